@@ -1,0 +1,62 @@
+#include "handheld/display/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace hh::display {
+namespace {
+constexpr int kMaxSide = 16384;
+}
+
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height) {
+  if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    std::fprintf(stderr, "cannot write the picture '%s': bad size %dx%d\n", path.c_str(), width, height);
+    return false;
+  }
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    rgb[3 * i] = static_cast<uint8_t>(pixels[i]);
+    rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i] >> 16);
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+    std::fprintf(stderr, "cannot write the picture '%s': %s\n", path.c_str(), image.message);
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+bool readPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  pixels.resize(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] =
+        rgb[3 * i] | (static_cast<uint32_t>(rgb[3 * i + 1]) << 8) | (static_cast<uint32_t>(rgb[3 * i + 2]) << 16);
+  return true;
+}
+
+}  // namespace hh::display

@@ -1,0 +1,22 @@
+// The per-fragment end of the rasterizer: alpha test, depth range and depth
+// test, blending, dithering and the store into the frame buffer, one span of
+// a row at a time.
+#pragma once
+#include <cstdint>
+
+#include "handheld/ge/state.h"
+
+namespace hh::ge {
+
+constexpr int kMaxSpan = 1024;
+
+// Fragments at x0 .. x0 + n - 1 of row y, inside the clip rectangle, with
+// colours 0xAABBGGRR. z may be null when no depth is tested or written and no
+// range check is asked for.
+void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
+               bool checkRange);
+
+// Clear mode: colour, stencil and depth as the clear bits select.
+void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z);
+
+}  // namespace hh::ge

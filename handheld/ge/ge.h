@@ -1,0 +1,27 @@
+// The GE as the rest of the handheld layer sees it: display lists run
+// synchronously, when they are handed over, into video memory.
+#pragma once
+#include <cstdint>
+
+#include "handheld/ge/interpreter.h"
+
+// Video memory's pointer, and the size of its display part (2 MiB).
+void* sceGeEdramGetAddr();
+unsigned int sceGeEdramGetSize();
+
+namespace hh::ge {
+
+// Runs the list at arena address `address` (bit 30 ignored) to its end word,
+// or to a return with no call pending. A broken list ends early, logged.
+RunResult run(uint32_t address);
+RunResult run(const void* list);
+
+// The GE as at power-on; the statistics restart.
+void reset();
+
+Stats stats();
+
+// The registers, for tests.
+const GeState& state();
+
+}  // namespace hh::ge

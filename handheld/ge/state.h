@@ -1,0 +1,110 @@
+// The GE's registers as the interpreter keeps them, and the decoded snapshot
+// of them that the rasterizer draws a primitive with.
+#pragma once
+#include <cstdint>
+
+#include "handheld/ge/commands.h"
+
+namespace hh::ge {
+
+// Things that make a primitive undrawable; each is reported once.
+enum class Problem : int {
+  kFrameBuffer,    // frame buffer outside video memory or of no width
+  kDepthBuffer,    // depth buffer outside video memory
+  kNoDepthBuffer,  // depth used with a buffer width of 0
+  kTexture,        // a texture level outside memory, of no width or too large
+  kTextureFormat,  // a texture format that is not drawn
+  kPalette,        // palette load from outside memory
+  kVertices,       // vertex or index data outside memory
+  kVertexType,     // a vertex type that is not drawn
+  kPrimitiveType,  // points and lines
+  kCount,
+};
+
+struct GeState {
+  uint32_t reg[256];  // last argument of every command
+  uint32_t base;      // address bits 24-31 for the address commands
+  uint32_t vertexAddress;
+  uint32_t indexAddress;
+  float bone[8][12];
+  float world[12];
+  float view[12];
+  float texGen[12];
+  float projection[16];
+  uint32_t boneIndex, worldIndex, viewIndex, projectionIndex, texGenIndex;
+  alignas(4) uint8_t clut[1024];  // the palette as last loaded
+  // Set when a register the snapshots depend on changes.
+  bool renderDirty;
+  bool textureDirty;
+
+  // The state after power-on: identity matrices, buffers as the system lays
+  // them out, a 480x272 viewport and drawing area, white opaque material.
+  void reset();
+  float regFloat(uint8_t command) const { return argFloat(reg[command]); }
+  bool enabled(uint8_t command) const { return (reg[command] & 1) != 0; }
+};
+
+struct TexLevel {
+  const uint8_t* data = nullptr;
+  int width = 0, height = 0;  // powers of two
+  int log2w = 0, log2h = 0;
+  int bufferWidth = 0;  // texels
+};
+
+struct TextureState {
+  bool valid = false;
+  Problem problem = Problem::kTexture;
+  int format = 0;
+  int levels = 1;  // 1..8
+  bool swizzle = false;
+  TexLevel level[8];
+  // Colours of the palette entries, and for 4- and 8-bit indices a table from
+  // texel value straight to colour.
+  uint32_t clutColor[512];
+  uint32_t lut[256];
+  int clutShift = 0, clutMask = 0xFF, clutStart = 0;
+  int minFilter = 0, magFilter = 0;
+  bool clampU = false, clampV = false;
+  int levelMode = 0;
+  float levelBias = 0;
+  int function = 0;
+  bool rgba = false;
+  bool doubling = false;
+  uint32_t envColor = 0;
+};
+
+struct RenderState {
+  bool valid = false;
+  Problem problem = Problem::kFrameBuffer;
+  uint8_t* frame = nullptr;
+  int frameStride = 0;
+  int frameFormat = 0;
+  uint16_t* depth = nullptr;  // null: no depth buffer
+  int depthStride = 0;
+  int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;  // end exclusive
+  bool clearMode = false, clearColor = false, clearStencil = false, clearDepth = false;
+  bool textured = false;
+  bool smooth = true;
+  bool alphaTest = false;
+  int alphaFunc = 0, alphaRef = 0, alphaMask = 0xFF;
+  bool depthTest = false;
+  int depthFunc = 0;
+  bool depthWrite = false;
+  int depthMin = 0, depthMax = 65535;
+  bool blend = false;
+  int blendSrc = 0, blendDst = 0, blendOp = 0;
+  uint32_t fixA = 0, fixB = 0;
+  bool dither = false;
+  int8_t ditherMatrix[16] = {};
+};
+
+// Decode the registers; the results say whether they can be drawn with.
+void buildRenderState(const GeState& s, RenderState& out);
+void buildTextureState(const GeState& s, TextureState& out);
+
+// A palette load: copies blocks of 32 bytes from the palette address.
+bool loadPalette(GeState& s, uint32_t blocks);
+
+uint32_t decodeColor(int format, uint32_t raw);  // 5650/5551/4444/8888 -> 0xAABBGGRR
+
+}  // namespace hh::ge

@@ -1,0 +1,784 @@
+// The scheduling model. One CPU: each handheld thread has a host thread, but
+// only the one named by Kernel::current executes; the others sleep on their
+// own condition variable until the CPU is handed to them. The best ready
+// thread runs (lowest priority number, first come first served; a preempted
+// thread keeps its place at the head, a yielding one goes to the back).
+// Switches happen only inside kernel calls: blocking, yielding, or at the end
+// of any call once a higher-priority thread is ready. The virtual clock moves
+// by clock reads (1 us each), consume() and idle jumps to the next event, which
+// fire timers and blanks on the host thread that drives the clock, with the
+// lock released and no switching. Threads and sessions end by unwinding host
+// stacks with an internal exception; host threads are never killed.
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#include "handheld/host/host.h"
+#include "handheld/kernel/console/console.h"
+#include "handheld/kernel/state.h"
+#include "handheld/memory/memory.h"
+
+namespace hh::kernel::detail {
+
+thread_local Thread* tlsThread = nullptr;
+thread_local int tlsInterrupt = 0;
+std::atomic<bool> gExitRequested{false};
+std::atomic<int> gSignalled{0};
+
+Kernel& kernel() {
+  // Never destroyed: wait queues in other services' statics may outlive main.
+  static Kernel* k = new Kernel;
+  return *k;
+}
+
+// ---- wait lists and frames ----
+
+std::vector<WaitFrame*> WaitList::ordered() const {
+  std::vector<WaitFrame*> out = frames;
+  if (byPriority) {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const WaitFrame* a, const WaitFrame* b) { return a->thread->priority < b->thread->priority; });
+  }
+  return out;
+}
+
+WaitFrame* WaitList::first() const {
+  WaitFrame* best = nullptr;
+  for (WaitFrame* f : frames) {
+    if (!best || (byPriority && f->thread->priority < best->thread->priority)) best = f;
+    if (!byPriority) break;
+  }
+  return best;
+}
+
+WaitFrame::WaitFrame(Thread* thread, WaitKind kind, const std::string* name, bool acceptCallbacks)
+    : thread(thread), kind(kind), name(name), acceptCallbacks(acceptCallbacks), outer(thread->wait) {
+  thread->wait = this;
+}
+
+WaitFrame::~WaitFrame() {
+  Kernel& k = kernel();
+  if (list) {
+    std::erase(list->frames, this);
+    list = nullptr;
+    if (onLeave) onLeave(object);
+  }
+  if (timeout) k.events.erase(*timeout);
+  if (thread->wait == this) thread->wait = outer;
+}
+
+void WaitFrame::enter(WaitList& l) {
+  list = &l;
+  seq = kernel().nextSeq++;
+  l.frames.push_back(this);
+}
+
+void writeRemaining(SceUInt* timeout, std::optional<uint64_t> deadline, uint64_t now) {
+  if (!timeout || !deadline) return;
+  *timeout = *deadline > now ? static_cast<SceUInt>(*deadline - now) : 0;
+}
+
+std::optional<uint64_t> deadlineFor(const SceUInt* timeout, uint64_t now) {
+  if (!timeout) return std::nullopt;
+  return now + *timeout;
+}
+
+// ---- context ----
+
+Thread* Kernel::caller() const {
+  Thread* t = tlsThread;
+  if (!active || !t || tlsInterrupt > 0 || current != t) return nullptr;
+  return t;
+}
+
+bool Kernel::inInterrupt() const { return tlsInterrupt > 0; }
+
+bool quiet(const Thread* t) { return t->unwinding || std::uncaught_exceptions() > 0; }
+
+// ---- ready queue ----
+
+void Kernel::makeReady(Thread* t) {
+  t->state = ThreadState::Ready;
+  ready[t->priority].push_back(t);
+}
+
+void Kernel::removeReady(Thread* t) {
+  auto it = ready.find(t->priority);
+  if (it == ready.end()) return;
+  std::erase(it->second, t);
+  if (it->second.empty()) ready.erase(it);
+}
+
+bool Kernel::anyReady() const { return !ready.empty(); }
+
+std::optional<int> Kernel::topReadyPriority() const {
+  if (ready.empty()) return std::nullopt;
+  return ready.begin()->first;
+}
+
+bool Kernel::anyAlive() const {
+  for (const auto& t : allThreads)
+    if (t->state != ThreadState::Dormant) return true;
+  return false;
+}
+
+// ---- handing the CPU over ----
+
+void Kernel::schedule(Lock& lk) {
+  for (;;) {
+    if (ending) {
+      current = nullptr;
+      runCv.notify_all();
+      return;
+    }
+    if (!ready.empty()) {
+      auto it = ready.begin();
+      Thread* next = it->second.front();
+      if (next != lastRan && config.maxSwitches && switches >= config.maxSwitches) {
+        limitReached("thread switches", config.maxSwitches);
+        continue;
+      }
+      it->second.pop_front();
+      if (it->second.empty()) ready.erase(it);
+      handTo(next);
+      return;
+    }
+    idle(lk);
+  }
+}
+
+void Kernel::handTo(Thread* next) {
+  if (next != lastRan) ++switches;
+  lastRan = next;
+  next->state = ThreadState::Running;
+  current = next;
+  next->cv.notify_one();
+}
+
+void Kernel::waitCpu(Lock& lk, Thread* t) {
+  t->cv.wait(lk, [&] { return current == t; });
+}
+
+void Kernel::unwindIfNeeded(Thread* t) {
+  if ((ending || t->terminated) && !quiet(t)) {
+    t->unwinding = true;
+    throw ThreadUnwind{};
+  }
+}
+
+void Kernel::preemptIfNeeded(Lock& lk, Thread* t) {
+  if (quiet(t) || ending) return;
+  auto top = topReadyPriority();
+  if (!top || *top >= t->priority) return;
+  t->state = ThreadState::Ready;
+  ready[t->priority].push_front(t);
+  schedule(lk);
+  waitCpu(lk, t);
+  unwindIfNeeded(t);
+}
+
+void Kernel::yield(Lock& lk, Thread* t) {
+  if (quiet(t) || ending) return;
+  auto top = topReadyPriority();
+  if (!top || *top > t->priority) return;
+  makeReady(t);
+  schedule(lk);
+  waitCpu(lk, t);
+  unwindIfNeeded(t);
+}
+
+void Kernel::switchPoint(Lock& lk) {
+  Thread* t = caller();
+  if (!t || quiet(t)) return;
+  pollExitRequest(lk);
+  if (!interruptsSuspended) deliverDue(lk);
+  unwindIfNeeded(t);
+  preemptIfNeeded(lk, t);
+}
+
+int Kernel::block(Lock& lk, WaitFrame& f, std::optional<uint64_t> deadline) {
+  Thread* t = f.thread;
+  if (deadline && *deadline <= now) {
+    // A zero timeout: the condition was not met, so the wait fails at once.
+    if (f.acceptCallbacks && !t->inCallbacks && pendingCallbacks(t)) runCallbacks(lk, t);
+    return f.done ? f.result : hh::err::kWaitTimeout;
+  }
+  if (deadline) f.timeout = addEvent(*deadline, Event{&f, {}});
+  for (;;) {
+    if (f.acceptCallbacks && !t->inCallbacks && pendingCallbacks(t)) {
+      runCallbacks(lk, t);
+      unwindIfNeeded(t);
+      continue;
+    }
+    if (f.done) return f.result;
+    t->state = ThreadState::Waiting;
+    schedule(lk);
+    waitCpu(lk, t);
+    unwindIfNeeded(t);
+  }
+}
+
+void Kernel::wake(WaitFrame* f, int result) {
+  if (f->done) return;
+  f->done = true;
+  f->result = result;
+  f->name = nullptr;  // the object may go away now
+  if (f->list) {
+    std::erase(f->list->frames, f);
+    f->list = nullptr;
+  }
+  if (f->timeout) {
+    events.erase(*f->timeout);
+    f->timeout.reset();
+  }
+  Thread* t = f->thread;
+  if (t->wait == f && t->state == ThreadState::Waiting) makeReady(t);
+}
+
+void Kernel::wakeAll(WaitList& list, int result) {
+  for (WaitFrame* f : list.ordered()) wake(f, result);
+}
+
+// ---- the clock ----
+
+uint64_t Kernel::blankTime(uint64_t k) { return k * 100000000ull / 5994ull; }
+
+bool Kernel::blankObserved() const {
+  if (config.realtime || !vblankWaiters.frames.empty()) return true;
+  for (const SubIntr& s : subIntr)
+    if (s.handler && s.enabled) return true;
+  return false;
+}
+
+namespace {
+// The number of blanks whose time has come by t.
+uint64_t blanksUpTo(uint64_t t) { return ((t + 1) * 5994ull - 1) / 100000000ull; }
+}  // namespace
+
+void Kernel::skipBlanks(uint64_t until) {
+  if (!blankObserved()) vblanks = std::max(vblanks, blanksUpTo(until));
+}
+
+EventKey Kernel::addEvent(uint64_t at, Event event) {
+  EventKey key{at, nextSeq++};
+  events.emplace(key, std::move(event));
+  return key;
+}
+
+void Kernel::advance(Lock& lk, uint64_t micros) {
+  if (!active) {
+    advanceSessionless(micros);
+    return;
+  }
+  uint64_t target = now + micros;
+  if (config.maxVirtualMicros && target > config.maxVirtualMicros) {
+    if (now < config.maxVirtualMicros) now = config.maxVirtualMicros;
+    limitReached("virtual microseconds", config.maxVirtualMicros);
+    return;
+  }
+  if (caller() && !interruptsSuspended) {
+    while (!ending) {
+      skipBlanks(events.empty() ? target : std::min(target, events.begin()->first.first));
+      uint64_t next = nextBlankTime();
+      if (!events.empty()) next = std::min(next, events.begin()->first.first);
+      if (next > target) break;
+      if (next > now) now = next;
+      fireNext(lk);
+    }
+  }
+  if (target > now) now = target;
+}
+
+void Kernel::advanceSessionless(uint64_t micros) {
+  now += micros;
+  vblanks = blanksUpTo(now);
+}
+
+void Kernel::deliverDue(Lock& lk) {
+  while (!ending) {
+    skipBlanks(events.empty() ? now : std::min(now, events.begin()->first.first));
+    uint64_t next = nextBlankTime();
+    if (!events.empty()) next = std::min(next, events.begin()->first.first);
+    if (next > now) return;
+    fireNext(lk);
+  }
+}
+
+void Kernel::fireNext(Lock& lk) {
+  if (events.empty() || nextBlankTime() <= events.begin()->first.first) {
+    fireBlank(lk);
+    return;
+  }
+  auto it = events.begin();
+  EventKey key = it->first;
+  Event ev = std::move(it->second);
+  events.erase(it);
+  if (ev.frame) {
+    WaitFrame* f = ev.frame;
+    f->timeout.reset();
+    wake(f, hh::err::kWaitTimeout);
+    if (f->onLeave) f->onLeave(f->object);
+  } else {
+    timerTimes.erase(key.second);
+    callInterrupt(lk, ev.timer);
+  }
+}
+
+void Kernel::fireBlank(Lock& lk) {
+  ++vblanks;
+  for (int i = 0; i < kSubIntrSlots && !ending; ++i) {
+    SubIntr s = subIntr[i];
+    if (s.handler && s.enabled) callInterrupt(lk, [&] { s.handler(i, s.arg); });
+  }
+  wakeAll(vblankWaiters, 0);
+  if (config.realtime && !ending) {
+    callInterrupt(lk, [] {
+      if (!hh::host::backend().pumpEvents()) raiseExitRequest();
+    });
+  }
+}
+
+void Kernel::idle(Lock& lk) {
+  pollExitRequest(lk);
+  if (ending || anyReady()) return;
+  // The blank alone keeps nothing alive: someone must wait for it, or for
+  // something else that lies ahead.
+  if (events.empty() && vblankWaiters.frames.empty()) {
+    reportDeadlock();
+    endSession(kDeadlockStatus);
+    return;
+  }
+  if (!events.empty()) skipBlanks(events.begin()->first.first);
+  uint64_t at = nextBlankTime();
+  if (!events.empty()) at = std::min(at, events.begin()->first.first);
+  if (at > now) {
+    if (config.maxVirtualMicros && at > config.maxVirtualMicros) {
+      now = std::max(now, config.maxVirtualMicros);
+      limitReached("virtual microseconds", config.maxVirtualMicros);
+      return;
+    }
+    if (config.realtime && !paceTo(lk, at)) return;
+    now = at;
+  }
+  deliverDue(lk);
+}
+
+bool Kernel::paceTo(Lock& lk, uint64_t at) {
+  uint64_t due = realStart + at;
+  uint64_t real = hh::host::realMicroseconds();
+  if (real >= due) return true;
+  if (gExitRequested.load() || gSignalled.load()) return false;
+  uint64_t slice = std::min<uint64_t>(due - real, 5000);
+  {
+    Unlocked u(lk);
+    std::this_thread::sleep_for(std::chrono::microseconds(slice));
+  }
+  // Look again: the exit request or another host thread may have changed things.
+  return false;
+}
+
+// ---- ending ----
+
+void Kernel::endSession(int status) {
+  if (ending) return;
+  ending = true;
+  endStatus = status;
+  runCv.notify_all();
+}
+
+void Kernel::fail(std::exception_ptr e) {
+  if (ending) return;
+  error = e;
+  endSession(0);
+}
+
+void Kernel::limitReached(const char* what, uint64_t value) {
+  if (ending) return;
+  std::fprintf(stderr, "kernel: limit reached: %llu %s\n", static_cast<unsigned long long>(value), what);
+  std::fflush(stderr);
+  endSession(kLimitStatus);
+}
+
+namespace {
+
+std::string describe(const WaitFrame* f) {
+  if (!f) return "nothing";
+  auto named = [&](const char* what) {
+    std::string s = what;
+    if (f->name) s += " \"" + *f->name + "\"";
+    return s;
+  };
+  std::string s;
+  switch (f->kind) {
+    case WaitKind::Delay: s = "a delay"; break;
+    case WaitKind::Sleep: s = "a wakeup"; break;
+    case WaitKind::Sema: s = named("semaphore"); break;
+    case WaitKind::EventFlag: s = named("event flag"); break;
+    case WaitKind::Mutex: s = named("mutex"); break;
+    case WaitKind::ThreadEnd: s = named("the end of thread"); break;
+    case WaitKind::Queue: s = "a wait queue"; break;
+    case WaitKind::Vblank: s = "the vertical blank"; break;
+  }
+  if (f->acceptCallbacks) s += " (accepting callbacks)";
+  return s;
+}
+
+}  // namespace
+
+void Kernel::reportDeadlock() {
+  std::fprintf(stderr, "kernel: deadlock: no thread can run\n");
+  for (const auto& t : allThreads) {
+    if (t->state == ThreadState::Dormant) continue;
+    std::fprintf(stderr, "kernel:   thread \"%s\" (priority %d) waits for %s\n", t->name.c_str(), t->priority,
+                 t->state == ThreadState::Waiting ? describe(t->wait).c_str() : "the CPU");
+  }
+  std::fflush(stderr);
+}
+
+void Kernel::deleteThreadRecord(Thread* t) {
+  threads.erase(t->id);
+  t->deleted = true;
+  for (auto it = callbacks.begin(); it != callbacks.end();) {
+    if (it->second.owner == t) {
+      if (exitCallback == it->first) exitCallback = 0;
+      it = callbacks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Kernel::finishThread(Lock& lk, Thread* t, int status, bool deleteSelf, std::exception_ptr e) {
+  if (e) fail(e);
+  if (t->terminated) {
+    status = hh::err::kThreadTerminated;
+    deleteSelf = deleteSelf || t->deleteAtEnd;
+  }
+  removeReady(t);
+  t->state = ThreadState::Dormant;
+  t->exitStatus = status;
+  t->terminated = false;
+  t->unwinding = false;
+  t->deleteAtEnd = false;
+  t->inCallbacks = false;
+  t->wakeupCount = 0;
+  wakeAll(t->endWaiters, status);
+  if (deleteSelf) deleteThreadRecord(t);
+  if (Thread* r = t->returnTo) {
+    t->returnTo = nullptr;
+    lastRan = r;
+    current = r;
+    r->cv.notify_one();
+    return;
+  }
+  if (!ending && !anyAlive()) endSession(0);
+  schedule(lk);
+}
+
+void Kernel::reapHosts() {
+  for (auto& t : allThreads)
+    if (t->host.joinable() && t->hostFinished) t->host.join();
+}
+
+void Kernel::resetObjects() {
+  ready.clear();
+  threads.clear();
+  callbacks.clear();
+  semas.clear();
+  flags.clear();
+  mutexes.clear();
+  modules.clear();
+  timerTimes.clear();
+  vblankWaiters.frames.clear();
+  for (auto& s : subIntr) s = SubIntr{};
+  exitCallback = 0;
+  volatileLocked = false;
+  interruptsSuspended = false;
+  now = 0;
+  vblanks = 0;
+  nextSeq = 1;
+  nextId = 0x1001;
+  switches = 0;
+  lastRan = nullptr;
+  current = nullptr;
+  ending = false;
+  endStatus = 0;
+  error = nullptr;
+}
+
+// ---- callbacks and the exit request ----
+
+bool Kernel::pendingCallbacks(const Thread* t) const {
+  for (const auto& [id, c] : callbacks)
+    if (c.owner == t && c.notifyCount > 0) return true;
+  return false;
+}
+
+bool Kernel::runCallbacks(Lock& lk, Thread* t) {
+  struct Mark {
+    Thread* t;
+    explicit Mark(Thread* t) : t(t) { t->inCallbacks = true; }
+    ~Mark() { t->inCallbacks = false; }
+  } mark(t);
+  bool any = false;
+  for (;;) {
+    auto it = callbacks.begin();
+    while (it != callbacks.end() && !(it->second.owner == t && it->second.notifyCount > 0)) ++it;
+    if (it == callbacks.end()) break;
+    SceUID id = it->first;
+    Callback& c = it->second;
+    int count = c.notifyCount;
+    int arg = c.notifyArg;
+    c.notifyCount = 0;
+    SceKernelCallbackFunction fn = c.function;
+    void* common = c.common;
+    int r;
+    {
+      Unlocked u(lk);
+      r = fn(count, arg, common);
+    }
+    any = true;
+    // A callback that returns non-zero asks to be deleted.
+    if (r != 0) {
+      auto again = callbacks.find(id);
+      if (again != callbacks.end() && again->second.owner == t) {
+        if (exitCallback == id) exitCallback = 0;
+        callbacks.erase(again);
+      }
+    }
+  }
+  return any;
+}
+
+int Kernel::notify(SceUID id, int arg) {
+  auto it = callbacks.find(id);
+  if (it == callbacks.end()) return hh::err::kUnknownCallback;
+  Callback& c = it->second;
+  ++c.notifyCount;
+  c.notifyArg = arg;
+  Thread* o = c.owner;
+  if (o && o->state == ThreadState::Waiting && o->wait && o->wait->acceptCallbacks && !o->inCallbacks) makeReady(o);
+  return 0;
+}
+
+void Kernel::pollExitRequest(Lock&) {
+  bool requested = gExitRequested.exchange(false);
+  if (gSignalled.exchange(0)) requested = true;
+  if (!requested || ending) return;
+  auto it = callbacks.find(exitCallback);
+  if (exitCallback && it != callbacks.end() && it->second.owner && it->second.owner->state != ThreadState::Dormant) {
+    notify(exitCallback, 0);
+  } else {
+    // Nobody can hear the request: the program simply ends.
+    endSession(0);
+  }
+}
+
+// ---- host threads ----
+
+void hostMain(Thread* t) {
+  Kernel& k = kernel();
+  tlsThread = t;
+  Lock lk(k.m);
+  k.waitCpu(lk, t);
+  int status = 0;
+  bool deleteSelf = false;
+  std::exception_ptr e;
+  if (!k.ending && !t->terminated) {
+    lk.unlock();
+    try {
+      if (t->entry) {
+        status = t->entry(static_cast<SceSize>(t->args.size()), t->hasArgs ? t->args.data() : nullptr);
+      } else {
+        t->body();
+      }
+    } catch (const ThreadExit& x) {
+      status = x.status;
+      deleteSelf = x.deleteSelf;
+    } catch (const ThreadUnwind&) {
+    } catch (...) {
+      e = std::current_exception();
+    }
+    lk.lock();
+  }
+  k.finishThread(lk, t, status, deleteSelf, e);
+  t->hostFinished = true;
+  tlsThread = nullptr;
+}
+
+Thread* newThread(Kernel& k, const char* name, int priority, int stackSize, uint32_t attributes) {
+  k.allThreads.push_back(std::make_unique<Thread>());
+  Thread* t = k.allThreads.back().get();
+  t->id = k.newId();
+  t->name = std::string(name).substr(0, 31);
+  t->priority = t->initPriority = priority;
+  t->stackSize = stackSize;
+  t->attributes = attributes;
+  t->exitStatus = hh::err::kDormant;
+  k.threads[t->id] = t;
+  return t;
+}
+
+int startThread(Kernel& k, Thread* t, SceSize length, const void* data) {
+  if (k.ending) return hh::err::kIllegalContext;
+  if (t->host.joinable()) {
+    if (!t->hostFinished) return hh::err::kNotDormant;
+    t->host.join();
+  }
+  k.reapHosts();
+  auto bytes = static_cast<const uint8_t*>(data);
+  t->hasArgs = data != nullptr && length > 0;
+  if (t->hasArgs) {
+    t->args.assign(bytes, bytes + length);
+  } else {
+    t->args.clear();
+  }
+  t->priority = t->initPriority;
+  t->terminated = t->unwinding = false;
+  t->wakeupCount = 0;
+  t->hostFinished = false;
+  try {
+    t->host = std::thread(hostMain, t);
+  } catch (const std::system_error&) {
+    t->hostFinished = true;
+    return hh::err::kNoMemory;
+  }
+  k.makeReady(t);
+  return 0;
+}
+
+// ---- the session ----
+
+namespace {
+
+extern "C" void onSignal(int) { gSignalled.store(1); }
+
+class SignalGuard {
+ public:
+  SignalGuard() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sa.sa_flags = SA_RESTART;  // other services' blocking host calls carry on
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldInt_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+  }
+  ~SignalGuard() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
+};
+
+int runSession(const Config& config, const char* name, int priority, const std::function<void(Thread*)>& setup,
+               SceSize argLength, const void* argData) {
+  Kernel& k = kernel();
+  Lock lk(k.m);
+  if (k.active) throw std::logic_error("kernel: a session is already running");
+  if (priority < 1 || priority > 127) throw std::invalid_argument("kernel: bad priority for the first thread");
+  k.resetObjects();
+  k.config = config;
+  k.active = true;
+  k.activeFlag = true;
+  ++k.serial;
+  gExitRequested = false;
+  gSignalled = 0;
+  hh::console::setGpi(config.gpi);
+  if (config.heapSize) hh::mem::init(config.heapSize);
+  k.realStart = hh::host::realMicroseconds();
+  SignalGuard signals;
+
+  Thread* first = newThread(k, name ? name : "user_main", priority, 0x100000, PSP_THREAD_ATTR_USER);
+  setup(first);
+  if (startThread(k, first, argLength, argData) < 0) {
+    k.active = false;
+    k.activeFlag = false;
+    throw std::runtime_error("kernel: cannot start the first thread");
+  }
+  k.schedule(lk);
+  k.runCv.wait(lk, [&] { return k.ending && k.current == nullptr; });
+
+  // Unwind every thread still parked in the kernel, one at a time.
+  for (size_t i = 0; i < k.allThreads.size(); ++i) {
+    Thread* t = k.allThreads[i].get();
+    if (t->hostFinished) continue;
+    k.current = t;
+    t->cv.notify_one();
+    k.runCv.wait(lk, [&] { return k.current == nullptr; });
+  }
+  std::vector<std::unique_ptr<Thread>> threads = std::move(k.allThreads);
+  std::map<EventKey, Event> events = std::move(k.events);
+  k.allThreads.clear();
+  k.events.clear();
+  int status = k.endStatus;
+  std::exception_ptr error = k.error;
+  k.ready.clear();
+  k.threads.clear();
+  k.callbacks.clear();
+  k.current = nullptr;
+  k.active = false;
+  k.activeFlag = false;
+  lk.unlock();
+  for (auto& t : threads)
+    if (t->host.joinable()) t->host.join();
+  threads.clear();
+  events.clear();
+  if (error) std::rethrow_exception(error);
+  return status;
+}
+
+}  // namespace
+
+}  // namespace hh::kernel::detail
+
+namespace hh::kernel {
+
+using namespace detail;
+
+int run(const Config& config, SceKernelThreadEntry userMain, SceSize argLength, void* argData) {
+  if (!userMain) throw std::invalid_argument("kernel: no entry for the first thread");
+  return runSession(
+      config, "user_main", 0x30, [&](Thread* t) { t->entry = userMain; }, argLength, argData);
+}
+
+int run(const Config& config, std::function<void()> body, const char* name, int priority) {
+  if (!body) throw std::invalid_argument("kernel: no body for the first thread");
+  return runSession(
+      config, name, priority, [&](Thread* t) { t->body = std::move(body); }, 0, nullptr);
+}
+
+void exitProcess(int status) {
+  Kernel& k = kernel();
+  {
+    Lock lk(k.m);
+    if (k.active && tlsThread) {
+      k.endSession(status);
+      // From an interrupt the exception only leaves the handler; the thread
+      // that drives the clock unwinds at its next check.
+      if (tlsInterrupt == 0) tlsThread->unwinding = true;
+      throw ThreadUnwind{};
+    }
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+bool inSession() { return kernel().activeFlag.load(); }
+
+bool onHandheldThread() { return kernel().activeFlag.load() && tlsThread != nullptr; }
+
+void raiseExitRequest() {
+  gExitRequested.store(true);
+  if (tlsThread && tlsInterrupt == 0) {
+    Kernel& k = kernel();
+    Lock lk(k.m);
+    k.switchPoint(lk);
+  }
+}
+
+}  // namespace hh::kernel

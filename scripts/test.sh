@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs every test in both builds. Fails when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+if command -v clang-format >/dev/null; then
+  files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
+  if [ -n "$files" ]; then
+    echo "== formatting"
+    # shellcheck disable=SC2086
+    clang-format --dry-run --Werror $files
+  fi
+fi
+
+for kind in plain asan; do
+  dir=build-test-$kind
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  if [ "$kind" = asan ]; then flags+=(-DKZ6_SANITIZE=ON -DKZ6_BENCH=OFF); fi
+  echo "== $kind build"
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $kind tests"
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+done

@@ -120,7 +120,8 @@ void serve(AsyncRequest& slot) {
 }
 
 int asyncLoadThreadProc(SceSize, void*) {
-  if (gThreadState != 1) FATAL_ERROR(kSite, "Thread status not correct when starting up asyncLoadThreadProc. Fix the code.");
+  if (gThreadState != 1)
+    FATAL_ERROR(kSite, "Thread status not correct when starting up asyncLoadThreadProc. Fix the code.");
   gThreadState = 2;
   for (;;) {
     while (sceUmdCheckMedium() != 1) sceUmdWaitDriveStatCB(PSP_UMD_READY, kIdleMicros);
@@ -179,8 +180,8 @@ void initAsyncIO() {
   }
   gSema = sema;
   gThreadState = 1;
-  SceUID thread = sceKernelCreateThread("Async IO Thread", asyncLoadThreadProc, 44, 4096,
-                                        PSP_THREAD_ATTR_CLEAR_STACK, nullptr);
+  SceUID thread =
+      sceKernelCreateThread("Async IO Thread", asyncLoadThreadProc, 44, 4096, PSP_THREAD_ATTR_CLEAR_STACK, nullptr);
   if (thread < 0) {
     debugPrintf("error value 0x%x\n", static_cast<unsigned>(thread));
     FATAL_ERROR(kSite, "Unable to create async load thread");

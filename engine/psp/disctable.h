@@ -38,6 +38,7 @@ DiscFileEntry* findDiscFile(const char* path);
 DiscFileEntry* findDiscFileByHash(uint32_t hash);
 DiscFileEntry* findHashInList(uint32_t hash, DiscFileEntry* first);
 int32_t countDuplicateHashes();
+// out holds 48 bytes (a sector path has at most 39 characters).
 DiscFileEntry* getSectorPath(const char* path, char* out);
 const char* getSectorPathStatic(const char* path);
 int openDiscFileFast(const char* path, int flags, int mode);

@@ -209,8 +209,7 @@ int getSearchPathEntry(const char* list, int32_t n, char* out) {
 
 // ---- CFileFinder ----
 
-CFileFinder::CFileFinder()
-    : mFoundName{}, mSpec{}, mEntry{}, mEntryDirectory{}, mEntryFile{}, mIndex(-1), mFound(0) {}
+CFileFinder::CFileFinder() : mFoundName{}, mSpec{}, mEntry{}, mEntryDirectory{}, mEntryFile{}, mIndex(-1), mFound(0) {}
 
 CFileFinder::~CFileFinder() { close(); }
 

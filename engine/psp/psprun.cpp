@@ -7,6 +7,8 @@
 #include "engine/base/archive/pod.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
+#include "engine/psp/disctable.h"
+#include "engine/psp/filelookup.h"
 #include "engine/psp/platform/platform.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"
@@ -129,7 +131,8 @@ int threadMain(SceSize, void*) {
   debugPrintf("PSPRUN: Static memory usage: %.1fK\n", staticUse / 1024.0);
 
   sceUmdActivate(1, "disc0:");
-  // disc lookup switches: filled by file lookup (forceDiscFiles = 1, useFallbackFileInfo = 0)
+  forceDiscFiles = 1;
+  useFallbackFileInfo = 0;
   debugPrintf("Forcing files on disc0:\n");
   sceUmdWaitDriveStat(PSP_UMD_READY);
   pspUmdInfo info{};
@@ -143,7 +146,7 @@ int threadMain(SceSize, void*) {
     default: debugPrintf("Unknown disc detected\n"); break;
   }
   if (scan) {
-    // disc scan: filled by the disc file table
+    scanDiscFiles("disc0:/", nullptr, true);
   }
 
   // Floating-point faults never trap.

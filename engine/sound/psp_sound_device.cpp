@@ -101,7 +101,9 @@ int voiceIndexOf(const CSfxSlot* slot) {
   return index < kSoundVoices ? static_cast<int>(index) : -1;
 }
 
-int clampSasVolume(int v) { return v < -PSP_SAS_VOLUME_MAX ? -PSP_SAS_VOLUME_MAX : (v > PSP_SAS_VOLUME_MAX ? PSP_SAS_VOLUME_MAX : v); }
+int clampSasVolume(int v) {
+  return v < -PSP_SAS_VOLUME_MAX ? -PSP_SAS_VOLUME_MAX : (v > PSP_SAS_VOLUME_MAX ? PSP_SAS_VOLUME_MAX : v);
+}
 
 void keyOffAllVoices() {
   for (int v = 0; v < kSoundVoices; ++v) sceSasSetKeyOff(v);
@@ -234,7 +236,8 @@ int pitchForRate(int rate) {
   }
   debugPrintf("unknown pitch %d\n", rate);
   long pitch = std::lround(static_cast<double>(rate) * 4096.0 / 44100.0);
-  return static_cast<int>(pitch < PSP_SAS_PITCH_MIN ? PSP_SAS_PITCH_MIN : (pitch > PSP_SAS_PITCH_MAX ? PSP_SAS_PITCH_MAX : pitch));
+  return static_cast<int>(pitch < PSP_SAS_PITCH_MIN ? PSP_SAS_PITCH_MIN
+                                                    : (pitch > PSP_SAS_PITCH_MAX ? PSP_SAS_PITCH_MAX : pitch));
 }
 
 int loadSasModule() {

@@ -1,8 +1,8 @@
 #include "engine/sound/sample_info.h"
 
 #include <climits>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -99,7 +99,8 @@ float CSampleInfo::cvtPlaybackPos(int from, int to, float position) const {
                     name);
       samples = position * static_cast<float>(length);
       break;
-    default: FATAL_ERROR(kSite, "CSampleInfo::cvtPlaybackPos - invalid input sample pos type: %d, sample: '%s'", from, name);
+    default:
+      FATAL_ERROR(kSite, "CSampleInfo::cvtPlaybackPos - invalid input sample pos type: %d, sample: '%s'", from, name);
   }
   switch (to) {
     case kPosSamples: return samples;
@@ -111,7 +112,8 @@ float CSampleInfo::cvtPlaybackPos(int from, int to, float position) const {
                     "sample: '%s'",
                     name);
       return samples / static_cast<float>(length);
-    default: FATAL_ERROR(kSite, "CSampleInfo::cvtPlaybackPos - invalid output sample pos type: %d, sample: '%s'", to, name);
+    default:
+      FATAL_ERROR(kSite, "CSampleInfo::cvtPlaybackPos - invalid output sample pos type: %d, sample: '%s'", to, name);
   }
 }
 
@@ -177,8 +179,8 @@ bool CSampleInfo::getMyFileInfo(SFileInfo& out) const {
 }
 
 const char* CSampleInfo::getTypeName(int t) {
-  static const char* const kNames[] = {"Unknown",    "PCM",        "MP3",           "Yamaha ADPCM",
-                                       "PS2 VAG",    "Xbox ADPCM", "Gamecube ADPCM", "Ogg Vorbis"};
+  static const char* const kNames[] = {"Unknown",        "PCM",       "MP3", "Yamaha ADPCM", "PS2 VAG", "Xbox ADPCM",
+                                       "Gamecube ADPCM", "Ogg Vorbis"};
   return t >= 0 && t < 8 ? kNames[t] : "???";
 }
 
@@ -311,8 +313,8 @@ bool readWavHeader(CInStream& stream, CSampleInfo& info, FastString& error) {
       info.getPacketSize(spp, bpp);
       uint64_t length = bpp > 0 ? static_cast<uint64_t>(size) / static_cast<uint32_t>(bpp) * spp : 0;
       if (bpp <= 0 || size % static_cast<uint32_t>(bpp) != 0 || length > INT32_MAX)
-        return fail(error, "Data size of %d bytes is not a multiple of packet size of %d bytes", static_cast<int32_t>(size),
-                    bpp);
+        return fail(error, "Data size of %d bytes is not a multiple of packet size of %d bytes",
+                    static_cast<int32_t>(size), bpp);
       info.length = static_cast<int32_t>(length);
       info.fillLoopPoints();
       return true;

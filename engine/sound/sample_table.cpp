@@ -1,10 +1,11 @@
 #include "engine/sound/sample_table.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
@@ -122,9 +123,8 @@ void CSampleTableEntry::fromSampleInfo(const CSampleInfo& info) {
 
 void CSampleTableEntry::toSampleInfo(CSampleInfo& out) const {
   static const int kRates[] = {11025, 22050, 44100, 48000};
-  static const int kTypes[] = {kSampleTypePcm,           kSampleTypeYamahaAdpcm, kSampleTypeXboxAdpcm,
-                               kSampleTypeGamecubeAdpcm, kSampleTypeMp3,         kSampleTypeVag,
-                               kSampleTypeNone,          kSampleTypeOggVorbis};
+  static const int kTypes[] = {kSampleTypePcm, kSampleTypeYamahaAdpcm, kSampleTypeXboxAdpcm, kSampleTypeGamecubeAdpcm,
+                               kSampleTypeMp3, kSampleTypeVag,         kSampleTypeNone,      kSampleTypeOggVorbis};
   copyText(out.name, name, sizeof out.name);
   out.length = length;
   out.dataOffset = dataOffset == kRowNoDataOffset ? -1 : dataOffset;

@@ -135,8 +135,8 @@ void CSound::init() {
   for (int c = 0; c < channelCount && c < kSoundChannels; ++c) {
     setChannelFrequency(c, 1.0f);
     setChannelVolume(c, 1.0f);
-    setChannelMixVolume(c, channelConfiguredMixVolume[c] != 0.0f ? channelConfiguredMixVolume[c]
-                                                                  : channelDefaultMixVolume[c]);
+    setChannelMixVolume(
+        c, channelConfiguredMixVolume[c] != 0.0f ? channelConfiguredMixVolume[c] : channelDefaultMixVolume[c]);
   }
 }
 

@@ -8,6 +8,7 @@
 // Metrics marked "64" are in 1/64 pixel. A glyph image's pen is the top-left
 // corner of the glyph's bitmap.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

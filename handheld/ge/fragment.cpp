@@ -121,6 +121,37 @@ uint32_t ditherPixel(const RenderState& rs, uint32_t c, int x, int y) {
   return out;
 }
 
+// Alpha test of a whole span, the function chosen once.
+void alphaTest(const RenderState& rs, const uint32_t* color, int n, uint8_t* pass) {
+  uint32_t mask = static_cast<uint32_t>(rs.alphaMask), ref = static_cast<uint32_t>(rs.alphaRef) & mask;
+  auto run = [&](auto op) {
+    for (int i = 0; i < n; ++i) pass[i] = op((color[i] >> 24) & mask, ref);
+  };
+  switch (rs.alphaFunc) {
+    case test::kNever: std::memset(pass, 0, static_cast<size_t>(n)); break;
+    case test::kAlways: std::memset(pass, 1, static_cast<size_t>(n)); break;
+    case test::kEqual: run([](uint32_t a, uint32_t b) { return a == b; }); break;
+    case test::kNotEqual: run([](uint32_t a, uint32_t b) { return a != b; }); break;
+    case test::kLess: run([](uint32_t a, uint32_t b) { return a < b; }); break;
+    case test::kLessEqual: run([](uint32_t a, uint32_t b) { return a <= b; }); break;
+    case test::kGreater: run([](uint32_t a, uint32_t b) { return a > b; }); break;
+    default: run([](uint32_t a, uint32_t b) { return a >= b; }); break;
+  }
+}
+
+// Source alpha over a 5650 destination, red, green and blue in 16-bit
+// fields of one word: the same rounding as div255 on each channel.
+inline __attribute__((always_inline)) uint16_t over5650(uint32_t s, uint16_t d) {
+  uint64_t a = s >> 24, ia = 255 - a;
+  uint64_t src = (s & 0xFF) | static_cast<uint64_t>((s >> 8) & 0xFF) << 16 | static_cast<uint64_t>((s >> 16) & 0xFF) << 32;
+  uint64_t dst = widen5(d & 0x1F) | static_cast<uint64_t>(widen6((d >> 5) & 0x3F)) << 16 |
+                 static_cast<uint64_t>(widen5(d >> 11)) << 32;
+  constexpr uint64_t kLow = 0x000000FF00FF00FFull;
+  uint64_t t = src * a + dst * ia + 0x0000008000800080ull;
+  t = ((t + ((t >> 8) & kLow)) >> 8) & kLow;
+  return static_cast<uint16_t>((t & 0xFF) >> 3 | ((t >> 16) & 0xFF) >> 2 << 5 | ((t >> 32) & 0xFF) >> 3 << 11);
+}
+
 // The common sprite blend, source alpha over the destination, into 5650.
 void blendOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n) {
   for (int i = 0; i < n; ++i) {
@@ -128,29 +159,42 @@ void blendOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, in
     uint32_t s = color[i];
     uint32_t a = s >> 24;
     if (a == 0) continue;
-    if (a == 255) {
-      row[i] = pack5650(s);
-      continue;
-    }
-    uint32_t d = row[i];
-    uint32_t dr = widen5(d & 0x1F), dg = widen6((d >> 5) & 0x3F), db = widen5(d >> 11);
-    uint32_t ia = 255 - a;
-    uint32_t r = div255((s & 0xFF) * a + dr * ia);
-    uint32_t g = div255(((s >> 8) & 0xFF) * a + dg * ia);
-    uint32_t b = div255(((s >> 16) & 0xFF) * a + db * ia);
-    row[i] = static_cast<uint16_t>(r >> 3 | (g >> 2) << 5 | (b >> 3) << 11);
+    row[i] = a == 255 ? pack5650(s) : over5650(s, row[i]);
   }
+}
+
+bool writeSpanFast5650(const RenderState& rs, int y, int x0, int n, const uint32_t* color) {
+  if (rs.fast == RenderState::kFastNone) return false;
+  uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
+  bool tested = rs.fastTested;
+  uint32_t threshold = rs.fastThreshold;
+  if (rs.fast == RenderState::kFastReplace) {
+    for (int i = 0; i < n; ++i) {
+      uint32_t s = color[i];
+      if (tested && (s >> 24) <= threshold) continue;
+      row[i] = pack5650(s);
+    }
+    return true;
+  }
+  for (int i = 0; i < n; ++i) {
+    uint32_t s = color[i];
+    uint32_t a = s >> 24;
+    if (a <= threshold) continue;
+    row[i] = a == 255 ? pack5650(s) : over5650(s, row[i]);
+  }
+  return true;
 }
 
 }  // namespace
 
 void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
                bool checkRange) {
+  if (!(checkRange && z) && writeSpanFast5650(rs, y, x0, n, color)) return;
   uint8_t pass[kMaxSpan];
-  std::memset(pass, 1, static_cast<size_t>(n));
   if (rs.alphaTest) {
-    int ref = rs.alphaRef & rs.alphaMask;
-    for (int i = 0; i < n; ++i) pass[i] = compare(rs.alphaFunc, static_cast<int>(color[i] >> 24) & rs.alphaMask, ref);
+    alphaTest(rs, color, n, pass);
+  } else {
+    std::memset(pass, 1, static_cast<size_t>(n));
   }
   if (checkRange && z) {
     for (int i = 0; i < n; ++i)
@@ -192,16 +236,46 @@ void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* colo
   }
 }
 
+void writeIndexedRow5650(const RenderState& rs, const TextureState& t, const uint8_t* texels, int64_t u0, int64_t du,
+                         int y, int x0, int n) {
+  uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
+  bool tested = rs.fastTested;
+  uint32_t threshold = rs.fastThreshold;
+  if (rs.fast == RenderState::kFastReplace) {
+    for (int i = 0; i < n; ++i, u0 += du) {
+      uint8_t v = texels[u0 >> 16];
+      if (tested && (t.lut[v] >> 24) <= threshold) continue;
+      row[i] = t.lut5650[v];
+    }
+    return;
+  }
+  auto over = [&](int i, uint8_t v) {
+    uint32_t s = t.lut[v];
+    uint32_t a = s >> 24;
+    if (a <= threshold) return;
+    row[i] = a == 255 ? t.lut5650[v] : over5650(s, row[i]);
+  };
+  if (du == 65536) {  // one texel per pixel, the usual case
+    const uint8_t* p = texels + (u0 >> 16);
+    for (int i = 0; i < n; ++i) over(i, p[i]);
+    return;
+  }
+  for (int i = 0; i < n; ++i, u0 += du) over(i, texels[u0 >> 16]);
+}
+
 void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
   if (rs.clearDepth && rs.depth) {
-    uint16_t* zrow = rs.depth + static_cast<size_t>(y) * rs.depthStride + x0;
-    for (int i = 0; i < n; ++i) zrow[i] = z;
+    std::fill_n(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, n, z);
   }
   if (!rs.clearColor && !rs.clearStencil) return;
   int bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
   uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * bpp;
   uint32_t a = color >> 24;
   if (rs.frameFormat == psm::k8888) {
+    if (rs.clearColor && rs.clearStencil) {
+      std::fill_n(reinterpret_cast<uint32_t*>(row), n, color);
+      return;
+    }
     uint32_t keep = (rs.clearColor ? 0 : 0xFFFFFF) | (rs.clearStencil ? 0 : 0xFF000000u);
     uint32_t put = (rs.clearColor ? color & 0xFFFFFF : 0) | (rs.clearStencil ? color & 0xFF000000u : 0);
     for (int i = 0; i < n; ++i) {
@@ -230,10 +304,14 @@ void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color,
       stencilMask = 0xF000;
       break;
   }
+  uint16_t* row16 = reinterpret_cast<uint16_t*>(row);
+  if (rs.clearColor && (rs.clearStencil || !stencilMask)) {
+    std::fill_n(row16, n, static_cast<uint16_t>(rgb | stencil));
+    return;
+  }
   uint16_t rgbMask = static_cast<uint16_t>(~stencilMask);
   uint16_t keep = static_cast<uint16_t>((rs.clearColor ? 0 : rgbMask) | (rs.clearStencil ? 0 : stencilMask));
   uint16_t put = static_cast<uint16_t>((rs.clearColor ? rgb : 0) | (rs.clearStencil ? stencil : 0));
-  uint16_t* row16 = reinterpret_cast<uint16_t*>(row);
   for (int i = 0; i < n; ++i) row16[i] = static_cast<uint16_t>((row16[i] & keep) | put);
 }
 

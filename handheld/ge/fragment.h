@@ -16,6 +16,12 @@ constexpr int kMaxSpan = 1024;
 void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
                bool checkRange);
 
+// A row of a sprite whose 8-bit texels are read at u0 + i * du (16.16, no
+// wrapping needed) and shown through their palette colours unchanged, into a
+// state with rs.fast set: texel, test, blend and store in one pass.
+void writeIndexedRow5650(const RenderState& rs, const TextureState& t, const uint8_t* texels, int64_t u0, int64_t du,
+                         int y, int x0, int n);
+
 // Clear mode: colour, stencil and depth as the clear bits select.
 void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z);
 

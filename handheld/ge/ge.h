@@ -16,7 +16,7 @@ namespace hh::ge {
 RunResult run(uint32_t address);
 RunResult run(const void* list);
 
-// The GE as at power-on; the statistics restart.
+// The GE as at power-on; the statistics and the once-only log lines restart.
 void reset();
 
 Stats stats();

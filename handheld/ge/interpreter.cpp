@@ -83,6 +83,9 @@ Interpreter::Interpreter() { reset(); }
 void Interpreter::reset() {
   state_.reset();
   stats_ = Stats{};
+  unknownLogged_.reset();
+  problemLogged_.reset();
+  noteLogged_.reset();
 }
 
 void Interpreter::report(Problem p) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "handheld/ge/texture.h"
 
@@ -292,6 +293,33 @@ void Rasterizer::spriteTextured(const ScreenVertex& a, const ScreenVertex& b, in
     if ((!linear || centred) && inRange) {
       int64_t u0 = static_cast<int64_t>(std::floor(uc * 65536.0));
       int64_t ustep = static_cast<int64_t>(std::floor(du * 65536.0 + 0.5));
+      const TexLevel& tl = t.level[level];
+      // An opaque 5650 picture copied 1:1 into a 5650 screen: the background.
+      bool copy = t.format == psm::k5650 && rs.frameFormat == psm::k5650 && !rs.blend && !rs.alphaTest &&
+                  !rs.dither && !rs.depthTest && through && !t.swizzle && t.function == tfx::kModulate &&
+                  color == 0xFFFFFFFFu && !t.doubling && ustep == 65536 && (u0 >> 16) >= 0 &&
+                  (u0 >> 16) + n <= tl.width;
+      if (copy) {
+        for (int py = py0; py < py1; ++py) {
+          int y = static_cast<int>(std::floor(vc + (py - py0) * dv));
+          y = t.clampV ? std::clamp(y, 0, tl.height - 1) : (y & (tl.height - 1));
+          const uint8_t* src = tl.data + (static_cast<size_t>(y) * tl.bufferWidth + static_cast<size_t>(u0 >> 16)) * 2;
+          std::memcpy(rs.frame + (static_cast<size_t>(py) * rs.frameStride + px0) * 2, src, static_cast<size_t>(n) * 2);
+        }
+        return;
+      }
+      // The game's sprite: indexed texels shown as their palette colours.
+      bool fused = t.format == psm::kIndex8 && rs.fast != RenderState::kFastNone && through && !t.swizzle &&
+                   t.function == tfx::kModulate && t.rgba && color == 0xFFFFFFFFu && !t.doubling &&
+                   std::min(u0, u0 + ustep * (n - 1)) >= 0 && std::max(u0, u0 + ustep * (n - 1)) >> 16 < tl.width;
+      if (fused) {
+        for (int py = py0; py < py1; ++py) {
+          int y = static_cast<int>(std::floor(vc + (py - py0) * dv));
+          y = t.clampV ? std::clamp(y, 0, tl.height - 1) : (y & (tl.height - 1));
+          writeIndexedRow5650(rs, t, tl.data + static_cast<size_t>(y) * tl.bufferWidth, u0, ustep, py, px0, n);
+        }
+        return;
+      }
       for (int py = py0; py < py1; ++py) {
         int y = static_cast<int>(std::floor(vc + (py - py0) * dv));
         fetchRowNearest(t, level, y, u0, ustep, n, texel_);

@@ -11,9 +11,6 @@ namespace {
 constexpr float kIdentity3x4[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 constexpr float kIdentity4x4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-uint32_t widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-uint32_t widen6(uint32_t v) { return (v << 2) | (v >> 4); }
-
 uint32_t arenaAddress(uint32_t low24, uint32_t highWord) {
   uint32_t a = (low24 & 0xFFFFFF) | ((highWord >> 16) & 0xFF) << 24;
   return a & ~0x40000000u;
@@ -47,19 +44,6 @@ uint64_t levelBytes(int format, bool swizzle, int width, int height, int bufferW
 }
 
 }  // namespace
-
-uint32_t decodeColor(int format, uint32_t v) {
-  switch (format) {
-    case psm::k5650:
-      return widen5(v & 0x1F) | widen6((v >> 5) & 0x3F) << 8 | widen5((v >> 11) & 0x1F) << 16 | 0xFF000000u;
-    case psm::k5551:
-      return widen5(v & 0x1F) | widen5((v >> 5) & 0x1F) << 8 | widen5((v >> 10) & 0x1F) << 16 |
-             ((v & 0x8000) ? 0xFF000000u : 0);
-    case psm::k4444:
-      return (v & 0xF) * 17 | ((v >> 4) & 0xF) * 17 << 8 | ((v >> 8) & 0xF) * 17 << 16 | ((v >> 12) & 0xF) * 17u << 24;
-    default: return v;
-  }
-}
 
 void GeState::reset() {
   std::memset(reg, 0, sizeof reg);
@@ -147,6 +131,16 @@ void buildRenderState(const GeState& s, RenderState& out) {
     }
   }
 
+  bool over = out.blend && out.blendOp == blend::kAdd && out.blendSrc == blend::kSrcAlpha &&
+              out.blendDst == blend::kOneMinusSrcAlpha;
+  bool simpleTest = !out.alphaTest || (out.alphaFunc == test::kGreater && out.alphaMask == 0xFF);
+  if (out.frameFormat == psm::k5650 && !out.dither && !out.depthTest && !out.clearMode && simpleTest &&
+      (!out.blend || over)) {
+    out.fast = over ? RenderState::kFastOver : RenderState::kFastReplace;
+    out.fastTested = out.alphaTest || over;
+    out.fastThreshold = out.alphaTest ? static_cast<uint32_t>(out.alphaRef) : 0;
+  }
+
   out.valid = true;
   if (out.clipX0 >= out.clipX1 || out.clipY0 >= out.clipY1) return;  // nothing to draw, nothing to check
 
@@ -221,19 +215,26 @@ void buildTextureState(const GeState& s, TextureState& out) {
     out.clutMask = static_cast<int>((pf >> 8) & 0xFF);
     out.clutStart = static_cast<int>((pf >> 16) & 0x1F);
     if (clutFormat == psm::k8888) {
-      for (int i = 0; i < 256; ++i) {
-        uint32_t v;
-        std::memcpy(&v, s.clut + 4 * i, 4);
-        out.clutColor[i] = out.clutColor[i + 256] = v;
-      }
+      std::memcpy(out.clutColor, s.clut, 1024);
+      std::memcpy(out.clutColor + 256, s.clut, 1024);
     } else {
       for (int i = 0; i < 512; ++i)
         out.clutColor[i] = decodeColor(clutFormat, static_cast<uint32_t>(s.clut[2 * i] | s.clut[2 * i + 1] << 8));
     }
-    if (out.format <= psm::kIndex8) {
+    bool identity = out.clutShift == 0 && out.clutMask == 0xFF && out.clutStart == 0;
+    if (out.format == psm::kIndex8 && identity) {
+      std::memcpy(out.lut, out.clutColor, sizeof out.lut);
+    } else if (out.format <= psm::kIndex8) {
       int n = out.format == psm::kIndex4 ? 16 : 256;
       for (int v = 0; v < n; ++v)
         out.lut[v] = out.clutColor[(((v >> out.clutShift) & out.clutMask) | out.clutStart << 4) & 511];
+    }
+  }
+
+  if (out.format == psm::kIndex4 || out.format == psm::kIndex8) {
+    for (int v = 0; v < 256; ++v) {
+      uint32_t c = out.lut[v];
+      out.lut5650[v] = static_cast<uint16_t>((c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11);
     }
   }
 

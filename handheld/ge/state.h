@@ -62,6 +62,7 @@ struct TextureState {
   // texel value straight to colour.
   uint32_t clutColor[512];
   uint32_t lut[256];
+  uint16_t lut5650[256];  // lut packed for a 5650 target
   int clutShift = 0, clutMask = 0xFF, clutStart = 0;
   int minFilter = 0, magFilter = 0;
   bool clampU = false, clampV = false;
@@ -96,6 +97,14 @@ struct RenderState {
   uint32_t fixA = 0, fixB = 0;
   bool dither = false;
   int8_t ditherMatrix[16] = {};
+  // The common 2D state on a 5650 target, drawn in one pass: no depth, no
+  // dither, no or a "greater than" alpha test, no blending (kFastReplace) or
+  // source alpha over the destination (kFastOver). Fragments whose alpha is
+  // not above fastThreshold are dropped when fastTested.
+  enum Fast { kFastNone, kFastReplace, kFastOver };
+  Fast fast = kFastNone;
+  bool fastTested = false;
+  uint32_t fastThreshold = 0;
 };
 
 // Decode the registers; the results say whether they can be drawn with.
@@ -105,6 +114,19 @@ void buildTextureState(const GeState& s, TextureState& out);
 // A palette load: copies blocks of 32 bytes from the palette address.
 bool loadPalette(GeState& s, uint32_t blocks);
 
-uint32_t decodeColor(int format, uint32_t raw);  // 5650/5551/4444/8888 -> 0xAABBGGRR
+// 5650/5551/4444/8888 -> 0xAABBGGRR, each channel widened by repeating its
+// top bits.
+inline uint32_t decodeColor(int format, uint32_t v) {
+  auto w5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+  switch (format) {
+    case psm::k5650:
+      return w5(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | w5((v >> 11) & 0x1F) << 16 | 0xFF000000u;
+    case psm::k5551:
+      return w5(v & 0x1F) | w5((v >> 5) & 0x1F) << 8 | w5((v >> 10) & 0x1F) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
+    case psm::k4444:
+      return (v & 0xF) * 17 | ((v >> 4) & 0xF) * 17 << 8 | ((v >> 8) & 0xF) * 17 << 16 | ((v >> 12) & 0xF) * 17u << 24;
+    default: return v;
+  }
+}
 
 }  // namespace hh::ge

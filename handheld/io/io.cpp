@@ -118,8 +118,8 @@ int hostError(int e) {
 SceIoTime toIoTime(const fs::file_time_type& when) {
   SceIoTime t{};
   auto sys = std::chrono::file_clock::to_sys(when);
-  std::time_t seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
+  std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
   std::tm parts{};
   if (!gmtime_r(&seconds, &parts)) return t;
   t.year = static_cast<uint16_t>(parts.tm_year + 1900);

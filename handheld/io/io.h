@@ -64,7 +64,7 @@ constexpr int kIoAsyncBusy = static_cast<int>(0x80020329u);
 constexpr int kIoNoAsync = static_cast<int>(0x8002032au);
 constexpr int kIoNoDevice = static_cast<int>(0x80020321u);
 constexpr int kIoNotReady = static_cast<int>(0x80010013u);  // no disc in the drive
-constexpr int kIoAccess = static_cast<int>(0x8001000du);     // refused: leaves the root
+constexpr int kIoAccess = static_cast<int>(0x8001000du);    // refused: leaves the root
 constexpr int kIoExists = static_cast<int>(0x80010011u);
 constexpr int kIoNotDirectory = static_cast<int>(0x80010014u);
 constexpr int kIoIsDirectory = static_cast<int>(0x80010015u);
@@ -107,5 +107,4 @@ int sceIoRmdir(const char* path);
 int sceIoRemove(const char* path);
 int sceIoRename(const char* oldPath, const char* newPath);
 
-int sceIoDevctl(const char* device, unsigned int command, void* input, int inputLength, void* output,
-                int outputLength);
+int sceIoDevctl(const char* device, unsigned int command, void* input, int inputLength, void* output, int outputLength);

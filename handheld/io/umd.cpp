@@ -56,8 +56,10 @@ int waitDrive(int state, std::optional<uint64_t> timeout, bool acceptCallbacks) 
     if (!waiters) {
       auto* created = new hh::kernel::WaitQueue();
       std::lock_guard<std::mutex> lock(gDrive);
-      if (!gWaiters) gWaiters = created;
-      else delete created;
+      if (!gWaiters)
+        gWaiters = created;
+      else
+        delete created;
       continue;
     }
     std::optional<uint64_t> remaining;

@@ -272,8 +272,14 @@ class Kernel {
 
 Kernel& kernel();
 
-extern thread_local Thread* tlsThread;
-extern thread_local int tlsInterrupt;
+// The handheld thread this host thread runs (null on other host threads), and
+// how deep in interrupt handlers it is. Functions, not extern thread_locals:
+// the toolchain's TLS relaxation trips the sanitizers' null checks.
+Thread* hostThread();
+void setHostThread(Thread* t);
+int interruptDepth();
+void enterInterrupt();
+void leaveInterrupt();
 
 // The exit request flags: raiseExitRequest and the signal handlers.
 extern std::atomic<bool> gExitRequested;
@@ -282,7 +288,7 @@ extern std::atomic<int> gSignalled;
 template <typename F>
 void Kernel::callInterrupt(Lock& lk, F&& fn) {
   std::exception_ptr e;
-  ++tlsInterrupt;
+  enterInterrupt();
   lk.unlock();
   try {
     fn();
@@ -292,7 +298,7 @@ void Kernel::callInterrupt(Lock& lk, F&& fn) {
     e = std::current_exception();
   }
   lk.lock();
-  --tlsInterrupt;
+  leaveInterrupt();
   if (e) fail(e);
 }
 

@@ -137,7 +137,7 @@ int sceKernelDeleteThread(SceUID thread) {
   if (!k.active || k.inInterrupt()) return err::kIllegalContext;
   Thread* t = findThread(k, thread);
   if (!t) return err::kUnknownThread;
-  if (t == tlsThread) return err::kIllegalThread;
+  if (t == hostThread()) return err::kIllegalThread;
   if (t->state != ThreadState::Dormant || (t->host.joinable() && !t->hostFinished)) return err::kNotDormant;
   k.deleteThreadRecord(t);
   k.switchPoint(lk);

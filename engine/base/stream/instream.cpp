@@ -151,8 +151,9 @@ int CInStreamRawFile::openInfo(SFileInfo& info, uint32_t binary) {
     return 0;
   }
   mHandle = handle;
-  std::strncpy(mPath, info.path, sizeof mPath - 1);
-  mPath[sizeof mPath - 1] = '\0';
+  size_t n = strnlen(info.path, sizeof mPath - 1);
+  std::memcpy(mPath, info.path, n);
+  mPath[n] = '\0';
   if (!allocBuffer()) {
     // No window to read through: the open fails rather than share a buffer.
     close();

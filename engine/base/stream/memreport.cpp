@@ -19,7 +19,8 @@ struct HeldBlocks {
   void* take(int32_t size) {
     void* block = heapAlloc(static_cast<size_t>(size));
     if (!block)
-      FATAL_ERROR(kSite, "getLargestAvailableMemoryBlock returned block size, but now I can't allocate a block of that size");
+      FATAL_ERROR(kSite,
+                  "getLargestAvailableMemoryBlock returned block size, but now I can't allocate a block of that size");
     blocks.push_back(block);
     return block;
   }

@@ -54,8 +54,8 @@ bool COutStreamMemory::grow(int64_t newCapacity) {
 int COutStreamMemory::putc(int byte) {
   if (mPosition >= mCapacity) {
     if (!mGrowable) return -1;
-    int64_t step = std::min<int64_t>(std::max<int64_t>(static_cast<int64_t>(mCapacity) * 3 / 2, kGrowMinimum),
-                                     kGrowMaximum);
+    int64_t step =
+        std::min<int64_t>(std::max<int64_t>(static_cast<int64_t>(mCapacity) * 3 / 2, kGrowMinimum), kGrowMaximum);
     if (!grow(static_cast<int64_t>(mPosition) + step)) return -2;
   }
   mBuffer[mPosition++] = static_cast<uint8_t>(byte);
@@ -437,11 +437,16 @@ int32_t streamVPrintf(COutStream& stream, const char* format, va_list args) {
     if (letter == '%') {
       r = stream.write("%", 1);
     } else if (letter == 'n') {
-      if (length == "hh") *va_arg(ap, signed char*) = static_cast<signed char>(total);
-      else if (length == "h") *va_arg(ap, short*) = static_cast<short>(total);
-      else if (length == "l") *va_arg(ap, long*) = total;
-      else if (length == "ll" || length == "L" || length == "q") *va_arg(ap, long long*) = total;
-      else *va_arg(ap, int*) = total;
+      if (length == "hh")
+        *va_arg(ap, signed char*) = static_cast<signed char>(total);
+      else if (length == "h")
+        *va_arg(ap, short*) = static_cast<short>(total);
+      else if (length == "l")
+        *va_arg(ap, long*) = total;
+      else if (length == "ll" || length == "L" || length == "q")
+        *va_arg(ap, long long*) = total;
+      else
+        *va_arg(ap, int*) = total;
       continue;
     } else {
       std::string full = spec;
@@ -452,17 +457,32 @@ int32_t streamVPrintf(COutStream& stream, const char* format, va_list args) {
         case 'c': r = emit(stream, full.c_str(), va_arg(ap, int)); break;
         case 's': r = emit(stream, full.c_str(), va_arg(ap, const char*)); break;
         case 'p': r = emit(stream, full.c_str(), va_arg(ap, void*)); break;
-        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-          if (length == "L") r = emit(stream, full.c_str(), va_arg(ap, long double));
-          else r = emit(stream, full.c_str(), va_arg(ap, double));
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+          if (length == "L")
+            r = emit(stream, full.c_str(), va_arg(ap, long double));
+          else
+            r = emit(stream, full.c_str(), va_arg(ap, double));
           break;
         default:
-          if (length == "l") r = emit(stream, full.c_str(), va_arg(ap, long));
-          else if (length == "ll" || length == "L" || length == "q") r = emit(stream, full.c_str(), va_arg(ap, long long));
-          else if (length == "z") r = emit(stream, full.c_str(), va_arg(ap, size_t));
-          else if (length == "j") r = emit(stream, full.c_str(), va_arg(ap, intmax_t));
-          else if (length == "t") r = emit(stream, full.c_str(), va_arg(ap, ptrdiff_t));
-          else r = emit(stream, full.c_str(), va_arg(ap, int));
+          if (length == "l")
+            r = emit(stream, full.c_str(), va_arg(ap, long));
+          else if (length == "ll" || length == "L" || length == "q")
+            r = emit(stream, full.c_str(), va_arg(ap, long long));
+          else if (length == "z")
+            r = emit(stream, full.c_str(), va_arg(ap, size_t));
+          else if (length == "j")
+            r = emit(stream, full.c_str(), va_arg(ap, intmax_t));
+          else if (length == "t")
+            r = emit(stream, full.c_str(), va_arg(ap, ptrdiff_t));
+          else
+            r = emit(stream, full.c_str(), va_arg(ap, int));
           break;
       }
     }

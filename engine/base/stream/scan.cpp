@@ -22,9 +22,12 @@ struct Reader {
 
   int get() {
     int c = stream.getc();
-    if (c >= 0) ++consumed;
-    else if (c == -1) ended = true;
-    else failed = true;
+    if (c >= 0)
+      ++consumed;
+    else if (c == -1)
+      ended = true;
+    else
+      failed = true;
     return c;
   }
   void unget(int c) {
@@ -48,8 +51,12 @@ bool scanInteger(Reader& in, char letter, int32_t width, uint32_t& out) {
   bool sign = letter != 'u' && letter != 'U' && letter != 'p' && letter != 'P';
   int base = 10;
   switch (letter) {
-    case 'o': case 'O': base = 8; break;
-    case 'x': case 'X': case 'p': case 'P': base = 16; break;
+    case 'o':
+    case 'O': base = 8; break;
+    case 'x':
+    case 'X':
+    case 'p':
+    case 'P': base = 16; break;
     default: break;
   }
   bool automatic = letter == 'i';
@@ -207,8 +214,17 @@ int streamVScanf(CInStream& stream, const char* format, va_list args) {
     if (!letter) break;
     ++f;
     switch (letter) {
-      case 'd': case 'D': case 'o': case 'O': case 'u': case 'U':
-      case 'x': case 'X': case 'p': case 'P': case 'i': {
+      case 'd':
+      case 'D':
+      case 'o':
+      case 'O':
+      case 'u':
+      case 'U':
+      case 'x':
+      case 'X':
+      case 'p':
+      case 'P':
+      case 'i': {
         int32_t r = streamSkipBlanks(stream);
         if (r < 0) {
           (r == -1 ? in.ended : in.failed) = true;
@@ -231,7 +247,12 @@ int streamVScanf(CInStream& stream, const char* format, va_list args) {
         }
         break;
       }
-      case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': {
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G': {
         int32_t r = streamSkipBlanks(stream);
         if (r < 0) {
           (r == -1 ? in.ended : in.failed) = true;

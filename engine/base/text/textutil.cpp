@@ -140,7 +140,10 @@ void unescapeString(char* text) {
   for (const char* p = text; *p; ++p) {
     if (*p == '\\') {
       char next = p[1];
-      char replaced = next == 'n' ? '\n' : next == 't' ? '\t' : (next == '\'' || next == '"' || next == '\\') ? next : 0;
+      char replaced = next == 'n'                                     ? '\n'
+                      : next == 't'                                   ? '\t'
+                      : (next == '\'' || next == '"' || next == '\\') ? next
+                                                                      : 0;
       if (replaced) {
         *out++ = replaced;
         ++p;

@@ -22,9 +22,8 @@ inline void captureLine(const char* line) { gLog.emplace_back(line); }
 class DiscFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    base = std::filesystem::temp_directory_path() /
-           ("kz6-disc-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base = std::filesystem::temp_directory_path() / ("kz6-disc-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base);
     disc = base / "disc";
     stick = base / "ms0";

@@ -43,7 +43,9 @@ class AudioCapture final : public hh::host::Backend {
  public:
   explicit AudioCapture(std::vector<int16_t>* out) : out_(out) {}
   void present(const uint32_t*, int, int) override {}
-  void queueAudio(const int16_t* frames, size_t count) override { out_->insert(out_->end(), frames, frames + count * 2); }
+  void queueAudio(const int16_t* frames, size_t count) override {
+    out_->insert(out_->end(), frames, frames + count * 2);
+  }
   hh::host::PadState readPad() override { return {}; }
   bool pumpEvents() override { return true; }
   bool realtime() const override { return false; }

@@ -56,9 +56,8 @@ TEST_F(SampleInfoTest, PacketsAndConversions) {
     int type, bits, channels, spp, bpp;
   };
   const Case cases[] = {
-      {kSampleTypeVag, 4, 1, 28, 16},           {kSampleTypeXboxAdpcm, 4, 2, 64, 72},
-      {kSampleTypeGamecubeAdpcm, 4, 1, 56, 32}, {kSampleTypePcm, 16, 2, 1, 4},
-      {kSampleTypePcm, 8, 1, 1, 1},             {kSampleTypeYamahaAdpcm, 4, 1, 2, 1},
+      {kSampleTypeVag, 4, 1, 28, 16}, {kSampleTypeXboxAdpcm, 4, 2, 64, 72}, {kSampleTypeGamecubeAdpcm, 4, 1, 56, 32},
+      {kSampleTypePcm, 16, 2, 1, 4},  {kSampleTypePcm, 8, 1, 1, 1},         {kSampleTypeYamahaAdpcm, 4, 1, 2, 1},
   };
   for (const Case& c : cases) {
     CSampleInfo info = fresh();
@@ -155,8 +154,8 @@ TEST_F(SampleInfoTest, NamesAndExtensions) {
   }
   info.type = 9;
   EXPECT_STREQ(info.getExtension(), ".wav");
-  EXPECT_TRUE(soundtest::logHas(
-      "CSampleInfo::getExtension - can't determine extension for sample type: 9, sample: 'boom'"));
+  EXPECT_TRUE(
+      soundtest::logHas("CSampleInfo::getExtension - can't determine extension for sample type: 9, sample: 'boom'"));
   char out[8];
   stripExtension(out, "bang.wav.bak", sizeof out);
   EXPECT_STREQ(out, "bang");

@@ -105,16 +105,15 @@ TEST_F(SampleTableTest, RecordsReadBackThroughTheRows) {
 
   CSampleInfo m = info(table, "middle");
   EXPECT_EQ(m.rate, 11025);
-  EXPECT_TRUE(
-      soundtest::logHas("CSampleTableEntry::fromSampleInfo - invalid hz value: 32000, sample: 'Middle'"));
+  EXPECT_TRUE(soundtest::logHas("CSampleTableEntry::fromSampleInfo - invalid hz value: 32000, sample: 'Middle'"));
 
   CSampleInfo out;
   EXPECT_FALSE(table.getSampleInfoAt(3, out));
   EXPECT_FALSE(table.getSampleInfoAt(-1, out));
   EXPECT_EQ(table.getSampleIndex("nothing"), -1);
   EXPECT_EQ(table.getSampleIndex("zap.wav"), -1);
-  EXPECT_TRUE(soundtest::logHas(
-      "CSampleTable::getSampleIndex - samples should not have extensions in their name: 'zap.wav'"));
+  EXPECT_TRUE(
+      soundtest::logHas("CSampleTable::getSampleIndex - samples should not have extensions in their name: 'zap.wav'"));
 }
 
 TEST_F(SampleTableTest, InvalidRecordsAreSkipped) {
@@ -292,8 +291,7 @@ TEST_F(SampleTableTest, FindChoosesByWeightAmongMatches) {
   EXPECT_STREQ(name, "");
   EXPECT_FALSE(table.find("zzz*", name));
   EXPECT_FALSE(table.find("*gun", name));
-  EXPECT_TRUE(
-      soundtest::logHas("CSampleTable::find - a sample name wildcard can't begin with a wildcard: '*gun'"));
+  EXPECT_TRUE(soundtest::logHas("CSampleTable::find - a sample name wildcard can't begin with a wildcard: '*gun'"));
 
   const char* all[8];
   ASSERT_EQ(table.findAll("gun*", all, 8), 3);

@@ -47,8 +47,8 @@ TEST_F(RawFile, ReadsAcrossSectorsAndSeeksFromStartPositionAndEnd) {
       int whence;
       int ok;
       int32_t position;
-    } seeks[] = {{2047, 0, 1, 2047}, {1, 1, 1, 2048}, {-1, 2, 1, 4999}, {0, 2, 1, 5000},
-                 {1, 2, 0, 5000},    {-1, 0, 0, 5000}, {-5001, 1, 0, 5000}, {0, 3, 0, 5000}, {10, 0, 1, 10}};
+    } seeks[] = {{2047, 0, 1, 2047}, {1, 1, 1, 2048},     {-1, 2, 1, 4999}, {0, 2, 1, 5000}, {1, 2, 0, 5000},
+                 {-1, 0, 0, 5000},   {-5001, 1, 0, 5000}, {0, 3, 0, 5000},  {10, 0, 1, 10}};
     for (const Seek& s : seeks) {
       EXPECT_EQ(in.seek(s.offset, s.whence), s.ok) << s.offset << "/" << s.whence;
       EXPECT_EQ(in.tell(), s.position) << s.offset << "/" << s.whence;

@@ -202,7 +202,7 @@ TEST_F(MemoryStreams, MemoryReportListsLargestBlocks) {
   ASSERT_GE(n, 1);
   for (int32_t i = 1; i < n; ++i) EXPECT_LE(sizes[i], sizes[i - 1]);
   EXPECT_EQ(getLargestAvailableMemoryBlock(1 << 20), sizes[0]);  // everything was given back
-  static char block[4096];  // not from the heap being measured
+  static char block[4096];                                       // not from the heap being measured
   COutStreamMemory out(block, sizeof block);
   writeMemoryReport(out, 1 << 20);
   std::string report = text(out);

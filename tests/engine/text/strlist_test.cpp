@@ -1,3 +1,5 @@
+#include "engine/base/text/strlist.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/base/text/strlist.h"
 #include "engine/base/text/textutil.h"
 
 namespace {
@@ -169,10 +170,18 @@ TEST_F(Texts, WildcardMatching) {
     bool caseSensitive;
     bool match;
   } cases[] = {
-      {"*.WAV", "bang.wav", false, true},  {"*.WAV", "bang.wav", true, false}, {"a?c", "ac", false, false},
-      {"a?c", "abc", false, true},         {"*", "", false, true},             {"", "", false, true},
-      {"", "a", false, false},             {"?", "", false, false},            {"a*b*c", "aXbYbZc", true, true},
-      {"a*b*c", "aXbYbZ", true, false},    {"**x", "x", false, true},          {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},
+      {"*.WAV", "bang.wav", false, true},
+      {"*.WAV", "bang.wav", true, false},
+      {"a?c", "ac", false, false},
+      {"a?c", "abc", false, true},
+      {"*", "", false, true},
+      {"", "", false, true},
+      {"", "a", false, false},
+      {"?", "", false, false},
+      {"a*b*c", "aXbYbZc", true, true},
+      {"a*b*c", "aXbYbZ", true, false},
+      {"**x", "x", false, true},
+      {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true, false},
       {"snd_*_??.raw", "SND_boom_01.RAW", false, true},
   };
   for (const Case& c : cases)

@@ -72,8 +72,11 @@ TEST_F(Async, InjectedFaultsShortenFailOrSlowReads) {
               struct Step {
                 SceInt64 result;
                 uint64_t micros;
-              } steps[] = {{300, 50}, {static_cast<int>(0x80010005u), 50}, {static_cast<int>(0x80010005u), 50},
-                           {1000, 5050}, {1000, 50}};
+              } steps[] = {{300, 50},
+                           {static_cast<int>(0x80010005u), 50},
+                           {static_cast<int>(0x80010005u), 50},
+                           {1000, 5050},
+                           {1000, 50}};
               for (const Step& s : steps) {
                 uint64_t t0 = hh::kernel::now();
                 ASSERT_EQ(sceIoReadAsync(fd, buffer.data(), 1000), 0);

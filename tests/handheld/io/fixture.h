@@ -14,9 +14,8 @@
 class IoFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    base = std::filesystem::temp_directory_path() /
-           ("kz6-io-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base = std::filesystem::temp_directory_path() / ("kz6-io-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base);
     disc = base / "disc";
     stick = base / "ms0";

@@ -1,10 +1,11 @@
+#include "handheld/io/io.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "handheld/io/io.h"
 #include "handheld/io/umd.h"
 #include "tests/handheld/io/fixture.h"
 

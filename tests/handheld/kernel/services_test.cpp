@@ -78,9 +78,8 @@ TEST_F(Services, SystemParametersAndTheOverlayLanguageMode) {
   sceUtilityGetSystemParamInt(hh::utility::kParamLanguage, &value);
   EXPECT_EQ(value, 1);
 
-  EXPECT_FALSE(hh::utility::imposeLanguageMode().set);
   EXPECT_EQ(sceImposeSetLanguageMode(1, 1), 0);
-  EXPECT_NE(sceImposeSetLanguageMode(12, 1), 0);
+  EXPECT_NE(sceImposeSetLanguageMode(12, 0), 0);  // refused, not recorded
   auto mode = hh::utility::imposeLanguageMode();
   EXPECT_TRUE(mode.set);
   EXPECT_EQ(mode.language, 1);

@@ -50,8 +50,8 @@ std::string writeSampleList(const SampleList& list) {
     checkNextSample(r.nextSample);
     if (r.limiter < 0 || r.limiter > 65535) throw std::invalid_argument("limiter index outside 0 to 65,535");
     out += "\"" + r.name + "\"\n";
-    const int ints[] = {r.type,       r.bits,           r.channels, r.rate,      r.length, r.loopStart,
-                        r.cacheMethod, r.dataOffset,     r.streamPriority, r.unused, r.extraFlag, r.weight};
+    const int ints[] = {r.type,        r.bits,       r.channels,       r.rate,   r.length,    r.loopStart,
+                        r.cacheMethod, r.dataOffset, r.streamPriority, r.unused, r.extraFlag, r.weight};
     for (size_t i = 0; i < 12; ++i) out += (i ? ", " : "") + std::to_string(ints[i]);
     out += "\n";
     out += number(r.volMinDist) + ", " + number(r.volMaxDist) + ", " + number(r.volume) + "\n";
@@ -63,7 +63,8 @@ std::string writeSampleList(const SampleList& list) {
     out += "Limiters\n";
     out += std::to_string(list.limiters.size()) + "\n";
     out += "type, count\n";
-    for (const SampleListLimiter& l : list.limiters) out += std::to_string(l.type) + ", " + std::to_string(l.count) + "\n";
+    for (const SampleListLimiter& l : list.limiters)
+      out += std::to_string(l.type) + ", " + std::to_string(l.count) + "\n";
   }
   return out;
 }

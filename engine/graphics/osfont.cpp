@@ -1,0 +1,9 @@
+#include "engine/graphics/osfont.h"
+
+COSFont::~COSFont() = default;
+
+int COSFont::query() { return 0; }
+
+int COSFont::queueLine(COSFont*) { return 0; }
+
+void COSFont::flush(COSFont*) {}

@@ -1,0 +1,187 @@
+#include "engine/psp/disctable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "engine/psp/platform/platform.h"
+#include "handheld/io/io.h"
+#include "tests/engine/psp/discfixture.h"
+
+namespace {
+
+class DiscTable : public DiscFixture {
+ protected:
+  void SetUp() override {
+    DiscFixture::SetUp();
+    put(disc / "PSP_GAME/PARAM.SFO", "sfo");
+    put(disc / "PSP_GAME/SYSDIR/BOOT.BIN", pattern(3000));
+    put(usrdir / "Data/Stage1.pod", pattern(5000, 1));
+    put(usrdir / "Data/Deep/Er/X.bin", pattern(10, 2));
+    put(usrdir / "EMPTY.BIN", "");
+  }
+  void TearDown() override {
+    freeDiscTable(nullptr);
+    setDiscHashFunction(nullptr);
+    setDiscAllocator(nullptr, nullptr);
+    setDiscTableSort(nullptr);
+    DiscFixture::TearDown();
+  }
+  static std::string readWhole(int fd) {
+    std::string out;
+    char buffer[1024];
+    int n;
+    while ((n = sceIoRead(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    return out;
+  }
+  static constexpr const char* kStage = "disc0:/PSP_GAME/USRDIR/Data/Stage1.pod";
+};
+
+TEST_F(DiscTable, AScanRecordsEveryFileSortedByHash) {
+  EXPECT_EQ(countDiscFiles("disc0:/", true), 5);
+  EXPECT_EQ(countDiscFiles("disc0:/", false), 0);
+  EXPECT_EQ(countDiscFiles("disc0:/NOPE/", true), 0);
+  DiscFileTable* table = scanDiscFiles("disc0:/", nullptr, true);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(getDiscTable(), table);
+  ASSERT_EQ(discTableCount(), 5);
+  std::set<std::string> paths;
+  for (int i = 0; i < table->count; ++i) {
+    const DiscFileEntry& e = table->entries[i];
+    paths.insert(e.path);
+    EXPECT_EQ(e.hash, hashDiscPath(e.path));
+    if (i) {
+      EXPECT_LE(table->entries[i - 1].hash, e.hash);
+    }
+    SceIoStat st{};
+    ASSERT_EQ(sceIoGetstat(e.path, &st), 0) << e.path;
+    EXPECT_EQ(e.block, st.st_private[0]);
+    EXPECT_EQ(e.size, static_cast<uint32_t>(st.st_size));
+  }
+  EXPECT_EQ(paths,
+            (std::set<std::string>{"disc0:/PSP_GAME/PARAM.SFO", "disc0:/PSP_GAME/SYSDIR/BOOT.BIN", kStage,
+                                   "disc0:/PSP_GAME/USRDIR/Data/Deep/Er/X.bin", "disc0:/PSP_GAME/USRDIR/EMPTY.BIN"}));
+  const DiscFileEntry& end = table->entries[5];
+  EXPECT_EQ(end.hash, 0u);
+  EXPECT_EQ(end.path, nullptr);
+  EXPECT_EQ(end.size, 0u);
+  int32_t memory = 24 + 16 * 5;
+  for (const std::string& p : paths) memory += static_cast<int32_t>(p.size()) + 1;
+  EXPECT_EQ(discTableMemory(), memory);
+}
+
+TEST_F(DiscTable, LookupsByFullPathAndSectorOpens) {
+  ASSERT_NE(scanDiscFiles("disc0:/", nullptr, true), nullptr);
+  DiscFileEntry* e = findDiscFile(kStage);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(findDiscFileByHash(e->hash), e);
+  EXPECT_NE(findDiscFile("disc0:/PSP_GAME/USRDIR/EMPTY.BIN"), nullptr);  // size 0 is a valid entry
+  EXPECT_EQ(findDiscFile("disc0:/PSP_GAME/USRDIR/DATA/STAGE1.POD"), nullptr);
+
+  char sector[48];
+  ASSERT_EQ(getSectorPath(kStage, sector), e);
+  char expected[48];
+  std::snprintf(expected, sizeof expected, "disc0:/sce_lbn0x%x_size0x%x", e->block, 5000u);
+  EXPECT_STREQ(sector, expected);
+  EXPECT_STREQ(getSectorPathStatic(kStage), expected);
+  std::strcpy(sector, "untouched");
+  EXPECT_EQ(getSectorPath("disc0:/nope", sector), nullptr);
+  EXPECT_STREQ(sector, "untouched");
+  EXPECT_EQ(getSectorPathStatic("disc0:/nope"), nullptr);
+
+  // Opened through its sector name: the bytes are the file's.
+  hh::io::injectFault({hh::io::FaultOp::Read, 0, -1, 0, -1, "sce_lbn"});
+  int fd = openDiscFileFast(kStage, PSP_O_RDONLY, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(readWhole(fd), pattern(5000, 1));
+  sceIoClose(fd);
+  int sectorReads = hh::io::faultsApplied();
+  EXPECT_GT(sectorReads, 0);
+
+  // A name in another case is not in the table: opened by its plain path.
+  fd = openDiscFileFast("disc0:/PSP_GAME/USRDIR/DATA/STAGE1.POD", PSP_O_RDONLY, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(readWhole(fd), pattern(5000, 1));
+  sceIoClose(fd);
+  EXPECT_EQ(hh::io::faultsApplied(), sectorReads);
+
+  // So is an entry whose block is 0.
+  e->block = 0;
+  fd = openDiscFileFast(kStage, PSP_O_RDONLY, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(readWhole(fd), pattern(5000, 1));
+  sceIoClose(fd);
+  EXPECT_EQ(hh::io::faultsApplied(), sectorReads);
+  EXPECT_LT(openDiscFileFast("disc0:/PSP_GAME/NONE", PSP_O_RDONLY, 0), 0);
+}
+
+uint32_t firstLetterHash(const char* path) { return static_cast<uint32_t>(std::strlen(path) % 3); }
+
+TEST_F(DiscTable, EqualHashesAndTheListWalks) {
+  setDiscHashFunction(firstLetterHash);
+  ASSERT_NE(scanDiscFiles("disc0:/", nullptr, true), nullptr);
+  DiscFileTable* table = getDiscTable();
+  int found = 0;
+  for (int i = 0; i < table->count; ++i)
+    if (findDiscFile(table->entries[i].path) == &table->entries[i]) ++found;
+  EXPECT_GE(found, 1);  // where the bisection meets twins decides which are found
+  EXPECT_EQ(findHashInList(99, table->entries), nullptr);
+  // The walks stop at the first entry of size 0.
+  int32_t beforeEmpty = 0;
+  for (DiscFileEntry* e = table->entries; e->size != 0; ++e) ++beforeEmpty;
+  int32_t duplicates = 0;
+  for (int32_t i = 0; i < beforeEmpty; ++i)
+    for (int32_t j = i + 1; j < beforeEmpty; ++j)
+      if (table->entries[j].hash == table->entries[i].hash) {
+        ++duplicates;
+        break;
+      }
+  EXPECT_EQ(countDuplicateHashes(), duplicates);
+}
+
+int gAllocations = 0;
+int gFailAt = -1;
+void* failingAlloc(size_t bytes) {
+  if (gAllocations++ == gFailAt) return nullptr;
+  return heapAlloc(bytes);
+}
+
+TEST_F(DiscTable, FailedAllocationsAndLongPathsAreSkipped) {
+  // The record, the entries, then one copy per path: the third copy fails.
+  gAllocations = 0;
+  gFailAt = 4;
+  setDiscAllocator(failingAlloc, nullptr);
+  DiscFileTable* table = scanDiscFiles("disc0:/", nullptr, true);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->count, 4);
+  EXPECT_EQ(table->entries[4].size, 0u);
+  EXPECT_TRUE(logged("fillDiscTable - out of memory, skipped: "));
+  freeDiscTable(nullptr);
+  EXPECT_EQ(getDiscTable(), nullptr);
+
+  gAllocations = 0;
+  gFailAt = 0;
+  EXPECT_EQ(scanDiscFiles("disc0:/", nullptr, true), nullptr);
+  gAllocations = 0;
+  gFailAt = 1;
+  EXPECT_EQ(scanDiscFiles("disc0:/", nullptr, true), nullptr);
+  setDiscAllocator(nullptr, nullptr);
+
+  // A path longer than the walk's 256 bytes is left out and logged.
+  std::string folder(120, 'F'), name(120, 'n');
+  put(usrdir / folder / name, "long");
+  table = scanDiscFiles("disc0:/", nullptr, true);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->count, 5);
+  EXPECT_TRUE(logged("fillDiscTable - path too long, skipped: "));
+  for (int i = 0; i < table->count; ++i) EXPECT_LT(std::strlen(table->entries[i].path), 256u);
+
+  // A given table is refilled within its own size.
+  DiscFileTable* again = scanDiscFiles("disc0:/", table, true);
+  EXPECT_EQ(again, table);
+  EXPECT_EQ(table->count, 5);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "engine/psp/psprun.h"
 #include "glue/gamemain.h"
+#include "handheld/audio/mixer.h"
 #include "handheld/display/capture.h"
 #include "handheld/host/headless/headless.h"
 #include "handheld/host/host.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
   setGameMain(gameMain);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());
+  // The last partial grain still belongs in the --wav file.
+  hh::audio::mixerFlushAll();
   hh::display::finishCapture();
   hh::host::setBackend(nullptr);
   std::fflush(stdout);

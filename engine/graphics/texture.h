@@ -123,6 +123,8 @@ void freeStreamingTexture(STextureRef& ref);
 // Pass-through slots of the texture unit (39, 40, 57-59, 62-64, 69-71, 92):
 // 57, 62 and 69 forget the stage selections.
 int forwardTextureApi(int slot, const SApiArgs* args);
+// The word setTexture last passed on (null at start).
+const void* getTexture();
 }  // namespace CMini3D
 bool isStreamingTexture(STextureRef& ref);
 

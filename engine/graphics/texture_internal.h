@@ -1,5 +1,6 @@
 // State shared by the texture unit's sources. Nothing outside them includes this.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/graphics/texture.h"
@@ -44,6 +45,12 @@ int32_t nextQueueNumber(const STextureEntry& entry);
 // Binds the stage the way selectTexture does, and stamps the use clock.
 void selectIndex(int32_t index, int32_t stage);
 void copyName(char* out, const char* name);
+}  // namespace texdetail
+
+// The ".tex" file of a texture name: its extension replaced (or added).
+void texFileNameFor(char* out, size_t size, const char* name);
+
+namespace texdetail {
 bool nameTooLong(const char* name);
 
 }  // namespace texdetail

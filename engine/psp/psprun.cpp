@@ -7,6 +7,7 @@
 #include "engine/base/archive/pod.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
+#include "engine/graphics/texture.h"
 #include "engine/psp/disctable.h"
 #include "engine/psp/filelookup.h"
 #include "engine/psp/platform/platform.h"
@@ -225,7 +226,8 @@ void initInt() {
 void pollPlatform() {
   tickLocalClock();
   // pad sampling: filled by the pad input records
-  // streamed textures: filled by the texture loader
+  // Weak: absent from programs built without the graphics engine.
+  if (pollTextureStreaming) pollTextureStreaming();
 }
 
 int systemLanguage() {

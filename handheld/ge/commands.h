@@ -34,7 +34,10 @@
 //
 // Lighting works in world space (after the world matrix, before the view);
 // light vectors of directional lights point towards the light. Light type
-// 0 (directional, diffuse) is applied; specular words are stored, not applied.
+// 0 (directional, diffuse) is applied; kinds 1 and 2 light from the position
+// in their vector with its attenuation (spot cones are not applied); specular
+// words are stored, not applied. A vertex without a normal gets only the
+// ambient terms.
 //
 // Vertices. Fields in memory order: weights, texture coordinates, colour,
 // normal, position, each aligned to its own size, the vertex to its largest.
@@ -53,18 +56,21 @@
 // Triangle winding: with kCullDirection 1 (0) triangles that run
 // counter-clockwise (clockwise) on screen, y pointing down, are culled;
 // kFrontFace 1 exchanges the two. Strips reverse the winding of every second
-// triangle.
+// triangle. Through-mode triangles are never culled. Flat shading takes the
+// last vertex's colour.
 //
 // Frame buffers: 5650, 5551, 4444 and 8888 (kFrameBufferFormat 0..3, red in
 // the low bits). The stencil of a target is its alpha bits; outside clear mode
 // drawing leaves them as they are. In clear mode a primitive writes colour
 // (bit 8), stencil (bit 9: the vertex colour's alpha, so the top byte on an
 // 8888 target) and depth (bit 10: the vertex z) without tests or blending.
-// Dithering applies to 16-bit targets only. Depth buffers are 16-bit.
+// Dithering applies to 16-bit targets only. Depth buffers are 16-bit; depth
+// is written only while the depth test is on and kDepthMask is 0. Points and
+// lines are not drawn.
 //
-// Textures. Texels are linear rows of the level's buffer width (swizzled
-// when kTextureMode bit 0 is set). 4-bit indices: the low nibble is the
-// left texel. A palette load (kPaletteLoad, blocks of 32 bytes, at most 32)
+// Textures. Texels are linear rows of the level's buffer width; swizzled
+// textures (kTextureMode bit 0) are not drawn. 4-bit indices: the low nibble
+// is the left texel. A palette load (kPaletteLoad, blocks of 32 bytes, at most 32)
 // copies its entries at the load; later changes to the memory do not show.
 // The palette index is ((texel >> shift) & mask) | (start << 4).
 // DXT3 block (16 bytes, 4x4 texels, blocks row by row, buffer width / 4 per
@@ -168,7 +174,7 @@ constexpr uint8_t kPaletteAddressHigh = 0xB1;  // address bits 24-31 << 16
 constexpr uint8_t kTextureSize0 = 0xB8;        // log2 width | log2 height << 8
 constexpr uint8_t kTextureMapMode = 0xC0;      // mode | projection source << 8
 constexpr uint8_t kTextureShadeSources = 0xC1;  // light for s | light for t << 8 (mode 2)
-constexpr uint8_t kTextureMode = 0xC2;          // swizzle bit 0 | last level << 16
+constexpr uint8_t kTextureMode = 0xC2;          // swizzled bit 0 | last level << 16
 constexpr uint8_t kTextureFormat = 0xC3;
 constexpr uint8_t kPaletteLoad = 0xC4;    // blocks of 32 bytes
 constexpr uint8_t kPaletteFormat = 0xC5;  // format | shift << 2 | mask << 8 | start << 16

@@ -296,7 +296,7 @@ void Rasterizer::spriteTextured(const ScreenVertex& a, const ScreenVertex& b, in
       const TexLevel& tl = t.level[level];
       // An opaque 5650 picture copied 1:1 into a 5650 screen: the background.
       bool copy = t.format == psm::k5650 && rs.frameFormat == psm::k5650 && !rs.blend && !rs.alphaTest &&
-                  !rs.dither && !rs.depthTest && through && !t.swizzle && t.function == tfx::kModulate &&
+                  !rs.dither && !rs.depthTest && through && t.function == tfx::kModulate &&
                   color == 0xFFFFFFFFu && !t.doubling && ustep == 65536 && (u0 >> 16) >= 0 &&
                   (u0 >> 16) + n <= tl.width;
       if (copy) {
@@ -309,7 +309,7 @@ void Rasterizer::spriteTextured(const ScreenVertex& a, const ScreenVertex& b, in
         return;
       }
       // The game's sprite: indexed texels shown as their palette colours.
-      bool fused = t.format == psm::kIndex8 && rs.fast != RenderState::kFastNone && through && !t.swizzle &&
+      bool fused = t.format == psm::kIndex8 && rs.fast != RenderState::kFastNone && through &&
                    t.function == tfx::kModulate && t.rgba && color == 0xFFFFFFFFu && !t.doubling &&
                    std::min(u0, u0 + ustep * (n - 1)) >= 0 && std::max(u0, u0 + ustep * (n - 1)) >> 16 < tl.width;
       if (fused) {

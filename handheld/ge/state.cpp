@@ -28,17 +28,13 @@ int bitsPerTexel(int format) {
 }
 
 // Bytes a level occupies from its first texel to its last.
-uint64_t levelBytes(int format, bool swizzle, int width, int height, int bufferWidth) {
+uint64_t levelBytes(int format, int width, int height, int bufferWidth) {
   if (format == psm::kDxt3) {
     uint64_t blocksPerRow = (static_cast<uint64_t>(bufferWidth) + 3) / 4;
     uint64_t blockRows = (static_cast<uint64_t>(height) + 3) / 4;
     return ((blockRows - 1) * blocksPerRow + (width + 3) / 4) * 16;
   }
   int bits = bitsPerTexel(format);
-  if (swizzle) {
-    uint64_t pitch = (static_cast<uint64_t>(bufferWidth) * bits / 8 + 15) / 16 * 16;
-    return pitch * ((static_cast<uint64_t>(height) + 7) / 8 * 8);
-  }
   uint64_t texels = static_cast<uint64_t>(height - 1) * bufferWidth + width;
   return (texels * bits + 7) / 8;
 }
@@ -192,7 +188,12 @@ void buildTextureState(const GeState& s, TextureState& out) {
   }
   out.problem = Problem::kTexture;
   out.levels = static_cast<int>((r[cmd::kTextureMode] >> 16) & 7) + 1;
-  out.swizzle = (r[cmd::kTextureMode] & 1) && out.format != psm::kDxt3;
+  // The system never swizzles its textures; such a texture is not drawn
+  // rather than read with a layout nobody checks.
+  if (r[cmd::kTextureMode] & 1) {
+    out.problem = Problem::kTextureFormat;
+    return;
+  }
   for (int i = 0; i < out.levels; ++i) {
     TexLevel& l = out.level[i];
     uint32_t address = arenaAddress(r[cmd::kTextureAddress0 + i], r[cmd::kTextureBufferWidth0 + i]);
@@ -202,7 +203,7 @@ void buildTextureState(const GeState& s, TextureState& out) {
     if (l.log2w > 10 || l.log2h > 10 || l.bufferWidth == 0) return;
     l.width = 1 << l.log2w;
     l.height = 1 << l.log2h;
-    uint64_t bytes = levelBytes(out.format, out.swizzle, l.width, l.height, l.bufferWidth);
+    uint64_t bytes = levelBytes(out.format, l.width, l.height, l.bufferWidth);
     if (bytes > mem::arenaSize()) return;
     l.data = static_cast<const uint8_t*>(mem::ptr(address, static_cast<uint32_t>(bytes)));
     if (!l.data) return;

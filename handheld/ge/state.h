@@ -56,7 +56,6 @@ struct TextureState {
   Problem problem = Problem::kTexture;
   int format = 0;
   int levels = 1;  // 1..8
-  bool swizzle = false;
   TexLevel level[8];
   // Colours of the palette entries, and for 4- and 8-bit indices a table from
   // texel value straight to colour.

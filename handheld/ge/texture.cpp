@@ -25,12 +25,8 @@ uint32_t load32(const uint8_t* p) {
 
 // Byte offset of the byte holding texel (x, y); for 4-bit texels the byte
 // holds x and its neighbour.
-size_t texelByte(const TextureState& t, const TexLevel& l, int x, int y, int bits) {
-  if (!t.swizzle) return (static_cast<size_t>(y) * l.bufferWidth + x) * bits / 8;
-  size_t pitch = (static_cast<size_t>(l.bufferWidth) * bits / 8 + 15) / 16 * 16;
-  size_t bx = static_cast<size_t>(x) * bits / 8;
-  size_t block = (static_cast<size_t>(y) / 8) * (pitch / 16) + bx / 16;
-  return block * 128 + (static_cast<size_t>(y) % 8) * 16 + bx % 16;
+size_t texelByte(const TexLevel& l, int x, int y, int bits) {
+  return (static_cast<size_t>(y) * l.bufferWidth + static_cast<size_t>(x)) * static_cast<size_t>(bits) / 8;
 }
 
 uint32_t rgb5650(uint32_t v) { return decodeColor(psm::k5650, v) & 0xFFFFFF; }
@@ -176,18 +172,18 @@ uint32_t fetchTexel(const TextureState& t, const TexLevel& l, int x, int y) {
   switch (t.format) {
     case psm::kDxt3: return fetchDxt3(l, x, y);
     case psm::kIndex4: {
-      uint8_t b = l.data[texelByte(t, l, x, y, 4)];
+      uint8_t b = l.data[texelByte(l, x, y, 4)];
       return t.lut[(x & 1) ? b >> 4 : b & 0xF];
     }
-    case psm::kIndex8: return t.lut[l.data[texelByte(t, l, x, y, 8)]];
+    case psm::kIndex8: return t.lut[l.data[texelByte(l, x, y, 8)]];
     case psm::kIndex16:
     case psm::kIndex32: {
-      const uint8_t* p = l.data + texelByte(t, l, x, y, bitsOf(t.format));
+      const uint8_t* p = l.data + texelByte(l, x, y, bitsOf(t.format));
       uint32_t raw = t.format == psm::kIndex16 ? load16(p) : load32(p);
       return t.clutColor[(((raw >> t.clutShift) & static_cast<uint32_t>(t.clutMask)) | t.clutStart << 4) & 511];
     }
-    case psm::k8888: return load32(l.data + texelByte(t, l, x, y, 32));
-    default: return decodeColor(t.format, load16(l.data + texelByte(t, l, x, y, 16)));
+    case psm::k8888: return load32(l.data + texelByte(l, x, y, 32));
+    default: return decodeColor(t.format, load16(l.data + texelByte(l, x, y, 16)));
   }
 }
 
@@ -196,7 +192,7 @@ void fetchRowNearest(const TextureState& t, int level, int y, int64_t u0, int64_
   y = wrap(y, l.height, t.clampV);
   int64_t first = u0 >> 16, last = (u0 + du * (n - 1)) >> 16;
   bool inside = std::min(first, last) >= 0 && std::max(first, last) < l.width;
-  if (!inside || t.swizzle) {
+  if (!inside) {
     for (int i = 0; i < n; ++i, u0 += du) {
       int64_t x = u0 >> 16;
       int xi = static_cast<int>(std::clamp<int64_t>(x, -(1 << 24), 1 << 24));

@@ -513,6 +513,41 @@ std::vector<Case> cases() {
                                                 {0, 0, -3, -1, 8}, {0, 0, 3, 3, 12}, {0, 0, -3, 3, 12}};
                  l.draw(prim::kTriangles, kTexType, wall);
                }});
+  c.push_back({"texture_functions", [](List& l) {
+                 backdrop(l);
+                 Texture t = makeTexture(psm::k8888, 64);
+                 l.add(cmd::kTextureEnable, 1);
+                 l.add(cmd::kBlendEnable, 1);
+                 l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+                 bind(l, t, 6);
+                 l.add(cmd::kTextureEnvColor, 0x00FF80);  // green-cyan
+                 l.add(cmd::kMaterialAmbient, 0x2080FF);  // orange
+                 l.add(cmd::kMaterialAlpha, 0xC0);
+                 // Functions 0-4 with colour only, then with alpha, then doubled.
+                 for (int i = 0; i < 12; ++i) {
+                   uint32_t f = static_cast<uint32_t>(i % 5) | (i >= 5 ? 1u << 8 : 0u) | (i >= 10 ? 1u << 16 : 0u);
+                   l.add(cmd::kTextureFunction, f);
+                   int x = 8 + 78 * (i % 6), y = 8 + 70 * (i / 6);
+                   texSprite(l, 0, 0, 64, 64, x, y, x + 64, y + 64);
+                 }
+                 // Text as the font cache binds it: coverage in a 4-bit
+                 // texture's alpha, drawn in the environment colour.
+                 std::vector<uint8_t> glyphs(64 * 16 / 2);
+                 for (int y = 0; y < 16; ++y)
+                   for (int x = 0; x < 64; x += 2) {
+                     auto cover = [&](int xx) { return static_cast<uint8_t>(((xx / 4 + y / 4) % 3 == 0) ? 15 : (xx + y) % 16); };
+                     glyphs[static_cast<size_t>(y * 32 + x / 2)] = static_cast<uint8_t>(cover(x) | cover(x + 1) << 4);
+                   }
+                 std::vector<uint32_t> coverage(16);
+                 for (uint32_t i = 0; i < 16; ++i) coverage[i] = 0xFFFFFF | (i * 17) << 24;
+                 l.palette(arenaCopy(coverage.data(), 64), psm::k8888, 2);
+                 l.texture(psm::kIndex4, arenaCopy(glyphs.data(), glyphs.size()), 6, 4, 64);
+                 l.add(cmd::kTextureFunction, tfx::kBlend | 1 << 8);
+                 l.add(cmd::kTextureEnvColor, 0x40C0FF);
+                 l.add(cmd::kMaterialAmbient, 0xFFFFFF);
+                 l.add(cmd::kMaterialAlpha, 0xFF);
+                 texSprite(l, 0, 0, 64, 16, 40, 160, 424, 256);
+               }});
   return c;
 }
 

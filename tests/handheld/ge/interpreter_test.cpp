@@ -232,6 +232,23 @@ TEST_F(GeTest, PaletteIndexUsesShiftMaskAndStart) {
   EXPECT_EQ(pixel32(1, 0, kTarget0) & 0xFF, 0x23u);
 }
 
+TEST_F(GeTest, FourBitTexelsTakeTheLowNibbleFirst) {
+  std::vector<uint32_t> pal(16);
+  for (uint32_t i = 0; i < 16; ++i) pal[i] = 0xFF000000 | i;
+  uint8_t texels[2] = {0x21, 0x43};
+  uint32_t tex = arenaCopy(texels, 2);
+  List l;
+  l.add(cmd::kFrameBufferFormat, psm::k8888);
+  l.add(cmd::kFrameBuffer, kTarget0);
+  l.palette(arenaCopy(pal.data(), 64), psm::k8888, 2);
+  l.add(cmd::kTextureEnable, 1);
+  l.texture(psm::kIndex4, tex, 2, 0, 4);
+  std::vector<SpriteVertex> v = {{0, 0, 0, 0, 0}, {4, 1, 4, 1, 0}};
+  l.draw(prim::kSprites, kSpriteType, v);
+  l.run();
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel32(x, 0, kTarget0) & 0xFF, static_cast<uint32_t>(x + 1)) << x;
+}
+
 TEST_F(GeTest, ClearModeWritesOnlyTheSelectedPartsOfAn8888Target) {
   for (int x = 0; x < 4; ++x) *vram<uint32_t>(kTarget0 + 4 * x) = 0x11223344;
   List l;
@@ -334,6 +351,30 @@ TEST_F(GeTest, TrianglesSharingEdgesCoverEachPixelOnce) {
     }
   EXPECT_EQ(twice, 0);
   EXPECT_EQ(holes, 0);
+}
+
+// Bone words are elements 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14 of a 4x4
+// row-vector matrix; weights blend the bones' results.
+TEST_F(GeTest, WeightsBlendTheBoneMatrices) {
+  List l;
+  screen(l);
+  const float moveRight[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+  const float moveUp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1};
+  const float* bones[2] = {moveRight, moveUp};
+  for (int b = 0; b < 2; ++b) {
+    l.add(cmd::kSkip);
+    l.add(cmd::kBoneMatrixNumber, static_cast<uint32_t>(12 * b));
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}) l.addFloat(cmd::kBoneMatrixData, bones[b][i]);
+  }
+  struct V {
+    float w0, w1, x, y, z;
+  };
+  // With the identity projection, screen x = 240 + 240 x and y = 136 - 136 y.
+  std::vector<V> v = {{0.5f, 0.5f, -0.05f, -0.05f, 0}, {0.5f, 0.5f, 0.05f, -0.05f, 0}, {0.5f, 0.5f, 0, 0.05f, 0}};
+  l.draw(prim::kTriangles, vtype::kWeightFloat | vtype::weights(2) | vtype::kPositionFloat, v);
+  l.run();
+  EXPECT_EQ(pixel(300, 103), 0xFFFF);  // moved by (0.25, 0.25)
+  EXPECT_EQ(pixel(240, 136), 0);
 }
 
 TEST_F(GeTest, IndexedAndSuccessivePrimitivesReadTheRightVertices) {

@@ -1,4 +1,7 @@
 // kz6: the handheld game on a Linux host.
+#include <dirent.h>
+#include <strings.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,11 +13,13 @@
 #include "engine/psp/psprun.h"
 #include "glue/gamemain.h"
 #include "handheld/audio/mixer.h"
+#include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
 #include "handheld/host/headless/headless.h"
 #include "handheld/host/host.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "handheld/net/net.h"
 #include "handheld/utility/sysparam.h"
 #if KZ6_HAVE_SDL
 #include "handheld/host/sdl/keymap.h"
@@ -49,6 +54,40 @@ bool readProfile(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
+// The volumes the boot mounts; without one of them it cannot reach the menu.
+const char* const kBootVolumes[] = {"KZ6AT3.POD", "KZ6PSPSND.POD", "PSPART.POD", "KZ6DATA.POD"};
+
+// The disc's names are looked up without regard to case, as the disc does.
+bool hasFileIgnoringCase(const std::string& folder, const char* name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+bool checkDisc(const std::string& disc, std::string& error) {
+  const std::string game = disc + "/PSP_GAME";
+  if (!hasFileIgnoringCase(game, "USRDIR")) {
+    error = "the disc folder '" + disc + "' holds no PSP_GAME/USRDIR folder";
+    return false;
+  }
+  const std::string usrdir = game + "/USRDIR";
+  for (const char* volume : kBootVolumes) {
+    if (!hasFileIgnoringCase(usrdir, volume)) {
+      error = "the disc has no volume " + std::string(volume) + " in '" + usrdir + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +105,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!resolveOptions(options, KZ6_DEFAULT_DISC, error)) return fail(error);
-  if (!options.input.empty()) return fail("--input is not available yet");
+  if (!checkDisc(options.disc, error)) return fail(error);
+  if (!options.input.empty() && !hh::ctrl::loadScript(options.input, error)) return fail(error);
   if (!options.wav.empty() && !options.headless) return fail("--wav needs --headless");
 
   std::vector<char> block;
@@ -98,6 +138,12 @@ int main(int argc, char** argv) {
   capture.frameLimit = options.frames;
   if (!hh::display::configureCapture(capture)) return 2;  // it said why on stderr
 
+  hh::net::Options net;
+  net.nickname = options.nickname;
+  if (!options.adhocPeer.empty() && !hh::net::parsePeerAddress(options.adhocPeer, &net.peerHost, &net.peerPort))
+    return fail("--adhoc-peer needs HOST:PORT, not '" + options.adhocPeer + "'");
+  hh::net::configure(net);
+
   hh::io::setDiscRoot(options.disc);
   hh::io::setMemoryStickRoot(options.ms);
   hh::utility::setSystemLanguage(options.language == "ja" ? 0 : 1);
@@ -110,6 +156,7 @@ int main(int argc, char** argv) {
   setGameMain(gameMain);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());
+  releaseShellStatics();
   // The last partial grain still belongs in the --wav file.
   hh::audio::mixerFlushAll();
   hh::display::finishCapture();

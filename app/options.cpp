@@ -40,6 +40,8 @@ std::string usageText() {
          "  --language en|ja    the system language\n"
          "  --scale N           window size as a multiple of 480x272 (default 2)\n"
          "  --fullscreen        fill the screen, keeping the aspect\n"
+         "  --nickname NAME     the name the other player sees (default Player)\n"
+         "  --adhoc-peer H:P    network play with another machine (default: find one on this machine)\n"
          "  --help              this text\n";
 }
 
@@ -76,6 +78,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.frameLog)) return std::nullopt;
     } else if (a == "--wav") {
       if (!value(o.wav)) return std::nullopt;
+    } else if (a == "--nickname") {
+      if (!value(o.nickname)) return std::nullopt;
+      if (o.nickname.empty() || o.nickname.size() > 127) {
+        error = "--nickname needs a name of 1 to 127 bytes";
+        return std::nullopt;
+      }
+    } else if (a == "--adhoc-peer") {
+      if (!value(o.adhocPeer)) return std::nullopt;
+      size_t colon = o.adhocPeer.rfind(':');
+      uint64_t port = 0;
+      if (colon == std::string::npos || colon == 0 || !parseUnsigned(o.adhocPeer.substr(colon + 1), port) || port < 1 ||
+          port > 65535) {
+        error = "--adhoc-peer needs HOST:PORT, not '" + o.adhocPeer + "'";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parseUnsigned(v, o.frames) || o.frames == 0) {
@@ -94,7 +111,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(v)) return std::nullopt;
       uint64_t bits = 0;
       bool ok = v.size() > 2 && (v[1] == 'x' || v[1] == 'X') && v[0] == '0' ? parseUnsigned(v.substr(2), bits, 16)
-                                                                              : parseUnsigned(v, bits, 10);
+                                                                            : parseUnsigned(v, bits, 10);
       if (!ok || bits > 0xFFFFFFFFu) {
         error = "--gpi needs a number such as 0x1, not '" + v + "'";
         return std::nullopt;

@@ -22,6 +22,8 @@ struct Options {
   int scale = 2;
   bool fullscreen = false;
   std::string wav;
+  std::string nickname = "Player";
+  std::string adhocPeer;  // HOST:PORT of another machine; empty: find a peer on this one
   bool help = false;
 };
 

@@ -1,11 +1,19 @@
-# The default --disc: until the demo disc content exists, a minimal disc folder
-# holding PSP_GAME/USRDIR.
+# The default --disc: the demo disc, built by mkdisc from tools/demodisc (its
+# description, and the content that demodisc_content draws and composes).
 set(KZ6_DEMO_DISC ${CMAKE_BINARY_DIR}/demodisc)
+set(_demo_src ${CMAKE_BINARY_DIR}/demodisc-src)
+add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)
+target_link_libraries(demodisc_content PRIVATE mkdisc_lib PkgConfig::PNG)
 add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KZ6_DEMO_DISC}/PSP_GAME/SYSDIR
+  COMMAND ${CMAKE_COMMAND} -E remove_directory ${KZ6_DEMO_DISC}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_demo_src}
+  COMMAND $<TARGET_FILE:demodisc_content> ${_demo_src}/content
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt ${_demo_src}/demodisc.txt
+  COMMAND $<TARGET_FILE:mkdisc> ${_demo_src}/demodisc.txt ${KZ6_DEMO_DISC}
   COMMAND ${CMAKE_COMMAND} -E touch ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
-  COMMENT "Making the demo disc folder")
+  DEPENDS demodisc_content mkdisc ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
+          ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp
+  COMMENT "Making the demo disc")
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp)
 add_dependencies(kz6 demodisc)
 target_compile_definitions(kz6 PRIVATE KZ6_DEFAULT_DISC="${KZ6_DEMO_DISC}")

@@ -4,8 +4,6 @@
 
 #include "engine/base/core/debug.h"
 
-GameModeBlock gGameModeMaster;
-GameModeBlock gGameModeReplica;
 int32_t exchangeStep = 1;
 uint8_t ownStepButtons[kLogicalButtons];
 uint8_t peerStepButtons[kLogicalButtons];
@@ -13,10 +11,8 @@ int32_t pauseRequest = 0;
 
 namespace {
 
-NetGameLink gLink;
-
-int publish() { return gLink.updateGameMode ? gLink.updateGameMode() : -1; }
-int pull() { return gLink.updateReplica ? gLink.updateReplica() : -1; }
+int publish() { return gNetGameLink.updateGameMode ? gNetGameLink.updateGameMode() : -1; }
+int pull() { return gNetGameLink.updateReplica ? gNetGameLink.updateReplica() : -1; }
 
 void clearOwnPauseButtons() {
   for (FrameInputSlot& slot : gGameModeMaster.slots) slot.buttons[kLogicalPause] = 0;
@@ -45,11 +41,6 @@ int32_t stepAfter(int32_t step, int32_t delta) {
 
 }  // namespace
 
-void setNetGameLink(const NetGameLink& link) { gLink = link; }
-const NetGameLink& netGameLink() { return gLink; }
-bool netGameActive() { return gLink.isActive && gLink.isActive(); }
-bool netGameConnected() { return gLink.isConnected && gLink.isConnected(); }
-
 int clearGameModeSync() {
   std::memset(&gGameModeMaster, 0, sizeof gGameModeMaster);
   std::memset(&gGameModeReplica, 0, sizeof gGameModeReplica);
@@ -67,10 +58,9 @@ int startGameModeSync() {
     gGameModeReplica.paused = 0;
     gGameModeReplica.quit = 0;
     gGameModeReplica.discEjected = 0;
-    if (gLink.checkNetworkError && gLink.checkNetworkError() == -1001) return -2;
-    if (!gLink.startGameMode ||
-        gLink.startGameMode(&gGameModeMaster, sizeof gGameModeMaster, &gGameModeReplica, sizeof gGameModeReplica) !=
-            0)
+    if (gNetGameLink.checkNetworkError && gNetGameLink.checkNetworkError() == kNetErrorShown) return -2;
+    if (!gNetGameLink.startGameMode || gNetGameLink.startGameMode(&gGameModeMaster, sizeof gGameModeMaster,
+                                                                  &gGameModeReplica, sizeof gGameModeReplica) != 0)
       return -1;
     debugPrintf("updating game mode master info.\n");
     publish();
@@ -111,11 +101,6 @@ void setNetQuitFlag(bool on) {
 bool peerQuit() {
   if (netGameActive()) pull();
   return gGameModeReplica.quit != 0;
-}
-
-void setNetDiscEjected(int on) {
-  gGameModeMaster.discEjected = on ? 1 : 0;
-  if (netGameConnected()) publish();
 }
 
 bool peerDiscEjected() {
@@ -160,12 +145,12 @@ int exchangeFrameInput(CPlayerInput& input) {
 }
 
 int32_t getNetSharedValue() {
-  bool host = gLink.isHost && gLink.isHost();
+  bool host = gNetGameLink.isHost && gNetGameLink.isHost();
   return host ? gGameModeMaster.sharedValue : gGameModeReplica.sharedValue;
 }
 
 int setNetSharedValue(int32_t value) {
-  bool host = gLink.isHost && gLink.isHost();
+  bool host = gNetGameLink.isHost && gNetGameLink.isHost();
   if (host && netGameActive()) {
     gGameModeMaster.sharedValue = value;
     publish();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/psp/netgame.h"
 #include "frontend/qx_control.h"
 
 struct FrameInputSlot {
@@ -37,9 +38,9 @@ static_assert(offsetof(GameModeBlock, discEjected) == 3);
 static_assert(offsetof(GameModeBlock, sharedValue) == 4);
 static_assert(offsetof(GameModeBlock, slots) == 8);
 
-// The network game as the exchange uses it; installed by whoever owns the
-// network game object. A missing entry reads as single play: not active, not
-// connected, and calls that report -1.
+// The network game as the exchange uses it: the engine's gPSPNetGame unless
+// replaced (tests put a scripted peer here). A missing entry reads as single
+// play: not active, not connected, and calls that report -1.
 struct NetGameLink {
   bool (*isActive)() = nullptr;     // an ad-hoc game runs
   bool (*isConnected)() = nullptr;  // connected to the peer
@@ -49,14 +50,43 @@ struct NetGameLink {
   int (*checkNetworkError)() = nullptr;
   int (*startGameMode)(void* own, int ownSize, void* peer, int peerSize) = nullptr;
 };
-void setNetGameLink(const NetGameLink& link);
-const NetGameLink& netGameLink();
-bool netGameActive();
-bool netGameConnected();
 
+// The engine's network game. It is active from the pairing on: the front end
+// starts the game mode only once connected.
+constexpr NetGameLink engineNetGameLink() {
+  NetGameLink link;
+  link.isActive = [] { return gPSPNetGame.isConnected != 0; };
+  link.isConnected = [] { return gPSPNetGame.isConnected != 0; };
+  link.isHost = [] { return gPSPNetGame.isHost != 0; };
+  link.updateGameMode = [] { return gPSPNetGame.updateGameMode(); };
+  link.updateReplica = [] { return gPSPNetGame.updateReplica(); };
+  link.checkNetworkError = [] { return gPSPNetGame.checkNetworkError(); };
+  link.startGameMode = [](void* own, int ownSize, void* peer, int peerSize) {
+    return gPSPNetGame.startGameMode(own, ownSize, peer, peerSize);
+  };
+  return link;
+}
+
+// What the disc callback needs lives in this header, so that the engine's
+// callback reaches it wherever the front end's library is linked.
+inline constinit NetGameLink gNetGameLink = engineNetGameLink();
 // The own block (master) and the peer's (replica).
-extern GameModeBlock gGameModeMaster;
-extern GameModeBlock gGameModeReplica;
+inline constinit GameModeBlock gGameModeMaster{};
+inline constinit GameModeBlock gGameModeReplica{};
+
+inline void setNetGameLink(const NetGameLink& link) { gNetGameLink = link; }
+inline void useEngineNetGame() { gNetGameLink = engineNetGameLink(); }
+inline const NetGameLink& netGameLink() { return gNetGameLink; }
+inline bool netGameActive() { return gNetGameLink.isActive && gNetGameLink.isActive(); }
+inline bool netGameConnected() { return gNetGameLink.isConnected && gNetGameLink.isConnected(); }
+
+// Called from the disc callback on its own thread: stores the flag and, when
+// connected, publishes the block at once.
+inline void setNetDiscEjected(int on) {
+  gGameModeMaster.discEjected = on ? 1 : 0;
+  if (netGameConnected() && gNetGameLink.updateGameMode) gNetGameLink.updateGameMode();
+}
+
 // The step that the next exchange writes.
 extern int32_t exchangeStep;
 // The buttons that each side plays in this step, 0 or 1.
@@ -74,9 +104,6 @@ bool peerPaused();
 bool selfPaused();
 void setNetQuitFlag(bool on);
 bool peerQuit();
-// Called from the disc callback: stores the flag and, when connected,
-// publishes the block at once.
-void setNetDiscEjected(int on);
 bool peerDiscEjected();
 bool ownDiscEjected();
 // One lock-step exchange for the local player's record: 0; -3 while the

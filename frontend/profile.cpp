@@ -21,16 +21,11 @@ namespace {
 constexpr int32_t kFirstAchievementCost = 100;
 constexpr int32_t kUnlockLineSize = 512;
 
+// "%d\n" and "%f\n" read the value and drop the rest of its line, readable
+// or not, so that reading goes on with the next key.
 bool readInt(CInStream& in, int32_t& out) { return streamScanf(in, "%d\n", &out) == 1; }
 bool readFloat(CInStream& in, float& out) { return streamScanf(in, "%f\n", &out) == 1; }
 bool skipLine(CInStream& in) { return streamSkipLines(in, 1) == 1; }
-
-// What is left of a value line that did not read, so that reading goes on
-// with the next key.
-void dropRestOfLine(CInStream& in) {
-  int c = in.peek();
-  if (c >= 0) streamSkipLines(in, 1);
-}
 
 }  // namespace
 
@@ -356,13 +351,11 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   bool haveSfx = readFloat(*in, readSfx);
   if (!haveSfx) {
     debugPrintf("CPlayerProfile::load could not read sfx volume\n");
-    dropRestOfLine(*in);
   }
   skipLine(*in);
   bool haveMusic = readFloat(*in, readMusic);
   if (!haveMusic) {
     debugPrintf("CplayerProfile::load could not read music volume\n");
-    dropRestOfLine(*in);
   }
 
   CPlayerInput mapping(true);
@@ -384,8 +377,7 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
     gUnlockableTable.resetUnlocks();
     int32_t count = gUnlockableTable.countEntries(-1);
     int32_t length = static_cast<int32_t>(std::strlen(flags));
-    if (length != count)
-      debugPrintf("WARNING: unlockables in saved profile out of sync with unlockable table\n");
+    if (length != count) debugPrintf("WARNING: unlockables in saved profile out of sync with unlockable table\n");
     for (int32_t i = 0; i < count && i < length; ++i)
       if (flags[i] == '1') gUnlockableTable.getEntry(i, -1)->unlocked = true;
 

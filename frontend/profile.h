@@ -64,7 +64,7 @@ class CPlayerProfile {
   float setMusicVolume(float v);
   static int32_t getBufferSize() { return kProfileBufferSize; }
 
-  // 0; -1 without a stream; -2 when a piece of the text could not be written
+  // 0; -1 without a stream; -2 when a line of the text could not be written
   // whole.
   int32_t save(COutStream* out) const;
   // 0 or a negative code; nothing changes unless every read succeeds, and
@@ -102,16 +102,14 @@ int32_t saveProfileToMemoryStick();
 int32_t loadProfileFromMemoryStick(bool autoLoad);
 bool profileSaveExists();
 
-// The engine services the memory-stick save and load go through; installed by
-// whoever owns them. The sound entries default to the engine's sound output
-// switches; the others are missing until installed, and a save or load without
-// them fails.
+// The engine services the memory-stick save and load go through: the engine's
+// save data, yes/no dialog and sound output switches unless replaced (tests
+// script them here). A save or load without a utility entry fails.
 struct ProfileStorage {
   int (*saveWithUtility)(const void* data, int32_t size, const char* title, const char* detail, const char* saveName,
-                         const SFileInfo* icon0, const SFileInfo* icon1, const SFileInfo* pic1,
-                         const SFileInfo* snd0, bool soundAlreadyStopped) = nullptr;
-  int (*loadWithUtility)(void* buffer, int32_t size, const char* title, const char* saveName,
-                         bool autoLoad) = nullptr;
+                         const SFileInfo* icon0, const SFileInfo* icon1, const SFileInfo* pic1, const SFileInfo* snd0,
+                         bool soundAlreadyStopped) = nullptr;
+  int (*loadWithUtility)(void* buffer, int32_t size, const char* title, const char* saveName, bool autoLoad) = nullptr;
   void (*deleteWithUtility)(bool soundAlreadyStopped) = nullptr;
   int (*checkForData)(const char* directory, const char* fileName) = nullptr;
   bool (*runYesNoDialog)(const char* text) = nullptr;
@@ -119,3 +117,4 @@ struct ProfileStorage {
   void (*startSoundOutput)(bool start) = nullptr;
 };
 void setProfileStorage(const ProfileStorage& storage);
+void useEngineProfileStorage();

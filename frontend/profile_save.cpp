@@ -5,9 +5,11 @@
 #include "engine/base/archive/newmsg.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/psp/dialogs.h"
 #include "engine/psp/filelookup.h"
 #include "engine/psp/paths.h"
 #include "engine/psp/platform/platform.h"
+#include "engine/psp/savedata.h"
 #include "engine/sound/psp_sound_device.h"
 #include "frontend/profile.h"
 
@@ -18,14 +20,19 @@ constexpr const char* kDataFile = "PROFILE";
 constexpr const char* kSaveDirectory = "PSP/SAVEDATA/KRTP77031Progress";
 constexpr const char* kSaveFolder = "forsave";
 
-ProfileStorage defaultStorage() {
+constexpr ProfileStorage engineStorage() {
   ProfileStorage storage;
+  storage.saveWithUtility = saveWithUtility;
+  storage.loadWithUtility = loadWithUtility;
+  storage.deleteWithUtility = deleteWithUtility;
+  storage.checkForData = pspCheckForData;
+  storage.runYesNoDialog = runYesNoDialog;
   storage.stopSoundOutput = stopSoundOutput;
   storage.startSoundOutput = startSoundOutput;
   return storage;
 }
 
-ProfileStorage gStorage = defaultStorage();
+constinit ProfileStorage gStorage = engineStorage();
 
 void stopSound() {
   if (gStorage.stopSoundOutput) gStorage.stopSoundOutput(true);
@@ -42,6 +49,7 @@ bool findSaveFile(SFileInfo& info, const char* name) {
 }  // namespace
 
 void setProfileStorage(const ProfileStorage& storage) { gStorage = storage; }
+void useEngineProfileStorage() { gStorage = engineStorage(); }
 
 int32_t saveProfileToMemoryStick() {
   char* buffer = static_cast<char*>(heapAlloc(kProfileBufferSize));
@@ -68,11 +76,11 @@ int32_t saveProfileToMemoryStick() {
     std::snprintf(detail, sizeof detail, "Tokens: %d\n", gPlayerProfile.getTokens());
     SFileInfo icon, picture;
     bool haveIcon = findSaveFile(icon, "icon.png");
-    if (!haveIcon) debugPrintf("Could not get file info for icon0!!!!");
+    if (!haveIcon) debugPrintf("Could not get file info for icon0!!!!\n");
     bool havePicture = findSaveFile(picture, "pic1.png");
-    result = gStorage.saveWithUtility(buffer, kProfileBufferSize, kDataFile, detail, kSaveName,
-                                      haveIcon ? &icon : nullptr, nullptr, havePicture ? &picture : nullptr,
-                                      nullptr, true);
+    result =
+        gStorage.saveWithUtility(buffer, kProfileBufferSize, kDataFile, detail, kSaveName, haveIcon ? &icon : nullptr,
+                                 nullptr, havePicture ? &picture : nullptr, nullptr, true);
     if (result != kSaveNoSpace) break;
     // Declining to make space hands the utility's answer to the caller, which
     // decides whether to ask again.

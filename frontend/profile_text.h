@@ -1,4 +1,4 @@
-// Writing the profile text: every piece is formatted first and then written
+// Writing the profile text: every line is formatted first and then written
 // in one call, so that a stream that takes only part of it is noticed.
 #pragma once
 #include <cstdint>
@@ -7,5 +7,4 @@ class COutStream;
 
 // True when the formatted text (at most 255 characters) went to the stream
 // whole; the characters written are added to written.
-bool writeProfileText(COutStream& out, int32_t& written, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+bool writeProfileText(COutStream& out, int32_t& written, const char* format, ...) __attribute__((format(printf, 3, 4)));

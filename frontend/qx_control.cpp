@@ -6,6 +6,7 @@
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/stream/scan.h"
+#include "engine/psp/controls.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile_text.h"
 
@@ -14,7 +15,16 @@ namespace {
 constexpr const char* kSite = "qx_control";
 constexpr int kMapVersion = 3;
 constexpr int kExtraPressButton = 3;
-PadSource gPadSource;
+constexpr PadSource enginePad() {
+  PadSource pad;
+  pad.buttonDown = [](int n) { return gInputDevices[0].down[n] != 0; };
+  pad.stickX = [] { return gInputDevices[0].analog[2]; };
+  pad.stickY = [] { return gInputDevices[0].analog[3]; };
+  pad.releaseButton = [](int n) { gInputDevices[0].down[n] = 0; };
+  return pad;
+}
+
+constinit PadSource gPadSource = enginePad();
 
 bool validPhysical(int32_t physical) { return physical >= 0 && physical < kPhysicalButtons; }
 
@@ -30,6 +40,7 @@ CPlayerInput gPlayer1Input(true);
 CPlayerInput gPlayer2Input(false);
 
 void setPadSource(const PadSource& source) { gPadSource = source; }
+void useEnginePad() { gPadSource = enginePad(); }
 const PadSource& padSource() { return gPadSource; }
 
 CPlayerInput::CPlayerInput() : CPlayerInput(true) {}

@@ -25,8 +25,9 @@ constexpr int kPadCross = 14;
 // The default physical button of each logical button.
 extern const int32_t kDefaultButtonMap[kLogicalButtons];
 
-// Pad record 0 as the mapping reads it; installed by whoever owns the pad
-// records. A missing entry reads as nothing pressed.
+// Pad record 0 as the mapping reads it: the engine's first input record unless
+// replaced (tests script a pad here). Button numbers passed are 0 to 31. A
+// missing entry reads as nothing pressed.
 struct PadSource {
   bool (*buttonDown)(int physical) = nullptr;
   float (*stickX)() = nullptr;  // about -1 (left) to 1
@@ -35,6 +36,7 @@ struct PadSource {
   void (*releaseButton)(int physical) = nullptr;
 };
 void setPadSource(const PadSource& source);
+void useEnginePad();
 const PadSource& padSource();
 
 class CPlayerInput {

@@ -120,6 +120,7 @@ void CTDTableParser::reset() {
   mHeader[0] = '\0';
   mRowCount = 0;
   mRow[0] = '\0';
+  mRowLength = 0;
   mCursor = 0;
   mRowsReturned = 0;
   mStripQuotes = true;
@@ -143,14 +144,20 @@ const char* CTDTableParser::begin(CInStream& in) {
 
 char* CTDTableParser::parseNextRow(CInStream& in) {
   if (mRowsReturned >= mRowCount) return nullptr;
-  if (streamReadLine(in, mRow, sizeof mRow) < 0) return nullptr;
+  int32_t length = streamReadLine(in, mRow, sizeof mRow);
+  if (length < 0) {
+    mRow[0] = '\0';
+    mRowLength = 0;
+    return nullptr;
+  }
+  mRowLength = static_cast<int32_t>(std::strlen(mRow));
   mCursor = 0;
   ++mRowsReturned;
   return mRow;
 }
 
 char* CTDTableParser::nextColumn() {
-  int32_t length = static_cast<int32_t>(std::strlen(mRow));
+  const int32_t length = mRowLength;
   if (mCursor >= length) return nullptr;
   char* start = mRow + mCursor;
   char* end = start;

@@ -48,6 +48,8 @@ class CTDTableParser {
   char mHeader[1024];
   int32_t mRowCount;
   char mRow[1024];
+  // Columns already returned end in a zero, so the row's length is kept.
+  int32_t mRowLength;
   int32_t mCursor;
   int32_t mRowsReturned;
   bool mStripQuotes;

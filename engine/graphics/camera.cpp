@@ -93,8 +93,7 @@ void pushRotated(const float r[9], const SVector3& position) {
     for (int k = 0; k < 3; ++k) n.f[kLight0 + 4 * l + k] = ol[0] * r[k] + ol[1] * r[3 + k] + ol[2] * r[6 + k];
   }
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k)
-      n.f[4 * i + k] = r[i] * o.f[k] + r[3 + i] * o.f[4 + k] + r[6 + i] * o.f[8 + k];
+    for (int k = 0; k < 3; ++k) n.f[4 * i + k] = r[i] * o.f[k] + r[3 + i] * o.f[4 + k] + r[6 + i] * o.f[8 + k];
   finishPush();
 }
 
@@ -207,7 +206,7 @@ void setCameraMatrix(const CMatrix* rotation) {
   float det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
               s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
   float id = 1.0f / det;
-  float (&inv)[3][3] = gState.inv;
+  float(&inv)[3][3] = gState.inv;
   inv[0][0] = (s[1][1] * s[2][2] - s[1][2] * s[2][1]) * id;
   inv[0][1] = (s[0][2] * s[2][1] - s[0][1] * s[2][2]) * id;
   inv[0][2] = (s[0][1] * s[1][2] - s[0][2] * s[1][1]) * id;
@@ -294,8 +293,7 @@ void pushAngles(const SVector3& angles, const SVector3& position) {
   sinCos(angles.x, &sx, &cx);
   sinCos(angles.y, &sy, &cy);
   sinCos(angles.z, &sz, &cz);
-  const float r[9] = {cy * cz + sy * sx * sz, sy * sx * cz - cy * sz, sy * cx,
-                      sz * cx,                cz * cx,                -sx,
+  const float r[9] = {cy * cz + sy * sx * sz, sy * sx * cz - cy * sz, sy * cx, sz * cx, cz * cx, -sx,
                       cy * sx * sz - sy * cz, sz * sy + cy * sx * cz, cy * cx};
   pushRotated(r, position);
 }
@@ -307,8 +305,7 @@ void pushTransform(const SXform* m) {
   for (int k = 0; k < 3; ++k) n.f[kEye + k] = d[0] * m->m[k][0] + d[1] * m->m[k][1] + d[2] * m->m[k][2];
   for (int l = 0; l < 3; ++l) {
     const float* ol = o.f + kLight0 + 4 * l;
-    for (int k = 0; k < 3; ++k)
-      n.f[kLight0 + 4 * l + k] = ol[0] * m->m[k][0] + ol[1] * m->m[k][1] + ol[2] * m->m[k][2];
+    for (int k = 0; k < 3; ++k) n.f[kLight0 + 4 * l + k] = ol[0] * m->m[k][0] + ol[1] * m->m[k][1] + ol[2] * m->m[k][2];
   }
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k)
@@ -365,9 +362,10 @@ const SMatrix44* getLocalToWorld() {
     m.m[3][0] = o.x, m.m[3][1] = o.y, m.m[3][2] = o.z;
   } else {
     const float* f = top().f;
-    const float (&inv)[3][3] = gState.inv;
+    const float(&inv)[3][3] = gState.inv;
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 3; ++c) m.m[r][c] = f[4 * r] * inv[0][c] + f[4 * r + 1] * inv[1][c] + f[4 * r + 2] * inv[2][c];
+      for (int c = 0; c < 3; ++c)
+        m.m[r][c] = f[4 * r] * inv[0][c] + f[4 * r + 1] * inv[1][c] + f[4 * r + 2] * inv[2][c];
     m.m[3][0] += gState.eye.x;
     m.m[3][1] += gState.eye.y;
     m.m[3][2] += gState.eye.z;

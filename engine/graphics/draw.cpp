@@ -223,10 +223,10 @@ float next2DDepth() {
 // ---- vertex memory ----
 
 void* alloc32(int vertexCount) {
-  if (vertexCount < 1 || vertexCount > kMaxVertexCount) FATAL_ERROR(kSite, "CMini3D::alloc32 - vertexCount=%d", vertexCount);
+  if (vertexCount < 1 || vertexCount > kMaxVertexCount)
+    FATAL_ERROR(kSite, "CMini3D::alloc32 - vertexCount=%d", vertexCount);
   auto* block = static_cast<uint8_t*>(heapAlloc(static_cast<size_t>(vertexCount) * 32 + kHeaderBytes));
-  if (!block)
-    FATAL_ERROR(kSite, "CMini3D::allocVertexBuffer - Allocation of %d vertex failed", vertexCount);
+  if (!block) FATAL_ERROR(kSite, "CMini3D::allocVertexBuffer - Allocation of %d vertex failed", vertexCount);
   auto* r = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block) + kHeaderBytes) & ~uintptr_t{31});
   int32_t n = vertexCount;
   std::memcpy(r - 4, &n, 4);

@@ -6,6 +6,7 @@
 #include "engine/base/core/debug.h"
 #include "engine/base/math/vertexdesc.h"
 #include "engine/graphics/mini3dstate.h"
+#include "engine/graphics/platformscreen.h"
 #include "engine/psp/platform/platform.h"
 #include "engine/psp/psprun.h"
 
@@ -67,10 +68,12 @@ int initRenderer() {
   gState.device = 1;
   setDefaultRenderState();
   resetTextureCache();
+  installPlatformScreen();
   return 1;
 }
 
 void shutdownRenderer() {
+  removePlatformScreen();
   gState.device = 0;
   shutdownRenderApi();
 }
@@ -321,9 +324,7 @@ void getFogRange(float* start, float* end, float* maximum) {
   if (maximum) *maximum = gState.fogMax;
 }
 
-void setExtraRenderFlags(int flags) {
-  gState.extraFlags = flags == -1 ? static_cast<int>(kDefaultExtraFlags) : flags;
-}
+void setExtraRenderFlags(int flags) { gState.extraFlags = flags == -1 ? static_cast<int>(kDefaultExtraFlags) : flags; }
 
 void updateRenderFlags() {
   uint32_t flags = static_cast<uint32_t>(baseRenderFlags) | static_cast<uint32_t>(gState.extraFlags);

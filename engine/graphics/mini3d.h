@@ -207,8 +207,7 @@ void validatePolyList(const void* v, int vertexCount, const uint16_t* indices, i
 int createDynamicMesh(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
 int renderDynamicMesh(intptr_t unused0, int vertexCount, intptr_t unused1, int triangles);
 // selection[0] = n, selection[1..n] the transform index of each matrix.
-void setBoneMatrices(const SXform* transforms, intptr_t unused, const int* selection,
-                     const SVector3* restPositions);
+void setBoneMatrices(const SXform* transforms, intptr_t unused, const int* selection, const SVector3* restPositions);
 constexpr int kMaxBoneMatrices = 205;
 void drawSprite(const SSpriteRect* source, const SSpriteRect* destination, int flags);
 int drawSpriteAlt(const SApiArgs* args);

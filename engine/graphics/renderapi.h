@@ -14,7 +14,7 @@
 
 #include "engine/base/math/xform.h"
 
-struct STextureEntry;  // engine/graphics/texture.h
+struct STextureEntry;   // engine/graphics/texture.h
 struct SVertexStencil;  // named by its draw call only; no back end takes it
 
 // ---- vertex formats: 32 bytes each, the unit of CMini3D::alloc32 ----
@@ -110,81 +110,81 @@ struct SRenderApi {
   int (*init)(void* capabilities);  // 0: 256-byte capability record
   int (*kill)();                    // 1
   int (*createDevice)(int adapter, const SRenderSettings* settings, void* capabilities);  // 2
-  int (*toggle)(const char* text, int device);  // 3
-  int (*finishDMA)(int device);                 // 4
-  RenderSlotForward deviceStatus;               // 5
-  int (*beginScene)(int device);                // 6
-  int (*endScene)(int device);                  // 7
-  int (*lockFrame)(void** base, int* pitch);    // 8
-  int (*unlockFrame)(int one);                  // 9
+  int (*toggle)(const char* text, int device);                                            // 3
+  int (*finishDMA)(int device);                                                           // 4
+  RenderSlotForward deviceStatus;                                                         // 5
+  int (*beginScene)(int device);                                                          // 6
+  int (*endScene)(int device);                                                            // 7
+  int (*lockFrame)(void** base, int* pitch);                                              // 8
+  int (*unlockFrame)(int one);                                                            // 9
   // 10: a back-end handle, 0 on failure; noMemory: the owner attaches memory later.
   int (*allocateTexture)(const STextureDesc* desc, uint8_t noMemory);
-  int (*setTextureMemory)(int handle, void* memory);              // 11: used without copying
-  int (*clearTextureMemory)(int handle);                          // 12: detached
-  int (*uploadTexture)(int handle, const STextureEntry* entry);   // 13: pixels and palette copied
-  int (*selectTexture)(int handle, int stage);                    // 14
-  int (*freeTexture)(int handle);                                 // 15
-  int (*clear)(int flags, uint32_t color);                        // 16
-  int (*setViewport)(int x, int y, int width, int height);        // 17: device pixels
+  int (*setTextureMemory)(int handle, void* memory);             // 11: used without copying
+  int (*clearTextureMemory)(int handle);                         // 12: detached
+  int (*uploadTexture)(int handle, const STextureEntry* entry);  // 13: pixels and palette copied
+  int (*selectTexture)(int handle, int stage);                   // 14
+  int (*freeTexture)(int handle);                                // 15
+  int (*clear)(int flags, uint32_t color);                       // 16
+  int (*setViewport)(int x, int y, int width, int height);       // 17: device pixels
   int (*setProjection)(int orthographic, float a, float b, float nearClip, float farClip);  // 18
-  int (*setAlpha)(int device, float alpha);                       // 19
-  int (*setColor)(float alpha, float red, float green, float blue);  // 20
-  int (*setAmbient)(int device, float red, float green, float blue);  // 21
-  int (*setLightColor)(int light, float red, float green, float blue);  // 22
-  int (*setTransforms)(const matrixStackEntry* top);              // 23
-  int (*setTextureMatrix)(const SMatrix44* matrix, int stage);    // 24: null clears
+  int (*setAlpha)(int device, float alpha);                                                 // 19
+  int (*setColor)(float alpha, float red, float green, float blue);                         // 20
+  int (*setAmbient)(int device, float red, float green, float blue);                        // 21
+  int (*setLightColor)(int light, float red, float green, float blue);                      // 22
+  int (*setTransforms)(const matrixStackEntry* top);                                        // 23
+  int (*setTextureMatrix)(const SMatrix44* matrix, int stage);                              // 24: null clears
   int (*polyListLit)(const litVertex* v, int vertexCount, const uint16_t* indices, int triangles,
                      uint32_t renderFlags);  // 25
   int (*polyListAlt)(const void* v, int vertexCount, const uint16_t* indices, int triangles,
                      uint32_t renderFlags);  // 26
   int (*polyListRaw)(const void* v, int vertexCount, const uint16_t* indices, int triangles,
-                     uint32_t flags);  // 27
+                     uint32_t flags);                                                    // 27
   int (*createDynamicMesh)(intptr_t a, intptr_t b, intptr_t c, intptr_t d, int device);  // 28
-  int (*renderDynamicMesh)(uint32_t renderFlags);                 // 29
+  int (*renderDynamicMesh)(uint32_t renderFlags);                                        // 29
   int (*polyListStencil)(const SVertexStencil* v, int vertexCount, const uint16_t* indices, int triangles,
-                         uint32_t renderFlags);  // 30
-  int (*setBoneMatrices)(const SMatrix44* matrices, int count);   // 31
+                         uint32_t renderFlags);                  // 30
+  int (*setBoneMatrices)(const SMatrix44* matrices, int count);  // 31
   int (*polyList3D)(const colorVertex* v, int vertexCount, const uint16_t* indices, int triangles,
                     uint32_t renderFlags);  // 32
   int (*polyListScreen)(const screenVertex* v, int vertexCount, const uint16_t* indices, int triangles,
                         uint32_t renderFlags);  // 33
   RenderSlotForward slot34, slot35, slot36, slot37;
-  int (*freeAllTextures)();                                       // 38
+  int (*freeAllTextures)();  // 38
   RenderSlotForward slot39, slot40;
-  int (*setCullMode)(int mode, int device);                       // 41
-  int (*setClipMask)(int mask, int device);                       // 42
-  int (*setTextureClamp)(int bits, int stage, int device);        // 43: bit 0 u, bit 1 v
+  int (*setCullMode)(int mode, int device);                 // 41
+  int (*setClipMask)(int mask, int device);                 // 42
+  int (*setTextureClamp)(int bits, int stage, int device);  // 43: bit 0 u, bit 1 v
   int (*setFog)(int red, int green, int blue, float fr, float fg, float fb, float start, float end,
-                float maximum);  // 44
-  int (*setRenderMode)(int mode, int old);                        // 45
-  int (*setLighting)(int on, int old);                            // 46
+                float maximum);                                                         // 44
+  int (*setRenderMode)(int mode, int old);                                              // 45
+  int (*setLighting)(int on, int old);                                                  // 46
   int (*setExtraLight)(int cacheWord, float lead, float red, float green, float blue);  // 47
   RenderSlotForward slot48, slot49, slot50;
   int (*setTexture)(const void* texture, int zero, const void* old);  // 51
-  RenderSlotForward beginRenderToCubeMap;                         // 52
-  RenderSlotForward endRenderToCubeMap;                           // 53
-  int (*selectRenderCubeMap)(int handle, int stage);              // 54
-  RenderSlotForward beginTargetModeB, endTargetModeB;             // 55, 56
+  RenderSlotForward beginRenderToCubeMap;                             // 52
+  RenderSlotForward endRenderToCubeMap;                               // 53
+  int (*selectRenderCubeMap)(int handle, int stage);                  // 54
+  RenderSlotForward beginTargetModeB, endTargetModeB;                 // 55, 56
   RenderSlotForward slot57, slot58, slot59;
-  RenderSlotForward beginTargetModeC, endTargetModeC;             // 60, 61
+  RenderSlotForward beginTargetModeC, endTargetModeC;  // 60, 61
   RenderSlotForward slot62, slot63, slot64;
   // 65: saved holds the viewport corners x0, y0, x1, y1 at the start.
   int (*beginRenderToTexture)(int index, intptr_t second, const float* saved);
-  int (*endRenderToTexture)();                                    // 66
-  int (*selectRenderTexture)(int index, int stage);               // 67
-  RenderSlotForward rectOperation;                                // 68: word[0..7], value[0..3]
+  int (*endRenderToTexture)();                       // 66
+  int (*selectRenderTexture)(int index, int stage);  // 67
+  RenderSlotForward rectOperation;                   // 68: word[0..7], value[0..3]
   RenderSlotForward slot69, slot70, slot71;
   RenderSlotForward slot72, slot73, slot74, slot75, slot76, slot77, slot78, slot79;
-  int (*setAlphaRef)(int ref, int old);                           // 80
+  int (*setAlphaRef)(int ref, int old);  // 80
   RenderSlotForward slot81, slot82, slot83;
-  int (*setSrcBlend)(int factor);                                 // 84
-  int (*setDestBlend)(int factor);                                // 85
-  int (*setDepthFunc)(int mode);                                  // 86
+  int (*setSrcBlend)(int factor);   // 84
+  int (*setDestBlend)(int factor);  // 85
+  int (*setDepthFunc)(int mode);    // 86
   RenderSlotForward slot87, slot88, slot89, slot90, slot91, slot92;
   int (*drawSprite)(const SSpriteRect* source, const SSpriteRect* destination, int flags);  // 93
-  RenderSlotForward drawSpriteAlt;                                // 94
-  int (*setClut)(int entryCount, int format, const void* table);  // 95
-  int (*selectRawTexture)(int geFormat, const void* address, int width, int height);  // 96
+  RenderSlotForward drawSpriteAlt;                                                          // 94
+  int (*setClut)(int entryCount, int format, const void* table);                            // 95
+  int (*selectRawTexture)(int geFormat, const void* address, int width, int height);        // 96
   RenderSlotForward slot97, slot98;
   int ready;
 };

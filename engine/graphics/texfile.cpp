@@ -9,8 +9,8 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_internal.h"
-#include "engine/psp/gebackend.h"
 #include "engine/psp/filelookup.h"
+#include "engine/psp/gebackend.h"
 #include "engine/psp/paths.h"
 
 using namespace texdetail;
@@ -59,7 +59,10 @@ bool readTexHeader(STextureEntry& entry, CInStream& stream) {
   return true;
 }
 
-bool STextureEntry::loadOptimized(const char* textureName, CInStream& stream, bool noMemory) {
+bool STextureEntry::loadOptimized(const char* requestedName, CInStream& stream, bool noMemory) {
+  // The entry is cleared below, and the name may be the entry's own.
+  char textureName[kTextureNameSize];
+  copyName(textureName, requestedName);
   if (setupSpecialTexture(*this, textureName))
     FATAL_ERROR(kSite, "STextureEntry::loadOptimized - Special texture '%s' should not be handled this way",
                 textureName);
@@ -72,7 +75,8 @@ bool STextureEntry::loadOptimized(const char* textureName, CInStream& stream, bo
   CMini3D::lockRenderer();
   handle = gRenderApi.allocateTexture ? gRenderApi.allocateTexture(&desc, noMemory ? 1 : 0) : 0;
   CMini3D::unlockRenderer();
-  if (handle == 0) FATAL_ERROR(kSite, "Can't allocate a texture on the video card.  Please lower your graphics settings.");
+  if (handle == 0)
+    FATAL_ERROR(kSite, "Can't allocate a texture on the video card.  Please lower your graphics settings.");
   if (noMemory) return true;
   if (format >= kTexFormatPsp32 && format <= kTexFormatPspPaletted4) {
     debugPrintf("Texture filename : %s\n", textureName);

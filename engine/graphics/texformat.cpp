@@ -1,9 +1,10 @@
 #include "engine/graphics/texformat.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/base/core/debug.h"
 
@@ -87,7 +88,11 @@ const char* getTextureFormatName(uint32_t format) {
 
 int32_t getTextureKind(uint32_t format) {
   switch (format) {
-    case 21: case 24: case 25: case 27: case 38: return 2;
+    case 21:
+    case 24:
+    case 25:
+    case 27:
+    case 38: return 2;
     default: return 0;
   }
 }
@@ -95,14 +100,42 @@ int32_t getTextureKind(uint32_t format) {
 int32_t textureDataSize(uint32_t format, int32_t width, int32_t height, int32_t levels) {
   int64_t bits = 0, palette = 0;
   switch (format) {
-    case 1: case 8: case 13: case 14: case 18: case 19: case 25: case 33: case 34: bits = 8; palette = 1024; break;
-    case 2: bits = 16; palette = 1024; break;
-    case 3: case 7: case 15: case 17: case 24: case 29: bits = 32; break;
-    case 4: case 5: case 30: case 31: bits = 16; break;
-    case 12: case 23: case 32: bits = 8; break;
-    case 35: bits = 4; palette = 64; break;
+    case 1:
+    case 8:
+    case 13:
+    case 14:
+    case 18:
+    case 19:
+    case 25:
+    case 33:
+    case 34:
+      bits = 8;
+      palette = 1024;
+      break;
+    case 2:
+      bits = 16;
+      palette = 1024;
+      break;
+    case 3:
+    case 7:
+    case 15:
+    case 17:
+    case 24:
+    case 29: bits = 32; break;
+    case 4:
+    case 5:
+    case 30:
+    case 31: bits = 16; break;
+    case 12:
+    case 23:
+    case 32: bits = 8; break;
+    case 35:
+      bits = 4;
+      palette = 64;
+      break;
     case 43: bits = 4; break;
-    case 20: case 21: return 0;
+    case 20:
+    case 21: return 0;
     default: break;
   }
   int64_t count = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
@@ -118,9 +151,20 @@ int32_t textureDataSize(uint32_t format, int32_t width, int32_t height, int32_t 
 
 bool isFormatGroupA(uint32_t format) {
   switch (format) {
-    case 0: case 1: case 3: case 4: case 5: case 6: case 8: case 10: case 11: case 12: case 13: case 15: case 16:
-    case 17:
-      return true;
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 16:
+    case 17: return true;
     default: return false;
   }
 }
@@ -159,7 +203,8 @@ int checkTextureSize(int32_t width, int32_t height, char* message, size_t messag
 
 int32_t texFilePaletteBytes(uint32_t format) {
   switch (format) {
-    case kTexFormatPspPaletted32: case kTexFormatPspPaletted24: return 1024;
+    case kTexFormatPspPaletted32:
+    case kTexFormatPspPaletted24: return 1024;
     case kTexFormatPspPaletted4: return 64;
     default: return 0;
   }
@@ -171,8 +216,12 @@ int64_t texFilePixelBytes(uint32_t format, int32_t width, int32_t height, int32_
     int64_t w = width >> k, h = height >> k, texels = w * h;
     switch (format) {
       case kTexFormatPsp32: total += texels * 4; break;
-      case kTexFormatPsp16: case kTexFormatPsp16Alpha: case kTexFormatPsp5551: total += texels * 2; break;
-      case kTexFormatPspDxt3: case kTexFormatPspPaletted32: case kTexFormatPspPaletted24: total += texels; break;
+      case kTexFormatPsp16:
+      case kTexFormatPsp16Alpha:
+      case kTexFormatPsp5551: total += texels * 2; break;
+      case kTexFormatPspDxt3:
+      case kTexFormatPspPaletted32:
+      case kTexFormatPspPaletted24: total += texels; break;
       case kTexFormatPspPaletted4: total += texels / 2; break;
       default: return -1;
     }
@@ -220,7 +269,8 @@ TextureStruct* allocTextureStruct(const char* name) {
 void freeTextureStruct(TextureStruct* record) {
   if (!record) return;
   // Anything not a record of the table is refused before it is read.
-  if (!onTable(record)) FATAL_ERROR(kSite, "freeTextureStruct - texture %s wasn't allocated using allocTextureStruct", "(unknown)");
+  if (!onTable(record))
+    FATAL_ERROR(kSite, "freeTextureStruct - texture %s wasn't allocated using allocTextureStruct", "(unknown)");
   if (record->name[0] == '\0' || record->refCount <= 0)
     FATAL_ERROR(kSite, "freeTextureStruct - texture %s was already freed?", record->name);
   if (--record->refCount > 0) return;

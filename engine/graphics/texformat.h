@@ -9,9 +9,9 @@ enum : uint32_t {
   kTexFormatDirectHandle = 3,
   kTexFormatRenderTexture = 20,
   kTexFormatRenderCubeMap = 21,
-  kTexFormatPsp32 = 29,         // 8888
-  kTexFormatPsp16 = 30,         // 5650
-  kTexFormatPsp16Alpha = 31,    // 4444
+  kTexFormatPsp32 = 29,       // 8888
+  kTexFormatPsp16 = 30,       // 5650
+  kTexFormatPsp16Alpha = 31,  // 4444
   kTexFormatPspDxt3 = 32,
   kTexFormatPspPaletted32 = 33,  // 8-bit index, 256-entry palette
   kTexFormatPspPaletted24 = 34,  // 8-bit index, 256-entry palette

@@ -168,7 +168,8 @@ void STextureEntry::upload() {
   if (handle == 0 && format != kTexFormatRenderTexture && format != kTexFormatRenderCubeMap) {
     STextureDesc desc = descriptor();
     handle = gRenderApi.allocateTexture ? gRenderApi.allocateTexture(&desc, 0) : 0;
-    if (handle == 0) FATAL_ERROR(kSite, "Can't allocate a texture on the video card.  Please lower your graphics settings.");
+    if (handle == 0)
+      FATAL_ERROR(kSite, "Can't allocate a texture on the video card.  Please lower your graphics settings.");
   }
   if (gRenderApi.uploadTexture) gRenderApi.uploadTexture(handle, this);
   CMini3D::unlockRenderer();
@@ -332,7 +333,9 @@ bool setupSpecialTexture(STextureEntry& entry, const char* name) {
   return true;
 }
 
-bool cacheTextureNow(STextureRef& ref, String& error, CStrList& warnings) { return cacheWith(ref, error, warnings, false); }
+bool cacheTextureNow(STextureRef& ref, String& error, CStrList& warnings) {
+  return cacheWith(ref, error, warnings, false);
+}
 
 bool cacheTexture(STextureRef& ref, String& error, CStrList& warnings) { return cacheWith(ref, error, warnings, true); }
 
@@ -396,9 +399,11 @@ void textureReport(COutStream& out, bool brief) {
   int32_t n = 0;
   for (int32_t i = 0; i < gTableSize; ++i)
     if (gTable[i].name[0]) order[n++] = i;
-  std::sort(order, order + n, [](int32_t a, int32_t b) { return strncasecmp(gTable[a].name, gTable[b].name, kTextureNameSize) < 0; });
+  std::sort(order, order + n,
+            [](int32_t a, int32_t b) { return strncasecmp(gTable[a].name, gTable[b].name, kTextureNameSize) < 0; });
   if (!brief)
-    streamPrintf(out, "%-45s%7s%7s%5s %-25s%10s  %s\n", "Name", "Width", "Height", "Mip", "Format", "Size", "Streaming");
+    streamPrintf(out, "%-45s%7s%7s%5s %-25s%10s  %s\n", "Name", "Width", "Height", "Mip", "Format", "Size",
+                 "Streaming");
   int32_t plain = 0, streamed = 0;
   int64_t plainBytes = 0, streamedBytes = 0;
   for (int32_t k = 0; k < n; ++k) {

@@ -80,8 +80,12 @@ int selectRenderCubeMap(int index, int stage) {
   return result;
 }
 
-int beginRenderToCubeMap(const SApiArgs* args) { return modeSwitch(gRenderApi.beginRenderToCubeMap, args, renderingToCubeMap, 1); }
-int endRenderToCubeMap(const SApiArgs* args) { return modeSwitch(gRenderApi.endRenderToCubeMap, args, renderingToCubeMap, 0); }
+int beginRenderToCubeMap(const SApiArgs* args) {
+  return modeSwitch(gRenderApi.beginRenderToCubeMap, args, renderingToCubeMap, 1);
+}
+int endRenderToCubeMap(const SApiArgs* args) {
+  return modeSwitch(gRenderApi.endRenderToCubeMap, args, renderingToCubeMap, 0);
+}
 int beginTargetModeB(const SApiArgs* args) { return modeSwitch(gRenderApi.beginTargetModeB, args, targetModeB, 1); }
 int endTargetModeB(const SApiArgs* args) { return modeSwitch(gRenderApi.endTargetModeB, args, targetModeB, 0); }
 int beginTargetModeC(const SApiArgs* args) { return modeSwitch(gRenderApi.beginTargetModeC, args, targetModeC, 1); }
@@ -96,18 +100,27 @@ int rectOperation(const SApiArgs* args) {
 
 int forwardTextureApi(int slot, const SApiArgs* args) {
   switch (slot) {
-    case 39: case 40: {
+    case 39:
+    case 40: {
       lockRenderer();
       int result = forward(renderApiForwardSlot(slot), args);
       unlockRenderer();
       return result;
     }
-    case 57: case 62: case 69: {
+    case 57:
+    case 62:
+    case 69: {
       int result = forward(renderApiForwardSlot(slot), args);
       forgetTextureStages();
       return result;
     }
-    case 58: case 59: case 63: case 64: case 70: case 71: case 92: return forward(renderApiForwardSlot(slot), args);
+    case 58:
+    case 59:
+    case 63:
+    case 64:
+    case 70:
+    case 71:
+    case 92: return forward(renderApiForwardSlot(slot), args);
     default: return 0;
   }
 }

@@ -71,8 +71,8 @@ void applyDrawState(uint32_t flags, uint8_t lit);
 void geSetState(int state, int on);
 // Clears the whole drawing area (16 sprites of 64 pixels) or one rectangle.
 void geClear(int formatSelector, uint32_t color, int stencil, int depth, int colorOn, int stencilOn, int depthOn);
-void geClearRect(int formatSelector, uint32_t color, int stencil, int depth, int colorOn, int stencilOn,
-                 int depthOn, int x, int y, int width, int height);
+void geClearRect(int formatSelector, uint32_t color, int stencil, int depth, int colorOn, int stencilOn, int depthOn,
+                 int x, int y, int width, int height);
 
 // ---- textures and palettes ----
 constexpr int kGeTextureCount = 3000;
@@ -105,7 +105,7 @@ void geSetTextureHandles(int current, int bound);
 
 // A back-end texture record.
 struct BackEndTexture {
-  int32_t width;   // level 0; 0 marks a free record
+  int32_t width;  // level 0; 0 marks a free record
   int32_t height;
   int32_t bitsPerTexel;
   int32_t levels;  // index of the last level
@@ -113,15 +113,14 @@ struct BackEndTexture {
   uint8_t* palette;
   int32_t format;  // the engine's number
   int32_t geFormat;
-  int32_t size;    // pixel bytes, all levels
+  int32_t size;  // pixel bytes, all levels
   // Memory handed in by the owner (setTextureMemory): never freed here.
   bool attached;
 };
 const BackEndTexture* geTextureRecord(int handle);
 
 // ---- primitives ----
-int APIDLLpolyList3D(const colorVertex* v, int vertexCount, const uint16_t* indices, int triangles,
-                     uint32_t flags);
+int APIDLLpolyList3D(const colorVertex* v, int vertexCount, const uint16_t* indices, int triangles, uint32_t flags);
 int APIDLLpolyListScreen(const screenVertex* v, int vertexCount, const uint16_t* indices, int triangles,
                          uint32_t flags);
 int drawSprite(const SSpriteRect* source, const SSpriteRect* destination, int flags);

@@ -27,7 +27,7 @@ struct GeListState {
   int32_t viewportWidth = 0, viewportHeight = 0;
   int32_t scissorEnabled = 0;
   int32_t scissorX0 = 0, scissorY0 = 0, scissorX1 = 0, scissorY1 = 0;  // inclusive
-  uint32_t clearColor = 0;  // 0x00BBGGRR
+  uint32_t clearColor = 0;                                             // 0x00BBGGRR
   int32_t clearStencil = 0;
   int32_t clearDepth = 0;
   int32_t depthNear = 0, depthFar = 0, depthOffset = 0;
@@ -39,7 +39,8 @@ extern GeListState gList;
 
 // The state-word table and the draw-state words.
 struct GeDrawState {
-  int32_t words[13] = {};  // 0-2 light colours, 4 texture override, 5 background, 6 equation, 7/8 fixed, 9 alpha ref, 10/11 culling, 12 clip mask
+  int32_t words[13] = {};  // 0-2 light colours, 4 texture override, 5 background, 6 equation, 7/8 fixed, 9 alpha ref,
+                           // 10/11 culling, 12 clip mask
   uint8_t lighting = 0;
   int32_t srcFactor = 0, destFactor = 0;
   int32_t clampU = 0, clampV = 0;
@@ -85,5 +86,7 @@ constexpr uint32_t kDrawStateMaxBytes = 160 * 4;
 
 // The frame buffer the current frame draws into.
 uint32_t currentFrameBuffer();
+// Frees every back-end texture and restarts the handles.
+void geResetTextures();
 
 }  // namespace rendpsp

@@ -20,7 +20,10 @@ uint8_t* limit() { return gList.start ? gList.start + gList.capacity - kReserved
 bool room(uint32_t bytes) {
   if (gList.pos && gList.pos <= limit() && bytes <= static_cast<uint32_t>(limit() - gList.pos)) return true;
   if (!gOverflowLogged) {
-    debugPrintf("RENDPSP: Scene list full (%d bytes), dropping what does not fit this frame\n", gList.capacity);
+    if (gList.start)
+      debugPrintf("RENDPSP: Scene list full (%d bytes), dropping what does not fit this frame\n", gList.capacity);
+    else
+      debugPrintf("RENDPSP: No scene list open, dropping draws\n");
     gOverflowLogged = true;
   }
   return false;
@@ -64,11 +67,13 @@ void setGeFrontEnd(const GeFrontEnd& frontEnd) { gFrontEnd = frontEnd; }
 
 void geSetState(int state, int on) {
   using namespace hh::ge::cmd;
-  static constexpr uint8_t kCommands[21] = {kAlphaTestEnable, kDepthTestEnable, 0, kStencilTestEnable, kBlendEnable,
-                                            kCullEnable, kDitherEnable, kFogEnable, kClipEnable, kTextureEnable,
-                                            kLightingEnable, kLightEnable0, kLightEnable0 + 1, kLightEnable0 + 2,
-                                            kLightEnable0 + 3, kLineSmoothEnable, kPatchCullEnable, kColorTestEnable,
-                                            kLogicOpEnable, kReverseNormals, kPatchFacing};
+  static constexpr uint8_t kCommands[21] = {kAlphaTestEnable,   kDepthTestEnable,  0,
+                                            kStencilTestEnable, kBlendEnable,      kCullEnable,
+                                            kDitherEnable,      kFogEnable,        kClipEnable,
+                                            kTextureEnable,     kLightingEnable,   kLightEnable0,
+                                            kLightEnable0 + 1,  kLightEnable0 + 2, kLightEnable0 + 3,
+                                            kLineSmoothEnable,  kPatchCullEnable,  kColorTestEnable,
+                                            kLogicOpEnable,     kReverseNormals,   kPatchFacing};
   uint32_t bit = on ? 1 : 0;
   if (state == 2) {
     if (!room(16)) return;
@@ -91,8 +96,8 @@ void geSetState(int state, int on) {
   if (state == 21) {
     if (!room(4)) return;
     gList.textureDoubling = static_cast<int32_t>(bit);
-    cmd(kTextureFunction, static_cast<uint32_t>(gList.textureFunction | gList.textureComponent << 8 |
-                                                gList.textureDoubling << 16));
+    cmd(kTextureFunction,
+        static_cast<uint32_t>(gList.textureFunction | gList.textureComponent << 8 | gList.textureDoubling << 16));
     return;
   }
   if (state < 0 || state > 21) return;

@@ -134,8 +134,8 @@ int APIDLLsetProjection(int, float a, float b, float nearClip, float farClip) {
   cmd(cmd_::kViewMatrixNumber, 0);
   for (float v : kIdentity3x4) fcmd(cmd_::kViewMatrixData, v);
   float range = farClip - nearClip;
-  const float p[16] = {a, 0, 0, 0, 0, b, 0, 0, 0, 0, (farClip + nearClip) / range, 1, 0, 0,
-                       -2 * farClip * nearClip / range, 0};
+  const float p[16] = {
+      a, 0, 0, 0, 0, b, 0, 0, 0, 0, (farClip + nearClip) / range, 1, 0, 0, -2 * farClip * nearClip / range, 0};
   cmd(cmd_::kProjectionMatrixNumber, 0);
   for (float v : p) fcmd(cmd_::kProjectionMatrixData, v);
   fcmd(cmd_::kViewportScaleZ, -32768.0f);
@@ -312,7 +312,8 @@ void applyDrawState(uint32_t flags, uint8_t lit) {
   if (gFrontEnd.alphaBlend && gFrontEnd.alphaBlend()) {
     geSetState(4, 1);
     if (gDraw.words[9] > 0) {
-      cmd(cmd_::kAlphaTest, static_cast<uint32_t>(hh::ge::test::kGreater) | (static_cast<uint32_t>(gDraw.words[9]) & 0xFF) << 8 | 0xFFu << 16);
+      cmd(cmd_::kAlphaTest, static_cast<uint32_t>(hh::ge::test::kGreater) |
+                                (static_cast<uint32_t>(gDraw.words[9]) & 0xFF) << 8 | 0xFFu << 16);
       geSetState(0, 1);
     } else {
       geSetState(0, 0);

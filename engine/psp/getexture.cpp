@@ -157,7 +157,8 @@ int APIDLLuploadTexture(int handle, const STextureEntry* entry) {
   if (!t.pixels) return 0;
   if (entry->pixels) std::memcpy(t.pixels, entry->pixels, static_cast<size_t>(t.size));
   int paletteBytes = paletteBytesOf(t);
-  if (paletteBytes && t.palette && entry->palette) std::memcpy(t.palette, entry->palette, static_cast<size_t>(paletteBytes));
+  if (paletteBytes && t.palette && entry->palette)
+    std::memcpy(t.palette, entry->palette, static_cast<size_t>(paletteBytes));
   return 1;
 }
 
@@ -302,7 +303,7 @@ void selectStringTexture(const SStringBitmap* bitmap, uint32_t argb) {
   cmd(cmd_::kTextureEnvColor, swapRedBlue(argb) & 0xFFFFFF);
 }
 
-void geResetTextures() {
+void rendpsp::geResetTextures() {
   for (auto& t : gTextures) {
     releaseMemory(t);
     t = BackEndTexture{};

@@ -8,9 +8,11 @@
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/graphics/texture.h"
+#include "engine/psp/controls.h"
 #include "engine/psp/disctable.h"
 #include "engine/psp/filelookup.h"
 #include "engine/psp/platform/platform.h"
+#include "frontend/gamemodeblock.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"
 #include "handheld/kernel/rtc.h"
@@ -55,9 +57,9 @@ uint64_t toMicros(const ScePspDateTime& t) {
   return static_cast<uint64_t>(seconds) * 1000000u + t.microsecond;
 }
 
-// Filled by the front end's game-mode block: the own disc-ejected flag, and the
-// publication of the block to the peer while connected.
-void publishDiscState(int /*ejected*/) {}
+// The own disc-ejected flag of the front end's game-mode block, published to
+// the peer at once while connected.
+void publishDiscState(int ejected) { setNetDiscEjected(ejected); }
 }  // namespace
 
 void setGameMain(GameMainFunction gameMain) { gGameMain = gameMain; }
@@ -93,7 +95,8 @@ int userMainEntry(SceSize argLength, void* argData) {
 int engineMain(int argCount, char** args) {
   gMainThreadId = sceKernelGetThreadId();
   gMainPriority = sceKernelGetThreadCurrentPriority();
-  SceUID alternate = sceKernelCreateThread("Alternate Main Thread", alternateMainThread, gMainPriority, 2048, 0, nullptr);
+  SceUID alternate =
+      sceKernelCreateThread("Alternate Main Thread", alternateMainThread, gMainPriority, 2048, 0, nullptr);
   gArgCount = argCount;
   if (argCount > 0) {
     gArgCopies = static_cast<char**>(heapAlloc(sizeof(char*) * argCount));
@@ -121,7 +124,8 @@ int alternateMainThread(SceSize argLength, void* argData) {
 int threadMain(SceSize, void*) {
   gRandomState = 43033;
 
-  SceUID callbacks = sceKernelCreateThread("Callback Thread", callbackThread, 0x10, 0x4000, PSP_THREAD_ATTR_CLEAR_STACK, nullptr);
+  SceUID callbacks =
+      sceKernelCreateThread("Callback Thread", callbackThread, 0x10, 0x4000, PSP_THREAD_ATTR_CLEAR_STACK, nullptr);
   if (callbacks < 0) FATAL_ERROR(kSite, "Could not create callback thread");
   if (sceKernelStartThread(callbacks, 0, nullptr) != 0) FATAL_ERROR(kSite, "Could not start callback thread");
 
@@ -142,8 +146,14 @@ int threadMain(SceSize, void*) {
   bool scan = true;
   switch (info.type) {
     case PSP_UMD_TYPE_GAME: debugPrintf("Game disc detected\n"); break;
-    case PSP_UMD_TYPE_VIDEO: debugPrintf("Video disc detected\n"); scan = false; break;
-    case PSP_UMD_TYPE_AUDIO: debugPrintf("Audio disc detected\n"); scan = false; break;
+    case PSP_UMD_TYPE_VIDEO:
+      debugPrintf("Video disc detected\n");
+      scan = false;
+      break;
+    case PSP_UMD_TYPE_AUDIO:
+      debugPrintf("Audio disc detected\n");
+      scan = false;
+      break;
     default: debugPrintf("Unknown disc detected\n"); break;
   }
   if (scan) {
@@ -225,7 +235,7 @@ void initInt() {
 
 void pollPlatform() {
   tickLocalClock();
-  // pad sampling: filled by the pad input records
+  pollControls();
   // Weak: absent from programs built without the graphics engine.
   if (pollTextureStreaming) pollTextureStreaming();
 }

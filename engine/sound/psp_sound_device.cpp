@@ -42,6 +42,9 @@ int gVoiceSerial = 0;
 int16_t gMixBuffers[2][kSoundGrain * 2];
 SoundCommand gQueue[kSoundCommandQueueSize];
 
+// Where each voice plays in its data, as of the last grain mixed.
+int gVoicePositions[kSoundVoices];
+
 // The sound thread's own record of the sound memory.
 void* gSoundMemory = nullptr;
 SceSize gSoundMemorySize = 0;
@@ -118,7 +121,8 @@ void voiceLoop(const CSfxSlot* slot, int& mode, int& startBytes) {
   if (!slot || !slot->sample) return;
   const CSfxSample& s = *slot->sample;
   if (s.allocLength != s.info.length) return;
-  switch (s.info.getLoopType()) {
+  // The loop is the effect's: a looped start of a one-shot loops this voice.
+  switch (s.loopTypeFor(slot)) {
     case kLoopSimple: return;
     case kLoopComplex:
       if (s.info.loopStart > 0 && s.info.loopStart < s.info.length)
@@ -207,6 +211,7 @@ void runCommand(const SoundCommand& c) {
       if (gSoundMemory) {
         hh::audio::sasSetVoiceLoop(c.a, c.b, c.c);
         sceSasSetKeyOn(c.a);
+        if (c.a >= 0 && c.a < kSoundVoices) gVoicePositions[c.a] = 0;
       }
       break;
     case kSoundCmdKeyOff: sceSasSetKeyOff(c.a); break;
@@ -414,6 +419,10 @@ int soundThreadMain(SceSize, void*) {
     bool mixed = gSoundMemory != nullptr;
     if (mixed) {
       sceSasCore(gMixBuffers[current]);
+      for (int v = 0; v < kSoundVoices; ++v) {
+        int position = hh::audio::sasGetVoicePosition(v);
+        gVoicePositions[v] = position > 0 ? position : 0;
+      }
     } else {
       std::memset(gMixBuffers[current], 0, sizeof gMixBuffers[current]);
     }
@@ -626,6 +635,7 @@ int PSPSoundDevice::allocateVoice(int sampleHandle) {
   v.volume = gSound->getChannelMixVolume(0);
   v.playing = 0;
   lockRecords();
+  gVoicePositions[index] = 0;
   int pitch = pitchForRate(r->sampleRate);
   unlockRecords();
   queueSoundCommand(kSoundCmdSetupVoice, sampleHandle, index, pitch, static_cast<int>(v.volume * 4096.0f));
@@ -663,7 +673,17 @@ int PSPSoundDevice::isVoicePlaying(CSfxSlot* slot) {
   return index < 0 ? 0 : gVoices[index].playing;
 }
 
-int PSPSoundDevice::getVoicePlaybackPos(CSfxSlot*) { return 0; }
+// Streams refill behind the voice, so the voice's real place in its buffer
+// is reported (a constant 0 would have every ring replay its first fill).
+int PSPSoundDevice::getVoicePlaybackPos(CSfxSlot* slot) {
+  int index = voiceIndexOf(slot);
+  if (index < 0) return -1;
+  lockRecords();
+  int position = gVoicePositions[index];
+  unlockRecords();
+  int length = slot->sample ? slot->sample->allocLength : 0;
+  return position < 0 ? 0 : (length > 0 && position > length ? length : position);
+}
 void PSPSoundDevice::reserved1() {}
 void PSPSoundDevice::reserved2() {}
 void PSPSoundDevice::reserved3() {}
@@ -677,6 +697,7 @@ void resetPSPSoundDeviceForTests() {
   for (PSPSampleRecord& r : gSamples) r = PSPSampleRecord{};
   for (PSPVoiceRecord& v : gVoices) v = PSPVoiceRecord{};
   gVoiceCursor = gSampleSerial = gVoiceSerial = 0;
+  for (int& p : gVoicePositions) p = 0;
   clearQueueEntries();
   gSoundMemory = nullptr;
   gSoundMemorySize = 0;

@@ -1,11 +1,9 @@
-// Effects as the sound system keeps them: the start options, the per-group
-// limiter, the effect sample (a description plus the memory that holds its
-// data) and the effect slot a playing effect lives in.
-//
-// Only what the set-up, the update and the device use is here so far; the
-// effect starts, streaming, 3D volumes, Doppler, delays and fades are filled
-// in with the effects themselves.
+// Effects as the sound system keeps them: the start options and their text
+// form, the per-group limiter, the effect sample (a description plus the
+// memory that holds its data, loaded whole or streamed) and the effect slot a
+// playing effect lives in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/math/matrix.h"
@@ -14,6 +12,9 @@
 #include "engine/sound/sample_info.h"
 
 class CSfxSlot;
+class CSound;
+class CInStream;
+class CInStreamRawFile;
 
 constexpr uint32_t kSfxOpt3D = 0x1;
 constexpr uint32_t kSfxOptLoop = 0x2;
@@ -49,6 +50,27 @@ struct CSfxOptions {
   void setPositionPtr(const SVector3* p);
 };
 
+// The field mask of the options' text form.
+constexpr uint32_t kSfxFieldChannel = 0x1;
+constexpr uint32_t kSfxFieldPosition = 0x2;
+constexpr uint32_t kSfxFieldVelocity = 0x4;
+constexpr uint32_t kSfxFieldVolume = 0x8;
+constexpr uint32_t kSfxFieldFrequency = 0x10;
+constexpr uint32_t kSfxFieldDelay = 0x20;
+constexpr uint32_t kSfxFieldOptFlags = 0x40;
+constexpr uint32_t kSfxFieldPlayPos = 0x80;
+constexpr uint32_t kSfxFieldMinDistance = 0x100;
+constexpr uint32_t kSfxFieldMaxDistance = 0x200;
+constexpr uint32_t kSfxFieldPriority = 0x400;
+
+// Writes the name (or nothing) and a blank-led item per field in the mask into
+// out (outSize bytes, always terminated).
+void formatSfxOptions(char* out, size_t outSize, const char* name, const CSfxOptions& options, uint32_t mask);
+// The number of items read: the name (into name, nameSize bytes, when given)
+// and every token that matches a field's form.
+int parseSfxOptions(const char* text, char* name, CSfxOptions* options, uint32_t* mask,
+                    size_t nameSize = kSampleNameSize);
+
 constexpr int kLimiterMembers = 16;
 
 struct SfxLimiter {
@@ -80,13 +102,68 @@ class CSfxSample {
   int lockStart;
   int lockedCount;
   int useStamp;
+  // Frames of the sample before this one that the voice still plays before it
+  // reaches this one's first frame (a one-shot that a stream switched to).
+  int leadIn;
 
   CSfxSample() { reset(); }
+  ~CSfxSample();
+  CSfxSample(const CSfxSample&) = delete;
+  CSfxSample& operator=(const CSfxSample&) = delete;
+
   void reset();
   // The description as the device sees the buffer: a ring shorter than the
   // sample loops whole.
   void describeBuffer(CSampleInfo& out) const;
+
+  bool openFileAndLoadHeader(CInStreamRawFile& stream);
+  bool allocMemory();
+  int allocHardware(const CSampleInfo& description);
+  void freeMemory();
+  bool loadAllData(CInStream& stream);
+  // A writable region of frames [start, start + count), or null.
+  void* lock(int start, int count);
+  void beginUnlock();
+  void pollUnlock();
+  void finishUnlock();
+  void seek(int position, int destPtr);
+  // Frames to read from the file now; 0 none, -1 the sample was freed.
+  int pollStream();
+  void advance(int frames);
+  void startStreamRead(int frames);
+  void finishStreamRead();
+  bool isStreamReading() const;
+  bool isUnlocking() const;
+  void markUsed();
+
+  // How the sample loops for the effect of slot (a looped start of a one-shot
+  // loops it whole for that effect only).
+  int loopTypeFor(const CSfxSlot* slot) const;
+
+ private:
+  void releaseStorage();
+  bool readDataOffset();
 };
+
+// The stream transfer in flight, shared by every sample and the cache: one
+// file read and one device unlock at a time.
+struct SfxStreamRead {
+  int request;  // queueAsyncRead handle, 0 none
+  CSfxSample* sample;
+  int position;
+  int frames;
+};
+SfxStreamRead& sfxStreamRead();
+CSfxSample*& sfxUnlockInFlight();
+uint8_t* sfxReadStaging();
+// The use counter that samples' useStamp values come from.
+int sfxUseCounter();
+constexpr int kSfxReadStagingBytes = 131072;
+constexpr int kSfxSilenceStagingBytes = 15360;
+
+void fillSilence(void* buffer, const CSfxSample& sample, int frames);
+void convertPcm(int srcBits, int srcChannels, int srcRate, bool srcSigned, const void* src, int dstBits,
+                int dstChannels, int dstRate, bool dstSigned, void* dst, int frames);
 
 constexpr int kMaxSpeakers = 8;
 
@@ -110,7 +187,23 @@ class CSfxSlot {
   // False when the slot holds no live effect.
   bool compute(float dt);
   void computeChannelVolumes();
+  void autoCalcDelayRemaining();
+  void followPointers();
+  void computeSpeakerDistances();
   void kill();
   // Kills the effect once its voice has ended.
   void pollHwHandle();
+  bool pollHwPlaybackPos();
+  void updatePlaybackPos(int bufferPos);
+  void seek();
 };
+
+// Where an effect with these options is heard from: the box's point nearest
+// the current listener, the followed position or the fixed one.
+SVector3 sfxSourcePosition(const CSound& sound, const CSfxOptions& options);
+
+float distanceGain(float distance, float minimum, float maximum);
+SVector3 boxClosestPoint(const CSound& sound, const SVector3& centre, const SVector3& size, const CMatrix& orientation);
+
+// ---- test hooks ----
+void resetSfxStreamsForTests();

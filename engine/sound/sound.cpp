@@ -6,10 +6,12 @@
 
 #include "engine/base/core/debug.h"
 #include "engine/psp/psprun.h"
+#include "engine/sound/music.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound_device.h"
+#include "engine/sound/sound_internal.h"
 #include "engine/sound/timed_effect.h"
 
 namespace {
@@ -77,6 +79,10 @@ void resetSoundForTests() {
   gLastPollTime = 0;
   gShuttingDown = false;
   setTimedEffectChannel(0);
+  resetSfxStreamsForTests();
+  resetSfxStartsForTests();
+  resetListenerStateForTests();
+  dynamicMusic().resetForTests();
 }
 
 // ---- construction, set-up and output ----
@@ -145,10 +151,13 @@ void CSound::shutdown() {
   gShuttingDown = true;
   stop();
   closeSoundDevice();
-  // Freeing every cached sample and the dynamic music's sets: filled by the
-  // sample cache and the dynamic music.
+  lock();
+  for (CSfxSample& sample : getSampleCache().slots)
+    if (sample.info.name[0]) sample.freeMemory();
+  unlock();
   getSampleCache().reset();
   getSampleTable().clear();
+  destroyMusicSets();
   gShuttingDown = false;
 }
 
@@ -437,73 +446,4 @@ void CSound::pollSfx() {
     CSfxSlot& slot = gObjects->slots[i];
     if (slot.compute(dt)) slot.pollHwHandle();
   }
-}
-
-// ---- listeners, distance and reverb ----
-
-void CSound::setListenerPosition(float x, float y, float z) {
-  lock();
-  listenerPosition[currentListener] = {x, y, z};
-  listenerChanges |= kChangePosition;
-  unlock();
-}
-
-void CSound::setListenerVelocity(float x, float y, float z) {
-  lock();
-  listenerVelocity[currentListener] = {x, y, z};
-  listenerChanges |= kChangeVelocity;
-  unlock();
-}
-
-void CSound::setListenerOrientation(const CMatrix& orientation) {
-  lock();
-  listenerOrientation[currentListener] = orientation;
-  listenerChanges |= kChangeOrientation;
-  unlock();
-}
-
-void CSound::setDistanceFactor(float factor) {
-  distanceFactor = factor;
-  if (CSoundDevice* device = getOpenSoundDevice()) device->setDistanceFactor(factor);
-}
-
-void CSound::setReverb(int preset, int param, float amount) {
-  lock();
-  reverbPreset = preset;
-  reverbParam = param;
-  reverbAmount = amount;
-  if (CSoundDevice* device = getOpenSoundDevice()) device->setReverb(preset, param, amount);
-  unlock();
-}
-
-void CSound::updateSpeakerPositions() {
-  const SVector3& p = listenerPosition[currentListener];
-  int used = outputChannels < 8 ? outputChannels : 8;
-  if (outputChannels == 2) {
-    const CMatrix& o = listenerOrientation[currentListener];
-    float k = 0.5f / distanceFactor;
-    SVector3 offset = {o.m[0] * k, o.m[3] * k, o.m[6] * k};
-    speakerPosition[0] = p - offset;
-    speakerPosition[1] = p + offset;
-    return;
-  }
-  for (int i = 0; i < used; ++i) speakerPosition[i] = p;
-}
-
-// ---- effects ----
-
-void CSound::stopAllSfx() {
-  lock();
-  for (int i = 0; i < kSfxSlotCount; ++i) gObjects->slots[i].kill();
-  unlock();
-}
-
-// The tracks are named only through the effect starts; until they exist
-// there is no track to restart.
-void CSound::restartMusic() {}
-void CSound::restartAmbience() {}
-void CSound::restartNarrative() {}
-
-void CSound::stopTimedEffect() {
-  if (timedEffectBuilt()) timedEffect().stop();
 }

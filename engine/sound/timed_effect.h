@@ -1,6 +1,7 @@
 // The timed effect: ducks every other channel for a while, optionally while a
-// sample plays on its own channel, then restores them. So far its reset and
-// stop; beginning and advancing it are filled in with the effects.
+// sample plays on its own channel, then restores them. Its envelope runs
+// through a delay, an attack, a hold and a release as CSound::process
+// advances it.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +21,9 @@ struct TimedEffect {
   float savedFrequency[kSoundChannels];
 
   void reset();
+  // Type 1 the standard duck, 2 the parameters as set; nothing while running.
+  void begin(int type);
+  void advance(float dt);
   void stop();
   bool isActive() const { return elapsed >= 0.0f; }
 };

@@ -139,6 +139,20 @@ int sasSetVoiceLoop(int voice, int loopMode, int loopStartBytes) {
   return 0;
 }
 
+int sasGetVoicePosition(int voice) {
+  if (int e = checkVoice(voice)) return e;
+  const Voice& v = core().voices[voice];
+  int frameBytes = v.bits / 8 * v.channels;
+  uint64_t length = frameBytes > 0 ? static_cast<uint64_t>(v.lengthBytes / frameBytes) : 0;
+  if (length == 0) return 0;
+  uint64_t frame = v.position >> kFracBits;
+  if (frame < length) return static_cast<int>(frame);
+  if (v.loopMode != PSP_SAS_LOOP_MODE_ON) return static_cast<int>(length);
+  uint64_t loopStart = static_cast<uint64_t>(v.loopStartBytes / frameBytes);
+  if (loopStart >= length) loopStart = 0;
+  return static_cast<int>(loopStart + (frame - loopStart) % (length - loopStart));
+}
+
 }  // namespace hh::audio
 
 using namespace hh::audio;

@@ -72,5 +72,8 @@ int sasSetVoiceFormat(int voice, int bits, int channels, int lengthBytes);
 // end flag), 1 goes on from loopStartBytes. Lasts until the next
 // sceSasSetVoice, which loops the whole data or not by its loop mode.
 int sasSetVoiceLoop(int voice, int loopMode, int loopStartBytes);
+// The frame of the voice's data it plays next: wrapped into its loop, the
+// length once a one-shot has played out, 0 before any data.
+int sasGetVoicePosition(int voice);
 
 }  // namespace hh::audio

@@ -102,10 +102,22 @@ bool findGlyph(const Font& f, unsigned code, FT_Face& face, FT_UInt& index) {
   return false;
 }
 
+bool isControl(unsigned code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
 int render(State& s, Font& f, unsigned code, const Glyph** out) {
   auto hit = f.cache.find(code);
   if (hit != f.cache.end()) {
     *out = &hit->second;
+    return 0;
+  }
+  if (isControl(code)) {
+    // Nothing to draw and no width: a line feed is not a missing character.
+    if (f.cache.size() >= kGlyphCacheLimit) f.cache.clear();
+    Glyph& g = f.cache[code];
+    g.info = SceFontCharInfo{};
+    g.info.ascender64 = f.info.maxGlyphAscender64;
+    g.info.descender64 = f.info.maxGlyphDescender64;
+    *out = &g;
     return 0;
   }
   FT_Face face = nullptr;

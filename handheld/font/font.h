@@ -3,7 +3,8 @@
 // drawn into the caller's buffer. Glyphs come from the host's font files
 // (through FreeType): every system font draws from one chain of files, the
 // first file that has a character giving it; a character none of them has is
-// drawn as the replacement glyph, never refused.
+// drawn as the replacement glyph, never refused; control characters (line
+// feeds among them) draw nothing and have no size.
 //
 // Metrics marked "64" are in 1/64 pixel. A glyph image's pen is the top-left
 // corner of the glyph's bitmap.

@@ -101,7 +101,9 @@ uint32_t blendPixel(const RenderState& rs, uint32_t s, uint32_t d) {
         int64_t fs = factor(rs.blendSrc, dc, sa, da, (rs.fixA >> shift) & 0xFF);
         int64_t fd = factor(rs.blendDst, sc, sa, da, (rs.fixB >> shift) & 0xFF);
         int64_t ts = sc * fs, td = dc * fd;
-        int64_t total = rs.blendOp == blend::kSubtract ? ts - td : rs.blendOp == blend::kReverseSubtract ? td - ts : ts + td;
+        int64_t total = rs.blendOp == blend::kSubtract          ? ts - td
+                        : rs.blendOp == blend::kReverseSubtract ? td - ts
+                                                                : ts + td;
         v = div255(static_cast<uint32_t>(std::clamp<int64_t>(total, 0, 255 * 255)));
         break;
       }
@@ -143,7 +145,8 @@ void alphaTest(const RenderState& rs, const uint32_t* color, int n, uint8_t* pas
 // fields of one word: the same rounding as div255 on each channel.
 inline __attribute__((always_inline)) uint16_t over5650(uint32_t s, uint16_t d) {
   uint64_t a = s >> 24, ia = 255 - a;
-  uint64_t src = (s & 0xFF) | static_cast<uint64_t>((s >> 8) & 0xFF) << 16 | static_cast<uint64_t>((s >> 16) & 0xFF) << 32;
+  uint64_t src =
+      (s & 0xFF) | static_cast<uint64_t>((s >> 8) & 0xFF) << 16 | static_cast<uint64_t>((s >> 16) & 0xFF) << 32;
   uint64_t dst = widen5(d & 0x1F) | static_cast<uint64_t>(widen6((d >> 5) & 0x3F)) << 16 |
                  static_cast<uint64_t>(widen5(d >> 11)) << 32;
   constexpr uint64_t kLow = 0x000000FF00FF00FFull;
@@ -187,8 +190,7 @@ bool writeSpanFast5650(const RenderState& rs, int y, int x0, int n, const uint32
 
 }  // namespace
 
-void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
-               bool checkRange) {
+void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z, bool checkRange) {
   if (!(checkRange && z) && writeSpanFast5650(rs, y, x0, n, color)) return;
   uint8_t pass[kMaxSpan];
   if (rs.alphaTest) {

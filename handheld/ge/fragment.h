@@ -13,8 +13,7 @@ constexpr int kMaxSpan = 1024;
 // Fragments at x0 .. x0 + n - 1 of row y, inside the clip rectangle, with
 // colours 0xAABBGGRR. z may be null when no depth is tested or written and no
 // range check is asked for.
-void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
-               bool checkRange);
+void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z, bool checkRange);
 
 // A row of a sprite whose 8-bit texels are read at u0 + i * du (16.16, no
 // wrapping needed) and shown through their palette colours unchanged, into a

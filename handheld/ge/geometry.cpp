@@ -76,8 +76,8 @@ float clamp255(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 255.0f) 
 void light(const GeState& s, const float pos[3], const float normal[3], uint32_t vertexCol, float out[4]) {
   const uint32_t* r = s.reg;
   uint32_t sources = r[cmd::kMaterialSources];
-  uint32_t ambientMat = (sources & 1) ? vertexCol : ((r[cmd::kMaterialAmbient] & 0xFFFFFF) |
-                                                     (r[cmd::kMaterialAlpha] & 0xFF) << 24);
+  uint32_t ambientMat =
+      (sources & 1) ? vertexCol : ((r[cmd::kMaterialAmbient] & 0xFFFFFF) | (r[cmd::kMaterialAlpha] & 0xFF) << 24);
   uint32_t diffuseMat = (sources & 2) ? vertexCol : r[cmd::kMaterialDiffuse];
   float ma[4], md[4], ga[4];
   channels(ambientMat, ma);
@@ -120,7 +120,8 @@ constexpr int kMaxPoly = 16;
 bool parseVertexType(uint32_t vt, VertexLayout& out) {
   out = VertexLayout{};
   int tc = vt & 3, col = (vt >> 2) & 7, nrm = (vt >> 5) & 3, pos = (vt >> 7) & 3, wt = (vt >> 9) & 3;
-  int idx = (vt >> 11) & 3, weights = static_cast<int>((vt >> 14) & 7) + 1, morphs = static_cast<int>((vt >> 18) & 7) + 1;
+  int idx = (vt >> 11) & 3, weights = static_cast<int>((vt >> 14) & 7) + 1,
+      morphs = static_cast<int>((vt >> 18) & 7) + 1;
   if (pos == 0 || (col >= 1 && col <= 3) || idx == 3 || morphs > 1) return false;
   int offset = 0, align = 1;
   auto place = [&](int count, int size) {
@@ -187,9 +188,9 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
     for (int i = 0; i < count; ++i) indices_[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
   }
   uint64_t vertexBytes = (static_cast<uint64_t>(maxIndex) + 1) * static_cast<uint64_t>(l.size);
-  const uint8_t* vp =
-      vertexBytes <= 0xFFFFFFFFu ? static_cast<const uint8_t*>(mem::ptr(s.vertexAddress, static_cast<uint32_t>(vertexBytes)))
-                                 : nullptr;
+  const uint8_t* vp = vertexBytes <= 0xFFFFFFFFu
+                          ? static_cast<const uint8_t*>(mem::ptr(s.vertexAddress, static_cast<uint32_t>(vertexBytes)))
+                          : nullptr;
   if (!vp) {
     problem = Problem::kVertices;
     return false;
@@ -283,8 +284,8 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
     apply34(s.view, world, eye);
     ClipVertex& o = clip_[static_cast<size_t>(i)];
     for (int k = 0; k < 4; ++k)
-      o.v[kX + k] = eye[0] * s.projection[k] + eye[1] * s.projection[4 + k] + eye[2] * s.projection[8 + k] +
-                    s.projection[12 + k];
+      o.v[kX + k] =
+          eye[0] * s.projection[k] + eye[1] * s.projection[4 + k] + eye[2] * s.projection[8 + k] + s.projection[12 + k];
 
     uint32_t vc = vertexColor(v, l, material);
     float c[4];

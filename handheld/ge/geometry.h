@@ -40,8 +40,7 @@ class Geometry {
     float v[11];  // x, y, z, w, r, g, b, a, s, t, q
   };
   void drawTransformed(const GeState& s, int type, int count, const RenderState& rs);
-  void transformedTriangle(const GeState& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                           bool odd);
+  void transformedTriangle(const GeState& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool odd);
   ScreenVertex project(const GeState& s, const ClipVertex& c) const;
 
   Rasterizer& raster_;

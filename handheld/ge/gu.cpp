@@ -116,9 +116,7 @@ void writeScissor() {
   }
 }
 
-void writeTextureFunction() {
-  emit(cmd::kTextureFunction, gLib.textureFunction | (gLib.doubling ? 1u << 16 : 0u));
-}
+void writeTextureFunction() { emit(cmd::kTextureFunction, gLib.textureFunction | (gLib.doubling ? 1u << 16 : 0u)); }
 
 float* topMatrix() {
   if (!gLib.matrices) return nullptr;
@@ -336,12 +334,13 @@ void guClearBuffers(int flags) {
 }
 
 void guEnableState(int state, bool on) {
-  static constexpr uint8_t kCommand[21] = {
-      cmd::kAlphaTestEnable, cmd::kDepthTestEnable, 0, cmd::kStencilTestEnable, cmd::kBlendEnable,
-      cmd::kCullEnable, cmd::kDitherEnable, cmd::kFogEnable, cmd::kClipEnable, cmd::kTextureEnable,
-      cmd::kLightingEnable, cmd::kLightEnable0, cmd::kLightEnable0 + 1, cmd::kLightEnable0 + 2,
-      cmd::kLightEnable0 + 3, cmd::kLineSmoothEnable, cmd::kPatchCullEnable, cmd::kColorTestEnable,
-      cmd::kLogicOpEnable, cmd::kReverseNormals, cmd::kPatchFacing};
+  static constexpr uint8_t kCommand[21] = {cmd::kAlphaTestEnable,   cmd::kDepthTestEnable,  0,
+                                           cmd::kStencilTestEnable, cmd::kBlendEnable,      cmd::kCullEnable,
+                                           cmd::kDitherEnable,      cmd::kFogEnable,        cmd::kClipEnable,
+                                           cmd::kTextureEnable,     cmd::kLightingEnable,   cmd::kLightEnable0,
+                                           cmd::kLightEnable0 + 1,  cmd::kLightEnable0 + 2, cmd::kLightEnable0 + 3,
+                                           cmd::kLineSmoothEnable,  cmd::kPatchCullEnable,  cmd::kColorTestEnable,
+                                           cmd::kLogicOpEnable,     cmd::kReverseNormals,   cmd::kPatchFacing};
   if (state == gu::kScissorTest) {
     gLib.scissorOn = on;
     writeScissor();

@@ -15,10 +15,10 @@ constexpr int kMaxCallDepth = 8;
 constexpr uint32_t kMaxCommandsPerList = 1u << 22;
 
 enum class ListEnd {
-  kEnd,       // its end word
-  kReturn,    // a return with no call pending
-  kAddress,   // ran off the arena
-  kTooLong,   // kMaxCommandsPerList commands
+  kEnd,      // its end word
+  kReturn,   // a return with no call pending
+  kAddress,  // ran off the arena
+  kTooLong,  // kMaxCommandsPerList commands
 };
 
 struct RunResult {

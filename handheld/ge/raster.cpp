@@ -112,8 +112,8 @@ void Rasterizer::triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
     o[kT] = s.t * w;
     o[kQ] = s.q * w;
   }
-  bool colorConst = a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b &&
-                    a.a == b.a && a.a == c.a;
+  bool colorConst =
+      a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a && a.a == c.a;
   // Flat colour (and the clear's colour) is the last vertex's.
   uint32_t constColor = packColor(c.r, c.g, c.b, c.a);
 
@@ -295,10 +295,9 @@ void Rasterizer::spriteTextured(const ScreenVertex& a, const ScreenVertex& b, in
       int64_t ustep = static_cast<int64_t>(std::floor(du * 65536.0 + 0.5));
       const TexLevel& tl = t.level[level];
       // An opaque 5650 picture copied 1:1 into a 5650 screen: the background.
-      bool copy = t.format == psm::k5650 && rs.frameFormat == psm::k5650 && !rs.blend && !rs.alphaTest &&
-                  !rs.dither && !rs.depthTest && through && t.function == tfx::kModulate &&
-                  color == 0xFFFFFFFFu && !t.doubling && ustep == 65536 && (u0 >> 16) >= 0 &&
-                  (u0 >> 16) + n <= tl.width;
+      bool copy = t.format == psm::k5650 && rs.frameFormat == psm::k5650 && !rs.blend && !rs.alphaTest && !rs.dither &&
+                  !rs.depthTest && through && t.function == tfx::kModulate && color == 0xFFFFFFFFu && !t.doubling &&
+                  ustep == 65536 && (u0 >> 16) >= 0 && (u0 >> 16) + n <= tl.width;
       if (copy) {
         for (int py = py0; py < py1; ++py) {
           int y = static_cast<int>(std::floor(vc + (py - py0) * dv));

@@ -10,9 +10,9 @@
 namespace hh::ge {
 
 struct ScreenVertex {
-  float x, y;  // pixels
-  float z;     // depth, 65535 nearest
-  float rhw;   // 1 / w; 1 in through mode
+  float x, y;        // pixels
+  float z;           // depth, 65535 nearest
+  float rhw;         // 1 / w; 1 in through mode
   float r, g, b, a;  // 0..255
   float s, t, q;     // texture coordinates u = s / q, v = t / q in level-0 texels
 };
@@ -30,8 +30,8 @@ class Rasterizer {
   uint64_t fragments() const { return fragments_; }
 
  private:
-  void spriteTextured(const ScreenVertex& a, const ScreenVertex& b, int px0, int px1, int py0, int py1,
-                      uint32_t color, bool through);
+  void spriteTextured(const ScreenVertex& a, const ScreenVertex& b, int px0, int px1, int py0, int py1, uint32_t color,
+                      bool through);
 
   const RenderState* rs_ = nullptr;
   const TextureState* ts_ = nullptr;

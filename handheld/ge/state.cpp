@@ -148,8 +148,8 @@ void buildRenderState(const GeState& s, RenderState& out) {
     out.problem = Problem::kFrameBuffer;
     return;
   }
-  out.frame = static_cast<uint8_t*>(mem::ptr(mem::kVramBase + static_cast<uint32_t>(frameOffset),
-                                             static_cast<uint32_t>(frameBytes)));
+  out.frame = static_cast<uint8_t*>(
+      mem::ptr(mem::kVramBase + static_cast<uint32_t>(frameOffset), static_cast<uint32_t>(frameBytes)));
   if (!out.frame) {
     out.valid = false;
     out.problem = Problem::kFrameBuffer;
@@ -235,7 +235,8 @@ void buildTextureState(const GeState& s, TextureState& out) {
   if (out.format == psm::kIndex4 || out.format == psm::kIndex8) {
     for (int v = 0; v < 256; ++v) {
       uint32_t c = out.lut[v];
-      out.lut5650[v] = static_cast<uint16_t>((c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11);
+      out.lut5650[v] =
+          static_cast<uint16_t>((c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11);
     }
   }
 

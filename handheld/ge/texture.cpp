@@ -88,8 +88,8 @@ uint32_t sampleLinear(const TextureState& t, int k, float u, float v) {
   uint32_t fx = fraction256(uu, x0), fy = fraction256(vv, y0);
   int xa = wrap(x0, l.width, t.clampU), xb = wrap(x0 + 1, l.width, t.clampU);
   int ya = wrap(y0, l.height, t.clampV), yb = wrap(y0 + 1, l.height, t.clampV);
-  return lerp4(fetchTexel(t, l, xa, ya), fetchTexel(t, l, xb, ya), fetchTexel(t, l, xa, yb),
-               fetchTexel(t, l, xb, yb), fx, fy);
+  return lerp4(fetchTexel(t, l, xa, ya), fetchTexel(t, l, xb, ya), fetchTexel(t, l, xa, yb), fetchTexel(t, l, xb, yb),
+               fx, fy);
 }
 
 uint32_t sampleLevel(const TextureState& t, int k, bool linear, float u, float v) {

@@ -47,6 +47,10 @@ bool inSession();
 // True when the caller is a handheld thread of the running session.
 bool onHandheldThread();
 
+// Holds the virtual clock to real time from now on (network play needs it
+// even headless: the peer's time-outs run on a real clock).
+void setRealtime(bool on);
+
 // ---- virtual clock ----
 uint64_t now();                 // virtual microseconds since the session began; no cost
 void consume(uint64_t micros);  // the caller spends CPU time (may let timers fire)
@@ -57,7 +61,7 @@ TimerId addTimer(uint64_t atMicros, std::function<void()> fn);
 bool cancelTimer(TimerId id);
 
 // ---- vertical blank ----
-uint64_t vblankCount();         // blanks so far; blank k at floor(k * 10^8 / 5994) us
+uint64_t vblankCount();  // blanks so far; blank k at floor(k * 10^8 / 5994) us
 uint64_t vblankTime(uint64_t k);
 // Waits until the next vertical blank begins (callbacks run meanwhile if cb).
 int waitVblankStart(bool acceptCallbacks);

@@ -1,6 +1,7 @@
 // The virtual clock as the program sees it: clock reads, delays, timers, the
 // vertical blank and its sub-interrupt handlers.
 #include "handheld/kernel/internal.h"
+#include "handheld/host/host.h"
 #include "handheld/kernel/state.h"
 
 using namespace hh::kernel::detail;
@@ -125,6 +126,13 @@ void sceKernelCpuResumeIntr(unsigned int flags) {
 // ---- the host side ----
 
 namespace hh::kernel {
+
+void setRealtime(bool on) {
+  Kernel& k = detail::kernel();
+  Lock lk(k.m);
+  if (on && !k.config.realtime) k.realStart = hh::host::realMicroseconds() - k.now;
+  k.config.realtime = on;
+}
 
 uint64_t now() {
   Kernel& k = detail::kernel();

@@ -31,7 +31,8 @@ int16_t sampleAt(const AVFrame* f, int channel, int index) {
     case AV_SAMPLE_FMT_S16P: return reinterpret_cast<const int16_t*>(f->data[channel])[index];
     case AV_SAMPLE_FMT_S32:
       return static_cast<int16_t>(reinterpret_cast<const int32_t*>(f->data[0])[index * channels + channel] >> 16);
-    case AV_SAMPLE_FMT_S32P: return static_cast<int16_t>(reinterpret_cast<const int32_t*>(f->data[channel])[index] >> 16);
+    case AV_SAMPLE_FMT_S32P:
+      return static_cast<int16_t>(reinterpret_cast<const int32_t*>(f->data[channel])[index] >> 16);
     default: return 0;
   }
 }

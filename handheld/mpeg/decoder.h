@@ -52,9 +52,9 @@ class MovieDecoder {
   void close();
 
   SceUID fd_ = -1;
-  int64_t base_ = 0;   // file offset of the program stream
-  int64_t size_ = 0;   // its bytes
-  int64_t pos_ = 0;    // read position within it
+  int64_t base_ = 0;  // file offset of the program stream
+  int64_t size_ = 0;  // its bytes
+  int64_t pos_ = 0;   // read position within it
   AVFormatContext* format_ = nullptr;
   AVIOContext* io_ = nullptr;
   AVCodecContext* video_ = nullptr;

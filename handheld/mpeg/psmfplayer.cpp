@@ -50,9 +50,7 @@ Player* find(State& s, const ScePsmfPlayer* handle) {
   return it == s.players.end() ? nullptr : &it->second;
 }
 
-uint64_t movieTime(const Player& p) {
-  return p.clockAccum + (p.paused ? 0 : hh::kernel::now() - p.clockBase);
-}
+uint64_t movieTime(const Player& p) { return p.clockAccum + (p.paused ? 0 : hh::kernel::now() - p.clockBase); }
 
 void closeMovie(Player& p) {
   p.decoder.reset();
@@ -63,7 +61,8 @@ void closeMovie(Player& p) {
 bool headerValid(const PsmfHeader& h, int64_t fileSize) {
   return std::memcmp(h.magic, kPsmfMagic, sizeof h.magic) == 0 && h.version == kPsmfVersion &&
          h.headerSize >= sizeof(PsmfHeader) && h.headerSize <= fileSize && h.streamSize > 0 &&
-         h.streamSize <= fileSize - h.headerSize && (h.videoCodec == kPsmfVideoMpeg2 || h.videoCodec == kPsmfVideoH264) &&
+         h.streamSize <= fileSize - h.headerSize &&
+         (h.videoCodec == kPsmfVideoMpeg2 || h.videoCodec == kPsmfVideoH264) &&
          (h.audioCodec == kPsmfAudioNone || h.audioCodec == kPsmfAudioPcm);
 }
 
@@ -293,7 +292,7 @@ int scePsmfPlayerGetVideoData(ScePsmfPlayer* player, ScePsmfPlayerVideoData* vid
   }
   if (static_cast<uint64_t>(due) > movieTime(*p)) return SCE_PSMF_PLAYER_NO_DATA;
   p->decoder->takeVideo(static_cast<uint8_t*>(video->displayBuffer), video->frameWidth * 4);
-  video->displayPts = static_cast<int>(due * 9 / 100);
+  video->displayPts = static_cast<int>((due * 9 + 50) / 100);
   ++s.frames;
   return 0;
 }

@@ -54,9 +54,9 @@ struct ScePsmfPlayerInfo {
 };
 
 struct ScePsmfPlayerVideoData {
-  int frameWidth;        // pixels per line of displayBuffer, at least 480
-  void* displayBuffer;   // 480 x 272 pixels of 8888 (R, G, B, A bytes) are written
-  int displayPts;        // 90 kHz ticks of the frame handed out
+  int frameWidth;       // pixels per line of displayBuffer, at least 480
+  void* displayBuffer;  // 480 x 272 pixels of 8888 (R, G, B, A bytes) are written
+  int displayPts;       // 90 kHz ticks of the frame handed out
 };
 
 constexpr int kPsmfVideoWidth = 480;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "handheld/kernel/kernel.h"
+#include "handheld/kernel/session.h"
 #include "handheld/net/station.h"
 
 using hh::net::current;
@@ -76,7 +77,8 @@ void Station::serviceControl() {
     } else if (r.role == Room::Role::Client && t >= r.nextJoin) {
       wire::GameModeMessage m;
       std::memcpy(m.room, r.name, sizeof m.room);
-      sendTo(r.members[0], wire::Channel::GameMode, wire::gamemode::kJoin, wire::encodeGameMode(wire::gamemode::kJoin, m));
+      sendTo(r.members[0], wire::Channel::GameMode, wire::gamemode::kJoin,
+             wire::encodeGameMode(wire::gamemode::kJoin, m));
       r.nextJoin = t + kJoinRepeatMicros;
     }
   }
@@ -118,6 +120,8 @@ int sceNetInit(int, int, int, int, int) {
   if (s.netInited) return err::kNetAlreadyInitialized;
   if (!s.ensureOpen()) return err::kNetNoTransport;
   s.netInited = true;
+  // A real peer keeps real time, so from here on the virtual clock does too.
+  if (!hh::net::options().inProcess) hh::kernel::setRealtime(true);
   return 0;
 }
 
@@ -198,7 +202,7 @@ int sceNetAdhocctlDisconnect() {
   if (!ready(s)) return err::kAdhocctlNotInitialized;
   s.resetRoom();
   s.ctl.state = PSP_ADHOCCTL_STATE_DISCONNECTED;
-  s.ctl.peers.clear();
+  // The peers fade out unless heard from again (in the room that follows).
   s.queueControlEvent(PSP_ADHOCCTL_EVENT_DISCONNECT, 0);
   return 0;
 }
@@ -272,6 +276,19 @@ int sceNetAdhocctlGetNameByAddr(const SceNetEtherAddr* mac, char* nickname) {
 
 // ---- game-mode rooms ----
 
+namespace {
+
+// A room's peers are its members, known from the group before it.
+void keepMembers(Station& s) {
+  std::erase_if(s.ctl.peers, [&](const hh::net::PeerRecord& p) {
+    for (const auto& m : s.ctl.room.members)
+      if (wire::sameMac(m, p.mac)) return false;
+    return true;
+  });
+}
+
+}  // namespace
+
 int sceNetAdhocctlCreateEnterGameMode(const char* groupName, int, int memberCount, const SceNetEtherAddr* members,
                                       SceUInt timeoutMicros, int) {
   Station& s = current();
@@ -294,13 +311,12 @@ int sceNetAdhocctlCreateEnterGameMode(const char* groupName, int, int memberCoun
   r.role = Room::Role::Host;
   r.deadline = hh::net::nowMicros() + timeoutMicros;
   s.ctl.room = std::move(r);
-  s.ctl.peers.clear();
+  keepMembers(s);
   s.ctl.nextBeacon = hh::net::nowMicros();
   return 0;
 }
 
-int sceNetAdhocctlJoinEnterGameMode(const char* groupName, const SceNetEtherAddr* hostMac, SceUInt timeoutMicros,
-                                    int) {
+int sceNetAdhocctlJoinEnterGameMode(const char* groupName, const SceNetEtherAddr* hostMac, SceUInt timeoutMicros, int) {
   Station& s = current();
   if (!ready(s)) return err::kAdhocctlNotInitialized;
   Room r;
@@ -315,7 +331,7 @@ int sceNetAdhocctlJoinEnterGameMode(const char* groupName, const SceNetEtherAddr
   r.deadline = t + timeoutMicros;
   r.nextJoin = t;
   s.ctl.room = std::move(r);
-  s.ctl.peers.clear();
+  keepMembers(s);
   s.ctl.nextBeacon = t;
   return 0;
 }
@@ -326,7 +342,6 @@ int sceNetAdhocctlExitGameMode() {
   if (s.ctl.room.role == Room::Role::None) return err::kGameModeNoRoom;
   s.resetRoom();
   s.ctl.state = PSP_ADHOCCTL_STATE_DISCONNECTED;
-  s.ctl.peers.clear();
   s.queueControlEvent(PSP_ADHOCCTL_EVENT_DISCONNECT, 0);
   return 0;
 }

@@ -34,7 +34,8 @@ class UseStation {
   Station* previous_;
 };
 
-// Faults, for the default station when station is null.
+// Faults, for the default station when station is null. They last until
+// changed or until the station is configured again.
 // Nothing leaves or arrives while cut.
 void setLinkCut(bool cut, Station* station = nullptr);
 // Every packet sent from now on leaves this much later on the virtual clock.

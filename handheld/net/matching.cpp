@@ -112,16 +112,9 @@ void handleInput(Station& s, MatchingContext& c, const hh::net::MatchingInput& i
   } else {
     switch (in.type) {
       case wire::matching::kRequest:
-        if (p && (p->state == State::Requested || p->state == State::Accepting)) return;
-        if (!p) {
-          if (negotiatingCount(c) >= c.maxPeers - 1) return;
-          p = addPeer(c, in.mac, State::Requested);
-          if (!p) return;
-        } else {
-          // It forgot us (started again): a new request.
-          p->state = State::Requested;
-          p->opt.clear();
-        }
+        // Repeats of a request we have, or one overtaken by its own confirmation.
+        if (p) return;
+        if (negotiatingCount(c) >= c.maxPeers - 1 || !addPeer(c, in.mac, State::Requested)) return;
         raise(c, PSP_ADHOC_MATCHING_EVENT_REQUEST, in.mac, in.opt);
         return;
       case wire::matching::kCancel:
@@ -301,8 +294,9 @@ int sceNetAdhocMatchingStart(int id, int eventThreadPriority, int eventThreadSta
   if (c->running) return err::kMatchingRunning;
   if (optLength < 0 || optLength > kMatchingMaxOptData || (optLength > 0 && !optData))
     return err::kMatchingInvalidArgument;
-  SceUID thread = sceKernelCreateThread("matching event", hh::net::matchingEventThread, eventThreadPriority,
-                                        eventThreadStack > 0 ? eventThreadStack : 0x2000, PSP_THREAD_ATTR_USER, nullptr);
+  SceUID thread =
+      sceKernelCreateThread("matching event", hh::net::matchingEventThread, eventThreadPriority,
+                            eventThreadStack > 0 ? eventThreadStack : 0x2000, PSP_THREAD_ATTR_USER, nullptr);
   if (thread < 0) return thread;
   // The creation was a kernel call: look again.
   c = findContext(s, id);

@@ -101,9 +101,9 @@ int sceNetAdhocctlExitGameMode();
 constexpr int kGameModeMaxBlockSize = 1024;
 
 struct SceNetAdhocGameModeOptData {
-  uint32_t size;       // 16
-  uint32_t flag;       // bit 0: a new copy arrived since the last update
-  uint64_t lastRecv;   // system time (us) that copy arrived
+  uint32_t size;      // 16
+  uint32_t flag;      // bit 0: a new copy arrived since the last update
+  uint64_t lastRecv;  // system time (us) that copy arrived
 };
 static_assert(sizeof(SceNetAdhocGameModeOptData) == 16);
 
@@ -158,9 +158,8 @@ int sceNetAdhocMatchingCancelTarget(int id, const SceNetEtherAddr* mac);
 
 // ---- peer-to-peer links ----
 // Blocking calls (nonblock 0) wait at most their time-out.
-int sceNetAdhocPtpOpen(const SceNetEtherAddr* srcMac, uint16_t srcPort, const SceNetEtherAddr* dstMac,
-                       uint16_t dstPort, SceUInt bufferSize, SceUInt retransmitInterval, int retransmitCount,
-                       int flag);
+int sceNetAdhocPtpOpen(const SceNetEtherAddr* srcMac, uint16_t srcPort, const SceNetEtherAddr* dstMac, uint16_t dstPort,
+                       SceUInt bufferSize, SceUInt retransmitInterval, int retransmitCount, int flag);
 int sceNetAdhocPtpConnect(int id, SceUInt timeoutMicros, int nonblock);
 int sceNetAdhocPtpListen(const SceNetEtherAddr* srcMac, uint16_t srcPort, SceUInt bufferSize,
                          SceUInt retransmitInterval, int retransmitCount, int backlog, int flag);

@@ -153,7 +153,8 @@ void ptpReceive(Station& s, const wire::Frame& frame, const wire::PtpSegment& se
       if (k) {
         lose(*k);
       } else if (PtpSocket* l = findListener(s, seg.dstPort)) {
-        std::erase_if(l->pending, [&](const PtpPending& p) { return wire::sameMac(p.mac, src) && p.port == seg.srcPort; });
+        std::erase_if(l->pending,
+                      [&](const PtpPending& p) { return wire::sameMac(p.mac, src) && p.port == seg.srcPort; });
       }
       return;
   }
@@ -190,8 +191,8 @@ void Station::servicePtp() {
 
 }  // namespace hh::net
 
-int sceNetAdhocPtpOpen(const SceNetEtherAddr* srcMac, uint16_t srcPort, const SceNetEtherAddr* dstMac,
-                       uint16_t dstPort, SceUInt bufferSize, SceUInt retransmitInterval, int retransmitCount, int) {
+int sceNetAdhocPtpOpen(const SceNetEtherAddr* srcMac, uint16_t srcPort, const SceNetEtherAddr* dstMac, uint16_t dstPort,
+                       SceUInt bufferSize, SceUInt retransmitInterval, int retransmitCount, int) {
   Station& s = current();
   if (!s.adhocInited) return err::kAdhocNotInitialized;
   if (!srcMac || !dstMac || !wire::sameMac(*srcMac, s.mac()) || wire::isZeroMac(*dstMac) ||

@@ -40,24 +40,33 @@ uint64_t nowMicros() { return hh::kernel::now(); }
 
 // ---- stations ----
 
-Station::Station(const Options& options) : options_(options) {}
+Station::Station(const Options& options) { reconfigure(options); }
 
 Station::~Station() = default;
 
 void Station::reconfigure(const Options& options) {
   options_ = options;
+  cut = false;
+  wlanOn = true;
+  delayMicros = 0;
+  dropCount = 0;
   transport_.reset();
   openFailed_ = false;
   haveMac_ = false;
+  peer_ = Endpoint{};
+  if (!options.peerHost.empty() && !options.inProcess && !resolvePeer(options, &peer_))
+    std::fprintf(stderr, "net: cannot find the peer %s\n", options.peerHost.c_str());
   neighbours_.clear();
   delayed_.clear();
 }
 
 bool Station::ensureOpen() {
   if (transport_) return true;
-  std::unique_ptr<Transport> t = options_.inProcess ? makeInProcessTransport(options_) : makeUdpTransport(options_);
+  std::unique_ptr<Transport> t =
+      options_.inProcess ? makeInProcessTransport(options_) : makeUdpTransport(options_, peer_);
   if (!t->open()) {
-    if (!openFailed_) {
+    bool unresolved = !options_.inProcess && !options_.peerHost.empty() && peer_.port == 0;
+    if (!openFailed_ && !unresolved) {
       std::fprintf(stderr, "net: no free port in %u..%u\n", options_.portBase,
                    options_.portBase + options_.portCount - 1u);
     }
@@ -74,9 +83,9 @@ bool Station::ensureOpen() {
       // keeps apart instances on one machine.
       uint32_t h = hostNameHash();
       uint16_t port = transport_->local().port;
-      mac_ = SceNetEtherAddr{{0x02, static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8),
-                              static_cast<uint8_t>(h >> 16), static_cast<uint8_t>(port >> 8),
-                              static_cast<uint8_t>(port)}};
+      mac_ =
+          SceNetEtherAddr{{0x02, static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16),
+                           static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)}};
     }
     haveMac_ = true;
   }

@@ -169,7 +169,7 @@ struct PtpSocket {
   int retransmitCount = 0;
   int backlog = 0;
   std::deque<PtpPending> pending;
-  uint32_t nonce = 0;       // ours for a link we open, the opener's for one we accepted
+  uint32_t nonce = 0;  // ours for a link we open, the opener's for one we accepted
   int synTries = 0;
   uint64_t nextSyn = 0;
   uint32_t nextSequence = 0;
@@ -261,6 +261,7 @@ class Station {
   void resetLibraries();
 
   Options options_;
+  Endpoint peer_;  // the named other machine, looked up by reconfigure
   std::unique_ptr<Transport> transport_;
   bool openFailed_ = false;
   SceNetEtherAddr mac_{};

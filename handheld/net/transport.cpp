@@ -32,21 +32,22 @@ sockaddr_in toSockaddr(const Endpoint& e) {
 
 class UdpTransport : public Transport {
  public:
-  explicit UdpTransport(const Options& options) : options_(options) {}
+  UdpTransport(const Options& options, const Endpoint& peer) : options_(options), peer_(peer) {}
   ~UdpTransport() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   bool open() override {
     if (fd_ >= 0) return true;
-    bool remote = !options_.peerHost.empty();
-    if (remote && !resolvePeer()) return false;
+    bool named = !options_.peerHost.empty();
+    if (named && peer_.port == 0) return false;
+    // Another machine can reach us only on a wider address than loopback.
+    bool remote = named && (peer_.ip >> 24) != 127;
     for (uint32_t i = 0; i < options_.portCount; ++i) {
       uint32_t port = options_.portBase + i;
       if (port == 0 || port > 65535) break;
       int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
       if (fd < 0) return false;
-      // Another machine can reach us only on a wider address than loopback.
       Endpoint here{remote ? INADDR_ANY : kLoopbackIp, static_cast<uint16_t>(port)};
       sockaddr_in a = toSockaddr(here);
       if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
@@ -97,18 +98,6 @@ class UdpTransport : public Transport {
   }
 
  private:
-  bool resolvePeer() {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(options_.peerHost.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
-    auto* a = reinterpret_cast<sockaddr_in*>(found->ai_addr);
-    peer_ = Endpoint{ntohl(a->sin_addr.s_addr), options_.peerPort};
-    ::freeaddrinfo(found);
-    return peer_.port != 0;
-  }
-
   Options options_;
   int fd_ = -1;
   Endpoint local_;
@@ -187,7 +176,23 @@ class InProcessTransport : public Transport {
 
 }  // namespace
 
-std::unique_ptr<Transport> makeUdpTransport(const Options& options) { return std::make_unique<UdpTransport>(options); }
+std::unique_ptr<Transport> makeUdpTransport(const Options& options, const Endpoint& peer) {
+  return std::make_unique<UdpTransport>(options, peer);
+}
+
+bool resolvePeer(const Options& options, Endpoint* peer) {
+  *peer = Endpoint{};
+  if (options.peerHost.empty() || options.peerPort == 0) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(options.peerHost.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+  auto* a = reinterpret_cast<sockaddr_in*>(found->ai_addr);
+  *peer = Endpoint{ntohl(a->sin_addr.s_addr), options.peerPort};
+  ::freeaddrinfo(found);
+  return true;
+}
 
 std::unique_ptr<Transport> makeInProcessTransport(const Options& options) {
   return std::make_unique<InProcessTransport>(options);

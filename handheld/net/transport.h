@@ -38,7 +38,10 @@ class Transport {
   virtual bool receive(Datagram* out) = 0;
 };
 
-std::unique_ptr<Transport> makeUdpTransport(const Options& options);
+// peer: the named other machine (port 0: discovery on this one).
+std::unique_ptr<Transport> makeUdpTransport(const Options& options, const Endpoint& peer);
 std::unique_ptr<Transport> makeInProcessTransport(const Options& options);
+// Looks the --adhoc-peer host up; may block, so only configure() calls it.
+bool resolvePeer(const Options& options, Endpoint* peer);
 
 }  // namespace hh::net

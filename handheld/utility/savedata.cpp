@@ -124,11 +124,14 @@ void sizeText(char* out, size_t size, int clusters) {
   else if (kb < 10000 * 1024)
     std::snprintf(text, sizeof text, "%lld MB", static_cast<long long>((kb + 1023) / 1024));
   else
-    std::snprintf(text, sizeof text, "%lld GB", static_cast<long long>(std::min<int64_t>((kb + 1048575) / 1048576, 9999)));
+    std::snprintf(text, sizeof text, "%lld GB",
+                  static_cast<long long>(std::min<int64_t>((kb + 1048575) / 1048576, 9999)));
   copyText(out, size, text, sizeof text);
 }
 
-int kbOf(int clusters) { return static_cast<int>(std::min<int64_t>(int64_t{clusters} * (kClusterSize / 1024), INT_MAX)); }
+int kbOf(int clusters) {
+  return static_cast<int>(std::min<int64_t>(int64_t{clusters} * (kClusterSize / 1024), INT_MAX));
+}
 
 int freeClusters(State& s) {
   int64_t bytes = s.freeBytes;
@@ -369,8 +372,7 @@ bool validBlock(const SceUtilitySavedataParam& p) {
     case SCE_UTILITY_SAVEDATA_LOAD:
       return validGameName(p.gameName, sizeof p.gameName, false) && validSaveName(p.saveName, sizeof p.saveName) &&
              validFileName(p.fileName, sizeof p.fileName);
-    case SCE_UTILITY_SAVEDATA_LISTDELETE:
-      return validGameName(p.gameName, sizeof p.gameName, true);
+    case SCE_UTILITY_SAVEDATA_LISTDELETE: return validGameName(p.gameName, sizeof p.gameName, true);
     case SCE_UTILITY_SAVEDATA_SIZES:
       if (p.sizeEntryCount < 0 || (p.sizeEntryCount > 0 && !p.sizeEntries)) return false;
       if (p.msData)

@@ -17,8 +17,8 @@
 
 constexpr int SCE_UTILITY_SAVEDATA_AUTOLOAD = 0;
 constexpr int SCE_UTILITY_SAVEDATA_AUTOSAVE = 1;
-constexpr int SCE_UTILITY_SAVEDATA_LOAD = 2;  // the player confirms
-constexpr int SCE_UTILITY_SAVEDATA_SAVE = 3;  // the player confirms
+constexpr int SCE_UTILITY_SAVEDATA_LOAD = 2;        // the player confirms
+constexpr int SCE_UTILITY_SAVEDATA_SAVE = 3;        // the player confirms
 constexpr int SCE_UTILITY_SAVEDATA_LISTDELETE = 7;  // the player picks saves to delete
 constexpr int SCE_UTILITY_SAVEDATA_SIZES = 8;       // measures, changes nothing
 

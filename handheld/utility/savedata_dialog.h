@@ -7,11 +7,11 @@
 #include "handheld/types.h"
 
 struct SceUtilityDialogCommon {
-  SceSize size;       // of the whole parameter block
-  int language;       // a system language (sysparam.h)
-  int confirmButton;  // 0 circle, 1 cross
+  SceSize size;                                               // of the whole parameter block
+  int language;                                               // a system language (sysparam.h)
+  int confirmButton;                                          // 0 circle, 1 cross
   int graphicsThread, accessThread, fontThread, soundThread;  // priorities
-  int result;         // written by the utility when it finishes
+  int result;                                                 // written by the utility when it finishes
   int reserved[4];
 };
 static_assert(sizeof(SceUtilityDialogCommon) == 48);

@@ -15,9 +15,12 @@ std::optional<Options> parse(std::vector<std::string> args, std::string* error =
 }
 
 TEST(Options, ValuesReachTheirFields) {
-  auto o = parse({"--disc", "d", "--ms", "m", "--profile", "p", "--handback", "h", "--headless", "--frames", "60",
-                  "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png", "--frame-log", "f",
-                  "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen", "--wav", "w"});
+  // clang-format off
+  auto o = parse({"--disc", "d", "--ms", "m", "--profile", "p", "--handback", "h", "--headless",
+                  "--frames", "60", "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png",
+                  "--frame-log", "f", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
+                  "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960"});
+  // clang-format on
   ASSERT_TRUE(o);
   EXPECT_EQ(o->disc, "d");
   EXPECT_EQ(o->ms, "m");
@@ -36,6 +39,8 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_EQ(o->scale, 3);
   EXPECT_TRUE(o->fullscreen);
   EXPECT_EQ(o->wav, "w");
+  EXPECT_EQ(o->nickname, "Ann");
+  EXPECT_EQ(o->adhocPeer, "10.1.2.3:47960");
 }
 
 TEST(Options, GpiTakesDecimalToo) {
@@ -46,10 +51,23 @@ TEST(Options, GpiTakesDecimalToo) {
 
 TEST(Options, BadArgumentsGiveOneLine) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},           {"--disc"},          {"--frames", "0"},        {"--frames", "-3"},
-      {"--frames", "12x"},   {"--gpi", "0xZZ"},   {"--gpi", "0x100000000"}, {"--language", "fr"},
-      {"--screenshot", "5"}, {"--screenshot", "x:a.png"}, {"--screenshot", "0:a.png"}, {"--scale", "0"},
+      {"--bogus"},
+      {"--disc"},
+      {"--frames", "0"},
+      {"--frames", "-3"},
+      {"--frames", "12x"},
+      {"--gpi", "0xZZ"},
+      {"--gpi", "0x100000000"},
+      {"--language", "fr"},
+      {"--screenshot", "5"},
+      {"--screenshot", "x:a.png"},
+      {"--screenshot", "0:a.png"},
+      {"--scale", "0"},
       {"--screenshot", "7:"},
+      {"--nickname", ""},
+      {"--adhoc-peer", "host"},
+      {"--adhoc-peer", "host:0"},
+      {"--adhoc-peer", ":5"},
   };
   for (const auto& args : cases) {
     std::string error;

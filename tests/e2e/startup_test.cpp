@@ -5,21 +5,20 @@
 #include <filesystem>
 
 #include "run_kz6.h"
+#include "shell_runs.h"
 
 namespace {
 
-std::string makeDisc(const std::string& name) {
-  std::string disc = makeTempDir(name);
-  std::filesystem::create_directories(disc + "/PSP_GAME/USRDIR");
-  return disc;
-}
+// A pad that chooses single play at the mode menu, so that the shell hands back.
+std::string crossScript(const std::string& dir) { return padScript(dir, "pad.txt", {{30, "cross"}}); }
 
 size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 TEST(Program, LogsTheDiscStartUpInOrderAndHandsBack) {
-  std::string disc = makeDisc("startup");
+  std::string disc = copyDemoDisc("startup");
   std::string handback = disc + "/handback.txt";
-  Kz6Run run = runKz6({"--headless", "--gpi", "0x1", "--disc", disc, "--ms", disc + "/ms", "--handback", handback});
+  Kz6Run run = runKz6({"--headless", "--gpi", "0x1", "--disc", disc, "--ms", disc + "/ms", "--handback", handback,
+                       "--input", crossScript(disc), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   const char* expected[] = {"PSPRUN: Largest available memory block: ", "PSPRUN: Static memory usage: ",
                             "Forcing files on disc0:\n", "Game disc detected\n"};
@@ -29,15 +28,15 @@ TEST(Program, LogsTheDiscStartUpInOrderAndHandsBack) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
     at = found;
   }
-  // The placeholder game main hands back an empty argument.
-  EXPECT_TRUE(std::filesystem::exists(handback));
-  EXPECT_EQ(readFile(handback), "");
+  // The shell hands the profile back as its text.
+  EXPECT_EQ(readFile(handback).rfind("vers\n5\n", 0), 0u) << readFile(handback);
   std::filesystem::remove_all(disc);
 }
 
 TEST(Program, PrintsNothingWithoutTheDebugSwitch) {
-  std::string disc = makeDisc("quiet");
-  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms"});
+  std::string disc = copyDemoDisc("quiet");
+  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input", crossScript(disc), "--frames",
+                       "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   std::filesystem::remove_all(disc);
@@ -73,7 +72,7 @@ TEST(Program, HelpListsEveryOption) {
 
 TEST(Program, DefaultDiscIsTheDemoDisc) {
   std::string ms = makeTempDir("defaultdisc");
-  Kz6Run run = runKz6({"--headless", "--gpi", "1", "--ms", ms});
+  Kz6Run run = runKz6({"--headless", "--gpi", "1", "--ms", ms, "--input", crossScript(ms), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Game disc detected"), std::string::npos);
   std::filesystem::remove_all(ms);

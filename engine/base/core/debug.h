@@ -16,8 +16,7 @@ int debugIndentLevel();
 
 [[noreturn]] void raiseFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-#define FATAL_ERROR(site, ...) \
-  (gFatalSourceFile = (site), gFatalSourceLine = __LINE__, raiseFatalError(__VA_ARGS__))
+#define FATAL_ERROR(site, ...) (gFatalSourceFile = (site), gFatalSourceLine = __LINE__, raiseFatalError(__VA_ARGS__))
 
 // Largest block the heap could hand out now (a multiple of 1024; 0 if none),
 // by trial allocation.

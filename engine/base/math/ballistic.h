@@ -6,8 +6,7 @@
 
 // The velocity that carries a body from start to target in flightTime under
 // the downward pull gravity (> 0); a flight time <= 0 gives the unit direction.
-SVector3* launchVelocity(SVector3* out, const SVector3& start, const SVector3& target, float flightTime,
-                         float gravity);
+SVector3* launchVelocity(SVector3* out, const SVector3& start, const SVector3& target, float flightTime, float gravity);
 // launchVelocity with the time distance / speed and gravity 32; a missing or
 // non-positive speed counts as a flight time of 0.
 SVector3* launchVelocityForSpeed(SVector3* out, const SVector3& start, const SVector3& target, const float* speed);

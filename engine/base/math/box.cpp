@@ -371,9 +371,9 @@ void fitOrientedBox(int count, const void* points, int stride, SBox* box, CMatri
       }
       // The margins keep flat sets comparable; the pitch term breaks ties
       // toward the lower pitch.
-      float score = (fit.max.x - fit.min.x + 0.1f) * (fit.max.y - fit.min.y + 0.1f) *
-                        (fit.max.z - fit.min.z + 0.1f) * 10.0f +
-                    static_cast<float>(a) * kStep;
+      float score =
+          (fit.max.x - fit.min.x + 0.1f) * (fit.max.y - fit.min.y + 0.1f) * (fit.max.z - fit.min.z + 0.1f) * 10.0f +
+          static_cast<float>(a) * kStep;
       if (score < bestScore) {
         bestScore = score;
         *box = fit;

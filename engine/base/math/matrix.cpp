@@ -81,7 +81,9 @@ void CMatrix::invert() {
 
 int CMatrix::isNotOrthonormal() const {
   constexpr float kTolerance = 0.01f;
-  auto row = [this](int r, int s) { return m[3 * r] * m[3 * s] + m[3 * r + 1] * m[3 * s + 1] + m[3 * r + 2] * m[3 * s + 2]; };
+  auto row = [this](int r, int s) {
+    return m[3 * r] * m[3 * s] + m[3 * r + 1] * m[3 * s + 1] + m[3 * r + 2] * m[3 * s + 2];
+  };
   auto col = [this](int c) { return m[c] * m[c] + m[3 + c] * m[3 + c] + m[6 + c] * m[6 + c]; };
   for (int r = 0; r < 3; ++r)
     if (std::fabs(row(r, r) - 1.0f) > kTolerance) return 1;

@@ -239,8 +239,7 @@ void squadControlPoint(SQuat* out, const SQuat& prev, const SQuat& q, const SQua
   if (toPrev.w < 0.0f) toPrev = {-toPrev.w, -toPrev.x, -toPrev.y, -toPrev.z};
   quatLog(&logNext, toNext);
   quatLog(&logPrev, toPrev);
-  SQuat sum = {0.0f, -(logNext.x + logPrev.x) / 4.0f, -(logNext.y + logPrev.y) / 4.0f,
-               -(logNext.z + logPrev.z) / 4.0f};
+  SQuat sum = {0.0f, -(logNext.x + logPrev.x) / 4.0f, -(logNext.y + logPrev.y) / 4.0f, -(logNext.z + logPrev.z) / 4.0f};
   SQuat e;
   quatExp(&e, sum);
   quatMultiply(out, e, q);

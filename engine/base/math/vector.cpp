@@ -23,8 +23,8 @@ float approachLimited(float current, float target, float speed, float dt, float 
   return current + step;
 }
 
-SVector3* approachVectorLimited(SVector3* out, const SVector3& current, const SVector3& target, float speed,
-                                float dt, float fraction) {
+SVector3* approachVectorLimited(SVector3* out, const SVector3& current, const SVector3& target, float speed, float dt,
+                                float fraction) {
   SVector3 r = {approachLimited(current.x, target.x, speed, dt, fraction),
                 approachLimited(current.y, target.y, speed, dt, fraction),
                 approachLimited(current.z, target.z, speed, dt, fraction)};
@@ -92,8 +92,7 @@ SVector3* perpendicular(SVector3* out, const SVector3& v) {
   return out;
 }
 
-int planePlaneLine(const SVector3& n1, const SVector3& n2, SVector3* point, SVector3* direction, float d1,
-                   float d2) {
+int planePlaneLine(const SVector3& n1, const SVector3& n2, SVector3* point, SVector3* direction, float d1, float d2) {
   SVector3 u = cross(n1, n2);
   float m = length(u);
   if (m < 1e-6f) return 0;
@@ -104,8 +103,8 @@ int planePlaneLine(const SVector3& n1, const SVector3& n2, SVector3* point, SVec
   return 1;
 }
 
-int threePlanePoint(const SVector3& n1, const SVector3& n2, const SVector3& n3, SVector3* point, float d1,
-                    float d2, float d3) {
+int threePlanePoint(const SVector3& n1, const SVector3& n2, const SVector3& n3, SVector3* point, float d1, float d2,
+                    float d3) {
   SVector3 c12 = cross(n1, n2);
   float w = dot(c12, n3);
   if (std::fabs(w) < 1e-5f) return 0;
@@ -141,8 +140,8 @@ SVector3* closestPointOnSegment(SVector3* out, const SVector3& a, const SVector3
   return out;
 }
 
-int closestLineParameters(const SVector3& p1, const SVector3& d1, const SVector3& p2, const SVector3& d2,
-                          float* t1, float* t2) {
+int closestLineParameters(const SVector3& p1, const SVector3& d1, const SVector3& p2, const SVector3& d2, float* t1,
+                          float* t2) {
   SVector3 c = cross(d1, d2);
   float h = lengthSq(c);
   if (h == 0.0f) return 0;

@@ -42,8 +42,8 @@ extern const SVector3 kZeroAngles;
 
 // current + (target - current) * fraction, the step clamped to +-(speed * dt).
 float approachLimited(float current, float target, float speed, float dt, float fraction);
-SVector3* approachVectorLimited(SVector3* out, const SVector3& current, const SVector3& target, float speed,
-                                float dt, float fraction);
+SVector3* approachVectorLimited(SVector3* out, const SVector3& current, const SVector3& target, float speed, float dt,
+                                float fraction);
 
 // sign(v) * (|v| * (1 - blend) + v^2 * blend); -0 counts as positive.
 float responseCurve(float blend, float value);
@@ -67,24 +67,22 @@ SVector3* perpendicular(SVector3* out, const SVector3& v);
 
 // Planes are n.p = d. 0 for (nearly) parallel planes, nothing written; else 1,
 // the unit direction and the point of the line nearest the origin.
-int planePlaneLine(const SVector3& n1, const SVector3& n2, SVector3* point, SVector3* direction, float d1,
-                   float d2);
+int planePlaneLine(const SVector3& n1, const SVector3& n2, SVector3* point, SVector3* direction, float d1, float d2);
 // 0 when the planes meet in no single point, else 1 and the point.
-int threePlanePoint(const SVector3& n1, const SVector3& n2, const SVector3& n3, SVector3* point, float d1,
-                    float d2, float d3);
+int threePlanePoint(const SVector3& n1, const SVector3& n2, const SVector3& n3, SVector3* point, float d1, float d2,
+                    float d3);
 
 // The point of segment ab nearest p; the fraction along ab when asked for.
 SVector3* closestPointOnSegment(SVector3* out, const SVector3& a, const SVector3& b, const SVector3& p,
                                 float* fraction = nullptr);
 // Lines p1 + t1*d1 and p2 + t2*d2: 0 when parallel, else 1 and the parameters
 // of the nearest points (each written only when asked for).
-int closestLineParameters(const SVector3& p1, const SVector3& d1, const SVector3& p2, const SVector3& d2,
-                          float* t1, float* t2);
+int closestLineParameters(const SVector3& p1, const SVector3& d1, const SVector3& p2, const SVector3& d2, float* t1,
+                          float* t2);
 
 // 0 miss (distance untouched), 1 hit, 2 origin inside (distance 0). A sphere
 // behind the origin on the line is a hit with a negative distance.
-int raySphere(const SVector3& origin, const SVector3& direction, const SVector3& centre, float* distance,
-              float radius);
+int raySphere(const SVector3& origin, const SVector3& direction, const SVector3& centre, float* distance, float radius);
 
 // Moves the plane n.p = d by p -> M*p + t, and back.
 void transformPlane(SVector3* normal, float* distance, const SVector3& translation, const CMatrix& m);

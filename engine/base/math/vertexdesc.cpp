@@ -124,9 +124,9 @@ void swapBytes16(unsigned char* p) { std::swap(p[0], p[1]); }
 const SVertexDesc kPredefinedVertexDescs[kPredefinedVertexDescCount] = {
     makeDesc(32, 25, {{0, 0, 3}, {1, 12, 3}, {2, 24, 2}}),
     makeDesc(32, 2065, {{0, 0, 3}, {2, 24, 2}, {11, 16, 8}}),
-    makeDesc(92, 114842,
-             {{0, 4, 3}, {1, 32, 3}, {2, 52, 2}, {5, 60, 3}, {8, 72, 3}, {15, 0, 6}, {16, 44, 7}, {17, 16, 4},
-              {18, 84, 2}}),
+    makeDesc(
+        92, 114842,
+        {{0, 4, 3}, {1, 32, 3}, {2, 52, 2}, {5, 60, 3}, {8, 72, 3}, {15, 0, 6}, {16, 44, 7}, {17, 16, 4}, {18, 84, 2}}),
     makeDesc(32, 2068, {{0, 0, 4}, {2, 24, 2}, {11, 16, 8}}),
     makeDesc(12, 1, {{0, 0, 3}}),
     makeDesc(80, 7321,
@@ -150,22 +150,14 @@ const SVertexDesc kPredefinedVertexDescs[kPredefinedVertexDescCount] = {
     makeDesc(36, 3225, {{0, 0, 3}, {1, 12, 9}, {2, 16, 5}, {5, 20, 9}, {8, 24, 9}, {11, 32, 8}, {12, 28, 5}}),
     makeDesc(40, 3257,
              {{0, 0, 3}, {1, 12, 9}, {2, 16, 5}, {3, 20, 5}, {5, 24, 9}, {8, 28, 9}, {11, 36, 8}, {12, 32, 5}}),
-    makeDesc(44, 3321,
-             {{0, 0, 3},
-              {1, 12, 9},
-              {2, 16, 5},
-              {3, 20, 5},
-              {4, 24, 5},
-              {5, 28, 9},
-              {8, 32, 9},
-              {11, 40, 8},
-              {12, 36, 5}}),
+    makeDesc(
+        44, 3321,
+        {{0, 0, 3}, {1, 12, 9}, {2, 16, 5}, {3, 20, 5}, {4, 24, 5}, {5, 28, 9}, {8, 32, 9}, {11, 40, 8}, {12, 36, 5}}),
 };
 
-const SVertexDesc* gVertexDescs[7] = {&kPredefinedVertexDescs[0], &kPredefinedVertexDescs[1],
-                                      &kPredefinedVertexDescs[2], &kPredefinedVertexDescs[3],
-                                      &kPredefinedVertexDescs[4], &kPredefinedVertexDescs[5],
-                                      &kPredefinedVertexDescs[6]};
+const SVertexDesc* gVertexDescs[7] = {
+    &kPredefinedVertexDescs[0], &kPredefinedVertexDescs[1], &kPredefinedVertexDescs[2], &kPredefinedVertexDescs[3],
+    &kPredefinedVertexDescs[4], &kPredefinedVertexDescs[5], &kPredefinedVertexDescs[6]};
 
 bool SVertexDesc::operator==(const SVertexDesc& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 
@@ -222,7 +214,9 @@ void SVertexDesc::setBinormal(void* vertex, int set, const SVector3& b) const {
 void SVertexDesc::getColor(const void* vertex, uint32_t* argb) const {
   readWords(components[kVertexColor], vertex, argb, 1);
 }
-void SVertexDesc::setColor(void* vertex, uint32_t argb) const { writeWords(components[kVertexColor], vertex, &argb, 1); }
+void SVertexDesc::setColor(void* vertex, uint32_t argb) const {
+  writeWords(components[kVertexColor], vertex, &argb, 1);
+}
 
 void SVertexDesc::getExtraTexCoord(const void* vertex, float uv[2]) const {
   readPair(components[kVertexExtraTexCoord], vertex, uv);
@@ -238,11 +232,19 @@ void SVertexDesc::setExtraVector(void* vertex, const SVector3& v) const {
   writeVector(components[kVertexExtraVector], vertex, v);
 }
 
-void SVertexDesc::getScalar(const void* vertex, float* out) const { readWords(components[kVertexScalar], vertex, out, 1); }
-void SVertexDesc::setScalar(void* vertex, float value) const { writeWords(components[kVertexScalar], vertex, &value, 1); }
+void SVertexDesc::getScalar(const void* vertex, float* out) const {
+  readWords(components[kVertexScalar], vertex, out, 1);
+}
+void SVertexDesc::setScalar(void* vertex, float value) const {
+  writeWords(components[kVertexScalar], vertex, &value, 1);
+}
 
-void SVertexDesc::getWord(const void* vertex, uint32_t* out) const { readWords(components[kVertexWord], vertex, out, 1); }
-void SVertexDesc::setWord(void* vertex, uint32_t value) const { writeWords(components[kVertexWord], vertex, &value, 1); }
+void SVertexDesc::getWord(const void* vertex, uint32_t* out) const {
+  readWords(components[kVertexWord], vertex, out, 1);
+}
+void SVertexDesc::setWord(void* vertex, uint32_t value) const {
+  writeWords(components[kVertexWord], vertex, &value, 1);
+}
 
 void SVertexDesc::getBlendIndices(const void* vertex, int out[4]) const {
   const SVertexComponent& c = components[kVertexBlendIndices];
@@ -284,17 +286,12 @@ bool isVertexTypeAllowed(int target, int type) {
     case kVertexFloat2:
     case kVertexFloat3:
     case kVertexFloat4:
-    case kVertexColor32:
-      return true;
+    case kVertexColor32: return true;
     case kVertexHalf2:
-    case kVertexShort4:
-      return target == 1 || target == 6 || target == 8 || target == 9;
-    case kVertexWord32:
-      return target == 6;
-    case kVertexPackedUnit:
-      return target == 6 || target == 8 || target == 9;
-    default:
-      return false;
+    case kVertexShort4: return target == 1 || target == 6 || target == 8 || target == 9;
+    case kVertexWord32: return target == 6;
+    case kVertexPackedUnit: return target == 6 || target == 8 || target == 9;
+    default: return false;
   }
 }
 
@@ -307,9 +304,7 @@ void swapVertexBytes(const SVertexDesc* desc, void* vertex) {
       case kVertexFloat1:
       case kVertexWord32:
       case kVertexColor32:
-      case kVertexPackedUnit:
-        swapBytes32(p);
-        break;
+      case kVertexPackedUnit: swapBytes32(p); break;
       case kVertexFloat2:
       case kVertexFloat3:
       case kVertexFloat4:
@@ -321,8 +316,7 @@ void swapVertexBytes(const SVertexDesc* desc, void* vertex) {
       case kVertexShort4:
         for (int i = 0; i < 4; ++i) swapBytes16(p + 2 * i);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -31,11 +31,11 @@ enum : int32_t {
   kVertexFloat2 = 2,
   kVertexFloat3 = 3,
   kVertexFloat4 = 4,
-  kVertexHalf2 = 5,      // two 16-bit floats of the engine's half format
+  kVertexHalf2 = 5,  // two 16-bit floats of the engine's half format
   kVertexWord32 = 6,
-  kVertexShort4 = 7,     // four signed 16-bit integers
-  kVertexColor32 = 8,    // 0xAARRGGBB
-  kVertexPackedUnit = 9, // x, y in 11 bits (scale 1023), z in 10 bits (scale 511)
+  kVertexShort4 = 7,      // four signed 16-bit integers
+  kVertexColor32 = 8,     // 0xAARRGGBB
+  kVertexPackedUnit = 9,  // x, y in 11 bits (scale 1023), z in 10 bits (scale 511)
 };
 
 struct SVertexComponent {

@@ -98,8 +98,7 @@ void SXform::setScale(float k) { setRows(this, {k, 0, 0}, {0, k, 0}, {0, 0, k}, 
 void SXform::setScaleXYZ(const SVector3& s) { setRows(this, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, {0, 0, 0}); }
 
 void SXform::setScaleAbout(const SVector3& s, const SVector3& c) {
-  setRows(this, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z},
-          {c.x * (1.0f - s.x), c.y * (1.0f - s.y), c.z * (1.0f - s.z)});
+  setRows(this, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, {c.x * (1.0f - s.x), c.y * (1.0f - s.y), c.z * (1.0f - s.z)});
 }
 
 void SXform::setAxisScale(const SVector3& a, float k) {
@@ -296,7 +295,8 @@ void SXform::orthonormalizeIterative(bool keepScale) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) b[i][j] = m[i][j];
   auto colLength = [&b](int j) {
-    return static_cast<double>(std::sqrt(static_cast<float>(b[0][j] * b[0][j] + b[1][j] * b[1][j] + b[2][j] * b[2][j])));
+    return static_cast<double>(
+        std::sqrt(static_cast<float>(b[0][j] * b[0][j] + b[1][j] * b[1][j] + b[2][j] * b[2][j])));
   };
   double divisor[3];
   for (int j = 0; j < 3; ++j) {

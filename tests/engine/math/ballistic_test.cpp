@@ -96,12 +96,11 @@ TEST(ElevationForSpeed, Table) {
     float pitch;
   };
   const Case cases[] = {
-      {{100, 0, 0}, -1.5f, 1.5f, 10, 0, 0.0f},       // out of reach: the straight line
+      {{100, 0, 0}, -1.5f, 1.5f, 10, 0, 0.0f},          // out of reach: the straight line
       {{100, 50, 0}, -0.1f, 0.1f, 10, 0, -0.4636476f},  // out of reach: not clamped
-      {{40, 0, 0}, -1.5f, 1.5f, 40, 1, -0.4636476f},  // T^2 = 1.25 chosen over 5
-      {{40, 0, 0}, -0.3f, 0.0f, 40, 0, -0.3f},
-      {{40, 0, 0}, -1.5f, -0.5f, 40, 0, -0.5f},
-      {{0, 0, 0}, -1.5f, 1.5f, 40, 1, 0.0f},          // the target is the start
+      {{40, 0, 0}, -1.5f, 1.5f, 40, 1, -0.4636476f},    // T^2 = 1.25 chosen over 5
+      {{40, 0, 0}, -0.3f, 0.0f, 40, 0, -0.3f},         {{40, 0, 0}, -1.5f, -0.5f, 40, 0, -0.5f},
+      {{0, 0, 0}, -1.5f, 1.5f, 40, 1, 0.0f},  // the target is the start
   };
   for (const Case& c : cases) {
     float pitch = 99;

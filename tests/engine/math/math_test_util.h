@@ -17,16 +17,16 @@
 inline ::testing::AssertionResult vecNear(const SVector3& a, const SVector3& b, float tol) {
   if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                       << b.y << ", " << b.z << "), tolerance " << tol;
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << "), tolerance " << tol;
 }
 
 inline ::testing::AssertionResult quatNear(const SQuat& a, const SQuat& b, float tol) {
   if (std::fabs(a.w - b.w) <= tol && std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
       std::fabs(a.z - b.z) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.w << ", " << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                       << b.w << ", " << b.x << ", " << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.w << ", " << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.w
+                                       << ", " << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // The same rotation: q or -q.
@@ -47,8 +47,7 @@ inline ::testing::AssertionResult blockNear(const SXform& a, const SXform& b, fl
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
       if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tol))
-        return ::testing::AssertionFailure() << "element " << r << "," << c << ": " << a.m[r][c] << " vs "
-                                             << b.m[r][c];
+        return ::testing::AssertionFailure() << "element " << r << "," << c << ": " << a.m[r][c] << " vs " << b.m[r][c];
   return ::testing::AssertionSuccess();
 }
 

@@ -39,12 +39,12 @@ TEST(CMatrixAngles, RoundTrips) {
     SVector3 in, expected;
     float tol;
   };
-  for (Case c : {Case{{0.3f, -1.1f, 2.0f}, {0.3f, -1.1f, 2.0f}, 5e-5f},
-                 Case{{-0.8f, 2.5f, -0.4f}, {-0.8f, 2.5f, -0.4f}, 5e-5f},
-                 Case{{1.2f, 0.1f, 0.2f}, {1.2f, 0.1f, 0.2f}, 5e-5f},
-                 // At pitch pi/2 the yaw carries yaw - roll and the roll is 0.
-                 Case{{kHalfPi, 0.7f, 0.4f}, {kHalfPi, 0.3f, 0.0f}, 1e-5f},
-                 Case{{-kHalfPi, 0.7f, 0.4f}, {-kHalfPi, 1.1f, 0.0f}, 1e-5f}}) {
+  for (Case c :
+       {Case{{0.3f, -1.1f, 2.0f}, {0.3f, -1.1f, 2.0f}, 5e-5f}, Case{{-0.8f, 2.5f, -0.4f}, {-0.8f, 2.5f, -0.4f}, 5e-5f},
+        Case{{1.2f, 0.1f, 0.2f}, {1.2f, 0.1f, 0.2f}, 5e-5f},
+        // At pitch pi/2 the yaw carries yaw - roll and the roll is 0.
+        Case{{kHalfPi, 0.7f, 0.4f}, {kHalfPi, 0.3f, 0.0f}, 1e-5f},
+        Case{{-kHalfPi, 0.7f, 0.4f}, {-kHalfPi, 1.1f, 0.0f}, 1e-5f}}) {
     SVector3 out;
     fromAngles(c.in.x, c.in.y, c.in.z).getAngles(&out);
     EXPECT_TRUE(vecNear(out, c.expected, c.tol)) << c.in.x << "," << c.in.y << "," << c.in.z;
@@ -117,9 +117,9 @@ TEST(CMatrixChecks, IsNotOrthonormal) {
     CMatrix m;
     int expected;
   };
-  for (const Case& c : {Case{"identity", identityMatrix(), 0}, Case{"rotation", rot, 0},
-                        Case{"scaled by 1.01", scaled, 1}, Case{"row scaled by 1.004", rowScaled, 0},
-                        Case{"sheared", sheared, 1}}) {
+  for (const Case& c :
+       {Case{"identity", identityMatrix(), 0}, Case{"rotation", rot, 0}, Case{"scaled by 1.01", scaled, 1},
+        Case{"row scaled by 1.004", rowScaled, 0}, Case{"sheared", sheared, 1}}) {
     EXPECT_EQ(c.expected, c.m.isNotOrthonormal()) << c.name;
   }
 }

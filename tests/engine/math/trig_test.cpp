@@ -130,9 +130,9 @@ TEST(DirectionAngles, Table) {
     SVector3 d;
     float pitch, yaw;
   };
-  for (Case c : {Case{{0, 1, 0}, -kHalfPi, 0}, Case{{0, -1, 0}, kHalfPi, 0}, Case{{0, 0, 0}, kHalfPi, 0},
-                 Case{{0, 0, 1}, 0, 0}, Case{{1, 0, 0}, 0, kHalfPi}, Case{{0, 0, -2}, 0, kPi},
-                 Case{{0, 1, 1}, -0.78539819f, 0}}) {
+  for (Case c :
+       {Case{{0, 1, 0}, -kHalfPi, 0}, Case{{0, -1, 0}, kHalfPi, 0}, Case{{0, 0, 0}, kHalfPi, 0}, Case{{0, 0, 1}, 0, 0},
+        Case{{1, 0, 0}, 0, kHalfPi}, Case{{0, 0, -2}, 0, kPi}, Case{{0, 1, 1}, -0.78539819f, 0}}) {
     SVector3 a = {9, 9, 9};
     EXPECT_EQ(&a, directionToAngles(&a, c.d));
     EXPECT_FLOAT_EQ(c.pitch, a.x);

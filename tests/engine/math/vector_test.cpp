@@ -168,8 +168,8 @@ TEST(VectorGeometry, PlaneTransformsMovePointsOnThePlane) {
 }
 
 TEST(VectorGeometry, QuadricSide) {
-  EXPECT_EQ(-1, quadricSide({1, 1, 1}, {1, 1, 1}, 5));   // q = 3 < 5
-  EXPECT_EQ(0, quadricSide({1, 1, 1}, {1, 1, 1}, 2));    // neither
+  EXPECT_EQ(-1, quadricSide({1, 1, 1}, {1, 1, 1}, 5));      // q = 3 < 5
+  EXPECT_EQ(0, quadricSide({1, 1, 1}, {1, 1, 1}, 2));       // neither
   EXPECT_EQ(-1, quadricSide({1, 1, 1}, {-1, -1, -1}, -2));  // q = -3 < -2
   EXPECT_EQ(1, quadricSide({1, 2, 0}, {1, 0.5f, 7}, -5));   // q = 3: not below -5, and -5 < -3
 }

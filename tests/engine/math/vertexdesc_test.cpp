@@ -19,9 +19,8 @@ TEST(VertexDescTable, LayoutsFitTheirStrides) {
   struct Header {
     int stride, mask, components;
   };
-  const Header headers[] = {{32, 25, 3},   {32, 2065, 3}, {92, 114842, 9}, {32, 2068, 3},
-                            {12, 1, 1},    {80, 7321, 8}, {144, 8185, 14}, {4, 8192, 1},
-                            {36, 3225, 7}, {40, 3257, 8}, {44, 3321, 9}};
+  const Header headers[] = {{32, 25, 3},     {32, 2065, 3}, {92, 114842, 9}, {32, 2068, 3}, {12, 1, 1},   {80, 7321, 8},
+                            {144, 8185, 14}, {4, 8192, 1},  {36, 3225, 7},   {40, 3257, 8}, {44, 3321, 9}};
   for (int i = 0; i < kPredefinedVertexDescCount; ++i) {
     const SVertexDesc& d = kPredefinedVertexDescs[i];
     EXPECT_EQ(headers[i].stride, d.stride) << i;
@@ -275,7 +274,7 @@ TEST(VertexDescBytes, SwapPerElement) {
   unsigned char v[36];
   for (int b = 0; b < 36; ++b) v[b] = static_cast<unsigned char>(b);
   swapVertexBytes(&d, v);
-  EXPECT_EQ(3, v[0]);   // a float reversed
+  EXPECT_EQ(3, v[0]);  // a float reversed
   EXPECT_EQ(0, v[3]);
   EXPECT_EQ(17, v[16]);  // two 16-bit halves, each reversed
   EXPECT_EQ(16, v[17]);

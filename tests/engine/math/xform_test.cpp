@@ -346,9 +346,7 @@ TEST(XformBytes, SwapTwiceRestoresAndLeavesTheReservedColumn) {
   EXPECT_EQ(0, std::memcmp(&x, &original, sizeof x));
 }
 
-SMatrix44 sample44() {
-  return {{{2, 0.5f, 0, 1}, {-1, 3, 0.25f, 0}, {0, 1, 4, -2}, {5, -6, 7, 1}}};
-}
+SMatrix44 sample44() { return {{{2, 0.5f, 0, 1}, {-1, 3, 0.25f, 0}, {0, 1, 4, -2}, {5, -6, 7, 1}}}; }
 
 ::testing::AssertionResult near44(const SMatrix44& a, const SMatrix44& b, float tol) {
   for (int i = 0; i < 4; ++i)

@@ -114,9 +114,25 @@ TEST_F(SasCore, LoopsWrapAtTheirSeam) {
       ASSERT_EQ(out[f * 2], data[src]) << "frame " << f;
     }
     EXPECT_EQ(sceSasGetEndFlag() & 1u, 0u);
+    // The position is where the next grain starts, inside the loop.
+    EXPECT_EQ(hh::audio::sasGetVoicePosition(0), c.loopStartFrames + (2 * kGrain - 100) % span);
     ASSERT_EQ(sceSasSetKeyOff(0), 0);
     mix(1);
   }
+}
+
+TEST_F(SasCore, PositionFollowsThePitchAndStopsAtAOneShotsEnd) {
+  put16(ramp(1000));
+  voice(0, 2000);
+  EXPECT_EQ(hh::audio::sasGetVoicePosition(0), 0);
+  ASSERT_EQ(sceSasSetPitch(0, PSP_SAS_PITCH_BASE * 3 / 2), 0);
+  ASSERT_EQ(sceSasSetKeyOn(0), 0);
+  mix(1);
+  EXPECT_EQ(hh::audio::sasGetVoicePosition(0), kGrain * 3 / 2);
+  ASSERT_EQ(hh::audio::sasSetVoiceLoop(0, PSP_SAS_LOOP_MODE_OFF, 0), 0);
+  mix(3);
+  EXPECT_EQ(hh::audio::sasGetVoicePosition(0), 1000);
+  EXPECT_EQ(hh::audio::sasGetVoicePosition(40), hh::audio::kSasErrorVoice);
 }
 
 TEST_F(SasCore, FormatsVolumesAndPitch) {

@@ -31,13 +31,19 @@ TEST(DecodeUtf8, DecodesValidTextAndStepsOverInvalidSequences) {
       {"three bytes", "\xE2\x97\x8B\xEF\xBC\xBC", {{0x25CB, 3}, {0xFF3C, 3}}},
       {"four bytes", "\xF0\x9F\x98\x80", {{0x1F600, 4}}},
       {"highest code", "\xF4\x8F\xBF\xBF", {{0x10FFFF, 4}}},
-      {"stray continuation", "\x80" "A", {{E, 1}, {'A', 1}}},
+      {"stray continuation",
+       "\x80"
+       "A",
+       {{E, 1}, {'A', 1}}},
       {"overlong two", "\xC0\xAF", {{E, 1}, {E, 1}}},
       {"overlong three", "\xE0\x80\xAF", {{E, 1}, {E, 1}, {E, 1}}},
       {"surrogate", "\xED\xA0\x80", {{E, 1}, {E, 1}, {E, 1}}},
       {"above U+10FFFF", "\xF4\x90\x80\x80", {{E, 1}, {E, 1}, {E, 1}, {E, 1}}},
       {"never a lead", "\xF5\xFF", {{E, 1}, {E, 1}}},
-      {"cut by ascii", "\xE2\x97" "A", {{E, 2}, {'A', 1}}},
+      {"cut by ascii",
+       "\xE2\x97"
+       "A",
+       {{E, 2}, {'A', 1}}},
       {"cut by the terminator", "\xF0\x9F\x98", {{E, 3}}},
       {"lead at the end", "\xC3", {{E, 1}}},
   };

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld/display/png.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -202,16 +202,16 @@ TEST_F(FontTest, GlyphImagesAreClippedToTheRectangleAndTheBuffer) {
   constexpr int W = 24, H = 20, kGuard = 64;
   const SceFontCharInfo m = info('W');
   struct Case {
-    int penX, penY;          // pixels
-    int cx, cy, cw, ch;      // clip rectangle
+    int penX, penY;      // pixels
+    int cx, cy, cw, ch;  // clip rectangle
   };
   const Case cases[] = {
-      {-5, -7, 0, 0, W, H},          // hangs off the top-left
-      {W - 4, H - 6, 0, 0, W, H},    // hangs off the bottom-right
-      {2, 2, 4, 3, 8, 6},            // a clip inside the buffer
+      {-5, -7, 0, 0, W, H},            // hangs off the top-left
+      {W - 4, H - 6, 0, 0, W, H},      // hangs off the bottom-right
+      {2, 2, 4, 3, 8, 6},              // a clip inside the buffer
       {2, 2, -100, -100, 1000, 1000},  // a clip larger than the buffer
-      {1, 1, 0, 0, W - 2, H - 2},    // the font cache's rectangle
-      {2, 2, 5, 5, -3, 4},           // an empty clip
+      {1, 1, 0, 0, W - 2, H - 2},      // the font cache's rectangle
+      {2, 2, 5, 5, -3, 4},             // an empty clip
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> mem(kGuard + W * H / 2 + kGuard, 0xEE);
@@ -270,8 +270,13 @@ std::vector<uint32_t> renderLine(SceFontHandle font, const std::vector<unsigned>
   for (unsigned c : codes) {
     SceFontCharInfo ci{};
     sceFontGetCharInfo(font, c, &ci);
-    SceFontGlyphImage img{SCE_FONT_PIXEL_4BIT, x * 64, static_cast<int32_t>((1 - ci.bitmapTop + fi.maxGlyphAscenderF) * 64 + 0.5f),
-                          static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(width / 2), 0,
+    SceFontGlyphImage img{SCE_FONT_PIXEL_4BIT,
+                          x * 64,
+                          static_cast<int32_t>((1 - ci.bitmapTop + fi.maxGlyphAscenderF) * 64 + 0.5f),
+                          static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(height),
+                          static_cast<uint16_t>(width / 2),
+                          0,
                           bits.data()};
     EXPECT_EQ(sceFontGetCharGlyphImage(font, c, &img), 0);
     x += ci.advanceX64 / 64 + 1;
@@ -293,25 +298,16 @@ TEST_F(FontTest, GlyphPicturesMatchTheGoldenFiles) {
     std::vector<unsigned> codes;
   };
   const Golden goldens[] = {
-      {"latin.png", {'R', 'i', 'v', 'e', 't', ' ', 'g', 'y', '!', '0', '9', 0xE9}},
-      {"symbols.png", {0x25CB, 0x2573, 0x25B3, 0x25A1, 0x25C0, 0x25B6, 0xFFFD}},
-      {"japanese.png", {0x3042, 0x30AB, 0x6F22, 0xFF3C, 0x3002}},
+      {"latin", {'R', 'i', 'v', 'e', 't', ' ', 'g', 'y', '!', '0', '9', 0xE9}},
+      {"symbols", {0x25CB, 0x2573, 0x25B3, 0x25A1, 0x25C0, 0x25B6, 0xFFFD}},
+      {"japanese", {0x3042, 0x30AB, 0x6F22, 0xFF3C, 0x3002}},
   };
-  const bool update = std::getenv("KZ6_UPDATE_GOLDEN") != nullptr;
   for (const Golden& g : goldens) {
     int w = 0, h = 0;
     std::vector<uint32_t> picture = renderLine(font, g.codes, w, h);
-    const std::string path = std::string(KZ6_SOURCE_DIR) + "/tests/handheld/font/golden/" + g.file;
-    if (update) {
-      ASSERT_TRUE(hh::display::writePng(path, picture.data(), w, h));
-      continue;
-    }
-    std::vector<uint32_t> expected;
-    int ew = 0, eh = 0;
-    ASSERT_TRUE(hh::display::readPng(path, expected, ew, eh)) << path << " (KZ6_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(ew, w) << g.file;
-    ASSERT_EQ(eh, h) << g.file;
-    EXPECT_EQ(picture, expected) << g.file;
+    // The grey levels fill the colour bits only, so the colour compare sees every pixel whole.
+    for (uint32_t p : picture) ASSERT_EQ(p >> 24, 0u) << g.file;
+    kz6test::expectGoldenPicture("tests/handheld/font", g.file, picture, w, h);
   }
 }
 

@@ -85,7 +85,8 @@ class List {
   }
   void level(int i, uint32_t address, int log2w, int log2h, int bufferWidth) {
     add(static_cast<uint8_t>(cmd::kTextureAddress0 + i), address & 0xFFFFFF);
-    add(static_cast<uint8_t>(cmd::kTextureBufferWidth0 + i), (address >> 24) << 16 | static_cast<uint32_t>(bufferWidth));
+    add(static_cast<uint8_t>(cmd::kTextureBufferWidth0 + i),
+        (address >> 24) << 16 | static_cast<uint32_t>(bufferWidth));
     add(static_cast<uint8_t>(cmd::kTextureSize0 + i), static_cast<uint32_t>(log2w | log2h << 8));
   }
   void palette(uint32_t address, int format, int blocks) {

@@ -69,7 +69,8 @@ Texture makeTexture(int format, int size) {
       for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) bytes.push_back(static_cast<uint8_t>((x * 4 + y * 2) & 255));
       std::vector<uint32_t> pal(256);
-      for (uint32_t i = 0; i < 256; ++i) pal[i] = i | (255 - i) << 8 | ((i * 7) & 255) << 16 | (i < 200 ? 255u : 128u) << 24;
+      for (uint32_t i = 0; i < 256; ++i)
+        pal[i] = i | (255 - i) << 8 | ((i * 7) & 255) << 16 | (i < 200 ? 255u : 128u) << 24;
       t.palette = arenaCopy(pal.data(), pal.size() * 4);
       t.paletteBlocks = 32;
       break;
@@ -77,7 +78,9 @@ Texture makeTexture(int format, int size) {
     case psm::kDxt3: {
       // c0 and c1 from two corners of each block, each texel the nearest of
       // the four colours the block can show.
-      auto to5650 = [](uint32_t c) { return channel(c, 0) >> 3 | (channel(c, 1) >> 2) << 5 | (channel(c, 2) >> 3) << 11; };
+      auto to5650 = [](uint32_t c) {
+        return channel(c, 0) >> 3 | (channel(c, 1) >> 2) << 5 | (channel(c, 2) >> 3) << 11;
+      };
       auto from5650 = [](uint32_t v) {
         uint32_t r = v & 31, g = (v >> 5) & 63, b = v >> 11;
         return (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16;
@@ -157,13 +160,13 @@ void spriteFormat(List& l, int format) {
   l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
   bind(l, t, 6);
   l.add(cmd::kTextureFilter, 0);
-  texSprite(l, 0, 0, 64, 64, 16, 16, 80, 80);       // 1:1
-  texSprite(l, 0, 0, 64, 64, 96, 16, 224, 144);     // 2x nearest
+  texSprite(l, 0, 0, 64, 64, 16, 16, 80, 80);    // 1:1
+  texSprite(l, 0, 0, 64, 64, 96, 16, 224, 144);  // 2x nearest
   l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
-  texSprite(l, 0, 0, 64, 64, 240, 16, 368, 144);    // 2x linear
-  texSprite(l, 64, 0, 0, 64, 384, 16, 448, 80);     // mirrored, 1:1 linear
-  texSprite(l, 0, 0, 64, 64, 384, 96, 416, 128);    // halved
-  texSprite(l, 0, 0, 64, 64, 16, 160, 464, 264);    // stretched
+  texSprite(l, 0, 0, 64, 64, 240, 16, 368, 144);  // 2x linear
+  texSprite(l, 64, 0, 0, 64, 384, 16, 448, 80);   // mirrored, 1:1 linear
+  texSprite(l, 0, 0, 64, 64, 384, 96, 416, 128);  // halved
+  texSprite(l, 0, 0, 64, 64, 16, 160, 464, 264);  // stretched
 }
 
 // ---- 3D helpers ----
@@ -266,8 +269,8 @@ uint32_t mipmaps(int log2size, int levels, std::vector<uint32_t>& offsets) {
 }
 
 void floorQuad(List& l, float y, float z0, float z1, float repeat) {
-  std::vector<TexVertex> v = {{0, 0, -20, y, z0},      {repeat, 0, 20, y, z0}, {repeat, repeat, 20, y, z1},
-                              {0, 0, -20, y, z0},      {repeat, repeat, 20, y, z1}, {0, repeat, -20, y, z1}};
+  std::vector<TexVertex> v = {{0, 0, -20, y, z0}, {repeat, 0, 20, y, z0},      {repeat, repeat, 20, y, z1},
+                              {0, 0, -20, y, z0}, {repeat, repeat, 20, y, z1}, {0, repeat, -20, y, z1}};
   l.draw(prim::kTriangles, kTexType, v);
 }
 
@@ -291,10 +294,13 @@ std::vector<Case> cases() {
                }});
   auto triangle = [](List& l, bool smooth) {
     l.add(cmd::kShadeModel, smooth ? 1 : 0);
-    std::vector<ThroughColorVertex> v = {
-        {0xFF0000FF, 40, 20, 0}, {0xFF00FF00, 440, 60, 0}, {0xFFFF0000, 200, 250, 0},
-        // A second one sharing an edge, in the other winding.
-        {0xFFFFFFFF, 440, 60, 0}, {0xFF00FFFF, 460, 240, 0}, {0xFFFF0000, 200, 250, 0}};
+    std::vector<ThroughColorVertex> v = {{0xFF0000FF, 40, 20, 0},
+                                         {0xFF00FF00, 440, 60, 0},
+                                         {0xFFFF0000, 200, 250, 0},
+                                         // A second one sharing an edge, in the other winding.
+                                         {0xFFFFFFFF, 440, 60, 0},
+                                         {0xFF00FFFF, 460, 240, 0},
+                                         {0xFFFF0000, 200, 250, 0}};
     l.draw(prim::kTriangles, kThroughColorType, v);
   };
   c.push_back({"triangle_flat", [=](List& l) { triangle(l, false); }});
@@ -312,8 +318,8 @@ std::vector<Case> cases() {
                  l.add(cmd::kTextureEnable, 1);
                  bind(l, t, 6);
                  l.add(cmd::kAlphaTestEnable, 1);
-                 const uint32_t tests[4] = {test::kGreater | 0x80 << 8 | 0xFF << 16, test::kLess | 0x40 << 8 | 0xFF << 16,
-                                            test::kEqual | 0xFF << 8 | 0xFF << 16,
+                 const uint32_t tests[4] = {test::kGreater | 0x80 << 8 | 0xFF << 16,
+                                            test::kLess | 0x40 << 8 | 0xFF << 16, test::kEqual | 0xFF << 8 | 0xFF << 16,
                                             test::kNotEqual | 0x00 << 8 | 0xF0 << 16};
                  for (int i = 0; i < 4; ++i) {
                    l.add(cmd::kAlphaTest, tests[i]);
@@ -356,8 +362,8 @@ std::vector<Case> cases() {
   c.push_back({"scissor", [](List& l) {
                  l.add(cmd::kScissorStart, 100 | 50 << 10);
                  l.add(cmd::kScissorEnd, 379 | 221 << 10);
-                 std::vector<ThroughColorVertex> v = {{0xFF0000FF, -100, -100, 0}, {0xFF00FF00, 900, 0, 0},
-                                                      {0xFFFF0000, 200, 700, 0}};
+                 std::vector<ThroughColorVertex> v = {
+                     {0xFF0000FF, -100, -100, 0}, {0xFF00FF00, 900, 0, 0}, {0xFFFF0000, 200, 700, 0}};
                  l.draw(prim::kTriangles, kThroughColorType, v);
                  // The drawing area cuts as well.
                  l.add(cmd::kRegionEnd, 299 | 271 << 10);
@@ -367,16 +373,16 @@ std::vector<Case> cases() {
     clear(l, kBackground, 0x500, 0);
     l.add(cmd::kDepthTestEnable, 1);
     l.add(cmd::kDepthFunction, static_cast<uint32_t>(func));
-    std::vector<ThroughColorVertex> a = {{0xFF0000FF, 20, 20, 30000}, {0xFF0000FF, 220, 20, 30000},
-                                         {0xFF0000FF, 120, 250, 30000}};
-    std::vector<ThroughColorVertex> b = {{0xFF00FF00, 20, 20, 30000}, {0xFF00FF00, 220, 20, 30000},
-                                         {0xFF00FF00, 120, 250, 30000}};
+    std::vector<ThroughColorVertex> a = {
+        {0xFF0000FF, 20, 20, 30000}, {0xFF0000FF, 220, 20, 30000}, {0xFF0000FF, 120, 250, 30000}};
+    std::vector<ThroughColorVertex> b = {
+        {0xFF00FF00, 20, 20, 30000}, {0xFF00FF00, 220, 20, 30000}, {0xFF00FF00, 120, 250, 30000}};
     l.draw(prim::kTriangles, kThroughColorType, a);  // coplanar pair
     l.draw(prim::kTriangles, kThroughColorType, b);
-    std::vector<ThroughColorVertex> c = {{0xFFFF8000, 250, 40, 20000}, {0xFFFF8000, 460, 40, 20000},
-                                         {0xFFFF8000, 355, 240, 20000}};
-    std::vector<ThroughColorVertex> d = {{0xFF00FFFF, 250, 140, 0}, {0xFF00FFFF, 460, 140, 40000},
-                                         {0xFF00FFFF, 355, 260, 20000}};
+    std::vector<ThroughColorVertex> c = {
+        {0xFFFF8000, 250, 40, 20000}, {0xFFFF8000, 460, 40, 20000}, {0xFFFF8000, 355, 240, 20000}};
+    std::vector<ThroughColorVertex> d = {
+        {0xFF00FFFF, 250, 140, 0}, {0xFF00FFFF, 460, 140, 40000}, {0xFF00FFFF, 355, 260, 20000}};
     l.draw(prim::kTriangles, kThroughColorType, c);  // crossing pair
     l.draw(prim::kTriangles, kThroughColorType, d);
     // With depth writes off the last one hides nothing.
@@ -397,8 +403,8 @@ std::vector<Case> cases() {
                  l.add(cmd::kClearMode, 0x301);
                  l.draw(prim::kSprites, kClearType, cv);
                  l.add(cmd::kClearMode, 0);
-                 std::vector<ThroughColorVertex> v = {{0xFF0000FF, 20, 20, 0}, {0xFF00FF00, 490, 60, 0},
-                                                      {0xFFFF0000, 200, 500, 0}};
+                 std::vector<ThroughColorVertex> v = {
+                     {0xFF0000FF, 20, 20, 0}, {0xFF00FF00, 490, 60, 0}, {0xFFFF0000, 200, 500, 0}};
                  l.draw(prim::kTriangles, kThroughColorType, v);
                  std::vector<ClearVertex> sv = {{0x80000000, 0, 0, 0, 0}, {0x80000000, 512, 272, 0, 0}};
                  l.add(cmd::kClearMode, 0x201);
@@ -427,8 +433,8 @@ std::vector<Case> cases() {
       l.add(static_cast<uint8_t>(cmd::kDitherRow0 + row), w);
     }
     l.add(cmd::kDitherEnable, on ? 1 : 0);
-    std::vector<ThroughColorVertex> v = {{0xFF000000, 0, 0, 0},   {0xFF302820, 480, 0, 0}, {0xFF302820, 480, 272, 0},
-                                         {0xFF000000, 0, 0, 0},   {0xFF302820, 480, 272, 0}, {0xFF000000, 0, 272, 0}};
+    std::vector<ThroughColorVertex> v = {{0xFF000000, 0, 0, 0}, {0xFF302820, 480, 0, 0},   {0xFF302820, 480, 272, 0},
+                                         {0xFF000000, 0, 0, 0}, {0xFF302820, 480, 272, 0}, {0xFF000000, 0, 272, 0}};
     l.draw(prim::kTriangles, kThroughColorType, v);
   };
   c.push_back({"dither_on", [=](List& l) { dither(l, true); }});
@@ -447,7 +453,8 @@ std::vector<Case> cases() {
                  const uint32_t colors[3] = {0xC0C0C0, 0x0000C0, 0xC00000};
                  for (int i = 0; i < 3; ++i) {
                    l.add(static_cast<uint8_t>(cmd::kLightType0 + i), 0);
-                   for (int k = 0; k < 3; ++k) l.addFloat(static_cast<uint8_t>(cmd::kLightVector0 + 3 * i + k), dirs[i][k]);
+                   for (int k = 0; k < 3; ++k)
+                     l.addFloat(static_cast<uint8_t>(cmd::kLightVector0 + 3 * i + k), dirs[i][k]);
                    l.add(static_cast<uint8_t>(cmd::kLightDiffuse0 + 3 * i), colors[i]);
                    l.add(static_cast<uint8_t>(cmd::kLightEnable0 + i), 1);
                  }
@@ -464,9 +471,9 @@ std::vector<Case> cases() {
                    l.add(cmd::kCullDirection, static_cast<uint32_t>(side));
                    float x = side ? 1.5f : -3.5f;
                    std::vector<LitVertex> v = {
-                       {0xFF0000FF, 0, 0, 0, x, 1.5f, 5},     {0xFF0000FF, 0, 0, 0, x + 2, 1.5f, 5},
-                       {0xFF0000FF, 0, 0, 0, x, 0.2f, 5},     {0xFF00FF00, 0, 0, 0, x, -0.2f, 5},
-                       {0xFF00FF00, 0, 0, 0, x, -1.5f, 5},    {0xFF00FF00, 0, 0, 0, x + 2, -1.5f, 5}};
+                       {0xFF0000FF, 0, 0, 0, x, 1.5f, 5},  {0xFF0000FF, 0, 0, 0, x + 2, 1.5f, 5},
+                       {0xFF0000FF, 0, 0, 0, x, 0.2f, 5},  {0xFF00FF00, 0, 0, 0, x, -0.2f, 5},
+                       {0xFF00FF00, 0, 0, 0, x, -1.5f, 5}, {0xFF00FF00, 0, 0, 0, x + 2, -1.5f, 5}};
                    l.draw(prim::kTriangles, kLitType, v);
                  }
                }});
@@ -535,7 +542,9 @@ std::vector<Case> cases() {
                  std::vector<uint8_t> glyphs(64 * 16 / 2);
                  for (int y = 0; y < 16; ++y)
                    for (int x = 0; x < 64; x += 2) {
-                     auto cover = [&](int xx) { return static_cast<uint8_t>(((xx / 4 + y / 4) % 3 == 0) ? 15 : (xx + y) % 16); };
+                     auto cover = [&](int xx) {
+                       return static_cast<uint8_t>(((xx / 4 + y / 4) % 3 == 0) ? 15 : (xx + y) % 16);
+                     };
                      glyphs[static_cast<size_t>(y * 32 + x / 2)] = static_cast<uint8_t>(cover(x) | cover(x + 1) << 4);
                    }
                  std::vector<uint32_t> coverage(16);

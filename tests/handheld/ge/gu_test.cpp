@@ -1,10 +1,11 @@
 // The graphics library: lists, buffers and the swap, clears, matrices and
 // the debug font.
+#include "handheld/ge/gu.h"
+
 #include <gmock/gmock.h>
 
 #include "ge_fixture.h"
 #include "handheld/display/display.h"
-#include "handheld/ge/gu.h"
 
 namespace getest {
 namespace {

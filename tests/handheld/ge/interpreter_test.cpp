@@ -71,8 +71,8 @@ std::vector<Broken> brokenLists() {
          whiteSprite(l, 0, 0, 8, 8);
        },
        "texture outside memory", ListEnd::kEnd},
-      {"PaletteOutside",
-       [](List& l) { l.palette(kOutside, psm::k8888, 32); }, "palette load outside memory", ListEnd::kEnd},
+      {"PaletteOutside", [](List& l) { l.palette(kOutside, psm::k8888, 32); }, "palette load outside memory",
+       ListEnd::kEnd},
       {"FrameBufferOutside",
        [](List& l) {
          l.add(cmd::kFrameBuffer, 0x7F0000);
@@ -100,8 +100,7 @@ std::vector<Broken> brokenLists() {
        "points and lines are not drawn", ListEnd::kEnd},
       {"JumpOutside", [](List& l) { l.addAddress(cmd::kJump, kOutside); }, "list runs outside memory",
        ListEnd::kAddress},
-      {"JumpLoop", [](List& l) { l.addAddress(cmd::kJump, l.here() + 4); }, "list stopped after",
-       ListEnd::kTooLong},
+      {"JumpLoop", [](List& l) { l.addAddress(cmd::kJump, l.here() + 4); }, "list stopped after", ListEnd::kTooLong},
       {"CallsItself",
        [](List& l) {
          // Each level calls the start again; past the depth limit the call is
@@ -378,8 +377,8 @@ TEST_F(GeTest, WeightsBlendTheBoneMatrices) {
 }
 
 TEST_F(GeTest, IndexedAndSuccessivePrimitivesReadTheRightVertices) {
-  std::vector<ClearVertex> v = {{0xFF0000FF, 0, 0, 0, 0}, {0xFF0000FF, 2, 2, 0, 0},
-                                {0xFF00FF00, 4, 0, 0, 0}, {0xFF00FF00, 6, 2, 0, 0}};
+  std::vector<ClearVertex> v = {
+      {0xFF0000FF, 0, 0, 0, 0}, {0xFF0000FF, 2, 2, 0, 0}, {0xFF00FF00, 4, 0, 0, 0}, {0xFF00FF00, 6, 2, 0, 0}};
   uint8_t idx8[2] = {2, 3};
   List l;
   screen(l);

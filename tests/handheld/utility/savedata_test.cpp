@@ -124,7 +124,8 @@ TEST_F(SavedataTest, DamagedSavesAreReportedAndMissingOnesAreNoData) {
   const Case cases[] = {
       {"a changed byte", [](const std::filesystem::path& d) { put(d / "PROFILE", "TOKENS 99\nDIFFICULTY 2\n"); },
        SCE_SAVEDATA_LOAD_BROKEN},
-      {"a cut data file", [](const std::filesystem::path& d) { put(d / "PROFILE", "TOKENS"); }, SCE_SAVEDATA_LOAD_BROKEN},
+      {"a cut data file", [](const std::filesystem::path& d) { put(d / "PROFILE", "TOKENS"); },
+       SCE_SAVEDATA_LOAD_BROKEN},
       {"no description", [](const std::filesystem::path& d) { std::filesystem::remove(d / "SAVEINFO.BIN"); },
        SCE_SAVEDATA_LOAD_BROKEN},
       {"a cut description",
@@ -284,7 +285,8 @@ TEST_F(SavedataTest, BlocksWithBadSizesModesOrNamesAreRefused) {
       {"file name going up", [](SceUtilitySavedataParam& p) { std::strcpy(p.fileName, ".."); }},
       {"file name in a folder", [](SceUtilitySavedataParam& p) { std::strcpy(p.fileName, "A/PROFILE"); }},
       {"data larger than its buffer", [](SceUtilitySavedataParam& p) { p.dataSize = p.dataBufSize + 1; }},
-      {"icon larger than its buffer", [](SceUtilitySavedataParam& p) { p.icon0File.size = p.icon0File.bufferSize + 1; }},
+      {"icon larger than its buffer",
+       [](SceUtilitySavedataParam& p) { p.icon0File.size = p.icon0File.bufferSize + 1; }},
   };
   for (const Case& c : cases) {
     SceUtilitySavedataParam p = saveBlock(f);

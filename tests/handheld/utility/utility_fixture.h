@@ -34,9 +34,8 @@ class UtilityTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    base = std::filesystem::temp_directory_path() /
-           ("kz6-utility-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    base = std::filesystem::temp_directory_path() / ("kz6-utility-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(base);
     stick = base / "ms0";
     std::filesystem::create_directories(base / "disc");

@@ -1,7 +1,7 @@
 #include "tools/mkdisc/lib/bitmapfont.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 

@@ -23,7 +23,9 @@ void putName(std::vector<uint8_t>& out, const std::string& name) {
   out.insert(out.end(), 64 - name.size(), 0);
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 }  // namespace
 

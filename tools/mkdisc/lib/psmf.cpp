@@ -136,9 +136,8 @@ std::vector<uint8_t> writePsmf(const PsmfMovie& movie) {
   e.picture->width = movie.width;
   e.picture->height = movie.height;
   check(av_frame_get_buffer(e.picture, 0), "allocating a picture");
-  e.scale = sws_getContext(movie.width, movie.height, AV_PIX_FMT_RGB24, movie.width, movie.height,
-                           AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
-                           nullptr);
+  e.scale = sws_getContext(movie.width, movie.height, AV_PIX_FMT_RGB24, movie.width, movie.height, AV_PIX_FMT_YUV420P,
+                           SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
   check(e.scale ? 0 : -1, "making the colour converter");
   if (e.sound) {
     e.samples = av_frame_alloc();

@@ -160,13 +160,23 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
     book = distinct;
     for (size_t d = 0; d < distinct.size(); ++d) assignment[d] = d;
   } else {
-    // Start from the most frequent blocks (ties in order of first use).
-    std::vector<size_t> order(distinct.size());
-    for (size_t d = 0; d < order.size(); ++d) order[d] = d;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
-    for (int e = 0; e < kPvrCodebookEntries; ++e) book.push_back(distinct[order[e]]);
     std::vector<Point> points(distinct.size());
     for (size_t d = 0; d < distinct.size(); ++d) points[d] = pointOf(distinct[d], pixelFormat);
+    // Start from the most frequent block, then each time the block farthest
+    // from every entry chosen so far (ties to the first in order of use).
+    size_t first = 0;
+    for (size_t d = 1; d < distinct.size(); ++d)
+      if (weight[d] > weight[first]) first = d;
+    std::vector<int64_t> nearest(distinct.size(), INT64_MAX);
+    for (size_t pick = first; book.size() < static_cast<size_t>(kPvrCodebookEntries);) {
+      book.push_back(distinct[pick]);
+      size_t farthest = 0;
+      for (size_t d = 0; d < distinct.size(); ++d) {
+        nearest[d] = std::min(nearest[d], distance(points[d], points[pick]));
+        if (nearest[d] > nearest[farthest]) farthest = d;
+      }
+      pick = farthest;
+    }
     std::fill(assignment.begin(), assignment.end(), SIZE_MAX);
     for (int round = 0; round < kMaxRounds; ++round) {
       local.rounds = round + 1;
@@ -196,7 +206,7 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
           uint32_t c[4];
           for (int k = 0; k < 4; ++k)
             c[k] = static_cast<uint32_t>((sums[e][4 * t + k] + counts[e] / 2) / counts[e]);
-          book[e][t] = packPvrTexel(c[3] << 24 | c[0] << 16 | c[1] << 8 | c[2], pixelFormat);
+          book[e][t] = packPvrTexel(c[3] << 24 | c[2] << 16 | c[1] << 8 | c[0], pixelFormat);
         }
       }
     }

@@ -91,7 +91,9 @@ void appendLevel(uint32_t format, const std::vector<uint32_t>& c, int32_t w, int
     case 29:
       for (uint32_t v : c) put32(out, v);
       break;
-    case 30: case 31: case 36:
+    case 30:
+    case 31:
+    case 36:
       for (uint32_t v : c) {
         uint16_t p = format == 30 ? pack5650(v) : format == 31 ? pack4444(v) : pack5551(v);
         out.push_back(static_cast<uint8_t>(p));
@@ -116,7 +118,8 @@ void appendLevel(uint32_t format, const std::vector<uint32_t>& c, int32_t w, int
 size_t texPaletteBytes(uint32_t format) { return format == 33 || format == 34 ? 1024 : format == 35 ? 64 : 0; }
 
 size_t texPixelBytes(uint32_t format, int32_t width, int32_t height, int32_t levels) {
-  if (format < 29 || format > 36) throw std::invalid_argument("tex: format " + std::to_string(format) + " outside 29..36");
+  if (format < 29 || format > 36)
+    throw std::invalid_argument("tex: format " + std::to_string(format) + " outside 29..36");
   if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > kMaxSide || height > kMaxSide)
     throw std::invalid_argument("tex: width and height must be powers of two up to 1024");
   if (levels < 0 || levels > kMaxLevels || (width >> levels) == 0 || (height >> levels) == 0)
@@ -126,7 +129,9 @@ size_t texPixelBytes(uint32_t format, int32_t width, int32_t height, int32_t lev
     size_t texels = static_cast<size_t>(width >> k) * static_cast<size_t>(height >> k);
     switch (format) {
       case 29: total += texels * 4; break;
-      case 30: case 31: case 36: total += texels * 2; break;
+      case 30:
+      case 31:
+      case 36: total += texels * 2; break;
       case 35: total += texels / 2; break;
       default: total += texels; break;
     }

@@ -9,11 +9,11 @@
 namespace mkdisc {
 
 struct TexImage {
-  uint32_t format = 29;   // 29 8888, 30 5650, 31 4444, 32 DXT3, 33/34 8-bit, 35 4-bit, 36 5551
-  int32_t width = 0;      // level 0
+  uint32_t format = 29;  // 29 8888, 30 5650, 31 4444, 32 DXT3, 33/34 8-bit, 35 4-bit, 36 5551
+  int32_t width = 0;     // level 0
   int32_t height = 0;
-  int32_t transparency = 0;  // 0, or 8 when some texels are transparent
-  int32_t levels = 0;        // index of the last mip level
+  int32_t transparency = 0;      // 0, or 8 when some texels are transparent
+  int32_t levels = 0;            // index of the last mip level
   int32_t word5 = 0, word6 = 0;  // carried with the texture, not interpreted
   std::vector<uint8_t> palette;  // 33/34: 1,024 bytes; 35: 64; others none (colours 0xAABBGGRR)
   std::vector<uint8_t> pixels;   // all levels back to back

@@ -11,7 +11,8 @@ void checkColumn(const std::string& text, const char* what) {
   if (text.empty() || text.size() > 63)
     throw std::invalid_argument(std::string(what) + " must be 1 to 63 characters: " + text);
   for (char c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) throw std::invalid_argument(std::string("bad ") + what + ": " + text);
+    if (static_cast<unsigned char>(c) < 32 || c == 127)
+      throw std::invalid_argument(std::string("bad ") + what + ": " + text);
   // The reader strips one double quote at either end of a column.
   if (text.front() == '"' || text.back() == '"')
     throw std::invalid_argument(std::string(what) + " may not start or end with a double quote: " + text);

@@ -10,8 +10,8 @@ namespace mkdisc {
 struct UnlockableRow {
   std::string type = "conceptart";  // conceptart, wallpaper, music or text, any letter case
   std::string name;
-  int cost = -1;             // below 0 unlocked from the start; 100 * (n + 1) needs achievement bit n
-  std::string fileName;      // "%s" becomes the language code when read
+  int cost = -1;         // below 0 unlocked from the start; 100 * (n + 1) needs achievement bit n
+  std::string fileName;  // "%s" becomes the language code when read
   std::string previewTexture;
   std::array<int, 4> texCoords{};
 };

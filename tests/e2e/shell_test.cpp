@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "handheld/display/png.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The flip by which the mode menu has long been on screen.
+constexpr int kMenuUp = 30;
+// Bounds every run: a shell that never hands back ends here without a hand-back.
+const std::string kFrameBound = "3000";
+
+bool isProfileText(const std::string& text) { return text.rfind("vers\n5\n", 0) == 0 && text.find("Tokens\n") != std::string::npos; }
+
+TEST(GameShell, ModeMenuChoicesHandTheProfileBack) {
+  for (const char* button : {"cross", "circle"}) {
+    SCOPED_TRACE(button);
+    const std::string dir = makeTempDir(std::string("choice-") + button);
+    const std::string script = padScript(dir, "pad.txt", {{kMenuUp, button}});
+    const std::string handback = dir + "/handback.txt";
+    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--handback", handback, "--frames",
+                         kFrameBound, "--gpi", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(isProfileText(readFile(handback))) << readFile(handback);
+    // Cross enters the (placeholder) game, circle backs out: only cross boots it.
+    const bool booted = run.out.find("arcadeMain") != std::string::npos;
+    EXPECT_EQ(booted, std::string(button) == "cross");
+    EXPECT_NE(run.out.find("Mounted disc0:/PSP_GAME/USRDIR/KZ6DATA.POD OK"), std::string::npos);
+    fs::remove_all(dir);
+  }
+}
+
+TEST(GameShell, ProfileHandedInIsHandedBackUnchanged) {
+  const std::string dir = makeTempDir("roundtrip");
+  const std::string script = padScript(dir, "pad.txt", {{kMenuUp, "cross"}});
+  const std::string first = dir + "/first.txt";
+  ASSERT_EQ(runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--handback", first, "--frames", kFrameBound})
+                .status,
+            0);
+  std::string text = readFile(first);
+  ASSERT_TRUE(isProfileText(text)) << text;
+
+  // A profile that differs from the defaults must come back as it went in.
+  const size_t tokens = text.find("Tokens\n");
+  text.replace(tokens, text.find('\n', tokens + 7) - tokens, "Tokens\n1234");
+  const size_t brightness = text.find("SB\n");
+  text.replace(brightness, text.find('\n', brightness + 3) - brightness, "SB\n0.250000");
+  std::ofstream(dir + "/profile.txt", std::ios::binary) << text;
+  for (const std::string& profile : {dir + "/profile.txt", first}) {
+    SCOPED_TRACE(profile);
+    const std::string back = dir + "/back.txt";
+    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--profile", profile, "--handback",
+                         back, "--frames", kFrameBound});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(back), readFile(profile));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(GameShell, ModeMenuMatchesItsGoldenPicture) {
+  const std::string dir = makeTempDir("golden");
+  const std::string shot = dir + "/menu.png";
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "61", "--screenshot", "60:" + shot});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string golden = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/golden/mode_menu.png";
+  if (std::getenv("KZ6_UPDATE_GOLDEN")) {
+    fs::create_directories(fs::path(golden).parent_path());
+    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+  }
+  std::vector<uint32_t> got, want;
+  int gw = 0, gh = 0, ww = 0, wh = 0;
+  ASSERT_TRUE(hh::display::readPng(shot, got, gw, gh));
+  ASSERT_TRUE(hh::display::readPng(golden, want, ww, wh)) << "missing golden " << golden
+                                                          << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
+  ASSERT_EQ(gw, ww);
+  ASSERT_EQ(gh, wh);
+  size_t differing = 0;
+  for (size_t i = 0; i < got.size(); ++i) differing += (got[i] & 0xFFFFFF) != (want[i] & 0xFFFFFF);
+  EXPECT_EQ(differing, 0u) << "pixels differ from " << golden << "; the new picture is " << shot;
+  if (differing == 0) fs::remove_all(dir);
+}
+
+// The power of one frequency over a stretch of mono samples (Goertzel).
+double powerAt(const std::vector<double>& x, double frequency, double rate) {
+  const double k = 2 * std::cos(2 * M_PI * frequency / rate);
+  double s1 = 0, s2 = 0;
+  for (double v : x) {
+    const double s = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(x.size());
+}
+
+TEST(GameShell, MenuMusicPlaysIntoTheWav) {
+  const std::string dir = makeTempDir("music");
+  const std::string wav = dir + "/menu.wav";
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "240", "--wav", wav});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = readFile(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  // The mixer's file: 16-bit stereo at 44,100 Hz behind a 44-byte header.
+  std::vector<double> mono;
+  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) {
+    int16_t l, r;
+    std::memcpy(&l, bytes.data() + at, 2);
+    std::memcpy(&r, bytes.data() + at + 2, 2);
+    mono.push_back((l + r) / 65536.0);
+  }
+  ASSERT_GT(mono.size(), 44100u) << "at least a second of sound";
+  // The music's arpeggio holds 220 and 440 Hz; no menu sound comes near them.
+  const double quiet = powerAt(mono, 1750, 44100);
+  for (double note : {220.0, 440.0}) {
+    const double power = powerAt(mono, note, 44100);
+    EXPECT_GT(power, 1e-2) << note;
+    EXPECT_GT(power, 50 * quiet) << note;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(GameShell, TwoProgramsHostAndJoinThroughTheLobby) {
+  const std::string dir = makeTempDir("network");
+  // Host: one step down to "Host Network Game"; join: two to "Join Network
+  // Game"; then cross again and again until the pair stands and the lobby closes.
+  std::vector<std::pair<int, std::string>> host = {{kMenuUp, "down"}}, join = {{kMenuUp, "down"}, {kMenuUp + 10, "down"}};
+  for (int i = 0; i < 60; ++i) {
+    host.push_back({kMenuUp + 20 + 20 * i, "cross"});
+    join.push_back({kMenuUp + 30 + 20 * i, "cross"});
+  }
+  const std::string hostPad = padScript(dir, "host.txt", host), joinPad = padScript(dir, "join.txt", join);
+  auto [first, second] = runKz6Pair({"--headless", "--ms", dir + "/ms-host", "--input", hostPad, "--handback",
+                                     dir + "/host-back.txt", "--frames", "4000", "--gpi", "1"},
+                                    {"--headless", "--ms", dir + "/ms-join", "--input", joinPad, "--handback",
+                                     dir + "/join-back.txt", "--frames", "4000", "--gpi", "1"},
+                                    150);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+  // Both reached the game-mode exchange before the game started.
+  EXPECT_NE(first.out.find("Entering game mode (host)"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("Entering Game mode (join)"), std::string::npos) << second.out;
+  EXPECT_NE(first.out.find("arcadeMain"), std::string::npos);
+  EXPECT_NE(second.out.find("arcadeMain"), std::string::npos);
+  EXPECT_TRUE(isProfileText(readFile(dir + "/host-back.txt")));
+  EXPECT_TRUE(isProfileText(readFile(dir + "/join-back.txt")));
+  fs::remove_all(dir);
+}
+
+TEST(GameShell, DiscWithoutABootVolumeIsRefusedInOneLine) {
+  for (const char* volume : {"KZ6AT3.POD", "KZ6PSPSND.POD", "PSPART.POD", "KZ6DATA.POD", "USRDIR"}) {
+    SCOPED_TRACE(volume);
+    const std::string disc = copyDemoDisc("novolume");
+    fs::remove_all(std::string(volume) == "USRDIR" ? disc + "/PSP_GAME/USRDIR" : disc + "/PSP_GAME/USRDIR/" + volume);
+    Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("kz6: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(volume), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    fs::remove_all(disc);
+  }
+}
+
+TEST(GameShell, CorruptVolumeIsFatalNamingIt) {
+  const std::string disc = copyDemoDisc("corrupt");
+  std::ofstream(disc + "/PSP_GAME/USRDIR/KZ6PSPSND.POD", std::ios::binary | std::ios::trunc) << "not a volume at all";
+  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--frames", kFrameBound});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("gameMain - cannot mount KZ6PSPSND.POD: File is corrupt"), std::string::npos) << run.err;
+  fs::remove_all(disc);
+}
+
+}  // namespace

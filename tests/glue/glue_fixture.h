@@ -1,0 +1,106 @@
+// A disc folder built with the mkdisc library in a temporary directory, the
+// debug log captured, fatal errors thrown, and a bounded handheld session in
+// which the asynchronous I/O thread runs.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/core/debug.h"
+#include "engine/base/stream/instream.h"
+#include "engine/psp/asyncio.h"
+#include "engine/psp/filelookup.h"
+#include "frontend/gamemodeblock.h"
+#include "frontend/profile.h"
+#include "glue/kit_files.h"
+#include "glue/kit_input.h"
+#include "glue/kit_misc.h"
+#include "glue/shell_state.h"
+#include "handheld/io/faults.h"
+#include "handheld/io/roots.h"
+#include "handheld/kernel/session.h"
+#include "tools/mkdisc/lib/discspec.h"
+
+namespace glue_test {
+
+inline std::vector<std::string>& logLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+inline void tapLine(const char* line) { logLines().emplace_back(line); }
+inline bool logged(const std::string& text) {
+  for (const std::string& line : logLines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The message of the fatal error that fn raises, or "" when it raises none.
+inline std::string fatalOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+inline std::vector<uint8_t> pattern(size_t n, unsigned seed = 7) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 31 + seed + i / 251) & 0xFF);
+  return bytes;
+}
+
+class GlueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / ("kz6-glue-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    logLines().clear();
+    resetDebugOutput();
+    setDebugTap(tapLine);
+    setFatalHandler(throwingFatalHandler);
+    resetFileLookup();
+    hh::io::resetIoState();
+    resetShellState();
+    setNetGameLink(NetGameLink{});
+    gPlayerProfile.reset();
+  }
+  void TearDown() override {
+    setDebugTap(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Writes the disc and makes it disc0:.
+  void writeDisc() {
+    disc.write(root_.string());
+    hh::io::setDiscRoot(root_.string());
+  }
+
+  // Runs body on a handheld thread with the disc hook registered and the
+  // asynchronous I/O thread running; a hang ends at the bounds and fails.
+  static void session(const std::function<void()>& body, uint64_t micros = 60'000'000) {
+    hh::kernel::Config config;
+    config.maxVirtualMicros = micros;
+    config.maxSwitches = 2'000'000;
+    const int status = hh::kernel::run(config, [&] {
+      initStreams();
+      addGetFileInfoHook(getDiscFileInfo);
+      initAsyncIO();
+      body();
+      resetKitFiles();
+      shutdownAsyncIO();
+    });
+    EXPECT_EQ(status, 0);
+  }
+
+  mkdisc::Disc disc;
+  std::filesystem::path root_;
+};
+
+}  // namespace glue_test

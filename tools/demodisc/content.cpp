@@ -1,0 +1,298 @@
+// demodisc_content OUTDIR: draws and composes the demo disc's own content
+// (textures, sounds, the menu music, the sample lists, the unlockables table,
+// the save icon and picture) into OUTDIR, where the demo disc's description
+// picks the files up. Everything is made here from arithmetic alone, so the
+// same build makes the same bytes.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/mkdisc/lib/music.h"
+#include "tools/mkdisc/lib/samplelist.h"
+#include "tools/mkdisc/lib/tex.h"
+#include "tools/mkdisc/lib/unlockables.h"
+#include "tools/mkdisc/lib/wav.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void save(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void save(const fs::path& path, const std::string& text) { save(path, std::vector<uint8_t>(text.begin(), text.end())); }
+
+// 0xAABBGGRR, as the texture files keep colours.
+constexpr uint32_t abgr(int r, int g, int b, int a = 255) {
+  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(g) << 8 |
+         static_cast<uint32_t>(r);
+}
+
+void putColor(std::vector<uint8_t>& bytes, size_t at, uint32_t color) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(color >> (8 * i));
+}
+
+// An 8-bit indexed picture: a palette of 256 colours and one index per texel.
+struct Indexed {
+  int width, height;
+  std::vector<uint32_t> palette = std::vector<uint32_t>(256, abgr(0, 0, 0));
+  std::vector<uint8_t> index;
+  Indexed(int w, int h) : width(w), height(h), index(static_cast<size_t>(w) * h, 0) {}
+  void fill(int x0, int y0, int x1, int y1, uint8_t c) {
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) index[static_cast<size_t>(y) * width + x] = c;
+  }
+  void disc(int cx, int cy, int r, uint8_t c) {
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= 0 && y >= 0 && x < width && y < height)
+          index[static_cast<size_t>(y) * width + x] = c;
+  }
+  std::vector<uint8_t> tex() const {
+    mkdisc::TexImage image;
+    image.format = 33;
+    image.width = width;
+    image.height = height;
+    image.palette.assign(1024, 0);
+    for (int i = 0; i < 256; ++i) putColor(image.palette, 4 * static_cast<size_t>(i), palette[i]);
+    bool transparent = false;
+    for (uint8_t i : index) transparent |= (palette[i] >> 24) != 255;
+    image.transparency = transparent ? 8 : 0;
+    image.pixels = index;
+    return mkdisc::writeTex(image);
+  }
+};
+
+std::vector<uint8_t> solidTex(int size, uint32_t color) {
+  mkdisc::TexImage image;
+  image.format = 29;
+  image.width = image.height = size;
+  image.pixels.resize(static_cast<size_t>(size) * size * 4);
+  for (size_t i = 0; i < image.pixels.size(); i += 4) putColor(image.pixels, i, color);
+  return mkdisc::writeTex(image);
+}
+
+// The game-mode menu's sheets: a dusk landscape over the whole screen, the
+// caption strip, and the vehicles and figures that cross it.
+std::vector<uint8_t> menuSheetA() {
+  Indexed p(512, 512);
+  for (int i = 0; i < 96; ++i) p.palette[i] = abgr(24 + i, 32 + i / 2, 72 + i);  // sky
+  for (int i = 0; i < 32; ++i) p.palette[96 + i] = abgr(40 + 2 * i, 56 + 3 * i, 24 + i);  // hills
+  p.palette[200] = abgr(240, 200, 96);   // sun
+  p.palette[201] = abgr(90, 90, 100);    // hulls
+  p.palette[202] = abgr(60, 64, 60);     // tracks
+  p.palette[203] = abgr(230, 230, 230);  // caption letters
+  p.palette[204] = abgr(150, 40, 30);    // caption boxes
+  p.palette[205] = abgr(0, 0, 0, 0);     // clear
+  for (int y = 0; y < 272; ++y) p.fill(0, y, 480, y + 1, static_cast<uint8_t>(y * 95 / 271));
+  p.disc(360, 90, 34, 200);
+  for (int x = 0; x < 480; ++x) {
+    int top = 190 + static_cast<int>(18 * std::sin(x / 53.0) + 9 * std::sin(x / 17.0));
+    for (int y = top; y < 272; ++y) p.fill(x, y, x + 1, y + 1, static_cast<uint8_t>(96 + std::min(31, (y - top) / 3)));
+  }
+  // Twelve caption boxes (76 x 18) in two rows under the picture.
+  p.fill(0, 273, 480, 330, 205);
+  for (int k = 0; k < 12; ++k) {
+    int x = (k % 6) * 77, y = k < 6 ? 273 : 302;
+    p.fill(x, y, x + 76, y + 18, 204);
+    for (int b = 0; b <= k; ++b) p.fill(x + 4 + 6 * b, y + 5, x + 8 + 6 * b, y + 13, 203);
+  }
+  // The runners' cells: helicopters (94 x 61 at 129 + 94 g, 381) and others below.
+  p.fill(0, 330, 512, 512, 205);
+  for (int g = 0; g < 3; ++g) {
+    int x = 129 + 94 * g, y = 381;
+    p.fill(x + 20, y + 25, x + 74, y + 45, 201);
+    p.fill(x + 70, y + 30, x + 92, y + 34, 201);
+    p.fill(x + 5 + 20 * g, y + 18, x + 70 - 10 * g, y + 21, 202);
+    p.fill(x + 30, y + 46, x + 66, y + 49, 202);
+  }
+  for (int g = 0; g < 4; ++g) {
+    int x = 4 + 120 * g, y = 450;
+    p.fill(x + 10, y + 10, x + 100, y + 40, 201);
+    p.fill(x + 4, y + 40, x + 106, y + 56, 202);
+    p.fill(x + 60, y + 2, x + 110, y + 8, 201);
+  }
+  return p.tex();
+}
+
+std::vector<uint8_t> menuSheetB() {
+  Indexed p(512, 512);
+  p.palette[0] = abgr(0, 0, 0, 0);
+  p.palette[1] = abgr(70, 80, 60);
+  p.palette[2] = abgr(120, 130, 100);
+  p.palette[3] = abgr(200, 170, 120);
+  p.palette[4] = abgr(40, 40, 48);
+  p.palette[5] = abgr(180, 60, 40);
+  p.palette[6] = abgr(20, 20, 20, 160);
+  // Foreground ridges.
+  for (int x = 135; x < 410; ++x) p.fill(x, 256 + static_cast<int>(8 * std::sin(x / 19.0)) + 8, x + 1, 300, 1);
+  for (int x = 260; x < 463; ++x) p.fill(x, static_cast<int>(20 + 10 * std::sin(x / 23.0)), x + 1, 51, 2);
+  // A soldier (7, 71), a banner (351, 71), a tower (32, 66) and a portrait (156, 0).
+  p.fill(10, 75, 28, 180, 4);
+  p.disc(19, 80, 8, 3);
+  p.fill(355, 75, 505, 250, 6);
+  for (int i = 0; i < 6; ++i) p.fill(365, 85 + 27 * i, 495, 100 + 27 * i, 5);
+  p.fill(50, 70, 115, 290, 4);
+  p.fill(60, 80, 105, 100, 3);
+  p.disc(182, 30, 24, 3);
+  p.fill(170, 22, 178, 28, 4);
+  p.fill(186, 22, 194, 28, 4);
+  return p.tex();
+}
+
+// The launcher's load screen: a plain field with a bar.
+std::vector<uint8_t> loadScreen() {
+  Indexed p(512, 512);
+  for (int i = 0; i < 64; ++i) p.palette[i] = abgr(10 + i, 10 + i, 20 + 2 * i);
+  p.palette[100] = abgr(240, 240, 240);
+  for (int y = 0; y < 512; ++y) p.fill(0, y, 512, y + 1, static_cast<uint8_t>(std::min(63, y / 8)));
+  p.fill(120, 400, 392, 420, 100);
+  return p.tex();
+}
+
+// A short tone: frequency sweep from f0 to f1 with a decaying envelope.
+mkdisc::WavSound tone(double f0, double f1, double seconds, double volume) {
+  mkdisc::WavSound sound;
+  sound.rate = 22050;
+  const int n = static_cast<int>(seconds * sound.rate);
+  std::vector<int16_t> samples(static_cast<size_t>(n));
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    phase += 2 * M_PI * (f0 + (f1 - f0) * t) / sound.rate;
+    samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(volume * 32767 * (1 - t) * std::sin(phase)));
+  }
+  sound.data = mkdisc::pcm16(samples);
+  return sound;
+}
+
+// The menu music: a slow arpeggio over a bass note, two seconds, looping.
+std::vector<uint8_t> menuMusic() {
+  mkdisc::PcmMusic music;
+  const int rate = 44100, frames = 2 * rate;
+  static const double kNotes[8] = {220.0, 277.18, 329.63, 440.0, 329.63, 277.18, 246.94, 293.66};
+  music.samples.resize(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const int step = i / (rate / 4);
+    const double t = static_cast<double>(i % (rate / 4)) / (rate / 4);
+    const double note = kNotes[step % 8];
+    const double lead = 0.25 * (1 - t) * std::sin(2 * M_PI * note * i / rate);
+    const double bass = 0.15 * std::sin(2 * M_PI * 110.0 * i / rate);
+    music.samples[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(32767 * (lead + bass)));
+    music.samples[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(std::lround(32767 * (0.8 * lead + bass)));
+  }
+  return mkdisc::writePcmMusic(music);
+}
+
+void writePng(const fs::path& path, int width, int height, uint32_t (*pixel)(int x, int y)) {
+  fs::create_directories(path.parent_path());
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    throw std::runtime_error("cannot encode " + path.string());
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = pixel(x, y);
+      row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(c >> 16);
+      row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(c >> 8);
+      row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+uint32_t iconPixel(int x, int y) {
+  const bool stripe = ((x + y) / 8) % 2 == 0;
+  return stripe ? 0x304878u : 0xD0A040u;
+}
+uint32_t picturePixel(int x, int y) { return static_cast<uint32_t>((x * 255 / 479) << 16 | (y * 255 / 271) << 8 | 0x40); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: demodisc_content OUTDIR\n");
+    return 2;
+  }
+  try {
+    const fs::path out = argv[1];
+    save(out / "art/Mule_UI_01.tex", menuSheetA());
+    save(out / "art/Mule_UI_02.tex", menuSheetB());
+    save(out / "art/white.tex", solidTex(64, abgr(255, 255, 255)));
+    save(out / "art/_swatch_gray_000.tex", solidTex(64, abgr(128, 128, 128)));
+    save(out / "art/eng_tvlo_mule_main_load_screen.tex", loadScreen());
+
+    struct Sound {
+      const char* name;
+      double f0, f1, seconds, volume;
+    };
+    static const Sound kSounds[] = {
+        {"UI_accept", 660, 990, 0.12, 0.5},      {"UI_back", 660, 330, 0.12, 0.5},
+        {"UI_nav_up", 880, 990, 0.05, 0.4},      {"UI_nav_down", 880, 780, 0.05, 0.4},
+        {"UI_option_nav", 720, 720, 0.05, 0.4},  {"UI_slider_increase", 500, 600, 0.04, 0.4},
+        {"UI_slider_decrease", 600, 500, 0.04, 0.4}, {"UI_unpause", 440, 880, 0.15, 0.5},
+        {"UI_tank_1", 60, 70, 0.8, 0.3},         {"UI_helicopter_1", 90, 110, 0.8, 0.3},
+        {"HELIN2_SHORT", 120, 140, 0.3, 0.3},
+    };
+    mkdisc::SampleList list;
+    list.hasLimiters = true;
+    list.limiters.push_back({});
+    for (const Sound& s : kSounds) {
+      mkdisc::WavSound wav = tone(s.f0, s.f1, s.seconds, s.volume);
+      save(out / "sound" / (std::string(s.name) + ".wav"), mkdisc::writeWav(wav));
+      list.records.push_back(mkdisc::sampleRecordFor(s.name, wav));
+    }
+    save(out / "sound/samplelist.txt", mkdisc::writeSampleList(list));
+    save(out / "sound/localized_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));
+    save(out / "sound/music_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));
+
+    save(out / "at3kz6/kz_ui_01.at3", menuMusic());
+
+    mkdisc::UnlockableRow wallpaper;
+    wallpaper.type = "wallpaper";
+    wallpaper.name = "Dusk Over The Hills";
+    wallpaper.cost = -1;
+    wallpaper.fileName = "wall_dusk_%s.tif";
+    wallpaper.previewTexture = "white.tif";
+    mkdisc::UnlockableRow text = wallpaper;
+    text.type = "text";
+    text.name = "Field Notes";
+    text.cost = 100;
+    text.fileName = "notes_%s.txt";
+    save(out / "unlockable.tbl", mkdisc::writeUnlockableTable({wallpaper, text}));
+
+    writePng(out / "forsave/icon.png", 144, 80, iconPixel);
+    writePng(out / "forsave/pic1.png", 480, 272, picturePixel);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "demodisc_content: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

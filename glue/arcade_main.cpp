@@ -2,4 +2,16 @@
 
 #include "engine/base/core/debug.h"
 
-void arcadeMain() { debugPrintf("arcadeMain - the game's data did not load\n"); }
+namespace {
+ArcadeMainFunction gArcadeMain = nullptr;
+}  // namespace
+
+void setArcadeMain(ArcadeMainFunction main) { gArcadeMain = main; }
+
+void arcadeMain() {
+  if (gArcadeMain) {
+    gArcadeMain();
+    return;
+  }
+  debugPrintf("arcadeMain - the game's data did not load\n");
+}

@@ -33,7 +33,6 @@
 #include "frontend/unlockable.h"
 #include "glue/arcade_main.h"
 #include "glue/frameshell.h"
-#include "glue/gamemain_screen.h"
 #include "glue/kit_sound.h"
 #include "glue/shell_state.h"
 #include "handheld/io/umd.h"
@@ -224,7 +223,6 @@ void gameMain(int argCount, char** argCopies) {
   initTexture(kDefaultTextureTableSize);
   CMini3D::init();
   CMini3D::initRenderer();
-  installRendererScreen();
   CMini3D::beginScene();
 
   mountVolumeOrFail("KZ6AT3.POD");

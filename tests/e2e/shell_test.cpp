@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "handheld/display/png.h"
+#include "handheld/font/font.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
 
@@ -36,6 +37,7 @@ TEST(GameShell, ModeMenuChoicesHandTheProfileBack) {
     const bool booted = run.out.find("arcadeMain") != std::string::npos;
     EXPECT_EQ(booted, std::string(button) == "cross");
     EXPECT_NE(run.out.find("Mounted disc0:/PSP_GAME/USRDIR/KZ6DATA.POD OK"), std::string::npos);
+    EXPECT_NE(run.out.find("argc was 0 (or less)\n"), std::string::npos);
     fs::remove_all(dir);
   }
 }
@@ -64,10 +66,22 @@ TEST(GameShell, ProfileHandedInIsHandedBackUnchanged) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(back), readFile(profile));
   }
+
+  // A text that is no profile leaves the defaults, which go back.
+  std::ofstream(dir + "/garbage.txt", std::ios::binary) << "vers\n5\nscore\nnot a number\n";
+  const std::string back = dir + "/back.txt";
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--profile", dir + "/garbage.txt",
+                       "--handback", back, "--frames", kFrameBound, "--gpi", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("failed loading profile: "), std::string::npos);
+  EXPECT_EQ(readFile(back), readFile(first));
   fs::remove_all(dir);
 }
 
 TEST(GameShell, ModeMenuMatchesItsGoldenPicture) {
+  bool font = false;
+  for (const std::string& f : hh::font::fontFiles()) font = font || fs::is_regular_file(f);
+  if (!font) GTEST_SKIP() << "the picture holds text, and no system font file is installed";
   const std::string dir = makeTempDir("golden");
   const std::string shot = dir + "/menu.png";
   Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "61", "--screenshot", "60:" + shot});

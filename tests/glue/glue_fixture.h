@@ -3,7 +3,6 @@
 // which the asynchronous I/O thread runs.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -23,20 +22,15 @@
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "tests/support/files.h"
+#include "tests/support/logtap.h"
 #include "tools/mkdisc/lib/discspec.h"
 
 namespace glue_test {
 
-inline std::vector<std::string>& logLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-inline void tapLine(const char* line) { logLines().emplace_back(line); }
-inline bool logged(const std::string& text) {
-  for (const std::string& line : logLines())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
+using kz6test::logged;
+using kz6test::logLines;
+using kz6test::tapLine;
 
 // The message of the fatal error that fn raises, or "" when it raises none.
 inline std::string fatalOf(const std::function<void()>& fn) {
@@ -57,9 +51,7 @@ inline std::vector<uint8_t> pattern(size_t n, unsigned seed = 7) {
 class GlueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kz6-glue-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+    root_ = kz6test::freshTestDir("glue");
     logLines().clear();
     resetDebugOutput();
     setDebugTap(tapLine);

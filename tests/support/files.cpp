@@ -19,13 +19,13 @@ std::filesystem::path freshTestDir(const std::string& tag) {
   return dir;
 }
 
-HandheldFolders useDiscAndStick(const std::filesystem::path& base) {
-  HandheldFolders f{base / "disc", base / "ms0"};
-  std::filesystem::create_directories(f.disc / "PSP_GAME/USRDIR");
-  hh::io::setDiscRoot(f.disc.string());
-  hh::io::setMemoryStickRoot(f.stick.string());
+std::pair<std::filesystem::path, std::filesystem::path> useDiscAndStick(const std::filesystem::path& base) {
+  const std::filesystem::path disc = base / "disc", stick = base / "ms0";
+  std::filesystem::create_directories(disc / "PSP_GAME/USRDIR");
+  hh::io::setDiscRoot(disc.string());
+  hh::io::setMemoryStickRoot(stick.string());
   hh::io::resetIoState();
-  return f;
+  return {disc, stick};
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace kz6test {
 
@@ -12,10 +13,8 @@ std::filesystem::path freshTestDir(const std::string& tag);
 
 // Folders below a base: "disc" (its PSP_GAME/USRDIR made) as disc0:, and
 // "ms0" as the memory stick (made on first write); the I/O state reset.
-struct HandheldFolders {
-  std::filesystem::path disc, stick;
-};
-HandheldFolders useDiscAndStick(const std::filesystem::path& base);
+// Returns (disc, stick).
+std::pair<std::filesystem::path, std::filesystem::path> useDiscAndStick(const std::filesystem::path& base);
 
 // Writes bytes to a file, making its folders.
 void writeFile(const std::filesystem::path& file, const std::string& bytes);

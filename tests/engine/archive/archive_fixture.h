@@ -2,7 +2,6 @@
 // bounded handheld session to run engine file reads in.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -17,31 +16,22 @@
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "tests/support/files.h"
+#include "tests/support/logtap.h"
 #include "tools/mkdisc/lib/discspec.h"
 
 namespace archive_test {
 
-inline std::vector<std::string>& logLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-inline void tapLine(const char* line) { logLines().emplace_back(line); }
-
-inline bool logged(const std::string& text) {
-  for (const std::string& line : logLines()) {
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using kz6test::logged;
+using kz6test::logLines;
+using kz6test::tapLine;
 
 inline std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 class ArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kz6-archive-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+    root_ = kz6test::freshTestDir("archive");
     logLines().clear();
     setDebugTap(tapLine);
     setFatalHandler(throwingFatalHandler);

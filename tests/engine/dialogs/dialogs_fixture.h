@@ -4,7 +4,6 @@
 // bounded kernel sessions.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/core/debug.h"
@@ -34,6 +34,7 @@
 #include "handheld/utility/netconf.h"
 #include "handheld/utility/savedata.h"
 #include "handheld/utility/sysparam.h"
+#include "tests/support/files.h"
 
 namespace dialogtest {
 
@@ -133,15 +134,8 @@ class RecordingScreen : public CPlatformScreen {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    base = std::filesystem::temp_directory_path() / ("kz6-dialogs-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(base);
-    disc = base / "disc";
-    stick = base / "ms0";
-    std::filesystem::create_directories(disc / "PSP_GAME/USRDIR");
-    hh::io::setDiscRoot(disc.string());
-    hh::io::setMemoryStickRoot(stick.string());
-    hh::io::resetIoState();
+    base = kz6test::freshTestDir("dialogs");
+    std::tie(disc, stick) = kz6test::useDiscAndStick(base);
     hh::io::setMemoryStickInserted(true);
     hh::utility::resetSavedata();
     hh::utility::resetNetModules();
@@ -190,14 +184,8 @@ class PlatformTest : public ::testing::Test {
   // The pad holds these buttons from this flip on.
   static void padFrom(std::vector<hh::ctrl::ScriptEvent> events) { hh::ctrl::setScript(std::move(events)); }
 
-  void put(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void put(const std::filesystem::path& file, const std::string& bytes) { kz6test::writeFile(file, bytes); }
+  static std::string slurp(const std::filesystem::path& file) { return kz6test::readFile(file); }
 
   RecordingScreen screen;
   std::filesystem::path base, disc, stick;

@@ -18,6 +18,7 @@
 #include "handheld/net/faults.h"
 #include "handheld/net/net.h"
 #include "handheld/net/packet.h"
+#include "tests/support/air.h"
 
 namespace ng {
 
@@ -28,18 +29,12 @@ constexpr int32_t kRoom = 5;
 constexpr const char* kRoomName = "VKD4455";
 constexpr int kBlock = 168;
 
-inline hh::net::Options stationOptions(const SceNetEtherAddr& mac, const std::string& nickname) {
-  hh::net::Options o;
-  o.inProcess = true;
-  o.portBase = 42000;
-  o.portCount = 8;
-  o.nickname = nickname;
-  o.fixedMac = true;
-  o.mac = mac;
-  return o;
-}
+using kz6test::same;
+using kz6test::spawn;
 
-inline bool same(const SceNetEtherAddr& a, const SceNetEtherAddr& b) { return std::memcmp(a.data, b.data, 6) == 0; }
+inline hh::net::Options stationOptions(const SceNetEtherAddr& mac, const std::string& nickname) {
+  return kz6test::airStation(mac, nickname, 42000);
+}
 
 // Sleeps in 1 ms steps (accepting callbacks) until the condition holds or the time passes.
 inline bool waitFor(const std::function<bool()>& condition, uint64_t micros) {
@@ -48,25 +43,6 @@ inline bool waitFor(const std::function<bool()>& condition, uint64_t micros) {
     if (waited >= micros) return false;
     sceKernelDelayThreadCB(1000);
   }
-}
-
-inline SceUID spawn(const char* name, int priority, hh::net::Station* station, std::function<void()> body) {
-  struct Start {
-    hh::net::Station* station;
-    std::function<void()> body;
-  };
-  auto* start = new Start{station, std::move(body)};
-  SceUID id = sceKernelCreateThread(
-      name,
-      [](SceSize, void* arg) -> int {
-        std::unique_ptr<Start> s(*static_cast<Start**>(arg));
-        hh::net::UseStation use(s->station ? s->station : hh::net::defaultStation());
-        s->body();
-        return 0;
-      },
-      priority, 0x10000, 0, nullptr);
-  sceKernelStartThread(id, sizeof start, &start);
-  return id;
 }
 
 // What a scripted handheld's libraries told it.

@@ -2,12 +2,11 @@
 // log captured, fatal errors thrown, and a bounded kernel session to run in.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/core/debug.h"
@@ -15,6 +14,7 @@
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "tests/support/files.h"
 
 inline std::vector<std::string> gLog;
 inline void captureLine(const char* line) { gLog.emplace_back(line); }
@@ -22,16 +22,9 @@ inline void captureLine(const char* line) { gLog.emplace_back(line); }
 class DiscFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    base = std::filesystem::temp_directory_path() / ("kz6-disc-" + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(base);
-    disc = base / "disc";
-    stick = base / "ms0";
+    base = kz6test::freshTestDir("disc");
+    std::tie(disc, stick) = kz6test::useDiscAndStick(base);
     usrdir = disc / "PSP_GAME/USRDIR";
-    std::filesystem::create_directories(usrdir);
-    hh::io::setDiscRoot(disc.string());
-    hh::io::setMemoryStickRoot(stick.string());
-    hh::io::resetIoState();
     resetFileLookup();
     setFatalHandler(throwingFatalHandler);
     gLog.clear();
@@ -48,14 +41,8 @@ class DiscFixture : public ::testing::Test {
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed + i / 251) & 0xFF);
     return s;
   }
-  void put(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void put(const std::filesystem::path& file, const std::string& bytes) { kz6test::writeFile(file, bytes); }
+  static std::string slurp(const std::filesystem::path& file) { return kz6test::readFile(file); }
   static bool logged(const std::string& line) {
     for (const std::string& l : gLog)
       if (l.find(line) != std::string::npos) return true;

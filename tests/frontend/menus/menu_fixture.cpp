@@ -1,10 +1,9 @@
 #include "tests/frontend/menus/menu_fixture.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "engine/base/archive/newmsg.h"
 #include "engine/base/core/debug.h"
@@ -30,8 +29,9 @@
 #include "handheld/kernel/session.h"
 #include "handheld/memory/memory.h"
 #include "handheld/utility/sysparam.h"
-#include "tools/mkdisc/lib/msglist.h"
+#include "tests/support/files.h"
 #include "tests/support/golden.h"
+#include "tools/mkdisc/lib/msglist.h"
 #include "tools/mkdisc/lib/tex.h"
 
 namespace menutest {
@@ -281,16 +281,9 @@ void MenuFixture::SetUp() {
   for (const std::string& f : hh::font::fontFiles()) font = font || std::filesystem::is_regular_file(f);
   if (!font) GTEST_SKIP() << "no system font file is installed (" << hh::font::fontFiles().front() << ")";
 
-  base = std::filesystem::temp_directory_path() / ("kz6-menus-" + std::to_string(::getpid()) + "-" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(base);
-  disc = base / "disc";
-  stick = base / "ms0";
-  std::filesystem::create_directories(disc / "PSP_GAME/USRDIR");
+  base = kz6test::freshTestDir("menus");
+  std::tie(disc, stick) = kz6test::useDiscAndStick(base);
   std::filesystem::create_directories(stick);
-  hh::io::setDiscRoot(disc.string());
-  hh::io::setMemoryStickRoot(stick.string());
-  hh::io::resetIoState();
   resetFileLookup();
   setFatalHandler(throwingFatalHandler);
   gLog.clear();

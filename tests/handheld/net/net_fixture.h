@@ -15,6 +15,7 @@
 #include "handheld/net/faults.h"
 #include "handheld/net/net.h"
 #include "handheld/net/packet.h"
+#include "tests/support/air.h"
 
 namespace nt {
 
@@ -25,15 +26,11 @@ constexpr SceNetEtherAddr kBob{{0x02, 0x00, 0x00, 0x00, 0x00, 0xb0}};
 constexpr SceNetEtherAddr kCarol{{0x02, 0x00, 0x00, 0x00, 0x00, 0xc4}};
 constexpr uint16_t kAirPorts = 41000;
 
+using kz6test::same;
+using kz6test::spawn;
+
 inline hh::net::Options stationOptions(const SceNetEtherAddr& mac, const char* nickname) {
-  hh::net::Options o;
-  o.inProcess = true;
-  o.portBase = kAirPorts;
-  o.portCount = 8;
-  o.nickname = nickname;
-  o.fixedMac = true;
-  o.mac = mac;
-  return o;
+  return kz6test::airStation(mac, nickname, kAirPorts);
 }
 
 inline hh::kernel::Config bounded(uint64_t micros = 120'000'000) {
@@ -43,35 +40,12 @@ inline hh::kernel::Config bounded(uint64_t micros = 120'000'000) {
   return c;
 }
 
-inline bool same(const SceNetEtherAddr& a, const SceNetEtherAddr& b) { return std::memcmp(a.data, b.data, 6) == 0; }
-
 inline std::string macName(const SceNetEtherAddr* mac) {
   if (!mac) return "?";
   if (same(*mac, kAlice)) return "alice";
   if (same(*mac, kBob)) return "bob";
   if (same(*mac, kCarol)) return "carol";
   return "other";
-}
-
-// Starts a handheld thread that serves `station` (null: the default one).
-inline SceUID spawn(const char* name, int priority, hh::net::Station* station, std::function<void()> body) {
-  struct Start {
-    hh::net::Station* station;
-    std::function<void()> body;
-  };
-  auto* start = new Start{station, std::move(body)};
-  SceUID id = sceKernelCreateThread(
-      name,
-      [](SceSize, void* arg) -> int {
-        // Owned here, so that a session ending mid-body frees it too.
-        std::unique_ptr<Start> s(*static_cast<Start**>(arg));
-        hh::net::UseStation use(s->station ? s->station : hh::net::defaultStation());
-        s->body();
-        return 0;
-      },
-      priority, 0x10000, 0, nullptr);
-  sceKernelStartThread(id, sizeof start, &start);
-  return id;
 }
 
 // Control events seen by one station's handler, as "connect", "game", "error 80410b08".

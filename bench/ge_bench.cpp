@@ -50,9 +50,9 @@ class Writer {
   uint32_t spriteVertices(int u0, int v0, int u1, int v1, int x0, int y0, int x1, int y1) {
     uint32_t data = here() + 8;
     address(cmd::kJump, data + 20);
-    int16_t v[10] = {static_cast<int16_t>(u0), static_cast<int16_t>(v0), static_cast<int16_t>(x0),
-                     static_cast<int16_t>(y0), 0, static_cast<int16_t>(u1), static_cast<int16_t>(v1),
-                     static_cast<int16_t>(x1), static_cast<int16_t>(y1), 0};
+    int16_t v[10] = {
+        static_cast<int16_t>(u0), static_cast<int16_t>(v0), static_cast<int16_t>(x0), static_cast<int16_t>(y0), 0,
+        static_cast<int16_t>(u1), static_cast<int16_t>(v1), static_cast<int16_t>(x1), static_cast<int16_t>(y1), 0};
     std::memcpy(words_ + n_, v, 20);
     n_ += 5;
     return data;
@@ -126,7 +126,8 @@ Scene build() {
     auto* entries = static_cast<uint32_t*>(arena(1024));
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t a = i < 160 ? 255 : i < 255 ? (255 - i) * 255 / 95 : 0;
-      uint32_t r = (40 * static_cast<uint32_t>(t) + i) & 255, g = (255 - i / 2), b = (i * 3 + 50 * static_cast<uint32_t>(t)) & 255;
+      uint32_t r = (40 * static_cast<uint32_t>(t) + i) & 255, g = (255 - i / 2),
+               b = (i * 3 + 50 * static_cast<uint32_t>(t)) & 255;
       entries[i] = r | g << 8 | b << 16 | a << 24;
     }
     tex[t] = hh::mem::addr(texels);
@@ -212,8 +213,8 @@ int runFrames(int n) {
   for (int i = 0; i < n; ++i) frame(s);
   uint32_t sum = 0;
   for (uint32_t p : s.picture) sum = sum * 31 + p;
-  std::printf("frames %d fragments %llu picture %08x\n", n,
-              static_cast<unsigned long long>(hh::ge::stats().fragments), sum);
+  std::printf("frames %d fragments %llu picture %08x\n", n, static_cast<unsigned long long>(hh::ge::stats().fragments),
+              sum);
   return 0;
 }
 

@@ -112,8 +112,8 @@ void setPlayer1Score(const uint8_t* bcd5) { gPlayer1Score = bcd5; }
 
 uint32_t highScoreOffer(const uint8_t* bcd5) {
   if (bcd5[4] != 0) return 0x99999999u;
-  return static_cast<uint32_t>(bcd5[0]) | static_cast<uint32_t>(bcd5[1]) << 8 |
-         static_cast<uint32_t>(bcd5[2]) << 16 | static_cast<uint32_t>(bcd5[3]) << 24;
+  return static_cast<uint32_t>(bcd5[0]) | static_cast<uint32_t>(bcd5[1]) << 8 | static_cast<uint32_t>(bcd5[2]) << 16 |
+         static_cast<uint32_t>(bcd5[3]) << 24;
 }
 
 void repeatShortLoopSample() {
@@ -142,7 +142,8 @@ void drawBorders(int32_t displayMode) {
   selectWhite();
   CMini3D::alphaBlend = 0;
   CMini3D::updateRenderFlags();
-  for (int i = 0; i < count; ++i) screenQuad(boxes[i].x0, boxes[i].y0, boxes[i].x1, boxes[i].y1, 1.0f, 0xFF000000, 0.5f, 0);
+  for (int i = 0; i < count; ++i)
+    screenQuad(boxes[i].x0, boxes[i].y0, boxes[i].x1, boxes[i].y1, 1.0f, 0xFF000000, 0.5f, 0);
 }
 
 void drawBrightnessOverlay() {

@@ -333,8 +333,8 @@ void askSaveOnExit() {
     CDialogMenu* dialog = heapNew<CDialogMenu>();
     if (!dialog) FATAL_ERROR(kSite, "Out of memory!");
     const bool earned = gPlayerProfile.getTokens() > tokensAtStart;
-    dialog->setMessage(lookupMessage(earned ? "Do you wish to save tokens \nand preferences?"
-                                            : "Do you wish to save preferences?"));
+    dialog->setMessage(
+        lookupMessage(earned ? "Do you wish to save tokens \nand preferences?" : "Do you wish to save preferences?"));
     dialog->addOption(lookupMessage("Yes"));
     dialog->addOption(lookupMessage("No"));
     dialog->setHelpText(help);

@@ -30,8 +30,7 @@ void bindTexture() {
     // The bank's colour fields go to the renderer in the other byte order.
     const uint32_t* bank = kitPaletteBank();
     uint32_t table[16];
-    for (int i = 0; i < 16; ++i)
-      table[i] = (bank[i] & 0xFF00FF00u) | (bank[i] & 0xFF) << 16 | (bank[i] >> 16 & 0xFF);
+    for (int i = 0; i < 16; ++i) table[i] = (bank[i] & 0xFF00FF00u) | (bank[i] & 0xFF) << 16 | (bank[i] >> 16 & 0xFF);
     CMini3D::setClut(16, 32, table);
   } else {
     CMini3D::setTexture(nullptr);

@@ -238,7 +238,8 @@ int gdFsSeek(GdFsHandle, int sector, int mode) {
 int gdFsRead(GdFsHandle, int sectors, void* destination) {
   debugPrintf("gdFsRead of %d bytes\n", static_cast<int>(int64_t{sectors} * kKitSectorSize));
   if (!gFileOpen) FATAL_ERROR(kSite, "Can't open file");
-  if (sectors < 0 || sectors > INT32_MAX / kKitSectorSize) FATAL_ERROR(kSite, "gdFsRead - Bad sector count %d", sectors);
+  if (sectors < 0 || sectors > INT32_MAX / kKitSectorSize)
+    FATAL_ERROR(kSite, "gdFsRead - Bad sector count %d", sectors);
   gFileStream.read(destination, sectors * kKitSectorSize);
   return 0;
 }

@@ -28,8 +28,10 @@ uint32_t boardBits(const uint8_t* b) {
   uint32_t bits = 0;
   if (b[5]) bits |= kSxaUp;
   if (b[6]) bits |= kSxaDown;
-  if (b[7]) bits |= kSxaLeft;
-  else if (b[8]) bits |= kSxaRight;
+  if (b[7])
+    bits |= kSxaLeft;
+  else if (b[8])
+    bits |= kSxaRight;
   if (b[3]) bits |= kSxaButtonA;
   if (b[2]) bits |= kSxaButtonB;
   if (b[4]) bits |= kSxaButtonC;

@@ -42,8 +42,8 @@ struct SxaCoinPlayer {
 struct SxaCoinInfo {
   uint8_t freePlay;  // 1 in free play
   uint8_t spare0[9];
-  uint16_t credits;  // 10
-  uint16_t credits2;  // 12
+  uint16_t credits;     // 10
+  uint16_t credits2;    // 12
   uint8_t creditsByte;  // 14
   uint8_t spare1[5];
   SxaCoinPlayer players[2];  // 20

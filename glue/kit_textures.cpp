@@ -246,8 +246,7 @@ int nuLoadTexture(TextureList* list) {
     }
     if (!(e.attribute & kTextureGlobalIndex)) FATAL_ERROR(kSite, "nuLoadTexture - Unknown attr");
     const char* name = s.data ? static_cast<const char*>(s.data) : "";
-    if (!equalsNoCase(name, kFixTextureFile))
-      FATAL_ERROR(kSite, "Cannot load kz6_fix_256x256.pvr.  File is %s", name);
+    if (!equalsNoCase(name, kFixTextureFile)) FATAL_ERROR(kSite, "Cannot load kz6_fix_256x256.pvr.  File is %s", name);
     CInStreamRawFile stream;
     if (!stream.open(name, 1)) FATAL_ERROR(kSite, "nuLoadTexture - Cannot open %s", name);
     uint8_t header[kPvrChunkHeaderBytes];
@@ -288,8 +287,8 @@ int nuLoadTexturePvmMemory(const void* pvm, TextureList* list, uint32_t size, co
     if (chunk + kPvrChunkHeaderBytes + kVqBlockBytes > size)
       FATAL_ERROR(kSite, "nuLoadTexturePvmMemory - Texture %d runs past the end of %s", i, name);
     if (h.dataFormat != kPvrDataVq || h.pixelFormat > kPvrArgb4444 || h.width != 256 || h.height != 256)
-      FATAL_ERROR(kSite, "nuLoadTexturePvmMemory - Bad texture %d in %s (attribute %x, %dx%d)", i, name,
-                  h.attribute(), h.width, h.height);
+      FATAL_ERROR(kSite, "nuLoadTexturePvmMemory - Bad texture %d in %s (attribute %x, %dx%d)", i, name, h.attribute(),
+                  h.width, h.height);
     TextureListEntry& e = list->entries[i];
     if (!e.source) FATAL_ERROR(kSite, "nuLoadTexturePvmMemory - No source for entry %d", i);
     e.source->attribute = h.attribute();
@@ -378,8 +377,7 @@ void njSetPaletteData(int32_t first, int32_t count, const uint16_t* colors) {
     FATAL_ERROR(kSite, "njSetPaletteData - Bad count %d at %d", count, first);
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t c = colors[i];
-    gPalette[first + i] =
-        ((c & 0x8000) ? 0xFF000000u : 0u) | (c & 0x7C00) << 9 | (c & 0x3E0) << 6 | (c & 0x1F) << 3;
+    gPalette[first + i] = ((c & 0x8000) ? 0xFF000000u : 0u) | (c & 0x7C00) << 9 | (c & 0x3E0) << 6 | (c & 0x1F) << 3;
   }
 }
 

@@ -10,7 +10,7 @@
 
 // Texture types of a CMemoryTexture.
 enum : uint32_t {
-  kKitTexture32 = 29,       // 32-bit colour
+  kKitTexture32 = 29,        // 32-bit colour
   kKitTextureIndexed8 = 33,  // 8-bit indices, 256-colour palette in front
   kKitTexture4Bit = 35,      // 4-bit indices, drawn with a palette bank
 };
@@ -83,7 +83,7 @@ class CDCTexture {
   void upload(const void* pixels);
   void select(int stage);
 
-  int32_t width;   // as stored
+  int32_t width;  // as stored
   int32_t height;
   uint8_t* pixels;  // palette then indices (depth 8); null for depth 4
   int32_t depth;

@@ -22,9 +22,7 @@ NetSyncServices gServices;
 
 constexpr const char* kStartLine = "Press the START button to\nreturn to the Main Menu.";
 
-bool screen(const char* text) {
-  return gServices.quitScreen ? gServices.quitScreen(text) : qxRenderQuitScreen(text);
-}
+bool screen(const char* text) { return gServices.quitScreen ? gServices.quitScreen(text) : qxRenderQuitScreen(text); }
 
 [[noreturn]] void handBack() {
   if (gServices.handBack) gServices.handBack();
@@ -62,7 +60,8 @@ const char* startLine() { return lookupMessage(kStartLine); }
 
 void lostConnectionText(char* out, int32_t size, bool host) {
   char first[256];
-  formatWithOne(first, sizeof first, "Network Error: Connection to%slost.", lookupMessage(host ? " Client " : " Host "));
+  formatWithOne(first, sizeof first, "Network Error: Connection to%slost.",
+                lookupMessage(host ? " Client " : " Host "));
   std::snprintf(out, static_cast<size_t>(size), "%s\n%s", first, startLine());
 }
 
@@ -78,8 +77,8 @@ void watchPeer(bool host) {
   char text[512];
   for (;;) {
     while (peerDiscEjected()) {
-      std::snprintf(text, sizeof text, "%s%s\n%s", peerLabel(host), lookupMessage(" has ejected their\ngame disc.\nPlease wait."),
-                    startLine());
+      std::snprintf(text, sizeof text, "%s%s\n%s", peerLabel(host),
+                    lookupMessage(" has ejected their\ngame disc.\nPlease wait."), startLine());
       if (screen(text)) handBack();
     }
     if (peerQuit()) {

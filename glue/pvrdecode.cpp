@@ -16,12 +16,9 @@ struct Rgba {
 
 Rgba expandTexel(uint16_t v, int pixelFormat) {
   switch (pixelFormat) {
-    case kPvrArgb1555:
-      return {(v >> 7) & 0xF8u, (v >> 2) & 0xF8u, (v << 3) & 0xF8u, (v & 0x8000) ? 255u : 0u};
-    case kPvrRgb565:
-      return {(v >> 8) & 0xF8u, (v >> 3) & 0xFCu, (v << 3) & 0xF8u, 255u};
-    default:
-      return {(v >> 4) & 0xF0u, v & 0xF0u, (v << 4) & 0xF0u, (v >> 8) & 0xF0u};
+    case kPvrArgb1555: return {(v >> 7) & 0xF8u, (v >> 2) & 0xF8u, (v << 3) & 0xF8u, (v & 0x8000) ? 255u : 0u};
+    case kPvrRgb565: return {(v >> 8) & 0xF8u, (v >> 3) & 0xFCu, (v << 3) & 0xF8u, 255u};
+    default: return {(v >> 4) & 0xF0u, v & 0xF0u, (v << 4) & 0xF0u, (v >> 8) & 0xF0u};
   }
 }
 

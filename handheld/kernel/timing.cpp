@@ -1,7 +1,7 @@
 // The virtual clock as the program sees it: clock reads, delays, timers, the
 // vertical blank and its sub-interrupt handlers.
-#include "handheld/kernel/internal.h"
 #include "handheld/host/host.h"
+#include "handheld/kernel/internal.h"
 #include "handheld/kernel/state.h"
 
 using namespace hh::kernel::detail;

@@ -7,7 +7,8 @@
 #include "run_kz6.h"
 
 // A pad script that presses `button` for four flips at each of the flips.
-std::string padScript(const std::string& dir, const std::string& name, const std::vector<std::pair<int, std::string>>& presses);
+std::string padScript(const std::string& dir, const std::string& name,
+                      const std::vector<std::pair<int, std::string>>& presses);
 // A fresh copy of the demo disc.
 std::string copyDemoDisc(const std::string& name);
 // Runs two programs side by side; each is killed after `seconds`.

@@ -21,7 +21,9 @@ constexpr int kMenuUp = 30;
 // Bounds every run: a shell that never hands back ends here without a hand-back.
 const std::string kFrameBound = "3000";
 
-bool isProfileText(const std::string& text) { return text.rfind("vers\n5\n", 0) == 0 && text.find("Tokens\n") != std::string::npos; }
+bool isProfileText(const std::string& text) {
+  return text.rfind("vers\n5\n", 0) == 0 && text.find("Tokens\n") != std::string::npos;
+}
 
 TEST(GameShell, ModeMenuChoicesHandTheProfileBack) {
   for (const char* button : {"cross", "circle"}) {
@@ -61,8 +63,8 @@ TEST(GameShell, ProfileHandedInIsHandedBackUnchanged) {
   for (const std::string& profile : {dir + "/profile.txt", first}) {
     SCOPED_TRACE(profile);
     const std::string back = dir + "/back.txt";
-    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--profile", profile, "--handback",
-                         back, "--frames", kFrameBound});
+    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--profile", profile, "--handback", back,
+                         "--frames", kFrameBound});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(back), readFile(profile));
   }
@@ -94,8 +96,8 @@ TEST(GameShell, ModeMenuMatchesItsGoldenPicture) {
   std::vector<uint32_t> got, want;
   int gw = 0, gh = 0, ww = 0, wh = 0;
   ASSERT_TRUE(hh::display::readPng(shot, got, gw, gh));
-  ASSERT_TRUE(hh::display::readPng(golden, want, ww, wh)) << "missing golden " << golden
-                                                          << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
+  ASSERT_TRUE(hh::display::readPng(golden, want, ww, wh))
+      << "missing golden " << golden << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
   ASSERT_EQ(gw, ww);
   ASSERT_EQ(gh, wh);
   size_t differing = 0;
@@ -146,7 +148,8 @@ TEST(GameShell, TwoProgramsHostAndJoinThroughTheLobby) {
   const std::string dir = makeTempDir("network");
   // Host: one step down to "Host Network Game"; join: two to "Join Network
   // Game"; then cross again and again until the pair stands and the lobby closes.
-  std::vector<std::pair<int, std::string>> host = {{kMenuUp, "down"}}, join = {{kMenuUp, "down"}, {kMenuUp + 10, "down"}};
+  std::vector<std::pair<int, std::string>> host = {{kMenuUp, "down"}},
+                                           join = {{kMenuUp, "down"}, {kMenuUp + 10, "down"}};
   for (int i = 0; i < 60; ++i) {
     host.push_back({kMenuUp + 20 + 20 * i, "cross"});
     join.push_back({kMenuUp + 30 + 20 * i, "cross"});

@@ -35,8 +35,8 @@ TEST(Program, LogsTheDiscStartUpInOrderAndHandsBack) {
 
 TEST(Program, PrintsNothingWithoutTheDebugSwitch) {
   std::string disc = copyDemoDisc("quiet");
-  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input", crossScript(disc), "--frames",
-                       "3000"});
+  Kz6Run run =
+      runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input", crossScript(disc), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   std::filesystem::remove_all(disc);

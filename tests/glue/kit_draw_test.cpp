@@ -27,8 +27,10 @@ class KitDraw : public glue_test::GlueTest {
     GlueTest::TearDown();
   }
   static std::vector<KitVertex> quad(float x0, float y0, float x1, float y1, float z = 1.0f) {
-    return {{x0, y0, z, 0, 0, 0xFF102030}, {x0, y1, z, 0, 1, 0xFF102030},
-            {x1, y0, z, 1, 0, 0xFF102030}, {x1, y1, z, 1, 1, 0xFF102030}};
+    return {{x0, y0, z, 0, 0, 0xFF102030},
+            {x0, y1, z, 0, 1, 0xFF102030},
+            {x1, y0, z, 1, 0, 0xFF102030},
+            {x1, y1, z, 1, 1, 0xFF102030}};
   }
   FakeRender render;
 };
@@ -103,7 +105,8 @@ TEST_F(KitDraw, TheCurrentTextureBindsWithItsPaletteBank) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(render.quads.back().clut[i], 0xFF000000u | (i * 8u) | 0xF80000u) << i;
 
   // Polygons and lines draw untextured and leave no texture selected.
-  KitPolygonVertex poly[4] = {{0, 0, 9, 0xFF0000FF}, {0, 9, 9, 0xFF0000FF}, {9, 0, 9, 0xFF0000FF}, {9, 9, 9, 0xFF0000FF}};
+  KitPolygonVertex poly[4] = {
+      {0, 0, 9, 0xFF0000FF}, {0, 9, 9, 0xFF0000FF}, {9, 0, 9, 0xFF0000FF}, {9, 9, 9, 0xFF0000FF}};
   njDrawPolygon(poly);
   const FakeRender::Quad& p = render.quads.back();
   EXPECT_EQ(p.texture, kitWhiteTexture().handle());

@@ -112,8 +112,8 @@ TEST_F(KitFiles, WhichReadsWaitDependsOnTheFlagThePartitionAndNetworkPlay) {
       int id;
       bool waits;
     };
-    const Case cases[] = {{1, false, 0, true},  {0, false, 0, false}, {0, false, 3, false}, {0, false, 1, false},
-                          {0, true, 1, true},   {0, true, 3, false},  {0, false, 2, true},  {1, true, 3, true}};
+    const Case cases[] = {{1, false, 0, true}, {0, false, 0, false}, {0, false, 3, false}, {0, false, 1, false},
+                          {0, true, 1, true},  {0, true, 3, false},  {0, false, 2, true},  {1, true, 3, true}};
     for (const Case& c : cases) {
       adxfSyncReads = c.sync;
       network = c.network;

@@ -99,8 +99,8 @@ TEST_F(KitInput, OnlyTheLocalPlayersPauseButtonRequestsThePause) {
     int port;
     bool opens;
   };
-  const Case cases[] = {{"single", 0, true},  {"single", 1, true},  {"host", 0, true},
-                        {"host", 1, false},   {"client", 0, false}, {"client", 1, true}};
+  const Case cases[] = {{"single", 0, true}, {"single", 1, true},  {"host", 0, true},
+                        {"host", 1, false},  {"client", 0, false}, {"client", 1, true}};
   for (const Case& c : cases) {
     if (std::strcmp(c.side, "single") == 0)
       setNetGameLink(NetGameLink{});

@@ -61,9 +61,10 @@ TEST_F(KitMisc, BoardEntryPointsAnswerTheHandheldsPath) {
   gsFsFinish();
   const float camera[6] = {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, -1.0f};
   njSetCamera(camera);
-  for (const char* line : {"njCalcVertexBufferSize\n", "syFbrInitEx called.  Fibers fortunately not needed.\n",
-                           "syFbrExit called\n", "njInitSystem\n", "gsFsFinish\n", "njSetCamera\n",
-                           "px = 1.000000,py = 2.000000,pz = 3.000000\n", "vx = 0.000000,vy = 0.000000,vz = -1.000000\n"})
+  for (const char* line :
+       {"njCalcVertexBufferSize\n", "syFbrInitEx called.  Fibers fortunately not needed.\n", "syFbrExit called\n",
+        "njInitSystem\n", "gsFsFinish\n", "njSetCamera\n", "px = 1.000000,py = 2.000000,pz = 3.000000\n",
+        "vx = 0.000000,vy = 0.000000,vz = -1.000000\n"})
     EXPECT_TRUE(logged(line)) << line;
 
   njSetBackgroundColor(0x00123456, 1, 2);

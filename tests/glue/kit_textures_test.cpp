@@ -127,8 +127,7 @@ TEST_F(KitTextures, InMemorySourcesBecomeIndexedAndFourBitTextures) {
   EXPECT_EQ(njReLoadTextureLodNum(4, texels.data(), 0), 0);
   EXPECT_EQ(std::vector<uint8_t>(four->memory.texels4(), four->memory.texels4() + 64), texels);
   EXPECT_EQ(fatalOf([&] { njReLoadTextureLodNum(4, texels.data(), 1); }), "njReLoadTextureLodNum - Need lod of 0");
-  EXPECT_EQ(fatalOf([&] { njReLoadTextureLodNum(0, texels.data(), 0); }),
-            "njReLoadTextureLodNum - Shouldn't get here");
+  EXPECT_EQ(fatalOf([&] { njReLoadTextureLodNum(0, texels.data(), 0); }), "njReLoadTextureLodNum - Shouldn't get here");
   EXPECT_EQ(fatalOf([&] { njReLoadTextureLodNum(5, texels.data(), 0); }), "njReLoadTextureLodNum - Out of range");
 
   // A second load without a release is refused; a release gives everything back.
@@ -188,7 +187,7 @@ TEST_F(KitTextures, MisusedSourcesAndNamesAreFatal) {
 }
 
 std::vector<uint8_t> pvmFixture(const std::vector<int>& pixelFormats, std::vector<std::vector<uint8_t>>* data,
-                                 mkdisc::PvmLayout* layout = nullptr) {
+                                mkdisc::PvmLayout* layout = nullptr) {
   std::vector<mkdisc::PvmTexture> textures;
   for (size_t i = 0; i < pixelFormats.size(); ++i) {
     mkdisc::PvmTexture t;
@@ -274,8 +273,7 @@ TEST_F(KitTextures, CorruptPvmArchivesAreRefusedWithTheirMessages) {
     TextureList list;
     njMakeTextureList(&list, entries, sources, c.listCount);
     const uint32_t size = static_cast<uint32_t>(c.size ? c.size : pvm.size());
-    EXPECT_EQ(fatalOf([&] { nuLoadTexturePvmMemory(pvm.data(), &list, size, "kz6_adve.pvm"); }), c.message)
-        << c.what;
+    EXPECT_EQ(fatalOf([&] { nuLoadTexturePvmMemory(pvm.data(), &list, size, "kz6_adve.pvm"); }), c.message) << c.what;
     njReleaseTexture(&list);
   }
   // An empty archive for an empty list is fine.

@@ -61,8 +61,8 @@ std::vector<uint32_t> tilePicture(int width, int height) {
 TEST(PvrDecode, TwiddleTableSpreadsTheBitsOfItsIndex) {
   uint32_t table[kTwiddleTableSize];
   buildTwiddleTable(table);
-  const std::pair<uint32_t, uint32_t> cases[] = {{0, 0},       {1, 1},        {2, 4},       {3, 5},
-                                                 {31, 0x155},  {32, 0x400},   {33, 0x401},  {0x2AA, 0x44444},
+  const std::pair<uint32_t, uint32_t> cases[] = {{0, 0},          {1, 1},         {2, 4},      {3, 5},
+                                                 {31, 0x155},     {32, 0x400},    {33, 0x401}, {0x2AA, 0x44444},
                                                  {512, 1u << 18}, {1023, 0x55555}};
   for (auto [i, expected] : cases) EXPECT_EQ(table[i], expected) << i;
 }
@@ -102,7 +102,10 @@ TEST(PvrDecode, VqImagesFromMkdiscDecodeToTheirBlockAverages) {
   struct Case {
     int width, height, pixelFormat;
   };
-  const Case cases[] = {{64, 64, kPvrArgb1555}, {32, 32, kPvrRgb565}, {256, 256, kPvrArgb4444}, {16, 64, kPvrRgb565},
+  const Case cases[] = {{64, 64, kPvrArgb1555},
+                        {32, 32, kPvrRgb565},
+                        {256, 256, kPvrArgb4444},
+                        {16, 64, kPvrRgb565},
                         {64, 8, kPvrArgb1555}};
   for (const Case& c : cases) {
     std::vector<uint32_t> colors = tilePicture(c.width, c.height);
@@ -137,7 +140,8 @@ TEST(PvrDecode, TheEncoderApproximatesPicturesWithMoreThan256Blocks) {
   for (int y = 0; y < w; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t got = shown(d, static_cast<size_t>(y) * w + x), want = blockAverage(colors, size, x, y, kPvrRgb565);
-      for (int k = 0; k < 3; ++k) error += std::abs(static_cast<int>((got >> (8 * k)) & 0xFF) - static_cast<int>((want >> (8 * k)) & 0xFF));
+      for (int k = 0; k < 3; ++k)
+        error += std::abs(static_cast<int>((got >> (8 * k)) & 0xFF) - static_cast<int>((want >> (8 * k)) & 0xFF));
     }
   // 256 entries for 1,024 blocks of a smooth picture: a few levels per channel.
   EXPECT_LT(static_cast<double>(error) / (w * w * 3), 8.0);

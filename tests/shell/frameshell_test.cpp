@@ -116,7 +116,7 @@ TEST_F(FrameShellTest, BrightnessOverlayBrightensOrDarkensByItsMagnitude) {
     bool drawn;
     uint32_t color;
   };
-  const Case cases[] = {{0.0f, false, 0}, {0.005f, false, 0}, {-0.005f, false, 0},
+  const Case cases[] = {{0.0f, false, 0},           {0.005f, false, 0},        {-0.005f, false, 0},
                         {-1.0f, true, 0x80000000u}, {0.5f, true, 0x40FFFFFFu}, {1.0f, true, 0x80FFFFFFu}};
   session(
       [&cases] {

@@ -44,9 +44,8 @@ SaveLog& saves() {
 ProfileStorage countingStorage() {
   ProfileStorage storage;
   storage.saveWithUtility = [](const void*, int32_t, const char*, const char*, const char*, const SFileInfo*,
-                               const SFileInfo*, const SFileInfo*, const SFileInfo*, bool) {
-    return ++saves().saves <= saves().failures ? -1 : 0;
-  };
+                               const SFileInfo*, const SFileInfo*, const SFileInfo*,
+                               bool) { return ++saves().saves <= saves().failures ? -1 : 0; };
   return storage;
 }
 

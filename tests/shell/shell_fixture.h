@@ -4,8 +4,10 @@
 // block as the test tells it.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/renderapi.h"
 #include "engine/graphics/texture.h"
+#include "engine/psp/filelookup.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
 #include "frontend/qx_control.h"
@@ -22,16 +25,11 @@
 #include "glue/gamemain.h"
 #include "glue/netsync.h"
 #include "glue/shell_state.h"
-#include "engine/psp/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
 #include "tools/mkdisc/lib/discspec.h"
 #include "tools/mkdisc/lib/tex.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 
 namespace shell_test {
 

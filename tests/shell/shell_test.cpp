@@ -31,9 +31,9 @@ TEST_F(GameShellTest, HandbackTextIsPassedWithItsTerminatorOrNotAtAll) {
 
 struct MountScript {
   int calls = 0;
-  int succeedOnCall = -1;      // -1 never
+  int succeedOnCall = -1;  // -1 never
   const char* error = "File not found";
-  uint64_t discBackAt = 0;     // virtual microseconds
+  uint64_t discBackAt = 0;  // virtual microseconds
 };
 MountScript& mounts() {
   static MountScript m;
@@ -68,7 +68,8 @@ TEST_F(GameShellTest, CorruptVolumeIsFatalAtOnceWithItsNameAndReason) {
   mounts().error = "File is corrupt";
   setShellServices(scriptedMounts());
   session([] {
-    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6PSPSND.POD"); }), "gameMain - cannot mount KZ6PSPSND.POD: File is corrupt");
+    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6PSPSND.POD"); }),
+              "gameMain - cannot mount KZ6PSPSND.POD: File is corrupt");
     EXPECT_EQ(mounts().calls, 1);
   });
 }
@@ -91,7 +92,8 @@ TEST_F(GameShellTest, ReadFailuresWhileTheDiscIsOutAreWaitedOut) {
   mounts().discBackAt = 1'200'000;
   setShellServices(scriptedMounts());
   session([] {
-    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6AT3.POD"); }), "gameMain - cannot mount KZ6AT3.POD: I/O Error accessing file, or file is corrupt");
+    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6AT3.POD"); }),
+              "gameMain - cannot mount KZ6AT3.POD: I/O Error accessing file, or file is corrupt");
     EXPECT_GE(hh::kernel::now(), mounts().discBackAt);
     EXPECT_EQ(countLogged("gameMain - waiting for volume KZ6AT3.POD"), 2);
   });

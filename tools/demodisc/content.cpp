@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,14 +90,14 @@ std::vector<uint8_t> solidTex(int size, uint32_t color) {
 // caption strip, and the vehicles and figures that cross it.
 std::vector<uint8_t> menuSheetA() {
   Indexed p(512, 512);
-  for (int i = 0; i < 96; ++i) p.palette[i] = abgr(24 + i, 32 + i / 2, 72 + i);  // sky
+  for (int i = 0; i < 96; ++i) p.palette[i] = abgr(24 + i, 32 + i / 2, 72 + i);           // sky
   for (int i = 0; i < 32; ++i) p.palette[96 + i] = abgr(40 + 2 * i, 56 + 3 * i, 24 + i);  // hills
-  p.palette[200] = abgr(240, 200, 96);   // sun
-  p.palette[201] = abgr(90, 90, 100);    // hulls
-  p.palette[202] = abgr(60, 64, 60);     // tracks
-  p.palette[203] = abgr(230, 230, 230);  // caption letters
-  p.palette[204] = abgr(150, 40, 30);    // caption boxes
-  p.palette[205] = abgr(0, 0, 0, 0);     // clear
+  p.palette[200] = abgr(240, 200, 96);                                                    // sun
+  p.palette[201] = abgr(90, 90, 100);                                                     // hulls
+  p.palette[202] = abgr(60, 64, 60);                                                      // tracks
+  p.palette[203] = abgr(230, 230, 230);                                                   // caption letters
+  p.palette[204] = abgr(150, 40, 30);                                                     // caption boxes
+  p.palette[205] = abgr(0, 0, 0, 0);                                                      // clear
   for (int y = 0; y < 272; ++y) p.fill(0, y, 480, y + 1, static_cast<uint8_t>(y * 95 / 271));
   p.disc(360, 90, 34, 200);
   for (int x = 0; x < 480; ++x) {
@@ -232,7 +232,9 @@ uint32_t iconPixel(int x, int y) {
   const bool stripe = ((x + y) / 8) % 2 == 0;
   return stripe ? 0x304878u : 0xD0A040u;
 }
-uint32_t picturePixel(int x, int y) { return static_cast<uint32_t>((x * 255 / 479) << 16 | (y * 255 / 271) << 8 | 0x40); }
+uint32_t picturePixel(int x, int y) {
+  return static_cast<uint32_t>((x * 255 / 479) << 16 | (y * 255 / 271) << 8 | 0x40);
+}
 
 }  // namespace
 
@@ -254,11 +256,16 @@ int main(int argc, char** argv) {
       double f0, f1, seconds, volume;
     };
     static const Sound kSounds[] = {
-        {"UI_accept", 660, 990, 0.12, 0.5},      {"UI_back", 660, 330, 0.12, 0.5},
-        {"UI_nav_up", 880, 990, 0.05, 0.4},      {"UI_nav_down", 880, 780, 0.05, 0.4},
-        {"UI_option_nav", 720, 720, 0.05, 0.4},  {"UI_slider_increase", 500, 600, 0.04, 0.4},
-        {"UI_slider_decrease", 600, 500, 0.04, 0.4}, {"UI_unpause", 440, 880, 0.15, 0.5},
-        {"UI_tank_1", 60, 70, 0.8, 0.3},         {"UI_helicopter_1", 90, 110, 0.8, 0.3},
+        {"UI_accept", 660, 990, 0.12, 0.5},
+        {"UI_back", 660, 330, 0.12, 0.5},
+        {"UI_nav_up", 880, 990, 0.05, 0.4},
+        {"UI_nav_down", 880, 780, 0.05, 0.4},
+        {"UI_option_nav", 720, 720, 0.05, 0.4},
+        {"UI_slider_increase", 500, 600, 0.04, 0.4},
+        {"UI_slider_decrease", 600, 500, 0.04, 0.4},
+        {"UI_unpause", 440, 880, 0.15, 0.5},
+        {"UI_tank_1", 60, 70, 0.8, 0.3},
+        {"UI_helicopter_1", 90, 110, 0.8, 0.3},
         {"HELIN2_SHORT", 120, 140, 0.3, 0.3},
     };
     mkdisc::SampleList list;

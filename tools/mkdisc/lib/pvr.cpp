@@ -87,15 +87,9 @@ uint32_t expandPvrTexel(uint16_t v, int pixelFormat) {
   checkPixelFormat(pixelFormat);
   uint32_t r, g, b, a;
   switch (pixelFormat) {
-    case 0:
-      r = (v >> 7) & 0xF8, g = (v >> 2) & 0xF8, b = (v << 3) & 0xF8, a = (v & 0x8000) ? 255 : 0;
-      break;
-    case 1:
-      r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8, a = 255;
-      break;
-    default:
-      r = (v >> 4) & 0xF0, g = v & 0xF0, b = (v << 4) & 0xF0, a = (v >> 8) & 0xF0;
-      break;
+    case 0: r = (v >> 7) & 0xF8, g = (v >> 2) & 0xF8, b = (v << 3) & 0xF8, a = (v & 0x8000) ? 255 : 0; break;
+    case 1: r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8, a = 255; break;
+    default: r = (v >> 4) & 0xF0, g = v & 0xF0, b = (v << 4) & 0xF0, a = (v >> 8) & 0xF0; break;
   }
   return a << 24 | r << 16 | g << 8 | b;
 }
@@ -107,8 +101,8 @@ size_t pvrDataBytes(int dataFormat, int width, int height) {
   throw std::invalid_argument("PVR data format not 3 (VQ) or 5 (4-bit)");
 }
 
-std::vector<uint8_t> vqData(const std::vector<uint16_t>& codebook, const std::vector<uint8_t>& blockIndices,
-                            int width, int height) {
+std::vector<uint8_t> vqData(const std::vector<uint16_t>& codebook, const std::vector<uint8_t>& blockIndices, int width,
+                            int height) {
   checkSides(width, height);
   const int bw = width / 2, bh = height / 2;
   if (codebook.size() > 4 * kPvrCodebookEntries) throw std::invalid_argument("VQ codebook above 1,024 texels");
@@ -127,7 +121,8 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
                               VqStats* stats) {
   checkSides(width, height);
   checkPixelFormat(pixelFormat);
-  if (colors.size() != static_cast<size_t>(width) * height) throw std::invalid_argument("VQ needs width x height colours");
+  if (colors.size() != static_cast<size_t>(width) * height)
+    throw std::invalid_argument("VQ needs width x height colours");
   const int bw = width / 2, bh = height / 2;
 
   // The blocks, quantised, and the different ones in order of first use.
@@ -204,8 +199,7 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
         if (counts[e] == 0) continue;
         for (int t = 0; t < 4; ++t) {
           uint32_t c[4];
-          for (int k = 0; k < 4; ++k)
-            c[k] = static_cast<uint32_t>((sums[e][4 * t + k] + counts[e] / 2) / counts[e]);
+          for (int k = 0; k < 4; ++k) c[k] = static_cast<uint32_t>((sums[e][4 * t + k] + counts[e] / 2) / counts[e]);
           book[e][t] = packPvrTexel(c[3] << 24 | c[2] << 16 | c[1] << 8 | c[0], pixelFormat);
         }
       }
@@ -222,7 +216,8 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
 
 std::vector<uint8_t> twiddle4Bit(const std::vector<uint8_t>& texels, int width, int height) {
   checkSides(width, height);
-  if (texels.size() != static_cast<size_t>(width) * height) throw std::invalid_argument("4-bit needs width x height texels");
+  if (texels.size() != static_cast<size_t>(width) * height)
+    throw std::invalid_argument("4-bit needs width x height texels");
   std::vector<uint8_t> out(pvrDataBytes(kPvr4Bit, width, height), 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

@@ -43,8 +43,8 @@ std::vector<uint8_t> encodeVq(const std::vector<uint32_t>& colors, int width, in
                               VqStats* stats = nullptr);
 // From a given codebook (1,024 texels; a shorter one is padded with zeros)
 // and one index per block in row order of the blocks.
-std::vector<uint8_t> vqData(const std::vector<uint16_t>& codebook, const std::vector<uint8_t>& blockIndices,
-                            int width, int height);
+std::vector<uint8_t> vqData(const std::vector<uint16_t>& codebook, const std::vector<uint8_t>& blockIndices, int width,
+                            int height);
 // 4-bit data from one index (0..15) per texel in row order: texel (x, y) is
 // in the byte at twiddle(y & ~1) >> 1 | twiddle(x), the even row in the low
 // four bits. Sides are even, 2 to 2048.
@@ -85,7 +85,7 @@ struct PvmLayout {
   static constexpr size_t kHeaderLengthAt = 4;
   static constexpr size_t kFlagsAt = 8;
   static constexpr size_t kCountAt = 10;
-  size_t firstChunk = 0;            // 8 + the header length
+  size_t firstChunk = 0;             // 8 + the header length
   std::vector<size_t> chunkOffsets;  // each texture's "PVRT"
 };
 

@@ -61,13 +61,7 @@ int adhocctlHandlerThread(SceSize length, void* arg) {
 void Station::serviceControl() {
   if (!ctl.inited) return;
   uint64_t t = nowMicros();
-  if (const char* group = beaconGroup(); group && t >= ctl.nextBeacon) {
-    wire::Beacon b{};
-    std::memcpy(b.group, group, sizeof b.group);
-    std::strncpy(b.nickname, options().nickname.c_str(), sizeof b.nickname - 1);
-    sendAll(wire::Channel::Control, wire::control::kBeacon, wire::encodeBeacon(b));
-    ctl.nextBeacon = t + kBeaconMicros;
-  }
+  if (t >= ctl.nextBeacon) sendBeacon();
   std::erase_if(ctl.peers, [&](const PeerRecord& p) { return t - p.lastSeen > kPeerTimeoutMicros; });
   Room& r = ctl.room;
   if (r.role != Room::Role::None && !r.active) {
@@ -84,6 +78,16 @@ void Station::serviceControl() {
   }
   if (r.active && master.exists && t >= master.nextRepeat) publishMaster(*this);
   servicePtp();
+}
+
+void Station::sendBeacon() {
+  const char* group = beaconGroup();
+  if (!group) return;
+  wire::Beacon b{};
+  std::memcpy(b.group, group, sizeof b.group);
+  std::strncpy(b.nickname, options().nickname.c_str(), sizeof b.nickname - 1);
+  sendAll(wire::Channel::Control, wire::control::kBeacon, wire::encodeBeacon(b));
+  ctl.nextBeacon = nowMicros() + kBeaconMicros;
 }
 
 void Station::stopControl() {
@@ -192,7 +196,9 @@ int sceNetAdhocctlConnect(const char* groupName) {
   std::memcpy(s.ctl.group, group, sizeof group);
   s.ctl.state = PSP_ADHOCCTL_STATE_CONNECTED;
   s.ctl.peers.clear();
-  s.ctl.nextBeacon = hh::net::nowMicros();
+  // Announced before the call returns, so whatever this handheld sends next
+  // (a matching hello) reaches the others after they know its name.
+  s.sendBeacon();
   s.queueControlEvent(PSP_ADHOCCTL_EVENT_CONNECT, 0);
   return 0;
 }

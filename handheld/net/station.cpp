@@ -276,6 +276,10 @@ void Station::onControl(const wire::Frame& frame) {
   std::memcpy(p.nickname, beacon->nickname, sizeof p.nickname);
   p.lastSeen = t;
   ctl.peers.push_back(p);
+  // A newcomer may have missed our beacons (it was not in the group yet):
+  // answer at once, so that it knows our name before any later message of
+  // ours. Only a new peer is answered, so two stations cannot echo.
+  sendBeacon();
 }
 
 void Station::onGameMode(const wire::Frame& frame) {

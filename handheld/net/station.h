@@ -232,6 +232,9 @@ class Station {
   Ptp ptp;
 
   void queueControlEvent(int event, int error);
+  // Our name to the group (or room) now; the next periodic one is due a
+  // beacon interval later.
+  void sendBeacon();
   void resetRoom();
   const char* beaconGroup() const;
   // Libraries below each layer, stopped when it stops.

@@ -54,6 +54,28 @@ TEST_F(Control, PeersOfTheGroupAreHeardWithNameAndTimeAndExpireWhenSilent) {
   EXPECT_TRUE(bob.has("connect"));
 }
 
+// Alice's first beacon goes out before Bob is in the group; Bob's own beacon
+// on connecting makes Alice answer at once, so neither waits for a periodic
+// beacon (half a second) to learn the other's name. Else a matching message
+// may reach a handheld before its sender's name does.
+TEST_F(Control, ALateComerAndTheGroupLearnEachOthersNameAtOnce) {
+  ControlLog alice, bob;
+  bool bobKnewAlice = false;
+  run([&] {
+    bringUp(&alice);
+    sceKernelDelayThread(100'000);
+    spawn("bob", 0x30, this->bob, [&] {
+      bringUp(&bob);
+      bobKnewAlice = waitFor([] { return peerKnown(kAlice); }, 50'000);
+    });
+    EXPECT_TRUE(waitFor([] { return peerKnown(kBob); }, 50'000));
+    EXPECT_TRUE(waitFor([&] { return bobKnewAlice; }, 100'000));
+    char name[128];
+    EXPECT_EQ(sceNetAdhocctlGetNameByAddr(&kBob, name), 0);
+    takeDown();
+  });
+}
+
 TEST_F(Control, CallsRefuseTheWrongOrderAndBadArguments) {
   run([&] {
     SceNetAdhocctlAdhocId id{};

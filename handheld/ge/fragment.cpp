@@ -166,6 +166,50 @@ void blendOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, in
   }
 }
 
+// Twice source alpha against twice its complement, added, into 5650: the
+// clamp and rounding of blendPixel on each channel.
+void blendDoubleOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!pass[i]) continue;
+    uint32_t s = color[i];
+    uint32_t sa = s >> 24, ia = 255 - sa;
+    uint16_t d = row[i];
+    auto channel = [&](uint32_t sc, uint32_t dc) { return div255(std::min(2 * (sc * sa + dc * ia), 255u * 255u)); };
+    uint32_t r = channel(s & 0xFF, widen5(d & 0x1F));
+    uint32_t g = channel((s >> 8) & 0xFF, widen6((d >> 5) & 0x3F));
+    uint32_t b = channel((s >> 16) & 0xFF, widen5(d >> 11));
+    row[i] = pack5650(r | g << 8 | b << 16);
+  }
+}
+
+// Source alpha over an 8888 destination, three channels in 16-bit fields:
+// the same rounding as div255 on each; the destination keeps its alpha
+// (stencil).
+void blendOver8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n) {
+  constexpr uint64_t kLow = 0x000000FF00FF00FFull;
+  for (int i = 0; i < n; ++i) {
+    if (!pass[i]) continue;
+    uint32_t s = color[i];
+    uint32_t a = s >> 24;
+    if (a == 0) continue;
+    uint8_t* p = row + static_cast<size_t>(i) * 4;
+    uint32_t d;
+    std::memcpy(&d, p, 4);
+    uint32_t v;
+    if (a == 255) {
+      v = (d & 0xFF000000u) | (s & 0xFFFFFF);
+    } else {
+      uint64_t src = (s & 0xFF) | static_cast<uint64_t>(s & 0xFF00) << 8 | static_cast<uint64_t>(s & 0xFF0000) << 16;
+      uint64_t dst = (d & 0xFF) | static_cast<uint64_t>(d & 0xFF00) << 8 | static_cast<uint64_t>(d & 0xFF0000) << 16;
+      uint64_t t = src * a + dst * (255 - a) + 0x0000008000800080ull;
+      t = ((t + ((t >> 8) & kLow)) >> 8) & kLow;
+      v = (d & 0xFF000000u) | static_cast<uint32_t>(t & 0xFF) | static_cast<uint32_t>((t >> 16) & 0xFF) << 8 |
+          static_cast<uint32_t>((t >> 32) & 0xFF) << 16;
+    }
+    std::memcpy(p, &v, 4);
+  }
+}
+
 bool writeSpanFast5650(const RenderState& rs, int y, int x0, int n, const uint32_t* color) {
   if (rs.fast == RenderState::kFastNone) return false;
   uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
@@ -227,6 +271,16 @@ void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* colo
       blendOver5650(row16, color, pass, n);
       return;
     }
+    if (rs.blendOp == blend::kAdd && rs.blendSrc == blend::kDoubleSrcAlpha &&
+        rs.blendDst == blend::kDoubleOneMinusSrcAlpha) {
+      blendDoubleOver5650(row16, color, pass, n);
+      return;
+    }
+  }
+  if (rs.frameFormat == psm::k8888 && !rs.dither && rs.blend && rs.blendOp == blend::kAdd &&
+      rs.blendSrc == blend::kSrcAlpha && rs.blendDst == blend::kOneMinusSrcAlpha) {
+    blendOver8888(row, color, pass, n);
+    return;
   }
   for (int i = 0; i < n; ++i) {
     if (!pass[i]) continue;

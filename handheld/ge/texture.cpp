@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace hh::ge {
 namespace {
@@ -65,14 +66,18 @@ uint32_t sampleNearest(const TextureState& t, int k, float u, float v) {
   return fetchTexel(t, l, wrap(floorToInt(u), l.width, t.clampU), wrap(floorToInt(v), l.height, t.clampV));
 }
 
-uint32_t lerp4(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    uint32_t a = (c00 >> s) & 0xFF, b = (c10 >> s) & 0xFF, c = (c01 >> s) & 0xFF, d = (c11 >> s) & 0xFF;
-    uint32_t top = a * (256 - fx) + b * fx, bottom = c * (256 - fx) + d * fx;
-    out |= ((top * (256 - fy) + bottom * fy) >> 16) << s;
-  }
-  return out;
+// Bilinear weights in 1/256, two channels per 64-bit word in 32-bit lanes:
+// each lane stays below 2^24, so no lane carries into the next.
+inline uint32_t lerp4(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+  auto even = [](uint32_t c) { return static_cast<uint64_t>(c & 0xFF) | static_cast<uint64_t>(c & 0xFF0000) << 16; };
+  auto odd = [](uint32_t c) {
+    return static_cast<uint64_t>((c >> 8) & 0xFF) | static_cast<uint64_t>((c >> 24) & 0xFF) << 32;
+  };
+  uint64_t gx = 256 - fx, gy = 256 - fy;
+  uint64_t te = even(c00) * gx + even(c10) * fx, be = even(c01) * gx + even(c11) * fx;
+  uint64_t to = odd(c00) * gx + odd(c10) * fx, bo = odd(c01) * gx + odd(c11) * fx;
+  uint64_t re = (te * gy + be * fy) >> 16, ro = (to * gy + bo * fy) >> 16;
+  return static_cast<uint32_t>((re & 0xFF) | ((re >> 32) & 0xFF) << 16 | (ro & 0xFF) << 8 | ((ro >> 32) & 0xFF) << 24);
 }
 
 uint32_t fraction256(float f, int i) {
@@ -118,11 +123,14 @@ uint32_t sampleOne(const TextureState& t, float u, float v, float lod) {
   return lerp4(a, b, a, b, f, 0);
 }
 
-uint32_t combine(const TextureState& t, uint32_t f, uint32_t x) {
+// Fn is the texture function, fixed per span; any value the switch below
+// does not name modulates.
+template <int Fn>
+inline uint32_t combine(const TextureState& t, uint32_t f, uint32_t x) {
   uint32_t fr = f & 0xFF, fg = (f >> 8) & 0xFF, fb = (f >> 16) & 0xFF, fa = f >> 24;
   uint32_t tr = x & 0xFF, tg = (x >> 8) & 0xFF, tb = (x >> 16) & 0xFF, ta = x >> 24;
   uint32_t r, g, b, a;
-  switch (t.function) {
+  switch (Fn) {
     case tfx::kDecal:
       if (t.rgba) {
         r = div255(tr * ta + fr * (255 - ta));
@@ -164,6 +172,105 @@ uint32_t combine(const TextureState& t, uint32_t f, uint32_t x) {
     b = std::min(255u, 2 * b);
   }
   return r | g << 8 | b << 16 | a << 24;
+}
+
+// Calls body with the texture function as a constant.
+template <class Body>
+void withFunction(const TextureState& t, Body body) {
+  switch (t.function) {
+    case tfx::kDecal: body(std::integral_constant<int, tfx::kDecal>{}); return;
+    case tfx::kBlend: body(std::integral_constant<int, tfx::kBlend>{}); return;
+    case tfx::kReplace: body(std::integral_constant<int, tfx::kReplace>{}); return;
+    case tfx::kAdd: body(std::integral_constant<int, tfx::kAdd>{}); return;
+    default: body(std::integral_constant<int, tfx::kModulate>{}); return;
+  }
+}
+
+// fetchTexel with the format fixed; F < 0 leaves it to fetchTexel.
+template <int F>
+inline uint32_t fetchAs(const TextureState& t, const TexLevel& l, int x, int y) {
+  size_t i = static_cast<size_t>(y) * l.bufferWidth + static_cast<size_t>(x);
+  if constexpr (F == psm::k8888) {
+    return load32(l.data + i * 4);
+  } else if constexpr (F == psm::k5650 || F == psm::k5551 || F == psm::k4444) {
+    return decodeColor(F, load16(l.data + i * 2));
+  } else if constexpr (F == psm::kIndex8) {
+    return t.lut[l.data[i]];
+  } else if constexpr (F == psm::kIndex4) {
+    uint8_t b = l.data[i * 4 / 8];
+    return t.lut[(x & 1) ? b >> 4 : b & 0xF];
+  } else {
+    return fetchTexel(t, l, x, y);
+  }
+}
+
+// sampleLevel over a span, one level and filter for all of it.
+template <int F, bool Linear>
+void sampleLevelSpan(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out) {
+  const TexLevel& l = t.level[k];
+  int dw = l.log2w - t.level[0].log2w, dh = l.log2h - t.level[0].log2h;
+  float mu = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
+  float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
+  bool clampU = t.clampU, clampV = t.clampV;
+  if constexpr (Linear) {
+    // A sprite's row shares one v: its rows and weight are found once.
+    bool rowV = n > 0;
+    for (int i = 1; i < n && rowV; ++i) rowV = v[i] == v[0];
+    if (rowV) {
+      float vv = (dh ? v[0] * mv : v[0]) - 0.5f;
+      int y0 = floorToInt(vv);
+      uint32_t fy = fraction256(vv, y0);
+      int ya = wrap(y0, l.height, clampV), yb = wrap(y0 + 1, l.height, clampV);
+      for (int i = 0; i < n; ++i) {
+        float uu = (dw ? u[i] * mu : u[i]) - 0.5f;
+        int x0 = floorToInt(uu);
+        uint32_t fx = fraction256(uu, x0);
+        int xa = wrap(x0, l.width, clampU);
+        uint32_t c00 = fetchAs<F>(t, l, xa, ya);
+        if ((fx | fy) == 0) {
+          out[i] = c00;
+          continue;
+        }
+        int xb = wrap(x0 + 1, l.width, clampU);
+        uint32_t c10 = fetchAs<F>(t, l, xb, ya);
+        // With no weight on the second row its texels do not count.
+        out[i] = fy == 0 ? lerp4(c00, c10, c00, c10, fx, 0)
+                         : lerp4(c00, c10, fetchAs<F>(t, l, xa, yb), fetchAs<F>(t, l, xb, yb), fx, fy);
+      }
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    float su = dw ? u[i] * mu : u[i], sv = dh ? v[i] * mv : v[i];
+    if constexpr (!Linear) {
+      out[i] = fetchAs<F>(t, l, wrap(floorToInt(su), l.width, clampU), wrap(floorToInt(sv), l.height, clampV));
+    } else {
+      float uu = su - 0.5f, vv = sv - 0.5f;
+      int x0 = floorToInt(uu), y0 = floorToInt(vv);
+      uint32_t fx = fraction256(uu, x0), fy = fraction256(vv, y0);
+      int xa = wrap(x0, l.width, clampU), ya = wrap(y0, l.height, clampV);
+      uint32_t c00 = fetchAs<F>(t, l, xa, ya);
+      if ((fx | fy) == 0) {  // on a texel centre: the weights keep c00 alone
+        out[i] = c00;
+        continue;
+      }
+      int xb = wrap(x0 + 1, l.width, clampU), yb = wrap(y0 + 1, l.height, clampV);
+      out[i] = lerp4(c00, fetchAs<F>(t, l, xb, ya), fetchAs<F>(t, l, xa, yb), fetchAs<F>(t, l, xb, yb), fx, fy);
+    }
+  }
+}
+
+template <bool Linear>
+void sampleLevelSpanAny(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out) {
+  switch (t.format) {
+    case psm::k8888: sampleLevelSpan<psm::k8888, Linear>(t, k, u, v, n, out); return;
+    case psm::k5650: sampleLevelSpan<psm::k5650, Linear>(t, k, u, v, n, out); return;
+    case psm::k5551: sampleLevelSpan<psm::k5551, Linear>(t, k, u, v, n, out); return;
+    case psm::k4444: sampleLevelSpan<psm::k4444, Linear>(t, k, u, v, n, out); return;
+    case psm::kIndex8: sampleLevelSpan<psm::kIndex8, Linear>(t, k, u, v, n, out); return;
+    case psm::kIndex4: sampleLevelSpan<psm::kIndex4, Linear>(t, k, u, v, n, out); return;
+    default: sampleLevelSpan<-1, Linear>(t, k, u, v, n, out); return;
+  }
 }
 
 }  // namespace
@@ -269,11 +376,24 @@ float lodFromRho2(float rho2) {
 
 void sampleSpan(const TextureState& t, const float* u, const float* v, const float* lod, float lodConst, int n,
                 uint32_t* out) {
+  int level;
+  bool linear;
+  // One level for the whole span: the level and filter are chosen once.
+  if (!lod && singleLevel(t, lodConst, level, linear)) {
+    if (linear) {
+      sampleLevelSpanAny<true>(t, level, u, v, n, out);
+    } else {
+      sampleLevelSpanAny<false>(t, level, u, v, n, out);
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i) out[i] = sampleOne(t, u[i], v[i], lod ? lod[i] : lodConst);
 }
 
 void applyTextureFunction(const TextureState& t, uint32_t* color, const uint32_t* texel, int n) {
-  for (int i = 0; i < n; ++i) color[i] = combine(t, color[i], texel[i]);
+  withFunction(t, [&](auto fn) {
+    for (int i = 0; i < n; ++i) color[i] = combine<fn()>(t, color[i], texel[i]);
+  });
 }
 
 void applyTextureFunctionConst(const TextureState& t, uint32_t color, uint32_t* texel, int n) {
@@ -282,7 +402,9 @@ void applyTextureFunctionConst(const TextureState& t, uint32_t color, uint32_t* 
       for (int i = 0; i < n; ++i) texel[i] |= 0xFF000000u;
     return;
   }
-  for (int i = 0; i < n; ++i) texel[i] = combine(t, color, texel[i]);
+  withFunction(t, [&](auto fn) {
+    for (int i = 0; i < n; ++i) texel[i] = combine<fn()>(t, color, texel[i]);
+  });
 }
 
 }  // namespace hh::ge

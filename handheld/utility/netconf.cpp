@@ -8,9 +8,7 @@ namespace {
 struct State {
   std::mutex lock;
   SceUtilityNetconfParam* params = nullptr;
-  int status = SCE_UTILITY_STATUS_NONE;
-  int polls = 0;
-  int updates = 0;
+  hh::utility::DialogSequence dialog;
   int cancels = 0;
   int runs = 0;
 };
@@ -47,8 +45,8 @@ void resetNetconf() {
   State& s = state();
   std::lock_guard<std::mutex> g(s.lock);
   s.params = nullptr;
-  s.status = SCE_UTILITY_STATUS_NONE;
-  s.polls = s.updates = s.cancels = s.runs = 0;
+  s.dialog = {};
+  s.cancels = s.runs = 0;
 }
 
 }  // namespace hh::utility
@@ -58,12 +56,11 @@ using hh::utility::state;
 int sceUtilityNetconfInitStart(SceUtilityNetconfParam* params) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_NONE) return hh::err::kUtilityBusy;
+  if (s.dialog.status != SCE_UTILITY_STATUS_NONE) return hh::err::kUtilityBusy;
   if (!params || params->base.size != sizeof(SceUtilityNetconfParam) || !hh::utility::knownAction(params->action))
     return hh::err::kUtilityBadParam;
   s.params = params;
-  s.status = SCE_UTILITY_STATUS_STARTING;
-  s.polls = s.updates = 0;
+  s.dialog.start();
   ++s.runs;
   return 0;
 }
@@ -71,35 +68,26 @@ int sceUtilityNetconfInitStart(SceUtilityNetconfParam* params) {
 int sceUtilityNetconfGetStatus() {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status == SCE_UTILITY_STATUS_STARTING && ++s.polls > hh::utility::kStartingPolls) {
-    s.status = SCE_UTILITY_STATUS_VISIBLE;
-  } else if (s.status == SCE_UTILITY_STATUS_SHUTDOWN && ++s.polls > hh::utility::kShutdownPolls) {
-    s.status = SCE_UTILITY_STATUS_NONE;
-    s.params = nullptr;
-  }
-  return s.status;
+  if (s.dialog.poll()) s.params = nullptr;
+  return s.dialog.status;
 }
 
 int sceUtilityNetconfUpdate(int) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_VISIBLE) return hh::err::kUtilityWrongStatus;
-  if (++s.updates < hh::utility::kVisibleUpdates) return 0;
+  const int due = s.dialog.update();
+  if (due != 1) return due;
   int result = 0;
   if (s.cancels > 0) {
     --s.cancels;
     result = SCE_UTILITY_RESULT_CANCELLED;
   }
   s.params->base.result = result;
-  s.status = SCE_UTILITY_STATUS_FINISHED;
   return 0;
 }
 
 int sceUtilityNetconfShutdownStart() {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_FINISHED) return hh::err::kUtilityWrongStatus;
-  s.status = SCE_UTILITY_STATUS_SHUTDOWN;
-  s.polls = 0;
-  return 0;
+  return s.dialog.shutdown();
 }

@@ -51,9 +51,7 @@ constexpr SideFile kSideFiles[] = {
 struct State {
   std::mutex lock;
   SceUtilitySavedataParam* params = nullptr;
-  int status = SCE_UTILITY_STATUS_NONE;
-  int polls = 0;
-  int updates = 0;
+  hh::utility::DialogSequence dialog;
   bool stickAtStart = false;
   int64_t freeBytes = -1;
   int cancels = 0;
@@ -427,8 +425,7 @@ void resetSavedata() {
   State& s = state();
   std::lock_guard<std::mutex> g(s.lock);
   s.params = nullptr;
-  s.status = SCE_UTILITY_STATUS_NONE;
-  s.polls = s.updates = 0;
+  s.dialog = {};
   s.freeBytes = -1;
   s.cancels = 0;
   s.deleteChoice.clear();
@@ -443,11 +440,10 @@ using hh::utility::state;
 int sceUtilitySavedataInitStart(SceUtilitySavedataParam* params) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_NONE) return hh::err::kUtilityBusy;
+  if (s.dialog.status != SCE_UTILITY_STATUS_NONE) return hh::err::kUtilityBusy;
   if (!params || !hh::utility::validBlock(*params)) return hh::err::kUtilityBadParam;
   s.params = params;
-  s.status = SCE_UTILITY_STATUS_STARTING;
-  s.polls = s.updates = 0;
+  s.dialog.start();
   s.stickAtStart = hh::utility::stickInserted();
   ++s.runs;
   return 0;
@@ -456,35 +452,26 @@ int sceUtilitySavedataInitStart(SceUtilitySavedataParam* params) {
 int sceUtilitySavedataGetStatus() {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  const int status = s.status;
-  if (status == SCE_UTILITY_STATUS_STARTING && ++s.polls > hh::utility::kStartingPolls) {
-    s.status = SCE_UTILITY_STATUS_VISIBLE;
-  } else if (status == SCE_UTILITY_STATUS_SHUTDOWN && ++s.polls > hh::utility::kShutdownPolls) {
-    s.status = SCE_UTILITY_STATUS_NONE;
-    s.params = nullptr;
-  }
-  return s.status;
+  if (s.dialog.poll()) s.params = nullptr;
+  return s.dialog.status;
 }
 
 int sceUtilitySavedataUpdate(int) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_VISIBLE) return hh::err::kUtilityWrongStatus;
+  if (s.dialog.status != SCE_UTILITY_STATUS_VISIBLE) return hh::err::kUtilityWrongStatus;
   if (s.ejectDuringRun) {
     s.ejectDuringRun = false;
     hh::io::setMemoryStickInserted(false);
   }
-  if (++s.updates < hh::utility::kVisibleUpdates) return 0;
+  const int due = s.dialog.update();
+  if (due != 1) return due;
   s.params->base.result = hh::utility::doWork(s, *s.params);
-  s.status = SCE_UTILITY_STATUS_FINISHED;
   return 0;
 }
 
 int sceUtilitySavedataShutdownStart() {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  if (s.status != SCE_UTILITY_STATUS_FINISHED) return hh::err::kUtilityWrongStatus;
-  s.status = SCE_UTILITY_STATUS_SHUTDOWN;
-  s.polls = 0;
-  return 0;
+  return s.dialog.shutdown();
 }

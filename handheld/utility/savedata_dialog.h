@@ -40,4 +40,40 @@ namespace hh::utility {
 constexpr int kStartingPolls = 2;
 constexpr int kVisibleUpdates = 3;
 constexpr int kShutdownPolls = 2;
+
+// The status sequence itself, paced by the calls the caller makes.
+struct DialogSequence {
+  int status = SCE_UTILITY_STATUS_NONE;
+  int polls = 0;
+  int updates = 0;
+
+  void start() {
+    status = SCE_UTILITY_STATUS_STARTING;
+    polls = updates = 0;
+  }
+  // A status read. True when the dialog has just gone back to none.
+  bool poll() {
+    if (status == SCE_UTILITY_STATUS_STARTING && ++polls > kStartingPolls) {
+      status = SCE_UTILITY_STATUS_VISIBLE;
+    } else if (status == SCE_UTILITY_STATUS_SHUTDOWN && ++polls > kShutdownPolls) {
+      status = SCE_UTILITY_STATUS_NONE;
+      return true;
+    }
+    return false;
+  }
+  // An update: kUtilityWrongStatus unless visible; 1 when the dialog's work is
+  // due now (the caller does it, then the dialog has finished), else 0.
+  int update() {
+    if (status != SCE_UTILITY_STATUS_VISIBLE) return hh::err::kUtilityWrongStatus;
+    if (++updates < kVisibleUpdates) return 0;
+    status = SCE_UTILITY_STATUS_FINISHED;
+    return 1;
+  }
+  int shutdown() {
+    if (status != SCE_UTILITY_STATUS_FINISHED) return hh::err::kUtilityWrongStatus;
+    status = SCE_UTILITY_STATUS_SHUTDOWN;
+    polls = 0;
+    return 0;
+  }
+};
 }  // namespace hh::utility

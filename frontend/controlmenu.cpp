@@ -168,22 +168,7 @@ int32_t CControlMenu::process(float frameTime) {
     return -1;
   }
 
-  if (wasPressed(kMenuDown)) {
-    selection = (selection + 1) % kItems;
-    playMenuSound("UI_nav_down.wav", true);
-  } else if (wasPressed(kMenuUp)) {
-    selection = (selection + kItems - 1) % kItems;
-    playMenuSound("UI_nav_up.wav", true);
-  } else if (wasPressed(kMenuCircle)) {
-    closeSelf();
-    gPlayer1Input.restoreMap();
-    playUntaggedSound("UI_back.wav");
-  } else if (wasPressed(kMenuStart)) {
-    if (saveProfileToMemoryStick() >= 0) {
-      closeSelf();
-      playUntaggedSound("UI_back.wav");
-    }
-  }
+  handleSettingsKeys(selection, kItems, [] { gPlayer1Input.restoreMap(); });
   return -1;
 }
 

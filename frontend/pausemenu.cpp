@@ -244,22 +244,7 @@ int32_t CPauseOptionsMenu::process(float frameTime) {
   gPlayerProfile.setMusicVolume(music.value);
   gPlayerProfile.setSfxVolume(sfx.value);
 
-  if (wasPressed(kMenuDown)) {
-    selection = (selection + 1) % kItems;
-    playMenuSound("UI_nav_down.wav", true);
-  } else if (wasPressed(kMenuUp)) {
-    selection = (selection + kItems - 1) % kItems;
-    playMenuSound("UI_nav_up.wav", true);
-  } else if (wasPressed(kMenuCircle)) {
-    closeSelf();
-    gPlayerProfile.applySettings();
-    playUntaggedSound("UI_back.wav");
-  } else if (wasPressed(kMenuStart)) {
-    if (saveProfileToMemoryStick() >= 0) {
-      closeSelf();
-      playUntaggedSound("UI_back.wav");
-    }
-  }
+  handleSettingsKeys(selection, kItems, [] { gPlayerProfile.applySettings(); });
   return -1;
 }
 

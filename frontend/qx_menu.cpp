@@ -10,6 +10,7 @@
 #include "engine/sound/at3_music.h"
 #include "engine/sound/psp_sound_device.h"
 #include "engine/sound/sound.h"
+#include "frontend/profile.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"
 
@@ -223,4 +224,23 @@ int CMenu::playMenuSound(const char* sample, bool tag) {
 void CMenu::closeSelf() {
   setActive(false);
   if (parent) parent->pendingDelete = true;
+}
+
+void CMenu::handleSettingsKeys(int32_t& selection, int32_t count, void (*undo)()) {
+  if (wasPressed(kMenuDown)) {
+    selection = (selection + 1) % count;
+    playMenuSound("UI_nav_down.wav", true);
+  } else if (wasPressed(kMenuUp)) {
+    selection = (selection + count - 1) % count;
+    playMenuSound("UI_nav_up.wav", true);
+  } else if (wasPressed(kMenuCircle)) {
+    closeSelf();
+    undo();
+    playUntaggedSound("UI_back.wav");
+  } else if (wasPressed(kMenuStart)) {
+    if (saveProfileToMemoryStick() >= 0) {
+      closeSelf();
+      playUntaggedSound("UI_back.wav");
+    }
+  }
 }

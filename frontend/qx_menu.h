@@ -72,6 +72,9 @@ class CMenu {
 
   // Shared by the menus: inactive, and the parent told to delete this one.
   void closeSelf();
+  // The keys of a settings list: up and down move the selection; circle
+  // closes the menu after `undo`; START closes it once the profile is saved.
+  void handleSettingsKeys(int32_t& selection, int32_t count, void (*undo)());
 
   bool active;
   CMenu* parent;

@@ -221,6 +221,13 @@ void runCommand(const SoundCommand& c) {
 
 void clearQueueEntries() { std::memset(gQueue, 0, sizeof gQueue); }
 
+// Under the mutex: a key-on of the voice is posted and not yet carried out.
+bool keyOnQueued(int voice) {
+  for (const SoundCommand& c : gQueue)
+    if (c.command == kSoundCmdKeyOn && c.a == voice) return true;
+  return false;
+}
+
 void clearRecords() {
   for (PSPSampleRecord& r : gSamples) {
     heapFree(r.staging);
@@ -483,9 +490,11 @@ int PSPSoundDevice::update(int) {
     releaseAllSoundSamples();
     dropFlag(kSoundFlagSamplesLost);
   }
-  uint32_t ended = sceSasGetEndFlag();
-  for (int v = 0; v < kSoundVoices; ++v) gVoices[v].playing = ((ended >> v) & 1u) ? 0 : 1;
+  // A voice whose key-on still waits in the queue has not reached the sound
+  // core yet, which reports it as ended; it plays from its key-on all the same.
   lockRecords();
+  uint32_t ended = sceSasGetEndFlag();
+  for (int v = 0; v < kSoundVoices; ++v) gVoices[v].playing = ((ended >> v) & 1u) && !keyOnQueued(v) ? 0 : 1;
   for (PSPSampleRecord& r : gSamples) {
     if (!r.uploaded) continue;
     heapFree(r.staging);
@@ -656,7 +665,9 @@ int PSPSoundDevice::startVoice(CSfxSlot* slot) {
   if (index < 0) return 0;
   int mode, startBytes;
   voiceLoop(slot, mode, startBytes);
-  queueSoundCommand(kSoundCmdKeyOn, index, mode, startBytes, 0);
+  // Playing from its key-on: the sound core hears of it only at the sound
+  // thread's next turn.
+  if (queueSoundCommand(kSoundCmdKeyOn, index, mode, startBytes, 0) == 0) gVoices[index].playing = 1;
   slot->changes &= ~static_cast<uint32_t>(kStartPendingBit);
   return 1;
 }

@@ -57,7 +57,11 @@ void CDynamicMusic::SMusicSet::addTrack(const STrack& track) {
 
 void createMusicSet(const CDynamicMusic::SMusicSet& set) { grow(dynamicMusic().sets, set, "createMusicSet"); }
 
-void destroyMusicSets() { std::vector<CDynamicMusic::SMusicSet>().swap(dynamicMusic().sets); }
+void destroyMusicSets() {
+  std::vector<CDynamicMusic::SMusicSet>().swap(dynamicMusic().sets);
+  // The index named a set that is gone.
+  dynamicMusic().currentSet = -1;
+}
 
 CDynamicMusic::CDynamicMusic()
     : state(0),
@@ -132,8 +136,10 @@ int CDynamicMusic::startTrack(const char* name, int position) {
 }
 
 bool CDynamicMusic::setIntensity(int newLevel, bool lock) {
-  int supported = currentSet >= 0 ? sets[currentSet].trackCount() : 0;
-  if (newLevel < 0 || newLevel > supported) {
+  // Without a current set there is no track for any level, level 0 included.
+  const bool haveSet = currentSet >= 0 && currentSet < static_cast<int>(sets.size());
+  const int supported = haveSet ? sets[currentSet].trackCount() : 0;
+  if (!haveSet || newLevel < 0 || newLevel > supported) {
     debugPrintf(
         "CDynamicMusic::setIntensity - request to set intensity denied, current music set does not support "
         "intensity level %d\n",

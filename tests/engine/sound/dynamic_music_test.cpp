@@ -133,6 +133,21 @@ TEST_F(DynamicMusicTest, RequestsThatAreRefused) {
   EXPECT_EQ(m.level, 0);
   destroyMusicSets();
   EXPECT_EQ(m.findSet("x"), -1);
+  EXPECT_EQ(m.currentSet, -1) << "the index of a destroyed set";
+}
+
+TEST_F(DynamicMusicTest, WithoutACurrentSetNoLevelIsTaken) {
+  CDynamicMusic& m = dynamicMusic();
+  ASSERT_EQ(m.currentSet, -1);
+  m.level = 1;  // left by a set that played before
+  for (int level : {0, 1}) {
+    soundtest::logLines().clear();
+    EXPECT_FALSE(m.setIntensity(level, false)) << level;
+    EXPECT_EQ(m.level, 1);
+    EXPECT_EQ(m.state, 0);
+    EXPECT_EQ(m.locked, 0);
+    EXPECT_EQ(m.getTrackHandle(), 0);
+  }
 }
 
 }  // namespace

@@ -181,16 +181,20 @@ mkdisc::WavSound tone(double f0, double f1, double seconds, double volume) {
 }
 
 // The menu music: a slow arpeggio over a bass note, two seconds, looping.
+// Each note fades in over 5 ms and out over its last 10 ms, so that no note
+// begins or ends mid-wave (a click).
 std::vector<uint8_t> menuMusic() {
   mkdisc::PcmMusic music;
-  const int rate = 44100, frames = 2 * rate;
+  const int rate = 44100, frames = 2 * rate, noteFrames = rate / 4;
+  const double attack = 0.005 * rate, release = 0.010 * rate;
   static const double kNotes[8] = {220.0, 277.18, 329.63, 440.0, 329.63, 277.18, 246.94, 293.66};
   music.samples.resize(static_cast<size_t>(frames) * 2);
   for (int i = 0; i < frames; ++i) {
-    const int step = i / (rate / 4);
-    const double t = static_cast<double>(i % (rate / 4)) / (rate / 4);
+    const int step = i / noteFrames, at = i % noteFrames;
+    const double t = static_cast<double>(at) / noteFrames;
     const double note = kNotes[step % 8];
-    const double lead = 0.25 * (1 - t) * std::sin(2 * M_PI * note * i / rate);
+    const double envelope = std::min(1.0, at / attack) * std::min(1.0, (noteFrames - at) / release) * (1 - t);
+    const double lead = 0.25 * envelope * std::sin(2 * M_PI * note * i / rate);
     const double bass = 0.15 * std::sin(2 * M_PI * 110.0 * i / rate);
     music.samples[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(32767 * (lead + bass)));
     music.samples[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(std::lround(32767 * (0.8 * lead + bass)));

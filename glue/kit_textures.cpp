@@ -249,24 +249,20 @@ int nuLoadTexture(TextureList* list) {
     if (!equalsNoCase(name, kFixTextureFile)) FATAL_ERROR(kSite, "Cannot load kz6_fix_256x256.pvr.  File is %s", name);
     CInStreamRawFile stream;
     if (!stream.open(name, 1)) FATAL_ERROR(kSite, "nuLoadTexture - Cannot open %s", name);
+    // The header says nothing the loader uses: the file is always a 256 x 256
+    // VQ texture of pixel format 0, and only its length is checked.
     uint8_t header[kPvrChunkHeaderBytes];
-    PvrChunkHeader h{};
-    if (stream.read(header, sizeof header) != static_cast<int32_t>(sizeof header) ||
-        !readPvrChunkHeader(header, sizeof header, &h))
-      FATAL_ERROR(kSite, "nuLoadTexture - Bad PVR header in %s", name);
-    if (h.dataFormat != kPvrDataVq || h.pixelFormat > kPvrArgb4444 || h.width != 256 || h.height != 256)
-      FATAL_ERROR(kSite, "nuLoadTexture - Bad texture in %s (attribute %x, %dx%d)", name, h.attribute(), h.width,
-                  h.height);
     uint8_t* block = static_cast<uint8_t*>(heapAlloc(kVqBlockBytes));
     if (!block) FATAL_ERROR(kSite, "nuLoadTexture - Out of memory again");
-    const int32_t got = stream.read(block, kVqBlockBytes);
+    const bool whole = stream.read(header, sizeof header) == static_cast<int32_t>(sizeof header) &&
+                       stream.read(block, kVqBlockBytes) == kVqBlockBytes;
     stream.close();
-    if (got != kVqBlockBytes) {
+    if (!whole) {
       heapFree(block);
       FATAL_ERROR(kSite, "nuLoadTexture - Short read of %s", name);
     }
     e.texture = newTexture("nuLoadTexture");
-    makeVqTexture(*e.texture, 256, 256, block, kVqBlockBytes, h.pixelFormat, "nuLoadTexture");
+    makeVqTexture(*e.texture, 256, 256, block, kVqBlockBytes, kPvrArgb1555, "nuLoadTexture");
     heapFree(block);
   }
   return 0;

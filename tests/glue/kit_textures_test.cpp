@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -352,24 +353,32 @@ class KitFixTexture : public glue_test::GlueTest {
   FakeRender render;
 };
 
-TEST_F(KitFixTexture, TheOneTextureFileIsReadDecodedAndChecked) {
+TEST_F(KitFixTexture, TheOneTextureFileIsReadAsFormat0WhateverItsHeaderSays) {
   mkdisc::PvrTexture tex;
   tex.pixelFormat = 0;
   tex.width = tex.height = 256;
   tex.data = mkdisc::encodeVq(bands(256, 256, 3), 256, 256, 0);
   std::vector<uint8_t> good = mkdisc::writePvr(tex);
+  ASSERT_EQ(good.size(), 16u + 0x4800u);
   disc.addFile("kz6_fix_256x256.pvr", good);
+  // Headers that claim other formats, sizes or no magic at all: only the
+  // pixels after the first 16 bytes count.
   std::vector<uint8_t> rgb = good;
   rgb[mkdisc::PvrLayout::kPixelFormatAt] = 1;
   disc.addFile("rgb/kz6_fix_256x256.pvr", rgb);
   std::vector<uint8_t> fourBit = good;
   fourBit[mkdisc::PvrLayout::kDataFormatAt] = 5;
   disc.addFile("four/kz6_fix_256x256.pvr", fourBit);
+  std::vector<uint8_t> noMagic = good;
+  std::fill(noMagic.begin(), noMagic.begin() + 16, uint8_t{0xEE});
+  disc.addFile("magic/kz6_fix_256x256.pvr", noMagic);
+  std::vector<uint8_t> longer = good;
+  longer.resize(good.size() + 100, 0x55);
+  disc.addFile("long/kz6_fix_256x256.pvr", longer);
   disc.addFile("short/kz6_fix_256x256.pvr", std::vector<uint8_t>(good.begin(), good.end() - 1));
-  disc.addFile("magic/kz6_fix_256x256.pvr", std::vector<uint8_t>(good.begin() + 4, good.end()));
+  disc.addFile("tiny/kz6_fix_256x256.pvr", std::vector<uint8_t>(good.begin(), good.begin() + 10));
   writeDisc();
-  const std::vector<uint8_t> expected0 = decoded(tex.data, 256, 256, 0);
-  const std::vector<uint8_t> expected1 = decoded(tex.data, 256, 256, 1);
+  const std::vector<uint8_t> expected = decoded(tex.data, 256, 256, 0);
   session([&] {
     TextureSource source;
     TextureListEntry entry{};
@@ -383,14 +392,15 @@ TEST_F(KitFixTexture, TheOneTextureFileIsReadDecodedAndChecked) {
     EXPECT_EQ(load("KZ6_FIX_256X256.PVR"), "");
     ASSERT_NE(entry.texture, nullptr);
     EXPECT_EQ(entry.texture->width, 128);
-    EXPECT_EQ(std::vector<uint8_t>(entry.texture->pixels, entry.texture->pixels + expected0.size()), expected0);
+    EXPECT_EQ(std::vector<uint8_t>(entry.texture->pixels, entry.texture->pixels + expected.size()), expected);
     njReleaseTexture(&list);
     EXPECT_EQ(load("rgb/kz6_fix_256x256.pvr"), "Cannot load kz6_fix_256x256.pvr.  File is rgb/kz6_fix_256x256.pvr");
     EXPECT_EQ(load("other.pvr"), "Cannot load kz6_fix_256x256.pvr.  File is other.pvr");
     EXPECT_EQ(load(""), "Cannot load kz6_fix_256x256.pvr.  File is ");
 
     // The same file name in other folders: each found by its own hook.
-    for (const char* folder : {"rgb", "four", "short", "magic", "missing"}) {
+    for (const char* folder : {"rgb", "four", "magic", "long", "short", "tiny", "missing"}) {
+      SCOPED_TRACE(folder);
       resetFileLookup();
       static std::string prefix;
       prefix = folder;
@@ -400,17 +410,15 @@ TEST_F(KitFixTexture, TheOneTextureFileIsReadDecodedAndChecked) {
         return getDiscFileInfo(info);
       });
       std::string message = load("kz6_fix_256x256.pvr");
-      if (prefix == "rgb") {
-        EXPECT_EQ(message, "");
-        EXPECT_EQ(std::vector<uint8_t>(entry.texture->pixels, entry.texture->pixels + expected1.size()), expected1);
-      } else if (prefix == "four") {
-        EXPECT_EQ(message, "nuLoadTexture - Bad texture in kz6_fix_256x256.pvr (attribute 500, 256x256)");
-      } else if (prefix == "missing") {
+      if (prefix == "missing") {
         EXPECT_EQ(message, "nuLoadTexture - Cannot open kz6_fix_256x256.pvr");
-      } else if (prefix == "short") {
+      } else if (prefix == "short" || prefix == "tiny") {
         EXPECT_EQ(message, "nuLoadTexture - Short read of kz6_fix_256x256.pvr");
+        EXPECT_EQ(entry.texture, nullptr);
       } else {
-        EXPECT_EQ(message, "nuLoadTexture - Bad PVR header in kz6_fix_256x256.pvr");
+        EXPECT_EQ(message, "");
+        ASSERT_NE(entry.texture, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(entry.texture->pixels, entry.texture->pixels + expected.size()), expected);
       }
       njReleaseTexture(&list);
     }

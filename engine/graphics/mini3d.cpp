@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/core/debug.h"
+#include "engine/base/core/scratch.h"
 #include "engine/base/math/vertexdesc.h"
 #include "engine/graphics/mini3dstate.h"
 #include "engine/graphics/platformscreen.h"
@@ -60,6 +61,7 @@ int init() {
   gState.mutex = createMutex();
   gState.tempVertices = static_cast<screenVertex*>(alloc32(kTempVertexCount));
   initVertexDescs();
+  gScratchRendererAddress = reinterpret_cast<uintptr_t>(&gState);
   return 1;
 }
 
@@ -80,6 +82,7 @@ void shutdownRenderer() {
 
 void shutdown() {
   debugPrintf("MINI3D: Shutting down...\n");
+  gScratchRendererAddress = 0;
   free32(gState.tempVertices);
   gState.tempVertices = nullptr;
   if (gState.softwareBlock) {

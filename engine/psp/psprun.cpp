@@ -7,6 +7,7 @@
 #include "engine/base/archive/pod.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
+#include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/disctable.h"
@@ -18,6 +19,11 @@
 #include "handheld/kernel/rtc.h"
 #include "handheld/power/power.h"
 #include "handheld/utility/sysparam.h"
+
+// Weak: absent from programs built without the graphics engine.
+namespace CMini3D {
+void shutdown() __attribute__((weak));
+}
 
 int32_t gArgCount = 0;
 char** gArgCopies = nullptr;
@@ -171,7 +177,7 @@ int threadMain(SceSize, void*) {
 
   // The game main does not return in practice.
   gPod->unmountAll();
-  // renderer shutdown: filled by the renderer
+  if (CMini3D::shutdown) CMini3D::shutdown();
   sceKernelExitThread(0);
   return 0;
 }

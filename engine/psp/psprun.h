@@ -43,6 +43,12 @@ struct LocalDateTime {
 static_assert(sizeof(LocalDateTime) == 36);
 void readLocalDateTime(LocalDateTime* out);
 
+// The engine's generic start-up, each step between "name {" and "} name" log
+// lines: timer, file layer, scratch stack, streams, the volume set's default
+// volumes, ".\\msglist.txt", 1,024 texture slots, the renderer front end and
+// the pad. The game main brings the engine up in its own order instead.
+void initEngine();
+
 // The engine's mutex and thread interface: nothing behind it on this platform.
 int createMutex();
 int lockMutex(int mutex);

@@ -1,11 +1,12 @@
 #include "engine/base/core/scratch.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "engine/base/core/debug.h"
 #include "engine/psp/platform/platform.h"
 
-uint32_t gScratchRendererAddress = 0;
+uintptr_t gScratchRendererAddress = 0;
 
 namespace {
 constexpr uint32_t kGuardBytes = 16;
@@ -72,7 +73,7 @@ void scratchOverrunCheck2() {
   uint32_t guard = gTop - 4;
   if (readWord(guard) != kScratchGuardWord) {
     debugPrintf("Dead beef pointer is : %x\n", guard);
-    FATAL_ERROR("engine/base/scratch", "scratchOverrunCheck2 - Scratchpad is overrun, vptr = %x, size is %x",
+    FATAL_ERROR("engine/base/scratch", "scratchOverrunCheck2 - Scratchpad is overrun, vptr = %" PRIxPTR ", size is %x",
                 gScratchRendererAddress, 256);
   }
 }

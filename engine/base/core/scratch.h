@@ -12,8 +12,8 @@ constexpr uint32_t kScratchStackEnd = 0x14000;
 constexpr uint32_t kScratchGuardWord = 0xDEADBEEF;
 
 // The renderer front end's address, named when its use of the scratchpad is
-// found overrun. 0 until the renderer sets it.
-extern uint32_t gScratchRendererAddress;
+// found overrun. 0 while no renderer is set up (CMini3D::init sets it).
+extern uintptr_t gScratchRendererAddress;
 
 void initScratchMemory();
 void shutdownScratchMemory();

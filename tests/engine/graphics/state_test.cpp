@@ -1,6 +1,11 @@
 // The renderer front end's frame and render state.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 
+#include "engine/base/core/scratch.h"
+#include "handheld/memory/memory.h"
 #include "tests/engine/graphics/frontend_fixture.h"
 
 namespace {
@@ -10,6 +15,23 @@ using fetest::gLog;
 using Calls = std::vector<std::string>;
 
 class State : public fetest::FrontEnd {};
+
+TEST_F(State, AnOverrunScratchpadNamesTheRendererSetUp) {
+  CMini3D::init();
+  const auto renderer = reinterpret_cast<uintptr_t>(&CMini3D::detail::gState);
+  EXPECT_EQ(gScratchRendererAddress, renderer);
+  char expected[128];
+  std::snprintf(expected, sizeof expected,
+                "scratchOverrunCheck2 - Scratchpad is overrun, vptr = %" PRIxPTR ", size is 100", renderer);
+  initScratchMemory();
+  enterScratchpadMode();
+  std::memset(hh::mem::ptr(kScratchStackBase - 4, 4), 0, 4);
+  EXPECT_EQ(fatalOf([] { leaveScratchpadMode(); }), expected);
+  armScratchGuard();
+  leaveScratchpadMode();
+  CMini3D::shutdown();
+  EXPECT_EQ(gScratchRendererAddress, 0u) << "no renderer after the shut-down";
+}
 
 TEST_F(State, WithoutABackEndStateIsStoredAndTheFlipStillCounts) {
   CMini3D::setAlphaRef(60);

@@ -2,17 +2,22 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/base/archive/pod.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
+#include "engine/base/core/scratch.h"
+#include "engine/graphics/mini3d.h"
 #include "engine/psp/psprun.h"
 #include "glue/gamemain.h"
 #include "handheld/io/roots.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/session.h"
 #include "handheld/utility/sysparam.h"
+#include "tools/mkdisc/lib/pod.h"
 
 namespace {
 
@@ -146,6 +151,59 @@ TEST_F(Startup, DiscTypeDecidesTheLogLine) {
     EXPECT_NE(indexOf(c.line), std::string::npos) << c.line;
   }
   hh::io::setDiscType(PSP_UMD_TYPE_GAME);
+}
+
+TEST_F(Startup, AGameMainThatReturnsLeavesNoRendererBehind) {
+  setGameMain([](int, char**) {
+    CMini3D::init();
+    gSeen.copiesNull = CMini3D::getTempVertexBuffer() == nullptr;
+    debugPrintf("game main returns\n");
+  });
+  hh::kernel::Config config;
+  config.maxVirtualMicros = 2'000'000;  // the callback thread sleeps on
+  boot({}, config);
+  EXPECT_FALSE(gSeen.copiesNull);
+  const size_t returned = indexOf("game main returns\n"), shutDown = indexOf("MINI3D: Shutting down...\n");
+  ASSERT_NE(shutDown, std::string::npos);
+  EXPECT_LT(returned, shutDown);
+  EXPECT_EQ(CMini3D::getTempVertexBuffer(), nullptr);
+  EXPECT_EQ(gScratchRendererAddress, 0u);
+}
+
+TEST_F(Startup, InitEngineBringsTheEngineUpStepByStep) {
+  // The volumes the volume set mounts by default: without them it is fatal.
+  for (const char* volume :
+       {"PSPSET.POD", "PSPART.POD", "PSPMODEL.POD", "PSPSOUND.POD", "LANGUAGE.POD", "COMMON.POD"}) {
+    mkdisc::PodArchive pod;
+    pod.files.push_back({std::string("in_") + volume, {1, 2, 3}});
+    const std::vector<uint8_t> bytes = mkdisc::writePod(pod);
+    std::ofstream(disc / "PSP_GAME/USRDIR" / volume, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  setGameMain([](int, char**) {
+    initEngine();
+    gSeen.randomState = scratchTop();
+    gSeen.copiesNull = CMini3D::getTempVertexBuffer() == nullptr;
+    handBack();
+  });
+  ASSERT_EQ(boot({}), 0);
+  EXPECT_EQ(gSeen.randomState, kScratchStackBase);
+  EXPECT_FALSE(gSeen.copiesNull);
+  size_t at = 0;
+  for (const char* step : {"initInt", "initDosio", "initScratchMemory", "initStreams", "gPod->init()", "initMessage",
+                           "initTexture", "init2d", "init3d", "initControls"}) {
+    const std::string open = std::string(step) + " {\n", close = std::string("} ") + step + "\n";
+    const size_t opened = indexOf(open), closed = indexOf(close);
+    ASSERT_NE(opened, std::string::npos) << open;
+    ASSERT_NE(closed, std::string::npos) << close;
+    EXPECT_LE(at, opened) << step << " out of order";
+    EXPECT_LT(opened, closed) << step;
+    at = closed;
+  }
+  EXPECT_LT(indexOf("initInt {\n"), indexOf("Timer resolution is "));
+  EXPECT_LT(indexOf("init3d {\n"), indexOf("CMini3D::init\n"));
+  EXPECT_LT(indexOf("CMini3D::init\n"), indexOf("} init3d\n"));
+  EXPECT_EQ(gPod->count, 6);
 }
 
 TEST_F(Startup, ExitRequestEndsTheProgramWithStatus0) {

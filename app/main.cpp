@@ -19,6 +19,7 @@
 #include "handheld/host/host.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "handheld/net/faults.h"
 #include "handheld/net/net.h"
 #include "handheld/utility/sysparam.h"
 #if KZ6_HAVE_SDL
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   if (!options.adhocPeer.empty() && !hh::net::parsePeerAddress(options.adhocPeer, &net.peerHost, &net.peerPort))
     return fail("--adhoc-peer needs HOST:PORT, not '" + options.adhocPeer + "'");
   hh::net::configure(net);
+  if (options.wlanOff) hh::net::setWlanSwitch(false);
 
   hh::io::setDiscRoot(options.disc);
   hh::io::setMemoryStickRoot(options.ms);

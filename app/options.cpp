@@ -42,6 +42,7 @@ std::string usageText() {
          "  --fullscreen        fill the screen, keeping the aspect\n"
          "  --nickname NAME     the name the other player sees (default Player)\n"
          "  --adhoc-peer H:P    network play with another machine (default: find one on this machine)\n"
+         "  --wlan-off          the handheld's wireless switch is off: network play fails\n"
          "  --help              this text\n";
 }
 
@@ -64,6 +65,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--wlan-off") {
+      o.wlanOff = true;
     } else if (a == "--disc") {
       if (!value(o.disc)) return std::nullopt;
     } else if (a == "--ms") {

@@ -24,6 +24,7 @@ struct Options {
   std::string wav;
   std::string nickname = "Player";
   std::string adhocPeer;  // HOST:PORT of another machine; empty: find a peer on this one
+  bool wlanOff = false;   // the handheld's wireless switch is off
   bool help = false;
 };
 

@@ -74,6 +74,9 @@ void CMatchingMenu::init() {
   if (sound.startSoundOutput) sound.startSoundOutput(true);
   if (result != 0) {
     debugPrintf("gPSPNetGame->start() returned 0x%x\n", static_cast<unsigned>(result));
+    // The player is told why when the error check knows (the wireless switch
+    // off, a suspend); the configuration dialog shows nothing of it here.
+    if (net().checkNetworkError) net().checkNetworkError();
     if (net().end) net().end(true);
     started = false;
     return;

@@ -32,6 +32,7 @@
 #include "frontend/qx_menu.h"
 #include "frontend/unlockable.h"
 #include "glue/arcade_main.h"
+#include "glue/engine_services.h"
 #include "glue/frameshell.h"
 #include "glue/kit_sound.h"
 #include "glue/shell_state.h"
@@ -169,7 +170,10 @@ int32_t runModeMenu() {
 
 void setShellServices(const ShellServices& services) { gServices = services; }
 
-void releaseShellStatics() { gUnlockableTable.clear(); }
+void releaseShellStatics() {
+  gUnlockableTable.clear();
+  forgetNetGame();
+}
 const ShellServices& shellServices() { return gServices; }
 
 void resetFrameTime() {
@@ -244,6 +248,7 @@ void gameMain(int argCount, char** argCopies) {
   gSound->setChannelVolume(0, 0.7f);
   gSound->setChannelVolume(1, 0.7f);
   installMusic();
+  installEngineServices();
 
   gUnlockableTable.load();
   gSound->getSampleTable().load("samplelist.txt");
@@ -285,6 +290,10 @@ void gameMain(int argCount, char** argCopies) {
 }
 
 void returnToLauncher() {
+  // The peer hears that this side left before the launcher takes over; the
+  // network object's static destructor comes too late for any system call.
+  gPSPNetGame.end(false);
+
   STextureRef screen{};
   setTextureName(screen, kLoadScreen);
   cacheTextureOrFail(screen);

@@ -17,9 +17,9 @@ void askSaveOnExit();
 // The profile's token count right after the launcher's profile was read.
 extern int32_t tokensAtStart;
 
-// Gives back what the statics loaded by the game main hold on the engine heap.
-// The program calls it once the session is over: the heap goes before the
-// statics are destroyed.
+// Gives back what the statics loaded by the game main hold on the engine heap,
+// and forgets the network the session ran. The program calls it once the
+// session is over: the heap goes before the statics are destroyed.
 void releaseShellStatics();
 
 // The frame time of the last end of frame: about 1/65,536 s units, and seconds.

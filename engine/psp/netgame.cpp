@@ -66,6 +66,12 @@ void showErrorDialog(int code, const char* text) {
 
 void setNetGameServices(const SNetGameServices& services) { gServices = services; }
 
+void forgetNetGame() {
+  gPSPNetGame.gameModeActive = 0;
+  gPSPNetGame.isConnected = 0;
+  gNetPower = NetPowerRecord{};
+}
+
 CPSPNetGame::CPSPNetGame()
     : powerFlags(0),
       matchingId(0),

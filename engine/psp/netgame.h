@@ -146,6 +146,12 @@ struct SNetGameServices {
 };
 void setNetGameServices(const SNetGameServices& services);
 
+// For the program's shutdown, after the session that ran the network is over:
+// the system took the libraries down with it, so gPSPNetGame forgets its
+// connection and game mode without calling them (its destructor then has
+// nothing to end).
+void forgetNetGame();
+
 // The banned-word list and the mask table.
 extern const char* const kBannedWords[32];
 extern const int32_t kBannedWordCount;

@@ -1,6 +1,9 @@
 #include "handheld/utility/netconf.h"
 
+#include <cstring>
 #include <mutex>
+
+#include "handheld/net/net.h"
 
 namespace hh::utility {
 namespace {
@@ -16,6 +19,22 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+bool adhocAction(int action) {
+  return action == SCE_UTILITY_NETCONF_CONNECT_ADHOC || action == SCE_UTILITY_NETCONF_CREATE_ADHOC ||
+         action == SCE_UTILITY_NETCONF_JOIN_ADHOC;
+}
+
+// What the dialog does once the player has gone through it: an ad-hoc action
+// joins the block's group (the control library must be up, the wireless
+// switch on). Its result, as the dialog reports it.
+int carryOut(const SceUtilityNetconfParam& params) {
+  if (!adhocAction(params.action)) return 0;
+  char group[sizeof params.adhocParam->name + 1] = {};
+  std::memcpy(group, params.adhocParam->name, sizeof params.adhocParam->name);
+  const int result = sceNetAdhocctlConnect(group);
+  return result < 0 ? result : 0;
 }
 
 bool knownAction(int action) {
@@ -57,7 +76,8 @@ int sceUtilityNetconfInitStart(SceUtilityNetconfParam* params) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.lock);
   if (s.dialog.status != SCE_UTILITY_STATUS_NONE) return hh::err::kUtilityBusy;
-  if (!params || params->base.size != sizeof(SceUtilityNetconfParam) || !hh::utility::knownAction(params->action))
+  if (!params || params->base.size != sizeof(SceUtilityNetconfParam) || !hh::utility::knownAction(params->action) ||
+      (hh::utility::adhocAction(params->action) && !params->adhocParam))
     return hh::err::kUtilityBadParam;
   s.params = params;
   s.dialog.start();
@@ -74,15 +94,21 @@ int sceUtilityNetconfGetStatus() {
 
 int sceUtilityNetconfUpdate(int) {
   auto& s = state();
-  std::lock_guard<std::mutex> g(s.lock);
-  const int due = s.dialog.update();
-  if (due != 1) return due;
+  SceUtilityNetconfParam* params = nullptr;
   int result = 0;
-  if (s.cancels > 0) {
-    --s.cancels;
-    result = SCE_UTILITY_RESULT_CANCELLED;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    const int due = s.dialog.update();
+    if (due != 1) return due;
+    params = s.params;
+    if (s.cancels > 0) {
+      --s.cancels;
+      result = SCE_UTILITY_RESULT_CANCELLED;
+    }
   }
-  s.params->base.result = result;
+  // The network calls may switch threads: not under the dialog's lock.
+  if (result == 0) result = hh::utility::carryOut(*params);
+  params->base.result = result;
   return 0;
 }
 

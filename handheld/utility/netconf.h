@@ -1,6 +1,8 @@
 // The network configuration dialog and the network modules. The dialog picks
-// or sets up a connection; here it always succeeds at once, unless a test has
-// the player back out. The network modules, like the AV modules, only need to
+// or sets up a connection; here it goes through at once, unless a test has
+// the player back out. An ad-hoc action then joins the block's group
+// (sceNetAdhocctlConnect), and the dialog's result is that call's error if it
+// fails (the control library not up, the wireless switch off). The network modules, like the AV modules, only need to
 // be loaded before the network libraries are used; no module files exist.
 #pragma once
 #include "handheld/types.h"
@@ -27,7 +29,8 @@ struct SceUtilityNetconfParam {
 };
 
 // 0, kUtilityBusy while the dialog runs, kUtilityBadParam for a null block, a
-// header size other than sizeof(SceUtilityNetconfParam) or an unknown action.
+// header size other than sizeof(SceUtilityNetconfParam), an unknown action or
+// an ad-hoc action without its ad-hoc block.
 int sceUtilityNetconfInitStart(SceUtilityNetconfParam* params);
 int sceUtilityNetconfGetStatus();
 int sceUtilityNetconfUpdate(int animationSpeed);

@@ -19,7 +19,7 @@ TEST(Options, ValuesReachTheirFields) {
   auto o = parse({"--disc", "d", "--ms", "m", "--profile", "p", "--handback", "h", "--headless",
                   "--frames", "60", "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png",
                   "--frame-log", "f", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
-                  "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960"});
+                  "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960", "--wlan-off"});
   // clang-format on
   ASSERT_TRUE(o);
   EXPECT_EQ(o->disc, "d");
@@ -41,6 +41,8 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_EQ(o->wav, "w");
   EXPECT_EQ(o->nickname, "Ann");
   EXPECT_EQ(o->adhocPeer, "10.1.2.3:47960");
+  EXPECT_TRUE(o->wlanOff);
+  EXPECT_FALSE(parse({})->wlanOff);
 }
 
 TEST(Options, GpiTakesDecimalToo) {

@@ -141,6 +141,14 @@ TEST(GameShell, MenuMusicPlaysIntoTheWav) {
     EXPECT_GT(power, 1e-2) << note;
     EXPECT_GT(power, 50 * quiet) << note;
   }
+  // No clicks: a note that starts mid-wave jumps by a tenth of full scale
+  // from one sample to the next; the smooth music moves less than 1 %.
+  double largestStep = 0;
+  size_t at = 0;
+  for (size_t i = 1; i < mono.size(); ++i) {
+    if (std::abs(mono[i] - mono[i - 1]) > largestStep) largestStep = std::abs(mono[i] - mono[i - 1]), at = i;
+  }
+  EXPECT_LT(largestStep, 0.03) << "a click at sample " << at;
   fs::remove_all(dir);
 }
 
@@ -169,7 +177,61 @@ TEST(GameShell, TwoProgramsHostAndJoinThroughTheLobby) {
   EXPECT_NE(second.out.find("arcadeMain"), std::string::npos);
   EXPECT_TRUE(isProfileText(readFile(dir + "/host-back.txt")));
   EXPECT_TRUE(isProfileText(readFile(dir + "/join-back.txt")));
+  // Each leaves the game mode and ends the network before the hand-back,
+  // while the system still runs; nothing of it is left for the exit.
+  for (const Kz6Run* run : {&first, &second}) {
+    const size_t ended = run->out.find("Communications ended.\n"), passing = run->out.find("passing ");
+    EXPECT_NE(ended, std::string::npos) << run->out;
+    EXPECT_LT(ended, passing) << run->out;
+    EXPECT_EQ(run->out.find("No disconnect event after leaving game mode"), std::string::npos) << run->out;
+  }
   fs::remove_all(dir);
+}
+
+// The engine's full-screen dialog: a black screen in a bevelled frame (black,
+// grey, white, grey, black from the edge in).
+bool showsDialogFrame(const std::string& png) {
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  if (!hh::display::readPng(png, pixels, width, height) || width != 480 || height != 272) return false;
+  auto grey = [&](int x, int y) {
+    const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+    const uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+    return (r == g || r + 4 >= g) && (g == b || g + 4 >= b) ? static_cast<int>(g) : -1;
+  };
+  const int ring[5] = {grey(0, 136), grey(1, 136), grey(2, 136), grey(3, 136), grey(10, 136)};
+  return ring[0] >= 0 && ring[0] < 0x10 && ring[1] > 0x70 && ring[1] < 0x90 && ring[2] > 0xF0 && ring[3] > 0x70 &&
+         ring[3] < 0x90 && ring[4] >= 0 && ring[4] < 0x10;
+}
+
+TEST(GameShell, ANetworkStartWithTheWirelessSwitchOffSaysSo) {
+  // "Host Network Game" at flip 50; the error dialog holds until cross.
+  const std::string dir = makeTempDir("wlan");
+  const std::string script = padScript(dir, "pad.txt", {{kMenuUp, "down"}, {50, "cross"}, {150, "cross"}});
+  const std::string menu = dir + "/menu.png", dialog = dir + "/dialog.png", after = dir + "/after.png";
+  Kz6Run run =
+      runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--wlan-off", "--gpi", "1", "--frames", "260",
+              "--screenshot", "20:" + menu, "--screenshot", "120:" + dialog, "--screenshot", "250:" + after});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const char* expected[] = {
+      "CPSPNetGame: starting net configuration...\n",
+      "gPSPNetGame->start() returned 0x80410b09\n",
+      "Running error dialog A network error occurred. The WLAN switch was turned off.\n",
+      "Done running error dialog\n",
+      "CPSPNetGame::checkNetworkError() : Error dialog complete for switch off.\n",
+      "Running message dialog Disconnecting from network...\n",
+      "Communications ended.\n",
+  };
+  size_t at = 0;
+  for (const char* line : expected) {
+    const size_t found = run.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
+    at = found;
+  }
+  EXPECT_FALSE(showsDialogFrame(menu));
+  EXPECT_TRUE(showsDialogFrame(dialog)) << "the error dialog is on screen: " << dialog;
+  EXPECT_FALSE(showsDialogFrame(after)) << "back in the mode menu: " << after;
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 TEST(GameShell, DiscWithoutABootVolumeIsRefusedInOneLine) {

@@ -146,7 +146,7 @@ MenuNetLink fakeNetLink() {
     return 0;
   };
   l.getMatchingState = [] { return gNet.matchingState; };
-  l.checkNetworkError = [] { return gNet.networkError; };
+  l.checkNetworkError = [] { return ++gNet.errorChecks, gNet.networkError; };
   l.countListEntries = [] { return static_cast<int>(gNet.peers.size()); };
   l.getNameByAddress = [](int index, char* buffer, int size) {
     if (index < 0 || index >= static_cast<int>(gNet.peers.size())) {

@@ -61,6 +61,7 @@ struct FakeNet {
   int startResult = 0;
   int matchingState = 1;
   int networkError = 0;
+  int errorChecks = 0;  // calls of checkNetworkError
   std::vector<std::string> peers;
   std::vector<std::string> calls;  // "setHost", "start", "end(1)", "acceptChild(2)", ...
   int calledCount(const std::string& call) const;

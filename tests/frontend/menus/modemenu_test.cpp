@@ -100,6 +100,7 @@ TEST_F(ModeMenu, AFailedNetworkStartEndsItForciblyAndStaysInTheMenu) {
     EXPECT_TRUE(menu.isActive());
     EXPECT_EQ(answers[3], 0);
     EXPECT_EQ(gNet.calls, (std::vector<std::string>{"setHost", "start", "end(1)"}));
+    EXPECT_EQ(gNet.errorChecks, 1) << "the error check tells the player why, when it knows";
     EXPECT_TRUE(ModeMenu::logged("gPSPNetGame->start() returned 0x80410d00"));
     EXPECT_EQ(gSounds.outputStops, 1);
     EXPECT_EQ(gSounds.outputStarts, 1);

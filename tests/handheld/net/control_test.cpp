@@ -1,5 +1,6 @@
 // Ad-hoc control: peers of the group, game-mode rooms and their blocks, and
 // the faults that tests can cause.
+#include "handheld/utility/netconf.h"
 #include "tests/handheld/net/net_fixture.h"
 
 using namespace nt;
@@ -72,6 +73,47 @@ TEST_F(Control, ALateComerAndTheGroupLearnEachOthersNameAtOnce) {
     EXPECT_TRUE(waitFor([&] { return bobKnewAlice; }, 100'000));
     char name[128];
     EXPECT_EQ(sceNetAdhocctlGetNameByAddr(&kBob, name), 0);
+    takeDown();
+  });
+}
+
+// The system's network configuration dialog, run as a program runs it: an
+// ad-hoc action joins its group, or reports why it could not.
+int runConnectDialog(const char* group) {
+  SceUtilityNetconfAdhoc adhoc{};
+  std::memcpy(adhoc.name, group, std::strlen(group));
+  SceUtilityNetconfParam p{};
+  p.base.size = sizeof p;
+  p.action = SCE_UTILITY_NETCONF_CONNECT_ADHOC;
+  p.adhocParam = &adhoc;
+  p.base.result = 12345;
+  if (sceUtilityNetconfInitStart(&p) != 0) return -1;
+  for (int turn = 0; turn < 100; ++turn) {
+    const int status = sceUtilityNetconfGetStatus();
+    if (status == SCE_UTILITY_STATUS_VISIBLE) sceUtilityNetconfUpdate(1);
+    if (status == SCE_UTILITY_STATUS_FINISHED) sceUtilityNetconfShutdownStart();
+    if (status == SCE_UTILITY_STATUS_NONE && turn > 0) return p.base.result;
+    sceKernelDelayThread(100);
+  }
+  return -2;
+}
+
+TEST_F(Control, TheConfigurationDialogJoinsItsAdhocGroup) {
+  ControlLog alice;
+  hh::utility::resetNetconf();
+  run([&] {
+    EXPECT_EQ(runConnectDialog("KZ"), hh::err::kAdhocctlNotInitialized) << "no control library yet";
+    bringUp(&alice, nullptr);
+    hh::net::setWlanSwitch(false);
+    EXPECT_EQ(runConnectDialog("KZ"), hh::err::kAdhocctlWlanOff);
+    int state = -1;
+    sceNetAdhocctlGetState(&state);
+    EXPECT_EQ(state, PSP_ADHOCCTL_STATE_DISCONNECTED);
+    hh::net::setWlanSwitch(true);
+    EXPECT_EQ(runConnectDialog("KZ"), 0);
+    sceNetAdhocctlGetState(&state);
+    EXPECT_EQ(state, PSP_ADHOCCTL_STATE_CONNECTED);
+    EXPECT_TRUE(waitFor([&] { return alice.has("connect"); }, 100'000));
     takeDown();
   });
 }

@@ -39,8 +39,11 @@ std::vector<int> runNetconf(SceUtilityNetconfParam& p) {
 }
 
 TEST_F(NetconfTest, TheDialogSucceedsUnlessThePlayerBacksOut) {
-  SceUtilityNetconfAdhoc adhoc{"KZ6", 0};
-  SceUtilityNetconfParam p = adhocBlock(&adhoc);
+  // An access-point action asks nothing of the network libraries (the ad-hoc
+  // ones join their group: tests/handheld/net).
+  SceUtilityNetconfParam p{};
+  p.base.size = sizeof p;
+  p.action = SCE_UTILITY_NETCONF_CONNECT_APNET;
   p.base.result = -1;
   EXPECT_EQ(runNetconf(p), (std::vector<int>{1, 2, 3, 4, 0}));
   EXPECT_EQ(p.base.result, 0);
@@ -60,6 +63,8 @@ TEST_F(NetconfTest, BadBlocksAndASecondStartAreRefused) {
   wrongSize.base.size = 12;
   SceUtilityNetconfParam wrongAction = p;
   wrongAction.action = 99;
+  SceUtilityNetconfParam noAdhocBlock = adhocBlock(nullptr);
+  EXPECT_EQ(sceUtilityNetconfInitStart(&noAdhocBlock), hh::err::kUtilityBadParam);
   EXPECT_EQ(sceUtilityNetconfInitStart(nullptr), hh::err::kUtilityBadParam);
   EXPECT_EQ(sceUtilityNetconfInitStart(&wrongSize), hh::err::kUtilityBadParam);
   EXPECT_EQ(sceUtilityNetconfInitStart(&wrongAction), hh::err::kUtilityBadParam);

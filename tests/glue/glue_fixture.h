@@ -22,6 +22,7 @@
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
+#include "tests/support/fatal.h"
 #include "tests/support/files.h"
 #include "tests/support/logtap.h"
 #include "tools/mkdisc/lib/discspec.h"
@@ -32,15 +33,7 @@ using kz6test::logged;
 using kz6test::logLines;
 using kz6test::tapLine;
 
-// The message of the fatal error that fn raises, or "" when it raises none.
-inline std::string fatalOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "";
-}
+using kz6test::fatalOf;
 
 inline std::vector<uint8_t> pattern(size_t n, unsigned seed = 7) {
   std::vector<uint8_t> bytes(n);

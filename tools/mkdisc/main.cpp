@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     mkdisc::readDiscSpecFile(argv[1], disc);
     disc.write(argv[2]);
     std::printf("mkdisc: %zu files written under %s/PSP_GAME/USRDIR\n", disc.files().size(), argv[2]);
+  } catch (const mkdisc::DiscSpecError& error) {
+    // A bad description (or a bad line of a file it names) says where.
+    std::fprintf(stderr, "mkdisc: %s\n", error.what());
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "mkdisc: %s\n", error.what());
     return 1;

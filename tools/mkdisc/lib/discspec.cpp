@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/mkdisc/lib/progdata.h"
+
 namespace mkdisc {
 
 namespace fs = std::filesystem;
@@ -231,9 +233,14 @@ class Parser {
     return static_cast<uint32_t>(value);
   }
 
-  std::vector<uint8_t> readHostFile(const Line& line, const std::string& name) const {
+  std::string hostPath(const std::string& name) const {
     fs::path path(name);
     if (path.is_relative()) path = fs::path(baseDir_) / path;
+    return path.string();
+  }
+
+  std::vector<uint8_t> readHostFile(const Line& line, const std::string& name) const {
+    const fs::path path(hostPath(name));
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(line, "cannot read host file " + path.string());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -277,6 +284,18 @@ class Parser {
           if (hi < 0 || lo < 0) fail(line, "bad hex digits '" + digits + "'");
           bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
         }
+      }
+      add(line, sink, tokens[1].text, std::move(bytes));
+    } else if (word == "progdata") {
+      if (tokens.size() != 4 || tokens[1].quoted || tokens[2].quoted || tokens[2].text != "<")
+        fail(line, "expected: progdata PATH < TEXTFILE");
+      const std::vector<uint8_t> text = readHostFile(line, tokens[3].text);
+      std::vector<uint8_t> bytes;
+      try {
+        bytes = writeProgData(parseProgData(std::string(text.begin(), text.end()), hostPath(tokens[3].text)));
+      } catch (const ProgDataError& error) {
+        // The text's own file and line say where.
+        throw DiscSpecError(error.what());
       }
       add(line, sink, tokens[1].text, std::move(bytes));
     } else if (word == "msglist") {

@@ -1,0 +1,25 @@
+// Game_Work, the game work block the runtime core shares: the animation
+// scripts' variables, the random table, the frame stamp, the two scores, and
+// the settings-derived bytes every world reset copies in. Later parts of the
+// core add their fields (stage progress, background area) here.
+#pragma once
+#include <cstdint>
+
+constexpr int kAnimeVars = 16;
+constexpr int kRandEntries = 55;
+constexpr int kScoreBytes = 5;
+
+struct GAME_WORK {
+  // The scripts' shared variables, addressed by a byte index (0-12 in use).
+  int32_t animeVars[kAnimeVars];
+  uint16_t randSeed;
+  uint8_t randIndex;  // the current table entry
+  uint16_t randTable[kRandEntries];
+  uint8_t frameStamp;  // 1 and 2 in turn, once per frame
+  // Player 1's and player 2's nine-digit BCD scores, lowest two digits first.
+  uint8_t score[2][kScoreBytes];
+  uint8_t systemByte;
+  uint8_t cabinet;   // 255 shared-credit cabinet, else 0
+  uint8_t language;  // 0, or 3 on a Japanese system
+};
+extern GAME_WORK Game_Work;

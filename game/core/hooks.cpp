@@ -1,0 +1,104 @@
+#include "game/core/hooks.h"
+
+#include "glue/kit_misc.h"
+
+CoreHooks gCoreHooks;
+
+namespace {
+
+enum Slot {
+  kSystemTask,
+  kGeoObjRelease,
+  kItemSprayMake,
+  kObjTargetPoint,
+  kPlayerGauge,
+  kPlayerGaugeTimer,
+  kPopupText,
+  kPchrRideStatusGet,
+  kSceneResetAll,
+  kRankingLoad,
+  kNameEntryClear,
+  kMenuSpriteDrawFrame,
+  kSlots
+};
+bool gReported[kSlots];
+
+// The empty slot's one line.
+template <class Fn>
+bool missing(Fn* fn, Slot slot, const char* name) {
+  if (fn) return false;
+  if (!gReported[slot]) {
+    gReported[slot] = true;
+    logPrintf("%s not built\n", name);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Core_hooks_reset() {
+  gCoreHooks = CoreHooks{};
+  for (bool& r : gReported) r = false;
+}
+
+namespace hook {
+
+void System_task(TASK* task) {
+  if (!missing(gCoreHooks.System_task, kSystemTask, "System_task")) gCoreHooks.System_task(task);
+}
+
+void GeoObj_release(TASK* task) {
+  if (!missing(gCoreHooks.GeoObj_release, kGeoObjRelease, "GeoObj_release")) gCoreHooks.GeoObj_release(task);
+}
+
+TASK* Item_spray_make(TASK* victim, int32_t x, int32_t y, int32_t vx, int32_t vy) {
+  if (missing(gCoreHooks.Item_spray_make, kItemSprayMake, "Item_Task")) return &DummyTask;
+  return gCoreHooks.Item_spray_make(victim, x, y, vx, vy);
+}
+
+void Obj_target_point(TASK* task, int32_t* x, int32_t* y) {
+  if (!missing(gCoreHooks.Obj_target_point, kObjTargetPoint, "Obj_target_point"))
+    return gCoreHooks.Obj_target_point(task, x, y);
+  *x = task->posLink->absX >> 16;
+  *y = task->posLink->absY >> 16;
+}
+
+uint16_t Player_gauge(int n) {
+  return missing(gCoreHooks.Player_gauge, kPlayerGauge, "Player_gauge") ? 0 : gCoreHooks.Player_gauge(n);
+}
+
+uint16_t Player_gauge_timer(int n) {
+  return missing(gCoreHooks.Player_gauge_timer, kPlayerGaugeTimer, "Player_gauge_timer")
+             ? 0
+             : gCoreHooks.Player_gauge_timer(n);
+}
+
+TASK* Popup_text(const char* text, int n, int16_t* index) {
+  if (missing(gCoreHooks.Popup_text, kPopupText, "Popup_text")) return &DummyTask;
+  return gCoreHooks.Popup_text(text, n, index);
+}
+
+void Pchr_ride_status_get(int n, RIDE_STATUS* status) {
+  status->kind = 0;
+  if (!missing(gCoreHooks.Pchr_ride_status_get, kPchrRideStatusGet, "Pchr_ride_status_get"))
+    gCoreHooks.Pchr_ride_status_get(n, status);
+}
+
+void Scene_reset_all() {
+  if (!missing(gCoreHooks.Scene_reset_all, kSceneResetAll, "Scene_reset_all")) gCoreHooks.Scene_reset_all();
+}
+
+void Ranking_load() {
+  if (!missing(gCoreHooks.Ranking_load, kRankingLoad, "Ranking_load")) gCoreHooks.Ranking_load();
+}
+
+void Name_entry_clear() {
+  if (!missing(gCoreHooks.Name_entry_clear, kNameEntryClear, "Name_entry_clear")) gCoreHooks.Name_entry_clear();
+}
+
+void MenuSprite_draw_frame() {
+  if (!missing(gCoreHooks.MenuSprite_draw_frame, kMenuSpriteDrawFrame, "MenuSprite_draw_frame"))
+    gCoreHooks.MenuSprite_draw_frame();
+}
+
+}  // namespace hook

@@ -1,0 +1,59 @@
+// The core's calls into the subsystems built on it (world objects, players,
+// vehicles, screens): named slots that each owner fills at start-up. While a
+// slot is empty its call logs "NAME not built" once and gives the neutral
+// answer (nothing made, DummyTask, gauge not full, vehicle kind 0, the
+// victim's position), so the core runs before its neighbours exist.
+//
+// What the core reads of later work (scene kind and number, stage time, the
+// area-started byte, spawn-group counters, the text layer's cells) are core
+// variables their owners write (game/core/shared.h).
+#pragma once
+#include <cstdint>
+
+#include "game/core/task.h"
+
+// A player's vehicle status; its owner adds the fields after the kind.
+struct RIDE_STATUS {
+  uint8_t kind;  // 0: the player rides no vehicle
+};
+
+struct CoreHooks {
+  // The system task's step function (static ring row 1).
+  TaskFn System_task = nullptr;
+  // Task_kill gives back the task's moving-solid slot.
+  void (*GeoObj_release)(TASK* task) = nullptr;
+  // Score_award's bonus spray: one item made under the free-object parent at
+  // (x, y) with the velocity, 16.16; returns it.
+  TASK* (*Item_spray_make)(TASK* victim, int32_t x, int32_t y, int32_t vx, int32_t vy) = nullptr;
+  // The point objects aim at: x and y in whole pixels.
+  void (*Obj_target_point)(TASK* task, int32_t* x, int32_t* y) = nullptr;
+  // The player's gauge (0 to 0x4000) and its full-gauge timer.
+  uint16_t (*Player_gauge)(int n) = nullptr;
+  uint16_t (*Player_gauge_timer)(int n) = nullptr;
+  TASK* (*Popup_text)(const char* text, int n, int16_t* index) = nullptr;
+  void (*Pchr_ride_status_get)(int n, RIDE_STATUS* status) = nullptr;
+  void (*Scene_reset_all)() = nullptr;
+  void (*Ranking_load)() = nullptr;
+  void (*Name_entry_clear)() = nullptr;
+  void (*MenuSprite_draw_frame)() = nullptr;
+};
+extern CoreHooks gCoreHooks;
+
+// The calls through the slots, by the slots' names.
+namespace hook {
+void System_task(TASK* task);
+void GeoObj_release(TASK* task);
+TASK* Item_spray_make(TASK* victim, int32_t x, int32_t y, int32_t vx, int32_t vy);
+void Obj_target_point(TASK* task, int32_t* x, int32_t* y);
+uint16_t Player_gauge(int n);
+uint16_t Player_gauge_timer(int n);
+TASK* Popup_text(const char* text, int n, int16_t* index);
+void Pchr_ride_status_get(int n, RIDE_STATUS* status);
+void Scene_reset_all();
+void Ranking_load();
+void Name_entry_clear();
+void MenuSprite_draw_frame();
+}  // namespace hook
+
+// Empties every slot and forgets which were reported (tests).
+void Core_hooks_reset();

@@ -1,0 +1,67 @@
+#include "game/core/hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/game/core/core_fixture.h"
+
+namespace {
+
+using core_test::CoreTest;
+using core_test::logLines;
+
+int countLines(const std::string& text) {
+  return static_cast<int>(std::count(logLines().begin(), logLines().end(), text));
+}
+
+TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
+  TASK* victim = Task_make(&Object_Parent, core_test::noStep, 0, "victim");
+  Pos_init(victim->posLink, nullptr, 120, -40);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(hook::Item_spray_make(victim, 0, 0, 0, 0), &DummyTask);
+    EXPECT_EQ(hook::Popup_text("x16", 0, nullptr), &DummyTask);
+    int32_t x = 0, y = 0;
+    hook::Obj_target_point(victim, &x, &y);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, -40);
+    EXPECT_EQ(hook::Player_gauge(1), 0);
+    EXPECT_EQ(hook::Player_gauge_timer(0), 0);
+    RIDE_STATUS status{7};
+    hook::Pchr_ride_status_get(0, &status);
+    EXPECT_EQ(status.kind, 0);
+    hook::GeoObj_release(victim);
+    hook::System_task(&System_Task);
+    hook::Scene_reset_all();
+    hook::Ranking_load();
+    hook::Name_entry_clear();
+    hook::MenuSprite_draw_frame();
+  }
+  for (const char* name : {"Item_Task", "Popup_text", "Obj_target_point", "Player_gauge", "Player_gauge_timer",
+                           "Pchr_ride_status_get", "GeoObj_release", "System_task", "Scene_reset_all", "Ranking_load",
+                           "Name_entry_clear", "MenuSprite_draw_frame"})
+    EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
+}
+
+TEST_F(CoreTest, FilledSlotsAreCalled) {
+  static int calls;
+  calls = 0;
+  gCoreHooks.Pchr_ride_status_get = [](int n, RIDE_STATUS* s) { s->kind = static_cast<uint8_t>(n + 3); };
+  gCoreHooks.Player_gauge = [](int n) { return static_cast<uint16_t>(0x4000 + n); };
+  gCoreHooks.Scene_reset_all = [] { ++calls; };
+  RIDE_STATUS status{};
+  hook::Pchr_ride_status_get(1, &status);
+  EXPECT_EQ(status.kind, 4);
+  EXPECT_EQ(hook::Player_gauge(1), 0x4001);
+  hook::Scene_reset_all();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(countLines("Scene_reset_all not built\n"), 0);
+  // The system task's row runs the slot once the owner fills it.
+  gCoreHooks.System_task = [](TASK*) { ++calls; };
+  Task_init();
+  Task_restart(&Head, core_test::noStep);
+  runPass();
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/progdata.h"
 #include "engine/psp/psprun.h"
+#include "game/core/boot.h"
+#include "game/core/frame.h"
+#include "glue/arcade_main.h"
 #include "glue/gamemain.h"
 #include "handheld/audio/mixer.h"
 #include "handheld/ctrl/ctrl.h"
@@ -107,6 +111,14 @@ int main(int argc, char** argv) {
   }
   if (!resolveOptions(options, KZ6_DEFAULT_DISC, error)) return fail(error);
   if (!checkDisc(options.disc, error)) return fail(error);
+  switch (loadProgramData(options.disc, error)) {
+    case ProgDataRead::kLoaded: break;
+    case ProgDataRead::kAbsent: return fail(error);
+    case ProgDataRead::kBad:
+      // A damaged table stops the program as the engine's fatal errors do.
+      std::fprintf(stderr, "kz6: %s\n", error.c_str());
+      return 3;
+  }
   if (!options.input.empty() && !hh::ctrl::loadScript(options.input, error)) return fail(error);
   if (!options.wav.empty() && !options.headless) return fail("--wav needs --headless");
 
@@ -156,9 +168,13 @@ int main(int argc, char** argv) {
   config.realtime = hh::host::backend().realtime();
 
   setGameMain(gameMain);
+  setArcadeMain(Game_main);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());
   releaseShellStatics();
+  // Where the arcade game stood when the run ended, for the logs of replays.
+  if ((options.gpi & 1) && World_running)
+    std::printf("kz6: the game ended in mode %d, Head's frame %u\n", Current_game_mode, Frame_counter);
   // The last partial grain still belongs in the --wav file.
   hh::audio::mixerFlushAll();
   hh::display::finishCapture();

@@ -9,9 +9,11 @@ add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_demo_src}
   COMMAND $<TARGET_FILE:demodisc_content> ${_demo_src}/content
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt ${_demo_src}/demodisc.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt ${_demo_src}/progdata.txt
   COMMAND $<TARGET_FILE:mkdisc> ${_demo_src}/demodisc.txt ${KZ6_DEMO_DISC}
   COMMAND ${CMAKE_COMMAND} -E touch ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   DEPENDS demodisc_content mkdisc ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
+          ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt
           ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp
   COMMENT "Making the demo disc")
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp)

@@ -5,6 +5,7 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/psp/controls.h"
+#include "engine/psp/gebackend.h"
 #include "engine/psp/platform/platform.h"
 #include "engine/sound/sound.h"
 #include "frontend/gamemodeblock.h"
@@ -19,6 +20,9 @@
 #include "handheld/kernel/kernel.h"
 
 int32_t endFrameCount = 0;
+
+// The back end shows its first picture as it starts, then one per flip.
+int32_t displayFlipCount() { return static_cast<int32_t>(geFrameCounter()) + 1; }
 
 namespace {
 

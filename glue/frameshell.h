@@ -7,6 +7,9 @@
 
 // Incremented by every end of frame, also those of the game's waiting loops.
 extern int32_t endFrameCount;
+// The display's pictures so far, the shell's own included, numbered as the
+// frame log numbers them.
+int32_t displayFlipCount();
 
 void sxaVSyncSetCallBackFunction(void (*routine)());
 // Repeats the network step until both players' buttons are ready, then runs

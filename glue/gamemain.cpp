@@ -35,6 +35,7 @@
 #include "glue/engine_services.h"
 #include "glue/frameshell.h"
 #include "glue/kit_sound.h"
+#include "glue/kit_textures.h"
 #include "glue/shell_state.h"
 #include "handheld/io/umd.h"
 #include "handheld/power/power.h"
@@ -173,6 +174,8 @@ void setShellServices(const ShellServices& services) { gServices = services; }
 void releaseShellStatics() {
   gUnlockableTable.clear();
   forgetNetGame();
+  // The kit's white texture, which the game's drawing makes.
+  resetKitTextures();
 }
 const ShellServices& shellServices() { return gServices; }
 

@@ -240,7 +240,17 @@ int gdFsRead(GdFsHandle, int sectors, void* destination) {
   if (!gFileOpen) FATAL_ERROR(kSite, "Can't open file");
   if (sectors < 0 || sectors > INT32_MAX / kKitSectorSize)
     FATAL_ERROR(kSite, "gdFsRead - Bad sector count %d", sectors);
-  gFileStream.read(destination, sectors * kKitSectorSize);
+  // A read the stream reports failed, or one that ends before the file does,
+  // is a failure the loader retries; a short read at the file's end is not.
+  const int32_t position = gFileStream.tell();
+  const int32_t left = position >= 0 && position < gFileStream.size() ? gFileStream.size() - position : 0;
+  const int32_t asked = sectors * kKitSectorSize;
+  const int32_t expected = asked < left ? asked : left;
+  const int32_t got = gFileStream.read(destination, asked);
+  if (expected > 0 && got != expected) {
+    debugPrintf("gdFsRead failed: %d of %d bytes\n", got < 0 ? 0 : got, expected);
+    return -1;
+  }
   return 0;
 }
 

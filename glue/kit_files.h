@@ -59,6 +59,8 @@ using GdFsHandle = void*;
 GdFsHandle gsFsOpen(const char* name, void* unused);
 void gsFsClose(GdFsHandle handle);
 int gdFsSeek(GdFsHandle handle, int sector, int mode);
+// Reads sectors x 2,048 bytes from the current position: 0, or -1 when the
+// stream reports a failure or the bytes end before the file does.
 int gdFsRead(GdFsHandle handle, int sectors, void* destination);
 int gdFsGetFileSize(GdFsHandle handle, int32_t* size);
 int gsFsMount();

@@ -34,6 +34,7 @@ void njSetBlendFactor(int which, int factor) {
   if (which == 1) CMini3D::setDestBlend(factor == 6 ? 0 : 1);
 }
 
+void* syMalloc(uint32_t size) { return heapAlloc(size); }
 void syHeapFree(void* block) { heapFree(block); }
 int glueLoopHook() { return 0; }
 

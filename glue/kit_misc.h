@@ -21,6 +21,8 @@ void njSetBackgroundColor(uint32_t color, uint32_t unused1, uint32_t unused2);
 // which 1 (destination): code 6 sets the renderer's destination blend to 0,
 // any other to 1; which 0 (source) changes nothing.
 void njSetBlendFactor(int which, int factor);
+// A block of the engine's heap (null when it has no room), and its release.
+void* syMalloc(uint32_t size);
 void syHeapFree(void* block);
 int glueLoopHook();
 

@@ -5,3 +5,4 @@ void Pal_init() {}
 void Pal_step() {}
 void Pal_upload() {}
 void Pal_release(TASK*) {}
+void Pal_debug_draw() {}

@@ -12,3 +12,5 @@ void Pal_step();
 void Pal_upload();
 // Gives back the palette slots the task holds.
 void Pal_release(TASK* task);
+// The palette RAM image as a grid on the debug statistics page.
+void Pal_debug_draw();

@@ -20,24 +20,27 @@ namespace fs = std::filesystem;
 constexpr int kMenuUp = 30;
 // Bounds every run: a shell that never hands back ends here without a hand-back.
 const std::string kFrameBound = "3000";
+// A network pair runs on the real clock: long enough for the lobby and the
+// first frames of the game.
+const std::string kNetworkFrameBound = "1500";
 
 bool isProfileText(const std::string& text) {
   return text.rfind("vers\n5\n", 0) == 0 && text.find("Tokens\n") != std::string::npos;
 }
 
-TEST(GameShell, ModeMenuChoicesHandTheProfileBack) {
-  for (const char* button : {"cross", "circle"}) {
+TEST(GameShell, BackingOutHandsTheProfileBackAndSinglePlayEntersTheGame) {
+  for (const char* button : {"circle", "cross"}) {
     SCOPED_TRACE(button);
+    const bool play = std::string(button) == "cross";
     const std::string dir = makeTempDir(std::string("choice-") + button);
     const std::string script = padScript(dir, "pad.txt", {{kMenuUp, button}});
     const std::string handback = dir + "/handback.txt";
+    // The game never hands back by itself: its run ends at a short bound.
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--handback", handback, "--frames",
-                         kFrameBound, "--gpi", "1"});
+                         play ? "60" : kFrameBound, "--gpi", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(isProfileText(readFile(handback))) << readFile(handback);
-    // Cross enters the (placeholder) game, circle backs out: only cross boots it.
-    const bool booted = run.out.find("arcadeMain") != std::string::npos;
-    EXPECT_EQ(booted, std::string(button) == "cross");
+    EXPECT_EQ(isProfileText(readFile(handback)), !play) << readFile(handback);
+    EXPECT_EQ(run.out.find("World_reset : mode 3") != std::string::npos, play);
     EXPECT_NE(run.out.find("Mounted disc0:/PSP_GAME/USRDIR/KZ6DATA.POD OK"), std::string::npos);
     EXPECT_NE(run.out.find("argc was 0 (or less)\n"), std::string::npos);
     fs::remove_all(dir);
@@ -46,7 +49,7 @@ TEST(GameShell, ModeMenuChoicesHandTheProfileBack) {
 
 TEST(GameShell, ProfileHandedInIsHandedBackUnchanged) {
   const std::string dir = makeTempDir("roundtrip");
-  const std::string script = padScript(dir, "pad.txt", {{kMenuUp, "cross"}});
+  const std::string script = padScript(dir, "pad.txt", {{kMenuUp, "circle"}});
   const std::string first = dir + "/first.txt";
   ASSERT_EQ(runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--handback", first, "--frames", kFrameBound})
                 .status,
@@ -163,28 +166,20 @@ TEST(GameShell, TwoProgramsHostAndJoinThroughTheLobby) {
     join.push_back({kMenuUp + 30 + 20 * i, "cross"});
   }
   const std::string hostPad = padScript(dir, "host.txt", host), joinPad = padScript(dir, "join.txt", join);
-  auto [first, second] = runKz6Pair({"--headless", "--ms", dir + "/ms-host", "--input", hostPad, "--handback",
-                                     dir + "/host-back.txt", "--frames", "4000", "--gpi", "1"},
-                                    {"--headless", "--ms", dir + "/ms-join", "--input", joinPad, "--handback",
-                                     dir + "/join-back.txt", "--frames", "4000", "--gpi", "1"},
-                                    150);
+  // The pair plays on in lock step; each run ends at its frame bound.
+  auto [first, second] = runKz6Pair(
+      {"--headless", "--ms", dir + "/ms-host", "--input", hostPad, "--frames", kNetworkFrameBound, "--gpi", "1"},
+      {"--headless", "--ms", dir + "/ms-join", "--input", joinPad, "--frames", kNetworkFrameBound, "--gpi", "1"}, 150);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
   // Both reached the game-mode exchange before the game started.
   EXPECT_NE(first.out.find("Entering game mode (host)"), std::string::npos) << first.out;
   EXPECT_NE(second.out.find("Entering Game mode (join)"), std::string::npos) << second.out;
-  EXPECT_NE(first.out.find("arcadeMain"), std::string::npos);
-  EXPECT_NE(second.out.find("arcadeMain"), std::string::npos);
-  EXPECT_TRUE(isProfileText(readFile(dir + "/host-back.txt")));
-  EXPECT_TRUE(isProfileText(readFile(dir + "/join-back.txt")));
-  // Each leaves the game mode and ends the network before the hand-back,
-  // while the system still runs; nothing of it is left for the exit.
-  for (const Kz6Run* run : {&first, &second}) {
-    const size_t ended = run->out.find("Communications ended.\n"), passing = run->out.find("passing ");
-    EXPECT_NE(ended, std::string::npos) << run->out;
-    EXPECT_LT(ended, passing) << run->out;
-    EXPECT_EQ(run->out.find("No disconnect event after leaving game mode"), std::string::npos) << run->out;
-  }
+  // Then both started the game's world, which runs on in lock step: no
+  // hand-back comes (the network's end before one shows once the game offers
+  // a way out in network play).
+  EXPECT_NE(first.out.find("World_reset : mode 3"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("World_reset : mode 3"), std::string::npos) << second.out;
   fs::remove_all(dir);
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-// A pad that chooses single play at the mode menu, so that the shell hands back.
-std::string crossScript(const std::string& dir) { return padScript(dir, "pad.txt", {{30, "cross"}}); }
+// A pad that backs out of the mode menu, so that the shell hands back.
+std::string backOutScript(const std::string& dir) { return padScript(dir, "pad.txt", {{30, "circle"}}); }
 
 size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
@@ -18,7 +18,7 @@ TEST(Program, LogsTheDiscStartUpInOrderAndHandsBack) {
   std::string disc = copyDemoDisc("startup");
   std::string handback = disc + "/handback.txt";
   Kz6Run run = runKz6({"--headless", "--gpi", "0x1", "--disc", disc, "--ms", disc + "/ms", "--handback", handback,
-                       "--input", crossScript(disc), "--frames", "3000"});
+                       "--input", backOutScript(disc), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   const char* expected[] = {"PSPRUN: Largest available memory block: ", "PSPRUN: Static memory usage: ",
                             "Forcing files on disc0:\n", "Game disc detected\n"};
@@ -36,7 +36,7 @@ TEST(Program, LogsTheDiscStartUpInOrderAndHandsBack) {
 TEST(Program, PrintsNothingWithoutTheDebugSwitch) {
   std::string disc = copyDemoDisc("quiet");
   Kz6Run run =
-      runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input", crossScript(disc), "--frames", "3000"});
+      runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input", backOutScript(disc), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   std::filesystem::remove_all(disc);
@@ -72,7 +72,7 @@ TEST(Program, HelpListsEveryOption) {
 
 TEST(Program, DefaultDiscIsTheDemoDisc) {
   std::string ms = makeTempDir("defaultdisc");
-  Kz6Run run = runKz6({"--headless", "--gpi", "1", "--ms", ms, "--input", crossScript(ms), "--frames", "3000"});
+  Kz6Run run = runKz6({"--headless", "--gpi", "1", "--ms", ms, "--input", backOutScript(ms), "--frames", "3000"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Game disc detected"), std::string::npos);
   std::filesystem::remove_all(ms);

@@ -1,0 +1,187 @@
+#include "game/core/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/boot.h"
+#include "game/core/shared.h"
+#include "game/data/demo_data.h"
+#include "glue/kit_input.h"
+#include "tests/game/core/core_fixture.h"
+#include "tools/mkdisc/lib/progdata.h"
+
+namespace {
+
+using core_test::CoreTest;
+
+// The frames (1-based) in which the bit repeats while held from frame 1.
+std::vector<int> repeatFrames(int frames, uint16_t word = 0x1002) {
+  Pad_reset();
+  Pad_repeat_set(word);
+  std::vector<int> out;
+  for (int f = 1; f <= frames; ++f) {
+    Pad_repeat(0x10, 0);
+    if (Port_input[0].repeat & 0x10) out.push_back(f);
+  }
+  return out;
+}
+
+TEST(GameInput, HeldButtonsRepeatAfterTheDelayThenByTheInterval) {
+  EXPECT_EQ(repeatFrames(23), (std::vector<int>{2, 17, 19, 20, 21, 22, 23}));
+  // An interval of 4 repeats every third frame after the 19th... from D + I.
+  EXPECT_EQ(repeatFrames(30, 0x1004), (std::vector<int>{2, 17, 21, 24, 27, 30}));
+
+  Pad_reset();
+  Pad_repeat(0x10, 0);
+  EXPECT_EQ(Port_input[0].pressed, 0x10u);
+  Pad_repeat(0x10, 0);
+  EXPECT_EQ(Port_input[0].pressed, 0u);
+  EXPECT_EQ(Port_input[0].held, 0x10u);
+  // Let go and pressed again: a fresh press, its count starting over.
+  Pad_repeat(0, 0);
+  Pad_repeat(0x10, 0);
+  EXPECT_EQ(Port_input[0].pressed, 0x10u);
+  EXPECT_EQ(Port_input[0].repeat, 0u);
+  Pad_repeat(0x10, 0);
+  EXPECT_EQ(Port_input[0].repeat, 0x10u);
+}
+
+std::string stream(const std::string& bytes, size_t length) {
+  const size_t have = (bytes.size() + 1) / 3;  // "AA BB " pairs
+  return "{" + bytes + " FF*" + std::to_string(length - have) + "}";
+}
+
+void installDemos(const std::string& demo0, const std::string& demo1 = "07") {
+  const std::string text =
+      "[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) + "\n" + stream(demo1, kDemoStreamBytes) + "\n";
+  std::string error;
+  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo.txt")), error)) << error;
+}
+
+// Runs the demo for frames frames with the area started; the demo word of
+// each frame.
+std::vector<uint32_t> demoFrames(int frames) {
+  std::vector<uint32_t> words;
+  for (int f = 0; f < frames; ++f) {
+    Demo_step();
+    words.push_back(Demo_word);
+  }
+  return words;
+}
+
+TEST_F(CoreTest, DemoStreamsToggleBitsAfterTheirWaits) {
+  Task_restart(&Stage_Task, core_test::noStep);
+  Area_started = 1;
+  // Bit 19 after 2 frames and bit 20 right after it; bit 20 again after a
+  // wait of 7 that goes on for 3 more; bit 19 one frame after that.
+  installDemos("9A A0 A7 03 99");
+  Demo_start(0);
+  EXPECT_EQ(Demo_running(), 255);
+  const std::vector<uint32_t> words = demoFrames(16);
+  const uint32_t both = 1u << 19 | 1u << 20;
+  EXPECT_EQ(words[1], 0u);
+  EXPECT_EQ(words[2], both);  // two toggles in one frame
+  EXPECT_EQ(words[11], both);
+  EXPECT_EQ(words[12], 1u << 19);
+  EXPECT_EQ(words[13], 0u);
+
+  // Restarting gives the stream from its first byte, the word cleared; port
+  // 0 plays the word's high half.
+  Demo_start(0);
+  EXPECT_EQ(Demo_word, 0u);
+  EXPECT_EQ(demoFrames(3)[2], both);
+  EXPECT_EQ(Port_input[0].held, 0x18u);
+
+  // Without a started area the stream waits.
+  Demo_start(1);
+  Area_started = 0;
+  demoFrames(20);
+  EXPECT_EQ(Demo_running(), 255);
+  Demo_start(0xFFFF);
+  EXPECT_EQ(Demo_state, 0);
+}
+
+TEST_F(CoreTest, DemoEndsAtItsStreamsEndAndFeedsNothingMore) {
+  Task_restart(&Stage_Task, core_test::noStep);
+  Area_started = 1;
+  // 1,535 toggles of bits 20 and 19 in turn, then a full wait in the last
+  // byte: the byte after the stream reads 0, which closes the wait and
+  // toggles bit 20 once more (demo 1's first byte, 07, would have gone on).
+  std::string marks;
+  for (int i = 0; i < 1535; ++i) marks += i % 2 ? "98 " : "A0 ";
+  marks += "A7";
+  installDemos(marks, "07");
+  Demo_start(0);
+  demoFrames(12);
+  EXPECT_EQ(Demo_state, 2);
+  EXPECT_EQ(Demo_word, 1u << 19 | 1u << 20);
+  Demo_step();
+  EXPECT_EQ(Port_input[0].held, 0u);
+  EXPECT_EQ(Port_input[1].held, 0u);
+}
+
+TEST_F(CoreTest, StartRequestsGrantJoinableAllowedPlayers) {
+  SxaPadData start{};
+  start.buttons = start.copy = kSxaStart;
+  SxaPadData idle{};
+  Current_game_mode = kModeGame;
+  Players_allowed = 3;
+  Player_mode[0] = 0;
+  Player_mode[1] = 1;  // playing: not joinable
+  Play_phase = 2;
+  Start_requests_close();
+  EXPECT_EQ(Joinable_mask, 0x0D);
+  Port_input[0].raw = &start;
+  Port_input[1].raw = &start;
+  const int32_t credits = kitCreditCount();
+  Start_poll();
+  EXPECT_EQ(Granted_mask, 1);
+  EXPECT_EQ(kitCreditCount(), credits - 1);  // player 2's START spent nothing
+  Start_requests_close();
+  EXPECT_EQ(Player_mode[0], 1);
+  EXPECT_EQ(Player_mode[1], 1);
+  EXPECT_EQ(Joinable_mask, 0x0C);
+  EXPECT_EQ(Frame_play_phase, 2);
+
+  // Before the first start, START counts only while scene 2 runs.
+  Player_mode[0] = 0;
+  Play_phase = Frame_play_phase = 1;
+  Joinable_mask = 255;
+  Port_input[1].raw = &idle;
+  Scene_step = 5;
+  Start_poll();
+  EXPECT_EQ(Granted_mask, 0);
+  Scene_step = 2;
+  Start_poll();
+  EXPECT_EQ(Granted_mask, 1);
+}
+
+TEST_F(CoreTest, PlayerModesMoveOnlyAsTheTableAllows) {
+  struct Case {
+    uint8_t from, to, result;
+    bool joinable;
+  } cases[] = {
+      {0, 1, 1, false}, {0, 2, 0, true}, {1, 2, 2, true},  {1, 3, 3, false},
+      {2, 3, 3, false}, {3, 0, 0, true}, {3, 1, 3, false}, {2, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    Granted_mask = 0;
+    Player_mode[1] = c.from;
+    Player_mode_set(1, c.to);
+    EXPECT_EQ(Player_mode[1], c.result) << int(c.from) << " to " << int(c.to);
+    EXPECT_EQ((Joinable_mask & 2) != 0, c.joinable) << int(c.from) << " to " << int(c.to);
+  }
+  Player_mode[0] = 3;
+  Player_mode[1] = 0;
+  Players_allowed = 3;
+  EXPECT_EQ(Players_active_check(), 0);
+  EXPECT_EQ(Players_allowed, 0);
+  Player_mode[1] = 2;
+  Players_allowed = 3;
+  EXPECT_EQ(Players_active_check(), 255);
+  EXPECT_EQ(Players_allowed, 3);
+}
+
+}  // namespace

@@ -282,7 +282,7 @@ constexpr Glyph kGlyphs[] = {
 
 // A page as its 256 x 256 VQ source: every texel of the 128 x 128 picture is
 // a 2 x 2 block.
-std::vector<uint8_t> fixPage(int page) {
+std::vector<uint32_t> fixPage(int page) {
   constexpr int kSide = 256;
   std::vector<uint32_t> colors(static_cast<size_t>(kSide) * kSide, 0x00000000u);
   auto texel = [&](int x, int y) {
@@ -300,19 +300,13 @@ std::vector<uint8_t> fixPage(int page) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) texel(12 * 8 + x, 13 * 8 + y);
   }
-  return mkdisc::encodeVq(colors, kSide, kSide, 0);
+  return colors;
 }
 
 std::vector<uint8_t> fixPvm() {
   std::vector<mkdisc::PvmTexture> pages;
-  for (int page = 0; page < 8; ++page) {
-    mkdisc::PvrTexture texture;
-    texture.pixelFormat = 0;
-    texture.dataFormat = mkdisc::kPvrVq;
-    texture.width = texture.height = 256;
-    texture.data = fixPage(page);
-    pages.push_back(mkdisc::PvmTexture{"fix" + std::to_string(page), texture});
-  }
+  for (int page = 0; page < 8; ++page)
+    pages.push_back(mkdisc::PvmTexture{"fix" + std::to_string(page), mkdisc::vqTexture(fixPage(page), 256, 256, 0)});
   return mkdisc::writePvm(pages);
 }
 

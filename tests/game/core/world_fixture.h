@@ -26,14 +26,9 @@ namespace world_test {
 // Eight VQ pages of 256 x 256 source texels, as "fix.pvm" holds them.
 inline std::vector<uint8_t> fixPvm() {
   std::vector<mkdisc::PvmTexture> pages;
-  for (int page = 0; page < 8; ++page) {
-    mkdisc::PvrTexture t;
-    t.pixelFormat = 0;
-    t.dataFormat = mkdisc::kPvrVq;
-    t.width = t.height = 256;
-    t.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFFFFFFFFu), 256, 256, 0);
-    pages.push_back({"fix" + std::to_string(page), t});
-  }
+  const std::vector<uint32_t> white(256 * 256, 0xFFFFFFFFu);
+  for (int page = 0; page < 8; ++page)
+    pages.push_back({"fix" + std::to_string(page), mkdisc::vqTexture(white, 256, 256, 0)});
   return mkdisc::writePvm(pages);
 }
 

@@ -148,6 +148,8 @@ TEST(DiscSpec, ReportsTheLineOfEachMistake) {
       {"ini I.INI\nkey=1\nend", "d.txt:2: KEY=VALUE before any [SECTION]"},
       {"ini I.INI\n[S]\nnoequals\nend", "d.txt:3: expected: KEY=VALUE"},
       {"ini I.INI\n[S\nend", "d.txt:2: expected: [SECTION]"},
+      {"pack P.BIN zip < x.bin", "d.txt:1: expected: pack PATH stored|pairs|lz < HOSTFILE"},
+      {"progdata P.BIN tables.txt", "d.txt:1: expected: progdata PATH < TEXTFILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
@@ -169,4 +171,25 @@ TEST(DiscSpec, HostFilesAreFoundBesideTheDescriptionFile) {
   mkdisc::readDiscSpecFile((dir.path() / "spec/disc.txt").string(), disc);
   EXPECT_EQ(disc.files().at("A.BIN"), bytesOf("payload"));
   EXPECT_THROW(mkdisc::readDiscSpecFile((dir.path() / "nothing.txt").string(), disc), DiscSpecError);
+}
+
+TEST(DiscSpec, PackedBlocksOfEachMethodHoldTheHostFile) {
+  TempDir dir;
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += "ABAB"[i % 4] + std::to_string(i % 7);
+  writeFile(dir.path() / "data.bin", data);
+  Disc disc;
+  mkdisc::readDiscSpec("pack S.PK stored < data.bin\npack P.PK pairs < data.bin\npack L.PK lz < data.bin\n", "d.txt",
+                       dir.path().string(), disc);
+  for (const auto& [name, method] : {std::pair{"S.PK", 0}, std::pair{"P.PK", 1}, std::pair{"L.PK", 2}}) {
+    const std::vector<uint8_t>& bytes = disc.files().at(name);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes[0], 'P');
+    EXPECT_EQ(bytes[1], 'K');
+    EXPECT_EQ(bytes[3], method);
+    EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, static_cast<int>(data.size()));
+    if (method != 0) {
+      EXPECT_LT(bytes.size(), data.size() / 2) << name;
+    }
+  }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/mkdisc/lib/pack.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace mkdisc {
@@ -298,6 +299,14 @@ class Parser {
         throw DiscSpecError(error.what());
       }
       add(line, sink, tokens[1].text, std::move(bytes));
+    } else if (word == "pack") {
+      static const char* const kMethods[] = {"stored", "pairs", "lz"};
+      int method = -1;
+      for (int m = 0; m < 3 && tokens.size() == 5; ++m)
+        if (!tokens[2].quoted && tokens[2].text == kMethods[m]) method = m;
+      if (method < 0 || tokens[1].quoted || tokens[3].quoted || tokens[3].text != "<")
+        fail(line, "expected: pack PATH stored|pairs|lz < HOSTFILE");
+      add(line, sink, tokens[1].text, writePack(readHostFile(line, tokens[4].text), method));
     } else if (word == "msglist") {
       if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: msglist PATH");
       const MessageList list = msglistBlock(line);

@@ -274,4 +274,14 @@ std::vector<uint8_t> writePvm(const std::vector<PvmTexture>& textures, PvmLayout
   return out;
 }
 
+PvrTexture vqTexture(const std::vector<uint32_t>& colors, int width, int height, int pixelFormat) {
+  PvrTexture texture;
+  texture.pixelFormat = pixelFormat;
+  texture.dataFormat = kPvrVq;
+  texture.width = width;
+  texture.height = height;
+  texture.data = encodeVq(colors, width, height, pixelFormat);
+  return texture;
+}
+
 }  // namespace mkdisc

@@ -76,6 +76,9 @@ struct PvrLayout {
 // of another size than pvrDataBytes.
 std::vector<uint8_t> writePvr(const PvrTexture& texture);
 
+// A VQ texture of the colours (as encodeVq takes them).
+PvrTexture vqTexture(const std::vector<uint32_t>& colors, int width, int height, int pixelFormat);
+
 struct PvmTexture {
   std::string name;  // at most 27 characters
   PvrTexture texture;

@@ -11,7 +11,7 @@
 
 #include "app/options.h"
 #include "app/progdata.h"
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
 #include "glue/arcade_main.h"
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   config.handbackPath = options.handback;
   config.realtime = hh::host::backend().realtime();
 
-  setGameMain(gameMain);
+  installGameMain();
   setArcadeMain(Game_main);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/fontcache.h"
 #include "frontend/menuscreen.h"
 #include "frontend/profile.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/fontcache.h"
 #include "frontend/menuscreen.h"
 

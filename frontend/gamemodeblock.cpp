@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 int32_t exchangeStep = 1;
 uint8_t ownStepButtons[kLogicalButtons];

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/fontcache.h"
 
 namespace {

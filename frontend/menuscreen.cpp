@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
 #include "engine/graphics/mini3d.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/fontcache.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
 #include "engine/psp/textlabel.h"
 #include "frontend/qx_menu.h"
 

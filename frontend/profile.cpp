@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/stream/scan.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sound.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile_text.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/dialogs.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
 #include "engine/psp/savedata.h"
 #include "engine/sound/psp_sound_device.h"
 #include "frontend/profile.h"

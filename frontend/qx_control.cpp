@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/stream/scan.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/controls.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile_text.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/scan.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 
 namespace {
 

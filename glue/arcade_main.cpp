@@ -1,6 +1,6 @@
 #include "glue/arcade_main.h"
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 namespace {
 ArcadeMainFunction gArcadeMain = nullptr;

@@ -5,23 +5,24 @@
 
 #include "engine/base/archive/newmsg.h"
 #include "engine/base/archive/pod.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/filelookup.h"
 #include "engine/psp/fontcache.h"
 #include "engine/psp/gebackend.h"
 #include "engine/psp/netgame.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
 #include "engine/sound/at3_music.h"
 #include "engine/sound/psp_sound_device.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sound.h"
+#include "engine/startup/psprun.h"
 #include "frontend/background.h"
 #include "frontend/dialogmenu.h"
 #include "frontend/gamemodeblock.h"
@@ -222,6 +223,11 @@ int32_t writeHandbackText(char* buffer, int32_t size) {
   // A text that leaves no room for its terminator is not passed at all.
   if (length < 0 || length >= size) return 0;
   return length + 1;
+}
+
+void installGameMain() {
+  setGameMain(gameMain);
+  setDiscStateHandler(setNetDiscEjected);
 }
 
 void gameMain(int argCount, char** argCopies) {

@@ -7,6 +7,9 @@
 #include "handheld/kernel/kernel.h"
 
 [[noreturn]] void gameMain(int argCount, char** argCopies);
+// Hands the engine's start-up the game main and the front end's side of the
+// disc callback (its ejected flag); the program runs it before the kernel.
+void installGameMain();
 
 // Serialises the profile and load-executes the launcher with it; never
 // returns (a failed load-execute sleeps until the system's exit request).

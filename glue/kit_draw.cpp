@@ -1,9 +1,9 @@
 #include "glue/kit_draw.h"
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/trig.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/renderapi.h"
+#include "engine/platform/debug.h"
 #include "frontend/profile.h"
 #include "glue/kit_textures.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 #include "glue/shell_state.h"
 #include "handheld/kernel/kernel.h"
 

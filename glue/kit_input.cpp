@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
 #include "glue/shell_state.h"

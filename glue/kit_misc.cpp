@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 uint32_t backgroundColor = 0;
 

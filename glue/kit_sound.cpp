@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/runtime.h"
 #include "engine/sound/at3_music.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sound.h"

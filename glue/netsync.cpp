@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/netgame.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/menuscreen.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 uint8_t pvmColorKey = 0;
 

@@ -5,8 +5,8 @@
 
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/platform/platform.h"
 #include "glue/gamemain.h"
 #include "handheld/ge/gu.h"
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/scan.h"
 #include "engine/base/text/strlist.h"
@@ -13,8 +12,8 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
 #include "engine/graphics/osfont.h"
-#include "engine/psp/gebackend.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace {
 
@@ -409,7 +408,8 @@ int CBitFont::drawCharSoftware(int code, int x, int y, uint32_t color, uint32_t 
   // The glyph's bitmap: the font texture's level 0, when its texels are in
   // memory and the glyph lies inside it.
   STextureEntry* entry = findTexture(texture);
-  const BackEndTexture* record = entry ? geTextureRecord(entry->handle) : nullptr;
+  const BackEndTexture* record =
+      entry && renderBackEnd().textureRecord ? renderBackEnd().textureRecord(entry->handle) : nullptr;
   if (!record || !record->pixels) return advance;
   int bytesPerTexel = record->format == kTexFormatPsp32                                                        ? 4
                       : record->format == kTexFormatPspPaletted32 || record->format == kTexFormatPspPaletted24 ? 1

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/trig.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
+#include "engine/platform/debug.h"
 
 namespace CMini3D {
 

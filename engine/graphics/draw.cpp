@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
-#include "engine/psp/gebackend.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace CMini3D {
 
@@ -18,6 +17,10 @@ namespace {
 
 constexpr int kMaxVertexCount = 500000;
 constexpr int kHeaderBytes = 36;
+
+void fillRect(int x0, int y0, int x1, int y1) {
+  if (renderBackEnd().fillRect) renderBackEnd().fillRect(x0, y0, x1, y1);
+}
 
 void count(int vertexCount, int triangles) {
   frameStats.polygons += triangles;
@@ -192,15 +195,15 @@ int drawSpriteAlt(const SApiArgs* args) {
 }
 
 void drawRect(int x0, int y0, int x1, int y1) {
-  ::fillRect(x0, y0, x1, y0);
-  ::fillRect(x0, y1, x1, y1);
-  ::fillRect(x0, y0, x0, y1);
-  ::fillRect(x1, y0, x1, y1);
+  fillRect(x0, y0, x1, y0);
+  fillRect(x0, y1, x1, y1);
+  fillRect(x0, y0, x0, y1);
+  fillRect(x1, y0, x1, y1);
 }
 
-void drawHLine(int x0, int y, int x1) { ::fillRect(x0, y, x1, y); }
-void drawVLine(int x, int y0, int y1) { ::fillRect(x, y0, x, y1); }
-void drawPoint(int x, int y) { ::fillRect(x, y, x, y); }
+void drawHLine(int x0, int y, int x1) { fillRect(x0, y, x1, y); }
+void drawVLine(int x, int y0, int y1) { fillRect(x, y0, x, y1); }
+void drawPoint(int x, int y) { fillRect(x, y, x, y); }
 
 void drawLine(int x0, int y0, int x1, int y1) {
   screenVertex* v = gState.tempVertices;

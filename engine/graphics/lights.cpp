@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
+#include "engine/platform/debug.h"
 
 namespace CMini3D {
 

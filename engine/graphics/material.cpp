@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/strlist.h"
 #include "engine/graphics/mini3d.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 bool gMaterialThirdTexture = false;
 float gMaterialAnimationTime = 0.0f;

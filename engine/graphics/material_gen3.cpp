@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/text/strlist.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mini3d.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

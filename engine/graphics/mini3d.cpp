@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/core/scratch.h"
 #include "engine/base/math/vertexdesc.h"
 #include "engine/graphics/mini3dstate.h"
 #include "engine/graphics/platformscreen.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 
 namespace CMini3D {
 

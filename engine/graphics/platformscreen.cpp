@@ -2,7 +2,6 @@
 
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/gebackend.h"
 #include "handheld/ge/commands.h"
 #include "handheld/ge/gu.h"
 
@@ -46,7 +45,7 @@ void CMini3DScreen::setAlphaReference(int reference) { CMini3D::setAlphaRef(refe
 void CMini3DScreen::selectStringTexture(const void* bitmap, int width, int height, uint32_t colour) {
   if (!bitmap || width <= 0 || height <= 0) return;
   const SStringBitmap record{width, height, bitmap};
-  ::selectStringTexture(&record, colour);
+  if (renderBackEnd().selectStringTexture) renderBackEnd().selectStringTexture(&record, colour);
   // Bound behind the texture cache's back: its next selection must bind again.
   forgetTextureStages();
 }

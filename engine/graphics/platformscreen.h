@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/psp/fontcache_screen.h"
+#include "engine/graphics/fontcache_screen.h"
 
 class CMini3DScreen final : public CPlatformScreen {
  public:

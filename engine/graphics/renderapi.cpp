@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
-#include "engine/psp/gebackend.h"
+#include "engine/platform/debug.h"
 
 SRenderApi gRenderApi{};
 
 namespace {
+
+SRenderBackEnd gBackEnd;
 
 void* gWindowHandle = nullptr;
 int gAdapter = 0;
@@ -21,7 +22,14 @@ uint32_t frontEndRenderFlags() { return CMini3D::renderFlags; }
 
 }  // namespace
 
+void setRenderBackEnd(const SRenderBackEnd& backEnd) { gBackEnd = backEnd; }
+const SRenderBackEnd& renderBackEnd() { return gBackEnd; }
+
 int installRenderApi() {
+  if (!gBackEnd.fillRenderApi) {
+    debugPrintf("installRenderApi - no render back end installed\n");
+    return 0;
+  }
   CMini3D::resetTextureCache();
   GeFrontEnd frontEnd;
   frontEnd.currentColor = CMini3D::getColor;
@@ -34,8 +42,8 @@ int installRenderApi() {
   frontEnd.selectRawTexture = CMini3D::selectRawTexture;
   frontEnd.setTextureClamp = CMini3D::setTextureClamp;
   frontEnd.setTextureMatrix = CMini3D::setTextureMatrix;
-  setGeFrontEnd(frontEnd);
-  fillGeRenderApi(&gRenderApi);
+  if (gBackEnd.setFrontEnd) gBackEnd.setFrontEnd(frontEnd);
+  gBackEnd.fillRenderApi(&gRenderApi);
   gRenderApi.ready = 1;
   return 1;
 }
@@ -112,7 +120,7 @@ int initRenderApi(void* windowHandle) {
   uint8_t capabilities[256] = {};
   if (!gRenderApi.init || !gRenderApi.init(capabilities)) return 0;
   SRenderSettings settings{screenWidth, screenHeight, screenBitDepth, gDisplayMode, windowHandle};
-  if (!geCreateDevice(gAdapter, &settings, capabilities)) return 0;
+  if (!gBackEnd.createDevice || !gBackEnd.createDevice(gAdapter, &settings, capabilities)) return 0;
   debugPrintf("Initialized 3D API OK\n");
   return 1;
 }

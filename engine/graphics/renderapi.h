@@ -191,10 +191,66 @@ struct SRenderApi {
 constexpr int kRenderApiSlotCount = 99;
 static_assert(sizeof(SRenderApi) == kRenderApiSlotCount * sizeof(void*) + sizeof(void*));
 
+// What the back end reads of the renderer front end. The front end installs
+// it together with the slots; until then the back end sees a white colour, no
+// fog, no blending, flags 0 and no statistics.
+struct GeFrontEnd {
+  uint32_t (*currentColor)() = nullptr;  // 0xAARRGGBB
+  uint32_t (*fogColor)() = nullptr;      // 0x00RRGGBB
+  int (*alphaBlend)() = nullptr;
+  uint32_t (*renderFlags)() = nullptr;
+  const SMatrix44* (*localToProjectorBiased)() = nullptr;
+  SRenderStats (*frameStats)() = nullptr;
+  // The front end's texture-state operations (they keep the texture cache's
+  // stage selections honest); the back end's own entries stand in when unset.
+  void (*setClut)(int entryCount, int format, const void* table) = nullptr;
+  void (*selectRawTexture)(int geFormat, const void* address, int width, int height) = nullptr;
+  void (*setTextureClamp)(int bits, int stage) = nullptr;
+  void (*setTextureMatrix)(const SMatrix44* matrix, int stage) = nullptr;
+};
+
+// The cached text bitmaps of the system font: 4-bit indices.
+struct SStringBitmap {
+  int32_t width;
+  int32_t height;
+  const void* pixels;
+};
+
+// A back-end texture record.
+struct BackEndTexture {
+  int32_t width;  // level 0; 0 marks a free record
+  int32_t height;
+  int32_t bitsPerTexel;
+  int32_t levels;  // index of the last level
+  uint8_t* pixels;
+  uint8_t* palette;
+  int32_t format;  // the engine's number
+  int32_t geFormat;
+  int32_t size;  // pixel bytes, all levels
+  // Memory handed in by the owner (setTextureMemory): never freed here.
+  bool attached;
+};
+
+class CInStream;
+// The platform back end's entries outside the slots, with the slots' filling.
+// The back end installs them at start-up; until then installRenderApi fails
+// and the other entries do nothing (a read answers -1, a record null).
+struct SRenderBackEnd {
+  void (*setFrontEnd)(const GeFrontEnd& frontEnd) = nullptr;
+  void (*fillRenderApi)(SRenderApi* api) = nullptr;
+  int (*createDevice)(int adapter, const SRenderSettings* settings, void* capabilities) = nullptr;
+  void (*fillRect)(int x0, int y0, int x1, int y1) = nullptr;
+  void (*selectStringTexture)(const SStringBitmap* bitmap, uint32_t argb) = nullptr;
+  const BackEndTexture* (*textureRecord)(int handle) = nullptr;
+  int (*readTextureData)(int handle, CInStream* stream) = nullptr;
+};
+void setRenderBackEnd(const SRenderBackEnd& backEnd);
+const SRenderBackEnd& renderBackEnd();
+
 extern SRenderApi gRenderApi;
 
 // Resets the texture cache, fills the slots from the platform back end, sets
-// the ready flag; 1.
+// the ready flag; 1, or 0 while no back end is installed.
 int installRenderApi();
 // Empties every slot, the front end's device word and the ready flag.
 void clearRenderApi();

@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_internal.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/gebackend.h"
-#include "engine/psp/paths.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
 
 using namespace texdetail;
 
@@ -82,7 +81,7 @@ bool STextureEntry::loadOptimized(const char* requestedName, CInStream& stream, 
     debugPrintf("Texture filename : %s\n", textureName);
     int64_t expected = texFilePixelBytes(format, width, height, levels);
     CMini3D::lockRenderer();
-    int got = readTextureData(handle, &stream);
+    int got = renderBackEnd().readTextureData ? renderBackEnd().readTextureData(handle, &stream) : -1;
     CMini3D::unlockRenderer();
     // A short file would leave texels the file never held.
     if (got != expected) {

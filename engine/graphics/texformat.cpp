@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture_internal.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace texdetail {
 

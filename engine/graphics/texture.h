@@ -102,8 +102,7 @@ bool nextCachedTexture(STextureRef& iterator);
 const STextureRef* getStageTextureRef(int32_t stage);
 
 // ---- asynchronous loads (run once per flip by pollPlatform) ----
-// Weak, so that programs without the graphics engine link the platform poll.
-void pollTextureStreaming() __attribute__((weak));
+void pollTextureStreaming();
 bool startTextureLoad(STextureEntry& entry);
 bool finishTextureLoad(STextureEntry& entry);
 

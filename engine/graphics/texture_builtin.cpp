@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_internal.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 using namespace texdetail;
 

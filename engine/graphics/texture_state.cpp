@@ -2,10 +2,10 @@
 // through to its back-end slot and keeps the cache's stage selections honest.
 #include <algorithm>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_internal.h"
+#include "engine/platform/debug.h"
 
 namespace texdetail {
 

@@ -2,16 +2,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
 #include "engine/graphics/texture_internal.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 
 namespace texdetail {
 

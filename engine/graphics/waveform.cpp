@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/trig.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/stream/scan.h"
 #include "engine/base/text/trstring.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

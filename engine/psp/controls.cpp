@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/psp/psprun.h"
+#include "engine/platform/runtime.h"
 #include "handheld/ctrl/ctrl.h"
 
 // The port layer's game shell defines these; the stand-ins let the engine link

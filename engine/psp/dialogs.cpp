@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
+#include "engine/graphics/fontcache_screen.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/filelookup.h"
 #include "engine/psp/fontcache.h"
-#include "engine/psp/fontcache_screen.h"
-#include "engine/psp/psprun.h"
 #include "engine/psp/textlabel.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"

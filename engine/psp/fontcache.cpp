@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "engine/base/core/debug.h"
+#include "engine/graphics/fontcache_screen.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/dialogs.h"
-#include "engine/psp/fontcache_screen.h"
-#include "engine/psp/platform/platform.h"
 #include "handheld/font/ccc.h"
 #include "handheld/kernel/kernel.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/gebackendlist.h"
-#include "engine/psp/platform/platform.h"
 #include "handheld/display/display.h"
 #include "handheld/ge/ge.h"
 #include "handheld/ge/gu.h"
@@ -329,6 +329,18 @@ void fillGeRenderApi(SRenderApi* api) {
   api->drawSprite = drawSprite;
   api->setClut = setClut;
   api->selectRawTexture = APIDLLselectRawTexture;
+}
+
+void installGeBackEnd() {
+  SRenderBackEnd backEnd;
+  backEnd.setFrontEnd = setGeFrontEnd;
+  backEnd.fillRenderApi = fillGeRenderApi;
+  backEnd.createDevice = geCreateDevice;
+  backEnd.fillRect = fillRect;
+  backEnd.selectStringTexture = selectStringTexture;
+  backEnd.textureRecord = geTextureRecord;
+  backEnd.readTextureData = readTextureData;
+  setRenderBackEnd(backEnd);
 }
 
 // ---- for tests ----

@@ -9,27 +9,13 @@
 
 #include "engine/graphics/renderapi.h"
 
-// What the back end reads of the renderer front end. The front end installs
-// it together with the slots; until then the back end sees a white colour, no
-// fog, no blending, flags 0 and no statistics.
-struct GeFrontEnd {
-  uint32_t (*currentColor)() = nullptr;  // 0xAARRGGBB
-  uint32_t (*fogColor)() = nullptr;      // 0x00RRGGBB
-  int (*alphaBlend)() = nullptr;
-  uint32_t (*renderFlags)() = nullptr;
-  const SMatrix44* (*localToProjectorBiased)() = nullptr;
-  SRenderStats (*frameStats)() = nullptr;
-  // The front end's texture-state operations (they keep the texture cache's
-  // stage selections honest); the back end's own entries stand in when unset.
-  void (*setClut)(int entryCount, int format, const void* table) = nullptr;
-  void (*selectRawTexture)(int geFormat, const void* address, int width, int height) = nullptr;
-  void (*setTextureClamp)(int bits, int stage) = nullptr;
-  void (*setTextureMatrix)(const SMatrix44* matrix, int stage) = nullptr;
-};
 void setGeFrontEnd(const GeFrontEnd& frontEnd);
 
 // Fills the slots this back end provides (the others stay as they are).
 void fillGeRenderApi(SRenderApi* api);
+// Hands the renderer this back end's entries (setRenderBackEnd); the engine's
+// start-up runs it.
+void installGeBackEnd();
 
 // ---- initialisation, lists and the flip ----
 int APIDLLinit(void* capabilities);
@@ -90,12 +76,6 @@ class CInStream;
 // Reads a texture's palette and pixels from a stream into its memory; the
 // byte count of the last read (negative on a failed read).
 int readTextureData(int handle, CInStream* stream);
-// The cached text bitmaps of the system font: 4-bit indices.
-struct SStringBitmap {
-  int32_t width;
-  int32_t height;
-  const void* pixels;
-};
 void selectStringTexture(const SStringBitmap* bitmap, uint32_t argb);
 // The texture the next primitive binds (-1 after a raw bind), and the one whose
 // commands were last written.
@@ -103,20 +83,6 @@ int geCurrentTexture();
 int geBoundTexture();
 void geSetTextureHandles(int current, int bound);
 
-// A back-end texture record.
-struct BackEndTexture {
-  int32_t width;  // level 0; 0 marks a free record
-  int32_t height;
-  int32_t bitsPerTexel;
-  int32_t levels;  // index of the last level
-  uint8_t* pixels;
-  uint8_t* palette;
-  int32_t format;  // the engine's number
-  int32_t geFormat;
-  int32_t size;  // pixel bytes, all levels
-  // Memory handed in by the owner (setTextureMemory): never freed here.
-  bool attached;
-};
 const BackEndTexture* geTextureRecord(int handle);
 
 // ---- primitives ----

@@ -1,7 +1,7 @@
 // The GE back end's scene-list writer and its enable writer.
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/gebackendlist.h"
 #include "handheld/memory/memory.h"
 

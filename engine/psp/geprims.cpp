@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/gebackendlist.h"
 
 using namespace rendpsp;

@@ -1,6 +1,6 @@
 // The GE back end's render targets: 32-bit 512 x 512 areas of video memory
 // that the GE draws into and that can then be bound as textures.
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/gebackendlist.h"
 #include "handheld/memory/memory.h"
 

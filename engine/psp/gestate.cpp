@@ -2,7 +2,7 @@
 // draw-state step every primitive runs first.
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/gebackendlist.h"
 
 using namespace rendpsp;

@@ -1,11 +1,11 @@
 // The GE back end's texture table, texture binding and palettes.
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/gebackendlist.h"
-#include "engine/psp/platform/platform.h"
 
 using namespace rendpsp;
 namespace cmd_ = hh::ge::cmd;

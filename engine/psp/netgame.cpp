@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/netgame_internal.h"
-#include "engine/psp/psprun.h"
 #include "handheld/kernel/kernel.h"
 #include "handheld/power/power.h"
 

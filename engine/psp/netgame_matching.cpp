@@ -2,7 +2,7 @@
 // handlers that fill them, selecting a target, and the listed peers' names.
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/netgame.h"
 #include "engine/psp/netgame_internal.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/netgame.h"
 #include "engine/psp/netgame_internal.h"
 #include "handheld/kernel/kernel.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/graphics/fontcache_screen.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/dialogs.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/fontcache_screen.h"
-#include "engine/psp/platform/platform.h"
 #include "handheld/io/io.h"
 #include "handheld/kernel/kernel.h"
 

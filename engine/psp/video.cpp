@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/graphics/fontcache_screen.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/dialogs.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/fontcache_screen.h"
-#include "engine/psp/platform/platform.h"
 #include "handheld/audio/avmodule.h"
 #include "handheld/audio/waveaudio.h"
 #include "handheld/ctrl/ctrl.h"

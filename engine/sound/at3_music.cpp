@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/paths.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
 #include "engine/sound/sound.h"
 #include "handheld/audio/atrac.h"
 #include "handheld/audio/waveaudio.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/core/remheap.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_info.h"
 #include "engine/sound/sfx.h"

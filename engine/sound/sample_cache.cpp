@@ -2,11 +2,11 @@
 
 #include <strings.h>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_device.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
 #include "engine/sound/sound.h"
 
 namespace {

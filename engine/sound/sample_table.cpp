@@ -7,13 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/scan.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound.h"
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_table.h"

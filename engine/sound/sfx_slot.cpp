@@ -3,8 +3,8 @@
 // ratio with the Doppler shift, start delay, fade) and the playback position.
 #include <cmath>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/box.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound.h"

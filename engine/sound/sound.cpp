@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/runtime.h"
 #include "engine/sound/music.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_table.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/psp_sound_device.h"
 #include "engine/sound/sound.h"
 

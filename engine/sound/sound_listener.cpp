@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_device.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/text/textutil.h"
+#include "engine/platform/debug.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sfx.h"

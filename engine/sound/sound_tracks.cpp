@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/paths.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/paths.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sfx.h"

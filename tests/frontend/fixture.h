@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
+#include "engine/platform/debug.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
 #include "frontend/qx_control.h"

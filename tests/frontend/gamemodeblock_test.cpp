@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 #include "handheld/io/umd.h"
 #include "tests/frontend/fixture.h"
 
@@ -289,6 +289,7 @@ TEST_F(GameMode, FlagsTravelBothWays) {
 }
 
 TEST_F(GameMode, TheDiscCallbackSetsAndPublishesTheEjectedFlag) {
+  setDiscStateHandler(setNetDiscEjected);
   // Single play: the flag is kept and nothing is sent.
   gAir.connected = false;
   umdCallback(0, PSP_UMD_NOT_PRESENT, nullptr);
@@ -305,6 +306,7 @@ TEST_F(GameMode, TheDiscCallbackSetsAndPublishesTheEjectedFlag) {
   setNetDiscEjected(0);
   EXPECT_EQ(gAir.published.back()[3], 0);
   EXPECT_FALSE(ownDiscEjected());
+  setDiscStateHandler(nullptr);
 }
 
 // Peer blocks are outside data: whatever their bytes, the exchange only

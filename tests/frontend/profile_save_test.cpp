@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/roots.h"
 #include "tests/frontend/fixture.h"
 

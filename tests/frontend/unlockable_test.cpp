@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/psp/filelookup.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/runtime.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"
 #include "handheld/utility/sysparam.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
 #include "glue/kit_files.h"

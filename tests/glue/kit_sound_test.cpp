@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/psprun.h"
+#include "engine/platform/runtime.h"
 #include "handheld/utility/sysparam.h"
 #include "tests/glue/glue_fixture.h"
 

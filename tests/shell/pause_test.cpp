@@ -5,6 +5,7 @@
 
 #include "engine/psp/controls.h"
 #include "engine/psp/fontcache.h"
+#include "engine/startup/psprun.h"
 #include "frontend/qx_menu.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
@@ -76,6 +77,7 @@ class PauseTest : public ShellTest {
       initStreams();
       addGetFileInfoHook(getDiscFileInfo);
       initTexture(kDefaultTextureTableSize);
+      installEngineLayers();
       CMini3D::init();
       CMini3D::initRenderer();
       initControls();

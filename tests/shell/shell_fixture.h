@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/renderapi.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/startup/psprun.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
 #include "frontend/qx_control.h"
@@ -187,6 +188,7 @@ class ShellTest : public ::testing::Test {
         initStreams();
         addGetFileInfoHook(getDiscFileInfo);
         initTexture(kDefaultTextureTableSize);
+        installEngineLayers();
         CMini3D::init();
         CMini3D::initRenderer();
         CMini3D::beginScene();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/startup/psprun.h"
 #include "handheld/io/umd.h"
 #include "shell_fixture.h"
 
@@ -118,6 +119,21 @@ TEST_F(GameShellTest, VolumeThatTurnsUpWithinTheWaitMountsQuietly) {
     EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6AT3.POD"); }), "");
     EXPECT_EQ(mounts().calls, 5);
   });
+}
+
+// The program installs the game main and the front end's side of the disc
+// callback together, so an ejection reaches the game-mode block.
+TEST_F(GameShellTest, TheProgramHandsTheDiscCallbackToTheFrontEnd) {
+  setDiscStateHandler(nullptr);
+  umdCallback(0, PSP_UMD_NOT_PRESENT, nullptr);
+  EXPECT_FALSE(ownDiscEjected()) << "no handler, nothing told";
+  installGameMain();
+  umdCallback(0, PSP_UMD_NOT_PRESENT, nullptr);
+  EXPECT_TRUE(ownDiscEjected());
+  umdCallback(0, PSP_UMD_PRESENT, nullptr);
+  EXPECT_FALSE(ownDiscEjected());
+  setDiscStateHandler(nullptr);
+  setGameMain(nullptr);
 }
 
 }  // namespace

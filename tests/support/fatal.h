@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 namespace kz6test {
 

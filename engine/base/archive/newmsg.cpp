@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/scan.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <new>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 
 class COutStream;
 

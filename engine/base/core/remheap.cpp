@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace {
 constexpr uintptr_t kNoAddress = ~uintptr_t{0};

@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 uintptr_t gScratchRendererAddress = 0;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/quat.h"
 #include "engine/base/math/trig.h"
+#include "engine/platform/debug.h"
 
 namespace {
 CMatrix gGlobalMatrix = {};

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/math/half.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/core/remheap.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/disctable.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/disctable.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
 #include "handheld/io/io.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/outstream.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace {
 constexpr const char* kSite = "engine/base/run";

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/disctable.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/paths.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/disctable.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/paths.h"
+#include "engine/platform/platform.h"
 #include "handheld/io/io.h"
 
 bool gFatalWriteErrors = true;

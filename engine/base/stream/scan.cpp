@@ -7,7 +7,7 @@
 
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 
 namespace {
 

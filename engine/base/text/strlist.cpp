@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/text/textutil.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 
 namespace {
 constexpr const char* kSite = "engine/base/strlist";

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "handheld/memory/memory.h"
 
 namespace {

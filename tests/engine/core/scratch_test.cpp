@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "handheld/memory/memory.h"
 
 namespace {

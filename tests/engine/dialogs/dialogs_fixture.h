@@ -14,14 +14,14 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/graphics/fontcache_screen.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/dialogs.h"
-#include "engine/psp/filelookup.h"
 #include "engine/psp/fontcache.h"
-#include "engine/psp/fontcache_screen.h"
-#include "engine/psp/psprun.h"
 #include "handheld/audio/avmodule.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/display.h"

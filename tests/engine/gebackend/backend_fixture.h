@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/gebackend.h"
 #include "handheld/display/display.h"

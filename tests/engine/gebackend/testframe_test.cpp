@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
+#include "engine/startup/psprun.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
 #include "handheld/host/headless/headless.h"
@@ -48,7 +49,11 @@ TEST(TestFrame, MatchesTheGoldenFrameLogAndPicture) {
 
   hh::kernel::Config config;
   config.maxVirtualMicros = 10'000'000;
-  EXPECT_EQ(hh::kernel::run(config, [] { runTestFrames(); }), 0) << "the frame limit ends the program";
+  const int status = hh::kernel::run(config, [] {
+    installEngineLayers();
+    runTestFrames();
+  });
+  EXPECT_EQ(status, 0) << "the frame limit ends the program";
   hh::display::finishCapture();
 
   std::string log = readFile(dir / "frames.log");

@@ -1,7 +1,8 @@
 // The renderer front end's draw calls and vertex memory.
 #include <cstring>
 
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
+#include "engine/startup/psprun.h"
 #include "tests/engine/graphics/frontend_fixture.h"
 
 namespace {
@@ -95,6 +96,7 @@ TEST_F(Draw, ValidatePolyList) {
   EXPECT_EQ(fatalOf([&] { CMini3D::validatePolyList(v, 2, good, 1); }), "Invalid vertex count");
   EXPECT_EQ(fatalOf([&] { CMini3D::validatePolyList(v, 3, good, 0); }), "Invalid polygon count");
   EXPECT_EQ(fatalOf([&] { CMini3D::validatePolyList(v, 3, bad, 1); }), "Bad vertex index");
+  installEngineLayers();
   CMini3D::init();
   EXPECT_EQ(fatalOf([&] { CMini3D::validatePolyList(CMini3D::getTempVertexBuffer(), 129, good, 1); }),
             "Only 128 vertices allocated in temp vertex buffer, you used 129");

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/mini3dstate.h"
+#include "engine/platform/debug.h"
 
 namespace fetest {
 

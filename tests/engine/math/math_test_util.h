@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/base/math/matrix.h"
 #include "engine/base/math/quat.h"
 #include "engine/base/math/vector.h"
 #include "engine/base/math/xform.h"
+#include "engine/platform/debug.h"
 
 inline ::testing::AssertionResult vecNear(const SVector3& a, const SVector3& b, float tol) {
   if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/netgame.h"
 #include "handheld/kernel/kernel.h"
 #include "handheld/kernel/session.h"

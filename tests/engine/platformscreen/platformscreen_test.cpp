@@ -16,11 +16,12 @@
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/platform.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/dialogs.h"
 #include "engine/psp/fontcache.h"
-#include "engine/psp/platform/platform.h"
 #include "engine/psp/textlabel.h"
+#include "engine/startup/psprun.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
 #include "handheld/display/display.h"
@@ -29,7 +30,7 @@
 #include "handheld/host/headless/headless.h"
 #include "handheld/host/host.h"
 #include "handheld/utility/sysparam.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 #include "tools/mkdisc/lib/discspec.h"
 #include "tools/mkdisc/lib/tex.h"
 
@@ -134,6 +135,7 @@ class PlatformScreenTest : public DiscFixture {
           initStreams();
           initControls();
           initTexture(kDefaultTextureTableSize);
+          installEngineLayers();
           CMini3D::init();
           ASSERT_EQ(CMini3D::initRenderer(), 1);
           if (font) gFontCache.open();

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/stream/instream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/filelookup.h"
 #include "engine/sound/at3_music.h"
 #include "engine/sound/psp_sound_device.h"
 #include "engine/sound/sfx.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "handheld/host/host.h"
 #include "handheld/kernel/session.h"
 

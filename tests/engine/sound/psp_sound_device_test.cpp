@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/base/stream/instream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound.h"

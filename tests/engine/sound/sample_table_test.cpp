@@ -9,7 +9,7 @@
 
 #include "engine/base/core/random.h"
 #include "engine/base/stream/instream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/console/console.h"
 #include "tests/engine/sound/helpers.h"

@@ -9,11 +9,11 @@
 #include "engine/base/stream/crc32stream.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/io.h"
 #include "handheld/kernel/session.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 
 namespace {
 

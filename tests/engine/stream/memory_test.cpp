@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/base/core/crc32.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/crc32stream.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/memreport.h"
 #include "engine/base/stream/outstream.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/trstring.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

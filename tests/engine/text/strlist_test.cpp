@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/textutil.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 #include "tests/engine/texture/texfixture.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/gebackend.h"
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 #include "handheld/kernel/session.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 #include "tools/mkdisc/lib/discspec.h"
 #include "tools/mkdisc/lib/pod.h"
 #include "tools/mkdisc/lib/tex.h"
@@ -54,6 +55,7 @@ class TexFixture : public DiscFixture {
     int status = hh::kernel::run(config, [&] {
       initStreams();
       initTexture(tableSize);
+      installEngineLayers();
       CMini3D::init();
       ASSERT_EQ(CMini3D::initRenderer(), 1);
       if (async) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 #include "handheld/memory/memory.h"
 #include "tests/engine/texture/texfixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/trstring.h"
+#include "engine/platform/debug.h"
 #include "tools/mkdisc/lib/material.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/psp/psprun.h"
+#include "engine/platform/runtime.h"
 #include "frontend/profile.h"
 #include "frontend/qx_control.h"
 #include "handheld/utility/sysparam.h"

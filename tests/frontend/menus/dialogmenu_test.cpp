@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/fontcache.h"
 #include "tests/frontend/menus/menu_fixture.h"
 

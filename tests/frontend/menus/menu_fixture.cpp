@@ -6,16 +6,17 @@
 #include <tuple>
 
 #include "engine/base/archive/newmsg.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/graphics/fontcache_screen.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/filelookup.h"
 #include "engine/psp/fontcache.h"
-#include "engine/psp/fontcache_screen.h"
 #include "engine/psp/gebackend.h"
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 #include "frontend/background.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/modemenu.h"
@@ -343,6 +344,7 @@ void MenuFixture::run(const std::function<void()>& body) {
   int status = hh::kernel::run(config, [&] {
     initStreams();
     initTexture(kDefaultTextureTableSize);
+    installEngineLayers();
     CMini3D::init();
     ASSERT_EQ(CMini3D::initRenderer(), 1);
     setPlatformScreen(&gScreen);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/fontcache.h"
 #include "frontend/qx_menu.h"

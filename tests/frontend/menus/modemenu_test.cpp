@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/runtime.h"
 #include "frontend/background.h"
 #include "frontend/lobby.h"
 #include "handheld/kernel/session.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "frontend/background.h"
 #include "frontend/menuscreen.h"
 #include "frontend/modemenu.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "game/core/hooks.h"
 #include "game/core/task.h"
 #include "tests/support/fatal.h"

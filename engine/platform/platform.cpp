@@ -1,8 +1,7 @@
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 
 #include <cstdio>
 
-#include "engine/base/core/debug.h"
 #include "handheld/kernel/console/console.h"
 #include "handheld/kernel/session.h"
 #include "handheld/memory/memory.h"
@@ -14,7 +13,6 @@ void heapFree(void* block) { hh::mem::heapFree(block); }
 uint32_t platformDebugSwitches() { return sceKernelGetGPI(); }
 
 void platformDebugPrint(const char* line) {
-  debugTapLine(line);
   if ((sceKernelGetGPI() & 0x01) == 0) return;
   if (sceKernelGetGPI() & 0x10) {
     sceKernelPrintf("%s", line);

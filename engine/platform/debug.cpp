@@ -1,11 +1,11 @@
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 
 const char* gFatalSourceFile = nullptr;
 int32_t gFatalSourceLine = 0;
@@ -23,6 +23,7 @@ DebugTap gTap = nullptr;
 void emitLine() {
   gLine[gLineLength++] = '\n';
   gLine[gLineLength] = '\0';
+  debugTapLine(gLine);
   platformDebugPrint(gLine);
   gLineLength = 0;
   gLine[0] = '\0';

@@ -1,13 +1,13 @@
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 
 #include <strings.h>
 
 #include <climits>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/disctable.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/disctable.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/io.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "engine/base/archive/pod.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/base/core/scratch.h"
 #include "engine/graphics/mini3d.h"
-#include "engine/psp/psprun.h"
+#include "engine/graphics/renderapi.h"
+#include "engine/graphics/texture.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/runtime.h"
+#include "engine/psp/controls.h"
+#include "engine/psp/gebackend.h"
+#include "engine/startup/psprun.h"
 #include "glue/gamemain.h"
 #include "handheld/io/roots.h"
 #include "handheld/io/umd.h"
@@ -59,7 +64,7 @@ class Startup : public ::testing::Test {
     gSeen = {};
     setDebugTap(tap);
     setFatalHandler(throwingFatalHandler);
-    resetPlatformRunState();
+    resetStartupState();
     setGameMain(recordingGameMain);
   }
   void TearDown() override {
@@ -107,7 +112,7 @@ TEST_F(Startup, ArgumentsAreSplitAndCopied) {
   EXPECT_EQ(gSeen.args.front(), "arg0");
   EXPECT_EQ(gSeen.args.back(), "arg19");
 
-  resetPlatformRunState();
+  resetStartupState();
   gSeen = {};
   const char profile[] = "tokens=5\ndifficulty=2";
   ASSERT_EQ(boot(std::vector<char>(profile, profile + sizeof profile)), 0);
@@ -121,7 +126,7 @@ TEST_F(Startup, StaticMemoryIsMeasuredAgainst32Or64MiB) {
     double total;
   } cases[] = {{24u << 20, 32.0 * 1024}, {40u << 20, 64.0 * 1024}};
   for (const auto& c : cases) {
-    resetPlatformRunState();
+    resetStartupState();
     gLines.clear();
     hh::kernel::Config config;
     config.heapSize = c.heap;
@@ -144,7 +149,7 @@ TEST_F(Startup, DiscTypeDecidesTheLogLine) {
                {PSP_UMD_TYPE_AUDIO, "Audio disc detected\n"},
                {0x80, "Unknown disc detected\n"}};
   for (const auto& c : cases) {
-    resetPlatformRunState();
+    resetStartupState();
     gLines.clear();
     hh::io::setDiscType(c.type);
     ASSERT_EQ(boot({}), 0);
@@ -212,6 +217,23 @@ TEST_F(Startup, ExitRequestEndsTheProgramWithStatus0) {
     for (;;) sceKernelDelayThread(1000);
   });
   EXPECT_EQ(boot({}), 0);
+}
+
+TEST_F(Startup, EngineServicesAreInstalledBeforeTheGameMain) {
+  setPlatformPollServices(SPlatformPollServices{});
+  setRenderBackEnd(SRenderBackEnd{});
+  setGameMain([](int, char**) {
+    const SPlatformPollServices& poll = platformPollServices();
+    const SRenderBackEnd& render = renderBackEnd();
+    if (poll.pollControls == pollControls) gSeen.args.emplace_back("pad");
+    if (poll.pollTextureStreaming == pollTextureStreaming) gSeen.args.emplace_back("textures");
+    if (render.fillRenderApi == fillGeRenderApi && render.createDevice == geCreateDevice &&
+        render.readTextureData == readTextureData)
+      gSeen.args.emplace_back("ge");
+    handBack();
+  });
+  ASSERT_EQ(boot({}), 0);
+  EXPECT_EQ(gSeen.args, (std::vector<std::string>{"pad", "textures", "ge"}));
 }
 
 TEST_F(Startup, PowerStateGuardsTheEjection) {
@@ -297,7 +319,7 @@ TEST_F(Startup, SystemLanguageIsReadOnce) {
   EXPECT_EQ(systemLanguage(), 6);
   hh::utility::setSystemLanguage(1);
   EXPECT_EQ(systemLanguage(), 6);
-  resetPlatformRunState();
+  resetStartupState();
   EXPECT_EQ(systemLanguage(), 1);
 }
 

@@ -9,13 +9,13 @@
 
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/disctable.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/disctable.h"
+#include "engine/platform/filelookup.h"
+#include "engine/startup/psprun.h"
 #include "handheld/io/faults.h"
 #include "handheld/kernel/session.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class StartupFiles : public DiscFixture {
     put(usrdir / "DATA/STAGE1.POD", pattern(9000, 5));
     put(usrdir / "SOUND/SAMPLELIST.TXT", "a\nb\n");
     put(usrdir / "ART/FONT.TEX", pattern(2048, 9));
-    resetPlatformRunState();
+    resetStartupState();
     freeDiscTable(nullptr);
   }
   void TearDown() override {

@@ -1,4 +1,4 @@
-#include "engine/psp/fontcache_screen.h"
+#include "engine/graphics/fontcache_screen.h"
 
 namespace {
 

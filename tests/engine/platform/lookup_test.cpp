@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/kernel/session.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "engine/psp/disctable.h"
+#include "engine/platform/disctable.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/platform.h"
 #include "handheld/io/io.h"
 
 namespace {

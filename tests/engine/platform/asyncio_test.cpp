@@ -1,4 +1,4 @@
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/kernel/session.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/psp/paths.h"
+#include "engine/platform/paths.h"
 
 #include <strings.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 namespace {
 constexpr const char* kSite = "engine/base/dosio";

@@ -1,4 +1,4 @@
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 
 #include <gtest/gtest.h>
 

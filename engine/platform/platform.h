@@ -1,6 +1,5 @@
-// The few platform services that the engine's base library needs: the heap,
-// the debug print and the debug switch. engine/base reaches the handheld only
-// through here.
+// The few handheld services beneath the engine's debug output and heaps: the heap,
+// the debug print and the debug switch.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,35 +1,29 @@
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 
 #include <fenv.h>
 
 #include <cstring>
 
 #include "engine/base/archive/pod.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/core/random.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/disctable.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/disctable.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/platform/platform.h"
-#include "frontend/gamemodeblock.h"
+#include "engine/psp/gebackend.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"
-#include "handheld/kernel/rtc.h"
 #include "handheld/power/power.h"
 #include "handheld/utility/sysparam.h"
-
-// Weak: absent from programs built without the graphics engine.
-namespace CMini3D {
-void shutdown() __attribute__((weak));
-}
 
 int32_t gArgCount = 0;
 char** gArgCopies = nullptr;
 uint8_t powerSuspending = 0;
 int32_t startupLargestBlock = 0;
-uint64_t gMilliseconds = 0;
 
 namespace {
 constexpr const char* kSite = "engine/psp/psprun";
@@ -39,48 +33,30 @@ GameMainFunction gGameMain = nullptr;
 SceUID gMainThreadId = 0;
 int gMainPriority = 0x30;
 
-// The local clock: the last full reading in microseconds, and the microseconds
-// counted but not yet a whole millisecond.
-bool gHaveReading = false;
-uint64_t gLastReadingMicros = 0;
-uint64_t gPendingMicros = 0;
+DiscStateHandler gDiscStateHandler = nullptr;
 
-int gLanguage = 0;
-bool gLanguageRead = false;
-
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+void publishDiscState(int ejected) {
+  if (gDiscStateHandler) gDiscStateHandler(ejected);
 }
-
-uint64_t toMicros(const ScePspDateTime& t) {
-  int64_t days = daysFromCivil(t.year, t.month ? t.month : 1, t.day ? t.day : 1);
-  int64_t seconds = ((days * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
-  return static_cast<uint64_t>(seconds) * 1000000u + t.microsecond;
-}
-
-// The own disc-ejected flag of the front end's game-mode block, published to
-// the peer at once while connected.
-void publishDiscState(int ejected) { setNetDiscEjected(ejected); }
 }  // namespace
 
 void setGameMain(GameMainFunction gameMain) { gGameMain = gameMain; }
+void setDiscStateHandler(DiscStateHandler handler) { gDiscStateHandler = handler; }
 
-void resetPlatformRunState() {
+void installEngineLayers() {
+  installGeBackEnd();
+  SPlatformPollServices poll;
+  poll.pollControls = pollControls;
+  poll.pollTextureStreaming = pollTextureStreaming;
+  setPlatformPollServices(poll);
+}
+
+void resetStartupState() {
   gArgCount = 0;
   gArgCopies = nullptr;
   powerSuspending = 0;
   startupLargestBlock = 0;
-  gMilliseconds = 0;
-  gHaveReading = false;
-  gLastReadingMicros = 0;
-  gPendingMicros = 0;
-  gLanguageRead = false;
-  gLanguage = 0;
+  resetPlatformRunState();
 }
 
 int userMainEntry(SceSize argLength, void* argData) {
@@ -99,6 +75,7 @@ int userMainEntry(SceSize argLength, void* argData) {
 }
 
 int engineMain(int argCount, char** args) {
+  installEngineLayers();
   gMainThreadId = sceKernelGetThreadId();
   gMainPriority = sceKernelGetThreadCurrentPriority();
   SceUID alternate =
@@ -177,7 +154,7 @@ int threadMain(SceSize, void*) {
 
   // The game main does not return in practice.
   gPod->unmountAll();
-  if (CMini3D::shutdown) CMini3D::shutdown();
+  CMini3D::shutdown();
   sceKernelExitThread(0);
   return 0;
 }
@@ -211,80 +188,4 @@ int umdCallback(int, int driveState, void*) {
 int powerCallback(int, int powerState, void*) {
   powerSuspending = (powerState & (0x80000 | 0x10000)) ? 1 : 0;
   return 0;
-}
-
-float tickLocalClock() {
-  ScePspDateTime now{};
-  if (sceRtcGetCurrentClockLocalTime(&now) < 0) return static_cast<float>(gPendingMicros) * 0.001f;
-  uint64_t reading = toMicros(now);
-  // Whole seconds between readings count too, however long the stall.
-  if (gHaveReading && reading > gLastReadingMicros) gPendingMicros += reading - gLastReadingMicros;
-  gHaveReading = true;
-  gLastReadingMicros = reading;
-  gMilliseconds += gPendingMicros / 1000;
-  gPendingMicros %= 1000;
-  return static_cast<float>(gPendingMicros) * 0.001f;
-}
-
-uint32_t readTimer() {
-  tickLocalClock();
-  return static_cast<uint32_t>(gMilliseconds * 1180u);
-}
-
-void initInt() {
-  debugPrintf("initInt\n");
-  tickLocalClock();
-  uint64_t start = gMilliseconds;
-  while (gMilliseconds == start) tickLocalClock();
-  debugPrintf("Timer resolution is %d us\n", static_cast<int>((gMilliseconds - start) * 1000));
-}
-
-void pollPlatform() {
-  tickLocalClock();
-  pollControls();
-  // Weak: absent from programs built without the graphics engine.
-  if (pollTextureStreaming) pollTextureStreaming();
-}
-
-int systemLanguage() {
-  if (!gLanguageRead) {
-    sceUtilityGetSystemParamInt(8, &gLanguage);
-    gLanguageRead = true;
-  }
-  return gLanguage == 0 ? 6 : 1;
-}
-
-void delayMilliseconds(double milliseconds) {
-  double micros = milliseconds * 1000.0;
-  uint32_t count = micros <= 0 ? 0 : micros >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(micros);
-  sceKernelDelayThreadCB(count);
-}
-
-void readLocalDateTime(LocalDateTime* out) {
-  ScePspDateTime now{};
-  if (!out || sceRtcGetCurrentClockLocalTime(&now) < 0) return;
-  out->second = now.second;
-  out->minute = now.minute;
-  out->hour = now.hour;
-  out->day = now.day;
-  out->month = now.month;
-  out->year = now.year;
-  out->unused[0] = out->unused[1] = out->unused[2] = 0;
-}
-
-int createMutex() {
-  debugPrintf("createMutex not defined\n");
-  return 0;
-}
-int lockMutex(int) { return 0; }
-void unlockMutex(int) {}
-int getCurrentThreadId() { return 0; }
-int platformStartThread(ThreadStartRecord*) { return 0; }
-
-int startThread(int (*entry)(void*), void* argument) {
-  ThreadStartRecord record{};
-  record.entry = entry;
-  record.argument = argument;
-  record.flag = 1;
-  return platformStartThread(&record);
 }

@@ -1,12 +1,12 @@
-#include "engine/psp/paths.h"
+#include "engine/platform/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
 
 namespace {
 

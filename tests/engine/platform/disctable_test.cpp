@@ -1,4 +1,4 @@
-#include "engine/psp/disctable.h"
+#include "engine/platform/disctable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 #include "handheld/io/io.h"
-#include "tests/engine/psp/discfixture.h"
+#include "tests/engine/platform/discfixture.h"
 
 namespace {
 

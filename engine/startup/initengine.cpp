@@ -3,14 +3,15 @@
 // engine as it comes.
 #include "engine/base/archive/newmsg.h"
 #include "engine/base/archive/pod.h"
-#include "engine/base/core/debug.h"
 #include "engine/base/core/scratch.h"
 #include "engine/base/stream/instream.h"
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
+#include "engine/platform/runtime.h"
 #include "engine/psp/controls.h"
-#include "engine/psp/filelookup.h"
-#include "engine/psp/psprun.h"
+#include "engine/startup/psprun.h"
 
 namespace {
 

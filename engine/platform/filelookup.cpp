@@ -1,12 +1,12 @@
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/paths.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/paths.h"
 #include "handheld/io/io.h"
 #include "handheld/io/umd.h"
 #include "handheld/kernel/kernel.h"

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/base/core/debug.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/debug.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/session.h"

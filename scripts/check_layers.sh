@@ -55,7 +55,7 @@ function visit(k, path,    n, i, d, j) {
   for (i = 1; i <= n; ++i) {
     visit(d[i], path " " k " ->")
     below[k, d[i]] = 1
-    for (j in keys) if ((d[i], j) in below) below[k, j] = 1
+    if (!(k in strict)) for (j in keys) if ((d[i], j) in below) below[k, j] = 1
   }
   state[k] = 2
 }
@@ -78,7 +78,9 @@ FILENAME == TABLE {
   if ($1 in keys) fail(TABLE ":" FNR ": " $1 " has a second line")
   keys[$1] = 1
   line[$1] = FNR
-  for (i = 2; i <= NF; ++i) uses[$1] = uses[$1] " " $i
+  first = 2
+  if ($2 == "only") { strict[$1] = 1; first = 3 }
+  for (i = first; i <= NF; ++i) uses[$1] = uses[$1] " " $i
   next
 }
 !tableDone { checkTable() }

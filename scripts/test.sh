@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
+# Checks the formatting and the layers (scripts/check_layers.sh), then builds
+# kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs every test in both builds. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,9 @@ if command -v clang-format >/dev/null; then
     clang-format --dry-run --Werror $files
   fi
 fi
+
+echo "== layers"
+scripts/check_layers.sh
 
 for kind in plain asan; do
   dir=build-test-$kind

@@ -1,8 +1,8 @@
-// The few renderer operations that the platform layer's font cache, dialogs,
-// save-utility loops and movie player draw and present with. The renderer
-// front end (CMini3D) sits above this layer, so it installs an implementation
-// of this interface; until it does, a built-in one keeps the state these
-// callers read back (frame number, alpha blend, colour) and draws nothing.
+// The few renderer operations that the system font cache, the dialogs, the
+// save-utility loops and the movie player (engine/psp) draw and present with.
+// The renderer front end (CMini3D) installs an implementation of this
+// interface when it comes up; until it does, a built-in one keeps the state
+// these callers read back (frame number, alpha blend, colour) and draws nothing.
 // Colours are 0xAARRGGBB.
 #pragma once
 #include <cstdint>

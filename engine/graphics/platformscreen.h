@@ -1,8 +1,8 @@
-// The renderer's screen for the platform layer: the font cache, the engine
+// The renderer's screen for the services above it: the font cache, the engine
 // dialogs, the save-utility loops and the movie player draw and present
 // through CMini3D and its GE back end once the renderer is up. The renderer
 // installs it when it comes up and takes it out when it goes down, so the
-// platform layer never draws through a renderer that is not there.
+// services never draw through a renderer that is not there.
 #pragma once
 #include <cstdint>
 

@@ -219,7 +219,7 @@ TEST_F(Startup, ExitRequestEndsTheProgramWithStatus0) {
   EXPECT_EQ(boot({}), 0);
 }
 
-TEST_F(Startup, EngineServicesAreInstalledBeforeTheGameMain) {
+TEST_F(Startup, TheEngineLayersAreLinkedBeforeTheGameMain) {
   setPlatformPollServices(SPlatformPollServices{});
   setRenderBackEnd(SRenderBackEnd{});
   setGameMain([](int, char**) {

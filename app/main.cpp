@@ -1,10 +1,5 @@
 // kz6: the handheld game on a Linux host.
-#include <dirent.h>
-#include <strings.h>
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,59 +32,23 @@
 
 namespace {
 
+// The launcher's text is at most a few kilobytes; a larger file is no profile.
+constexpr size_t kProfileLimit = 64 * 1024;
+
 int fail(const std::string& line) {
   std::fprintf(stderr, "kz6: %s\n", line.c_str());
   return 2;
 }
 
-bool readProfile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read the profile '" + path + "'";
-    return false;
-  }
-  constexpr size_t kLimit = 64 * 1024;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (text.size() > kLimit) {
-    error = "the profile '" + path + "' is too large to be a profile";
-    return false;
-  }
-  // The launcher's argument is one text: it ends at its first zero byte.
-  if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  return true;
-}
-
-// The volumes the boot mounts; without one of them it cannot reach the menu.
-const char* const kBootVolumes[] = {"KZ6AT3.POD", "KZ6PSPSND.POD", "PSPART.POD", "KZ6DATA.POD"};
-
-// The disc's names are looked up without regard to case, as the disc does.
-bool hasFileIgnoringCase(const std::string& folder, const char* name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  bool found = false;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name) == 0) {
-      found = true;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
-
-bool checkDisc(const std::string& disc, std::string& error) {
-  const std::string game = disc + "/PSP_GAME";
-  if (!hasFileIgnoringCase(game, "USRDIR")) {
-    error = "the disc folder '" + disc + "' holds no PSP_GAME/USRDIR folder";
-    return false;
-  }
-  const std::string usrdir = game + "/USRDIR";
-  for (const char* volume : kBootVolumes) {
-    if (!hasFileIgnoringCase(usrdir, volume)) {
-      error = "the disc has no volume " + std::string(volume) + " in '" + usrdir + "'";
-      return false;
-    }
-  }
+// Every file the user asked the program to write must be writable before the
+// run begins, so that a bad path ends it at once rather than after the play.
+bool checkOutputs(const Options& o, std::string& error) {
+  for (const auto& [flip, path] : o.screenshots)
+    if (!checkOutputPath(path, "screenshot", error)) return false;
+  if (!o.lastScreenshot.empty() && !checkOutputPath(o.lastScreenshot, "screenshot", error)) return false;
+  if (!o.frameLog.empty() && !checkOutputPath(o.frameLog, "frame log", error)) return false;
+  if (!o.wav.empty() && !checkOutputPath(o.wav, "sound file", error)) return false;
+  if (!o.handback.empty() && !checkOutputPath(o.handback, "hand-back file", error)) return false;
   return true;
 }
 
@@ -104,13 +63,12 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(usageText().c_str(), stdout);
 #if KZ6_HAVE_SDL
-    std::fputs("\nWindow controls:\n", stdout);
+    std::fputs("\n", stdout);
     std::fputs(hh::host::sdlKeymapHelp(), stdout);
 #endif
     return 0;
   }
   if (!resolveOptions(options, KZ6_DEFAULT_DISC, error)) return fail(error);
-  if (!checkDisc(options.disc, error)) return fail(error);
   switch (loadProgramData(options.disc, error)) {
     case ProgDataRead::kLoaded: break;
     case ProgDataRead::kAbsent: return fail(error);
@@ -121,19 +79,23 @@ int main(int argc, char** argv) {
   }
   if (!options.input.empty() && !hh::ctrl::loadScript(options.input, error)) return fail(error);
   if (!options.wav.empty() && !options.headless) return fail("--wav needs --headless");
+  if (!checkOutputs(options, error)) return fail(error);
 
   std::vector<char> block;
   if (!options.profile.empty()) {
     std::string text;
-    if (!readProfile(options.profile, text, error)) return fail(error);
+    if (!readProfileFile(options.profile, kProfileLimit, text, error)) return fail(error);
+    // The launcher's argument is one text: it ends at its first zero byte.
+    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     block.assign(text.begin(), text.end());
     block.push_back('\0');
   }
+  setProfileSource(options.profile);
 
   std::unique_ptr<hh::host::Backend> backend;
   if (options.headless) {
-    backend = hh::host::makeHeadlessBackend(options.wav);
-    if (!backend) return fail("cannot write the sound to '" + options.wav + "'");
+    backend = hh::host::makeHeadlessBackend(options.wav, &error);
+    if (!backend) return fail(error);
   } else {
 #if KZ6_HAVE_SDL
     backend = hh::host::makeSdlBackend(options.scale, options.fullscreen);
@@ -149,10 +111,12 @@ int main(int argc, char** argv) {
   capture.screenshots = options.screenshots;
   capture.lastScreenshotPath = options.lastScreenshot;
   capture.frameLimit = options.frames;
-  if (!hh::display::configureCapture(capture)) return 2;  // it said why on stderr
+  if (!hh::display::configureCapture(capture, &error)) return fail(error);
 
   hh::net::Options net;
   net.nickname = options.nickname;
+  net.portBase = options.adhocPorts;
+  net.portCount = kAdhocPortCount;
   if (!options.adhocPeer.empty() && !hh::net::parsePeerAddress(options.adhocPeer, &net.peerHost, &net.peerPort))
     return fail("--adhoc-peer needs HOST:PORT, not '" + options.adhocPeer + "'");
   hh::net::configure(net);
@@ -177,8 +141,11 @@ int main(int argc, char** argv) {
     std::printf("kz6: the game ended in mode %d, Head's frame %u\n", Current_game_mode, Frame_counter);
   // The last partial grain still belongs in the --wav file.
   hh::audio::mixerFlushAll();
-  hh::display::finishCapture();
+  // Each output that could not be written said so; the run then failed.
+  const bool pictures = hh::display::finishCapture();
+  const bool sound = hh::host::backend().finish();
   hh::host::setBackend(nullptr);
+  if (status == 0 && !(pictures && sound)) status = 3;
   std::fflush(stdout);
   return status;
 }

@@ -1,15 +1,57 @@
 #include "app/options.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+const char* const kBootVolumes[4] = {"KZ6AT3.POD", "KZ6PSPSND.POD", "PSPART.POD", "KZ6DATA.POD"};
 
 namespace {
 
 bool isDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The entry of folder named `name` in any case, as the disc's file system
+// finds it: the first such name in byte order, so the choice is stable.
+// Empty when there is none.
+std::string findIgnoringCase(const std::string& folder, const char* name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name) == 0 && (best.empty() || best > entry->d_name)) best = entry->d_name;
+  }
+  closedir(dir);
+  return best;
+}
+
+// The folder's child in any case, or an error naming the path looked for.
+bool findFolder(const std::string& parent, const char* name, std::string& path, std::string& error) {
+  const std::string found = findIgnoringCase(parent, name);
+  if (found.empty() || !isDirectory(parent + "/" + found)) {
+    error = "the disc has no folder " + quoted(parent + "/" + name) + " (names match in any case)";
+    return false;
+  }
+  path = parent + "/" + found;
+  return true;
+}
+
+// The parent folder of a path as given ("." for a bare name).
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 bool parseUnsigned(const std::string& text, uint64_t& out, int base = 10) {
@@ -31,19 +73,36 @@ std::string usageText() {
          "  --profile FILE      the launcher's profile text, passed to the game\n"
          "  --handback FILE     where the hand-back to the launcher writes the profile\n"
          "  --headless          no window and no sound device; never waits for real time\n"
+         "                      (but network play holds even a headless run to real time)\n"
          "  --frames N          end with status 0 after flip N\n"
-         "  --input FILE        scripted pad (one 'FRAME BUTTONS [STICKX STICKY]' per line)\n"
+         "  --input FILE        scripted pad: one 'FRAME BUTTONS [STICKX STICKY]' per line\n"
          "  --screenshot N:FILE write the picture of flip N (or 'last') as PNG; repeatable\n"
          "  --frame-log FILE    one line per flip: its number and a checksum of the picture\n"
          "  --wav FILE          headless: write the sound output as a WAV file\n"
          "  --gpi BITS          debug switches (0x1 log, 0x10 log to the console, 0x40 frame rate)\n"
          "  --language en|ja    the system language\n"
-         "  --scale N           window size as a multiple of 480x272 (default 2)\n"
+         "  --scale N           window size as a multiple of 480x272 (default 2; at most what\n"
+         "                      fits the desktop)\n"
          "  --fullscreen        fill the screen, keeping the aspect\n"
          "  --nickname NAME     the name the other player sees (default Player)\n"
-         "  --adhoc-peer H:P    network play with another machine (default: find one on this machine)\n"
+         "  --adhoc-peer H:P    network play with another machine, whose program listens on\n"
+         "                      UDP port P (one of 47960-47967 unless it was given --adhoc-ports)\n"
+         "  --adhoc-ports BASE  network play on UDP ports BASE to BASE+7 of this machine instead\n"
+         "                      of 47960-47967: the program takes the first free one and finds\n"
+         "                      peers on the others (a private range keeps other players apart)\n"
          "  --wlan-off          the handheld's wireless switch is off: network play fails\n"
-         "  --help              this text\n";
+         "  --help              this text\n"
+         "\n"
+         "The --input file: FRAME counts flips from 1 and rises from line to line; a line's\n"
+         "pad holds until the next line. BUTTONS is '-' for none, or button names as in the\n"
+         "controls table below joined by '+' (e.g. cross+up); STICKX and STICKY run 0-255,\n"
+         "128 centred. '#' starts a comment.\n"
+         "  e.g.  30 cross\n"
+         "        34 -\n"
+         "\n"
+         "Exit status: 0 the program ended normally (hand-back, --frames, closed window);\n"
+         "2 a bad option, an unusable disc or a file that cannot be read or written, found at\n"
+         "start; 3 a fatal error, or an output that could not be written, while running.\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -96,6 +155,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         error = "--adhoc-peer needs HOST:PORT, not '" + o.adhocPeer + "'";
         return std::nullopt;
       }
+    } else if (a == "--adhoc-ports") {
+      if (!value(v)) return std::nullopt;
+      uint64_t base = 0;
+      if (!parseUnsigned(v, base) || base < 1024 || base + kAdhocPortCount - 1 > 65535) {
+        error =
+            "--adhoc-ports needs a port from 1024 to " + std::to_string(65536 - kAdhocPortCount) + ", not '" + v + "'";
+        return std::nullopt;
+      }
+      o.adhocPorts = static_cast<uint16_t>(base);
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parseUnsigned(v, o.frames) || o.frames == 0) {
@@ -155,14 +223,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 bool resolveOptions(Options& o, const std::string& defaultDisc, std::string& error) {
   if (o.disc.empty()) o.disc = defaultDisc;
   while (o.disc.size() > 1 && o.disc.back() == '/') o.disc.pop_back();
-  if (!isDirectory(o.disc)) {
-    error = "the disc folder '" + o.disc + "' does not exist";
-    return false;
-  }
-  if (!isDirectory(o.disc + "/PSP_GAME")) {
-    error = "the disc folder '" + o.disc + "' holds no PSP_GAME folder";
-    return false;
-  }
+  if (!checkDisc(o.disc, error)) return false;
   if (o.ms.empty()) {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -173,6 +234,104 @@ bool resolveOptions(Options& o, const std::string& defaultDisc, std::string& err
     } else {
       o.ms = "kz6-ms0";
     }
+  }
+  return true;
+}
+
+bool checkDisc(const std::string& disc, std::string& error) {
+  struct stat st {};
+  if (stat(disc.c_str(), &st) != 0) {
+    error = "the disc folder " + quoted(disc) + " does not exist";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = "the disc folder " + quoted(disc) + " is not a folder";
+    return false;
+  }
+  std::string game, usrdir;
+  if (!findFolder(disc, "PSP_GAME", game, error) || !findFolder(game, "USRDIR", usrdir, error)) return false;
+  for (const char* volume : kBootVolumes) {
+    const std::string found = findIgnoringCase(usrdir, volume);
+    if (found.empty()) {
+      error = "the disc has no volume " + std::string(volume) + " in " + quoted(usrdir) + " (names match in any case)";
+      return false;
+    }
+    const std::string path = usrdir + "/" + found;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot open volume " + std::string(volume) + " " + quoted(path) + ": " + std::strerror(errno);
+      return false;
+    }
+    const bool file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!file) {
+      error = "the volume " + quoted(path) + " is not a file";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool readProfileFile(const std::string& path, size_t limit, std::string& text, std::string& error) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = "cannot read the profile " + quoted(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "the profile " + quoted(path) + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
+    ::close(fd);
+    return false;
+  }
+  // One byte past the limit tells a file that is too large from one that fits.
+  std::string bytes(limit + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read the profile " + quoted(path) + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got > limit) {
+    error =
+        "the profile " + quoted(path) + " is too large to be a profile (more than " + std::to_string(limit) + " bytes)";
+    return false;
+  }
+  bytes.resize(got);
+  text = std::move(bytes);
+  return true;
+}
+
+bool checkOutputPath(const std::string& path, const char* what, std::string& error) {
+  const std::string head = "cannot write the " + std::string(what) + " " + quoted(path) + ": ";
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = head + "it is a folder";
+      return false;
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+      error = head + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const std::string folder = folderOf(path);
+  if (!isDirectory(folder)) {
+    error = head + "there is no folder " + quoted(folder);
+    return false;
+  }
+  if (access(folder.c_str(), W_OK) != 0) {
+    error = head + std::strerror(errno);
+    return false;
   }
   return true;
 }

@@ -23,18 +23,41 @@ struct Options {
   bool fullscreen = false;
   std::string wav;
   std::string nickname = "Player";
-  std::string adhocPeer;  // HOST:PORT of another machine; empty: find a peer on this one
-  bool wlanOff = false;   // the handheld's wireless switch is off
+  std::string adhocPeer;        // HOST:PORT of another machine; empty: find a peer on this one
+  uint16_t adhocPorts = 47960;  // first of the eight ports this program takes and searches
+  bool wlanOff = false;         // the handheld's wireless switch is off
   bool help = false;
 };
+
+// The ports of network play: a program takes the first free one of
+// kAdhocPortCount from its base and looks for peers on all of them.
+constexpr uint16_t kAdhocPortCount = 8;
 
 // Parses argv. On failure returns nullopt and sets error to one line (without
 // the program name).
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 
 // Fills in the defaults that depend on the environment (memory stick under
-// $XDG_DATA_HOME, the demo disc) and checks the disc folder. Returns false with
-// one line in error when the disc is unusable.
+// $XDG_DATA_HOME, the demo disc) and checks the disc folder (checkDisc).
+// Returns false with one line in error when the disc is unusable.
 bool resolveOptions(Options& options, const std::string& defaultDisc, std::string& error);
+
+// The volumes the boot mounts; without one of them it cannot reach the menu.
+extern const char* const kBootVolumes[4];
+
+// The disc folder holds PSP_GAME/USRDIR and each boot volume as a file that
+// can be opened, every name matched without regard to case as the disc does.
+// False with one line in error naming the path looked for and what is wrong.
+bool checkDisc(const std::string& disc, std::string& error);
+
+// Reads the launcher's profile file, a regular file of at most limit bytes
+// (reading stops one byte past it, so a device cannot run on for ever).
+// False with one line in error naming the file and what is wrong.
+bool readProfileFile(const std::string& path, size_t limit, std::string& text, std::string& error);
+
+// A file the program is asked to write (what: "screenshot", "frame log" ...)
+// can be written there: it is no folder, and its folder exists and may be
+// written in. False with one line in error.
+bool checkOutputPath(const std::string& path, const char* what, std::string& error);
 
 std::string usageText();

@@ -135,7 +135,8 @@ int32_t CMatchingMenu::process(float frameTime) {
     }
     if (!present) {
       requestPending = false;
-      setStatusIdle();
+      // The plain text on every system: only the lobby's first status names the side.
+      status.setText(lookupMessage("Confirm Players"));
     }
   }
 

@@ -1,5 +1,7 @@
 #include "frontend/profile.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,10 +24,36 @@ constexpr int32_t kFirstAchievementCost = 100;
 constexpr int32_t kUnlockLineSize = 512;
 
 // "%d\n" and "%f\n" read the value and drop the rest of its line, readable
-// or not, so that reading goes on with the next key.
-bool readInt(CInStream& in, int32_t& out) { return streamScanf(in, "%d\n", &out) == 1; }
+// or not, so that reading goes on with the next key. A number too large for
+// its field is unreadable, like any other bad value.
+bool readInt(CInStream& in, int32_t& out) { return readProfileInt(in, out); }
 bool readFloat(CInStream& in, float& out) { return streamScanf(in, "%f\n", &out) == 1; }
 bool skipLine(CInStream& in) { return streamSkipLines(in, 1) == 1; }
+
+char gLoadProblem[160];
+
+// What the user's text got wrong, for the shell to tell: each finding joins
+// the earlier ones (a wrong version is likely the cause of what follows).
+void noteProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void noteProblem(const char* format, ...) {
+  size_t used = std::strlen(gLoadProblem);
+  if (used > 0 && used + 2 < sizeof gLoadProblem) {
+    std::memcpy(gLoadProblem + used, "; ", 3);
+    used += 2;
+  }
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(gLoadProblem + used, sizeof gLoadProblem - used, format, args);
+  va_end(args);
+}
+
+void noteUnreadable(const char* what, int index = -1) {
+  if (index >= 0) {
+    noteProblem("%s %d is missing, not a number or out of range", what, index);
+  } else {
+    noteProblem("%s is missing, not a number or out of range", what);
+  }
+}
 
 }  // namespace
 
@@ -281,20 +309,25 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
     debugPrintf("CPlayerProfile::load was provided a NULL stream\n");
     return -1;
   }
+  gLoadProblem[0] = '\0';
   int32_t version = 0;
   skipLine(*in);
   if (!readInt(*in, version)) {
     debugPrintf("CPlayerProfile::load could not read version.\n");
+    noteUnreadable("the version");
     return -2;
   }
-  if (version != kProfileVersion)
+  if (version != kProfileVersion) {
     debugPrintf("CPlayerProfile::load read wrong version %d, expected %d\n", version, kProfileVersion);
+    noteProblem("version %d, expected %d", version, kProfileVersion);
+  }
 
   int32_t scores[kTitleSlots];
   skipLine(*in);
   for (int i = 0; i < kTitleSlots; ++i) {
     if (!readInt(*in, scores[i])) {
       debugPrintf("CPlayerProfile::load could not read high score %d\n", i);
+      noteUnreadable("high score", i);
       return -3;
     }
   }
@@ -303,6 +336,7 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   for (int i = 0; i < kAchievementWords; ++i) {
     if (!readInt(*in, words[i])) {
       debugPrintf("CPlayerProfile::load could not read achievement %d\n", i);
+      noteUnreadable("achievement", i);
       return -4;
     }
   }
@@ -310,6 +344,7 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   skipLine(*in);
   if (!readInt(*in, readTokens)) {
     debugPrintf("CPlayerProfile::load could not read tokens\n");
+    noteUnreadable("the token count");
     return -5;
   }
   int32_t progress[kTitleSlots];
@@ -317,6 +352,7 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   for (int i = 0; i < kTitleSlots; ++i) {
     if (!readInt(*in, progress[i])) {
       debugPrintf("CPlayerProfile::load could not read progression %d\n", i);
+      noteUnreadable("progression", i);
       return -6;
     }
   }
@@ -325,26 +361,31 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   skipLine(*in);
   if (!readInt(*in, readDifficulty)) {
     debugPrintf("CPlayerProfile::load could not read difficulty\n");
+    noteUnreadable("the difficulty");
     return -7;
   }
   skipLine(*in);
   if (!readInt(*in, readCredit)) {
     debugPrintf("CPlayerProfile::load could not read credit mode\n");
+    noteUnreadable("the credit mode");
     return -8;
   }
   skipLine(*in);
   if (!readInt(*in, readDisplay)) {
     debugPrintf("CPlayerProfile::load could not read display mode\n");
+    noteUnreadable("the display mode");
     return -9;
   }
   skipLine(*in);
   if (!readFloat(*in, readBrightness)) {
     debugPrintf("CPlayerProfile::load could not read screen brightness\n");
+    noteUnreadable("the screen brightness");
     return -10;
   }
   skipLine(*in);
   if (!readInt(*in, readLast)) {
     debugPrintf("CPlayerProfile::load could not load last played\n");
+    noteUnreadable("the last-played title");
     return -11;
   }
   skipLine(*in);
@@ -361,6 +402,7 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   CPlayerInput mapping(true);
   if (mapping.loadMap(in, true) != 0) {
     debugPrintf("CPlayerProfile::load could not read control mapping\n");
+    noteProblem("the control mapping cannot be read");
     return -12;
   }
 
@@ -400,6 +442,8 @@ int32_t CPlayerProfile::load(CInStream* in, bool apply) {
   debugPrintf("Successfully loaded profile data\n");
   return 0;
 }
+
+const char* profileLoadProblem() { return gLoadProblem; }
 
 int32_t writeProfileToBuffer(char* buffer, int32_t size) {
   if (!buffer || size <= 0) return -1;

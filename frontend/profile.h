@@ -90,6 +90,11 @@ extern CPlayerProfile gPlayerProfile;
 // The last BCD score offered to setHighScore.
 extern uint32_t lastOfferedScore;
 
+// What the last load found wrong in its text, in words for the user (the
+// version it read when that was not 5, the first value it could not read);
+// empty when nothing was.
+const char* profileLoadProblem();
+
 // The profile text into a caller's block, zero-filled behind it: its length,
 // or -1 when it does not fit with its terminating zero or a write failed.
 int32_t writeProfileToBuffer(char* buffer, int32_t size);

@@ -167,21 +167,21 @@ int CPlayerInput::loadMap(CInStream* in, bool apply) {
   if (!in) FATAL_ERROR(kSite, "Tried to load mapping, but CInStream was NULL!!!!!");
   streamSkipLines(*in, 1);
   int version = -1;
-  if (streamScanf(*in, "%d\n", &version) != 1) version = -1;
+  if (!readProfileInt(*in, version)) version = -1;
   if (version != kMapVersion) {
     debugPrintf("Failed on reading version; expected %d, got %d\n", kMapVersion, version);
     return -1;
   }
   int32_t numbers[kLogicalButtons];
   for (int i = 0; i < kLogicalButtons; ++i) {
-    if (streamScanf(*in, "%d\n", &numbers[i]) != 1) {
+    if (!readProfileInt(*in, numbers[i])) {
       debugPrintf("Failed on reading button number %d\n", i);
       return -2;
     }
   }
   streamSkipLines(*in, 1);
   int fire = 0;
-  if (streamScanf(*in, "%d\n", &fire) != 1) {
+  if (!readProfileInt(*in, fire)) {
     debugPrintf("Failed on reading autofire setting\n");
     return -2;
   }

@@ -155,15 +155,20 @@ void drawBrightnessOverlay() {
   const float magnitude = b < 0 ? -b : b;
   if (magnitude <= 0.01f) return;
   const int savedBlend = CMini3D::alphaBlend;
+  const int savedDestBlend = CMini3D::getDestBlend();
   CMini3D::alphaBlend = 1;
-  CMini3D::setDestBlend(1);
+  // White is added to brighten; black is laid over the picture at its alpha
+  // to darken, since black added changes nothing.
+  CMini3D::setDestBlend(b >= 0 ? 1 : 0);
   CMini3D::setAlphaRef(0);
   selectWhite();
   CMini3D::updateRenderFlags();
   const uint32_t alpha = static_cast<uint32_t>(magnitude * 128) & 0xFF;
   const uint32_t color = alpha << 24 | (b >= 0 ? 0xFFFFFFu : 0u);
   screenQuad(0, 0, 480, 272, 0.91f, color, 0.5f, 0);
+  // The rest of the frame (the menus draw after it) blends as before.
   CMini3D::alphaBlend = savedBlend;
+  CMini3D::setDestBlend(savedDestBlend);
   CMini3D::updateRenderFlags();
   CMini3D::setAlphaRef(60);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/base/archive/newmsg.h"
 #include "engine/base/archive/pod.h"
@@ -54,6 +55,7 @@ constexpr int kRenderTexture = 0;
 
 uint32_t gPreviousReading = 0;
 ShellServices gServices;
+std::string gProfileSource = "argument";
 
 int systemMount(const char* name, char* error) { return gPod->mount(name, error, false); }
 
@@ -104,6 +106,22 @@ void installMusic() {
   setKitSound(kit);
 }
 
+// The player learns that the profile was not taken, since the hand-back
+// will write the defaults over it; the log alone is off by default.
+void tellProfileProblem(int32_t result) {
+  const char* problem = profileLoadProblem();
+  if (result >= 0 && !problem[0]) return;
+  char line[512];
+  if (result < 0) {
+    std::snprintf(line, sizeof line, "kz6: the profile %s cannot be read (%s); playing with the default profile\n",
+                  gProfileSource.c_str(), problem[0] ? problem : "unreadable");
+  } else {
+    std::snprintf(line, sizeof line, "kz6: the profile %s has %s; read as it stands\n", gProfileSource.c_str(),
+                  problem);
+  }
+  platformConsolePrint(line);
+}
+
 void loadProfileFromArgument(int argCount, char** argCopies) {
   if (argCount < 1 || !argCopies || !argCopies[0]) {
     debugPrintf("argc was 0 (or less)\n");
@@ -121,6 +139,7 @@ void loadProfileFromArgument(int argCount, char** argCopies) {
     CInStreamMemory stream(buffer, size);
     const int32_t result = gPlayerProfile.load(&stream, true);
     if (result < 0) debugPrintf("failed loading profile: %d\n", result);
+    tellProfileProblem(result);
     stream.close();
   }
   heapFree(buffer);
@@ -172,6 +191,8 @@ int32_t runModeMenu() {
 
 void setShellServices(const ShellServices& services) { gServices = services; }
 
+void setProfileSource(const std::string& name) { gProfileSource = name.empty() ? "argument" : "'" + name + "'"; }
+
 void releaseShellStatics() {
   gUnlockableTable.clear();
   forgetNetGame();
@@ -212,7 +233,7 @@ void mountVolumeOrFail(const char* name) {
       // A volume that is there but unreadable will not mend by waiting.
       if (!notOpenableYet(error)) FATAL_ERROR(kSite, "gameMain - cannot mount %s: %s", name, error);
       ejectedMs = 0;
-      if (++presentMs > kVolumeOpenPatienceMs) FATAL_ERROR(kSite, "gameMain - cannot open volume %s", name);
+      if (++presentMs > kVolumeOpenPatienceMs) FATAL_ERROR(kSite, "gameMain - cannot open volume %s: %s", name, error);
     }
     delayOneMillisecond();
   }

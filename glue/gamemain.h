@@ -3,6 +3,7 @@
 // launcher; the save prompt before it; the engine frame time.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "handheld/kernel/kernel.h"
 
@@ -16,6 +17,10 @@ void installGameMain();
 [[noreturn]] void returnToLauncher();
 // The yes/no prompt that may save the profile before a single-play hand-back.
 void askSaveOnExit();
+
+// Where the launcher's profile came from (a file name), for what the shell
+// tells the player when it cannot be read; empty: the argument.
+void setProfileSource(const std::string& name);
 
 // The profile's token count right after the launcher's profile was read.
 extern int32_t tokensAtStart;

@@ -1,9 +1,12 @@
 #include "handheld/display/capture.h"
 
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "handheld/display/display.h"
@@ -20,6 +23,10 @@ struct Capture {
   CaptureConfig config;
   FILE* log = nullptr;
   bool finished = false;
+  // An output could not be written; said on stderr when it happened.
+  bool failed = false;
+  // Which of config.screenshots have been written (or tried).
+  std::vector<bool> taken;
 };
 
 std::mutex gLock;
@@ -38,9 +45,20 @@ const std::array<uint32_t, 256>& crcTable() {
   return table;
 }
 
+void logFailed(int error) {
+  std::fprintf(stderr, "cannot write the frame log '%s': %s\n", gCapture.config.frameLogPath.c_str(),
+               std::strerror(error));
+  std::fflush(stderr);
+  gCapture.failed = true;
+}
+
 void closeLog() {
-  if (gCapture.log) std::fclose(gCapture.log);
+  if (gCapture.log && std::fclose(gCapture.log) != 0 && !gCapture.failed) logFailed(errno);
   gCapture.log = nullptr;
+}
+
+void takeScreenshot(const std::string& path, const uint32_t* picture) {
+  if (!writePng(path, picture, hh::host::kScreenWidth, hh::host::kScreenHeight)) gCapture.failed = true;
 }
 
 }  // namespace
@@ -56,30 +74,47 @@ uint32_t frameCrc(const uint16_t* pixels5650) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-bool configureCapture(const CaptureConfig& config) {
+bool configureCapture(const CaptureConfig& config, std::string* error) {
   std::lock_guard lock(gLock);
   closeLog();
   gCapture.config = config;
   gCapture.finished = false;
+  gCapture.failed = false;
+  gCapture.taken.assign(config.screenshots.size(), false);
   if (config.frameLogPath.empty()) return true;
   gCapture.log = std::fopen(config.frameLogPath.c_str(), "w");
   if (!gCapture.log) {
-    std::fprintf(stderr, "cannot create the frame log '%s'\n", config.frameLogPath.c_str());
+    const std::string line = "cannot create the frame log '" + config.frameLogPath + "': " + std::strerror(errno);
+    if (error) {
+      *error = line;
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
     return false;
   }
   return true;
 }
 
-void finishCapture() {
+bool finishCapture() {
   std::lock_guard lock(gLock);
-  if (gCapture.finished) return;
+  if (gCapture.finished) return !gCapture.failed;
   gCapture.finished = true;
   if (!gCapture.config.lastScreenshotPath.empty()) {
     std::vector<uint32_t> picture(kPixels);
     convertTo0BGR(shown(), picture.data());
-    writePng(gCapture.config.lastScreenshotPath, picture.data(), hh::host::kScreenWidth, hh::host::kScreenHeight);
+    takeScreenshot(gCapture.config.lastScreenshotPath, picture.data());
   }
+  const uint64_t flips = flipCount();
+  for (size_t i = 0; i < gCapture.config.screenshots.size(); ++i) {
+    if (gCapture.taken[i]) continue;
+    const auto& [flip, path] = gCapture.config.screenshots[i];
+    std::fprintf(stderr, "no screenshot '%s': the run ended after flip %llu, before flip %llu\n", path.c_str(),
+                 static_cast<unsigned long long>(flips), static_cast<unsigned long long>(flip));
+    gCapture.failed = true;
+  }
+  std::fflush(stderr);
   closeLog();
+  return !gCapture.failed;
 }
 
 namespace detail {
@@ -90,13 +125,22 @@ bool recordFlip(uint64_t n, const uint32_t* picture) {
   if (gCapture.log) {
     std::vector<uint16_t> pixels(kPixels);
     for (size_t i = 0; i < kPixels; ++i) pixels[i] = to5650(picture[i]);
-    std::fprintf(gCapture.log, "%llu %08x\n", static_cast<unsigned long long>(n),
-                 static_cast<unsigned>(frameCrc(pixels.data())));
     // Each line reaches the file at once: a run that is killed keeps its log.
-    std::fflush(gCapture.log);
+    // A log that cannot take a line says so once and records no more.
+    if (std::fprintf(gCapture.log, "%llu %08x\n", static_cast<unsigned long long>(n),
+                     static_cast<unsigned>(frameCrc(pixels.data()))) < 0 ||
+        std::fflush(gCapture.log) != 0) {
+      logFailed(errno);
+      std::fclose(gCapture.log);
+      gCapture.log = nullptr;
+    }
   }
-  for (const auto& [flip, path] : gCapture.config.screenshots)
-    if (flip == n) writePng(path, picture, hh::host::kScreenWidth, hh::host::kScreenHeight);
+  for (size_t i = 0; i < gCapture.config.screenshots.size(); ++i) {
+    const auto& [flip, path] = gCapture.config.screenshots[i];
+    if (flip != n) continue;
+    takeScreenshot(path, picture);
+    gCapture.taken[i] = true;
+  }
   return gCapture.config.frameLimit != 0 && n >= gCapture.config.frameLimit;
 }
 

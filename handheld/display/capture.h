@@ -23,14 +23,17 @@ struct CaptureConfig {
 };
 
 // Replaces the capture configuration (closing a previous frame log). False,
-// with a line on stderr, when the frame log cannot be created; the rest of the
-// configuration is in force anyway.
-bool configureCapture(const CaptureConfig& config);
+// with one line in error (or on stderr without one), when the frame log
+// cannot be created; the rest of the configuration is in force anyway.
+bool configureCapture(const CaptureConfig& config, std::string* error = nullptr);
 
 // The process is ending: writes the "last" screenshot of the picture shown now
 // (the hand-back freezes the display without a flip, so its picture is only
 // seen here) and closes the frame log. Later flips are no longer recorded.
-void finishCapture();
+// False when an output asked for was not written whole: a frame log or a
+// screenshot that could not be written (said on stderr when it happened), or
+// a screenshot of a flip the run never reached (said here, one line each).
+bool finishCapture();
 
 // Flips so far (calls of sceDisplaySetFrameBuf that were accepted).
 uint64_t flipCount();

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -27,9 +28,27 @@ bool writePng(const std::string& path, const uint32_t* pixels, int width, int he
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "cannot write the picture '%s': %s\n", path.c_str(), image.message);
-    png_image_free(&image);
+  // Written through our own stream: the library's own file writer removes
+  // the path when a write fails, which would take a device (or any file the
+  // user named) with it.
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    std::fprintf(stderr, "cannot write the picture '%s': %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool encoded = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  bool ok = encoded && std::fflush(file) == 0;
+  int error = errno;
+  // A failed write says why better than the library's "Write Error".
+  const std::string reason = !encoded && !std::ferror(file) ? image.message : "";
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!encoded) png_image_free(&image);
+  if (!ok) {
+    std::fprintf(stderr, "cannot write the picture '%s': %s\n", path.c_str(),
+                 reason.empty() ? std::strerror(error) : reason.c_str());
     return false;
   }
   return true;

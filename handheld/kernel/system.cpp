@@ -1,8 +1,12 @@
 // Memory, cache and module stand-ins, and leaving the program.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,28 +47,77 @@ Module* findModule(Kernel& k, SceUID id) {
   return it == k.modules.end() ? nullptr : &it->second;
 }
 
-void writeHandback(const std::string& path, const SceKernelLoadExecParam* param) {
+bool writeAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A file that is not a regular one (a pipe to the launcher, a device) is
+// written in place: renaming over it would replace it.
+bool writeInPlace(const std::string& path, const char* text, size_t length) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, text, length);
+  const int error = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = error;
+  return ok;
+}
+
+// The launcher's file is replaced whole or not at all: the text goes to a
+// file beside it, reaches the disk, and only then takes the old one's name,
+// so that a full disk or a crash leaves the old profile as it was. False
+// with errno set.
+bool replaceFile(const std::string& target, const char* text, size_t length) {
+  std::string path = target;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // The link stays; its file is replaced.
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(path, text, length);
+  const std::string temporary = path + ".kz6-" + std::to_string(::getpid()) + ".tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)  // left by a run that died
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, text, length) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  errno = error;
+  return ok;
+}
+
+// False, after one line on stderr naming the file and the reason.
+bool writeHandback(const std::string& path, const SceKernelLoadExecParam* param) {
   const char* text = param && param->argp ? static_cast<const char*>(param->argp) : nullptr;
   size_t length = text ? param->args : 0;
   if (text) {
     if (const void* nul = std::memchr(text, 0, length))
       length = static_cast<size_t>(static_cast<const char*>(nul) - text);
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f != nullptr;
-  int error = ok ? 0 : errno;
-  if (ok && length > 0 && std::fwrite(text, 1, length, f) != length) {
-    ok = false;
-    error = errno;
-  }
-  if (f && std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    std::fprintf(stderr, "kernel: cannot write the hand-back file '%s': %s\n", path.c_str(), std::strerror(error));
-    std::fflush(stderr);
-  }
+  if (replaceFile(path, text ? text : "", length)) return true;
+  std::fprintf(stderr, "kernel: cannot write the hand-back file '%s': %s; it is left as it was\n", path.c_str(),
+               std::strerror(errno));
+  std::fflush(stderr);
+  return false;
 }
 
 }  // namespace
@@ -175,6 +228,7 @@ int sceKernelLoadExec(const char* file, SceKernelLoadExecParam* param) {
     Lock lk(k.m);
     if (k.active) path = k.config.handbackPath;
   }
-  if (!path.empty()) writeHandback(path, param);
+  // The launcher would start on an old or missing profile: the run failed.
+  if (!path.empty() && !writeHandback(path, param)) hh::kernel::exitProcess(3);
   hh::kernel::exitProcess(0);
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -19,7 +22,8 @@ TEST(Options, ValuesReachTheirFields) {
   auto o = parse({"--disc", "d", "--ms", "m", "--profile", "p", "--handback", "h", "--headless",
                   "--frames", "60", "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png",
                   "--frame-log", "f", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
-                  "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960", "--wlan-off"});
+                  "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960", "--adhoc-ports", "30000",
+                  "--wlan-off"});
   // clang-format on
   ASSERT_TRUE(o);
   EXPECT_EQ(o->disc, "d");
@@ -43,6 +47,8 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_EQ(o->adhocPeer, "10.1.2.3:47960");
   EXPECT_TRUE(o->wlanOff);
   EXPECT_FALSE(parse({})->wlanOff);
+  EXPECT_EQ(o->adhocPorts, 30000);
+  EXPECT_EQ(parse({})->adhocPorts, 47960) << "the default range";
 }
 
 TEST(Options, GpiTakesDecimalToo) {
@@ -70,6 +76,9 @@ TEST(Options, BadArgumentsGiveOneLine) {
       {"--adhoc-peer", "host"},
       {"--adhoc-peer", "host:0"},
       {"--adhoc-peer", ":5"},
+      {"--adhoc-ports", "1023"},
+      {"--adhoc-ports", "65529"},  // its eight ports would pass 65535
+      {"--adhoc-ports", "x"},
   };
   for (const auto& args : cases) {
     std::string error;
@@ -83,10 +92,15 @@ class ResolveOptions : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() / ("kz6-options-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root / "good/PSP_GAME/USRDIR");
+    makeDisc(root / "good", "PSP_GAME", "USRDIR");
     std::filesystem::create_directories(root / "nogame");
   }
   void TearDown() override { std::filesystem::remove_all(root); }
+  // A disc folder with the four boot volumes (empty files are enough here).
+  static void makeDisc(const std::filesystem::path& disc, const char* game, const char* usrdir) {
+    std::filesystem::create_directories(disc / game / usrdir);
+    for (const char* volume : kBootVolumes) std::ofstream(disc / game / usrdir / volume);
+  }
   std::filesystem::path root;
 };
 
@@ -106,6 +120,90 @@ TEST_F(ResolveOptions, DiscMustHoldPspGame) {
   o.disc = "/nonexistent/kz6";
   EXPECT_FALSE(resolveOptions(o, "", error));
   EXPECT_NE(error.find("does not exist"), std::string::npos);
+}
+
+TEST_F(ResolveOptions, DiscNamesMatchInAnyCaseAndAFailureNamesThePathLookedFor) {
+  makeDisc(root / "lower", "psp_game", "usrdir");
+  std::ofstream(root / "plain");
+  makeDisc(root / "loop", "Psp_Game", "UsrDir");
+  std::filesystem::remove(root / "loop/Psp_Game/UsrDir/PSPART.POD");
+  std::filesystem::create_symlink("pspart.pod", root / "loop/Psp_Game/UsrDir/pspart.pod");  // a loop
+  makeDisc(root / "folder", "PSP_GAME", "USRDIR");
+  std::filesystem::remove(root / "folder/PSP_GAME/USRDIR/KZ6DATA.POD");
+  std::filesystem::create_directories(root / "folder/PSP_GAME/USRDIR/KZ6DATA.POD");
+  struct Case {
+    std::string disc;
+    std::string error;  // empty: usable
+  };
+  const std::string r = root.string();
+  const Case cases[] = {
+      {r + "/lower", ""},
+      {r + "/plain", "the disc folder '" + r + "/plain' is not a folder"},
+      {r + "/nogame", "the disc has no folder '" + r + "/nogame/PSP_GAME' (names match in any case)"},
+      {r + "/loop",
+       "cannot open volume PSPART.POD '" + r + "/loop/Psp_Game/UsrDir/pspart.pod': " + std::strerror(ELOOP)},
+      {r + "/folder", "the volume '" + r + "/folder/PSP_GAME/USRDIR/KZ6DATA.POD' is not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disc);
+    std::string error;
+    EXPECT_EQ(checkDisc(c.disc, error), c.error.empty());
+    EXPECT_EQ(error, c.error);
+  }
+  std::filesystem::remove_all(root / "lower/psp_game/usrdir");
+  std::string error;
+  EXPECT_FALSE(checkDisc(r + "/lower", error));
+  EXPECT_EQ(error, "the disc has no folder '" + r + "/lower/psp_game/USRDIR' (names match in any case)");
+}
+
+TEST_F(ResolveOptions, ProfileFileIsARegularFileWithinItsLimit) {
+  const std::string r = root.string();
+  std::ofstream(root / "fits.txt", std::ios::binary) << std::string(16, 'a');
+  std::ofstream(root / "over.txt", std::ios::binary) << std::string(17, 'a');
+  struct Case {
+    std::string path;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {r + "/fits.txt", ""},
+      {r + "/over.txt", "the profile '" + r + "/over.txt' is too large to be a profile (more than 16 bytes)"},
+      {r + "/nogame", "the profile '" + r + "/nogame' is a folder"},
+      {"/dev/zero", "the profile '/dev/zero' is not a regular file"},
+      {r + "/absent.txt", "cannot read the profile '" + r + "/absent.txt': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text, error;
+    EXPECT_EQ(readProfileFile(c.path, 16, text, error), c.error.empty());
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(text, c.error.empty() ? std::string(16, 'a') : "");
+  }
+}
+
+TEST_F(ResolveOptions, OutputPathNeedsAFolderToLieIn) {
+  const std::string r = root.string();
+  std::ofstream(root / "old.png");
+  struct Case {
+    std::string path;
+    std::string error;  // empty: writable
+  };
+  const Case cases[] = {
+      {r + "/new.png", ""},
+      {r + "/old.png", ""},
+      {"relative.png", ""},
+      {r + "/nogame", "cannot write the screenshot '" + r + "/nogame': it is a folder"},
+      {r + "/none/new.png",
+       "cannot write the screenshot '" + r + "/none/new.png': there is no folder '" + r + "/none'"},
+      {r + "/old.png/new.png",
+       "cannot write the screenshot '" + r + "/old.png/new.png': there is no folder '" + r + "/old.png'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_EQ(checkOutputPath(c.path, "screenshot", error), c.error.empty());
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "new.png")) << "checking writes nothing";
 }
 
 TEST_F(ResolveOptions, DefaultsComeFromTheEnvironment) {

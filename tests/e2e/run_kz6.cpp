@@ -1,6 +1,7 @@
 #include "run_kz6.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,22 @@ std::string makeTempDir(const std::string& name) {
   return dir.string();
 }
 
-Kz6Run runKz6(const std::vector<std::string>& args) {
+Kz6Run runKz6(const std::vector<std::string>& args) { return runKz6(args, {}); }
+
+Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool changed = false;
+    for (const EnvChange& c : env) changed = changed || entry.rfind(std::string(c.name) + "=", 0) == 0;
+    if (!changed) variables.push_back(entry);
+  }
+  for (const EnvChange& c : env)
+    if (c.value) variables.push_back(std::string(c.name) + "=" + c.value);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
   std::string dir = makeTempDir("run");
   std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
   std::vector<std::string> full = {KZ6_BINARY};
@@ -44,7 +60,7 @@ Kz6Run runKz6(const std::vector<std::string>& args) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   Kz6Run run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
@@ -53,5 +69,65 @@ Kz6Run runKz6(const std::vector<std::string>& args) {
   run.out = slurp(outPath);
   run.err = slurp(errPath);
   std::filesystem::remove_all(dir);
+  return run;
+}
+
+namespace {
+std::string shellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+}  // namespace
+
+Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& args) {
+  std::string command = prelude + "; exec " + shellQuoted(KZ6_BINARY);
+  for (const std::string& a : args) command += " " + shellQuoted(a);
+  int out[2], err[2];
+  Kz6Run run;
+  if (pipe(out) != 0) return run;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::string shell = "/bin/sh", flag = "-c";
+  char* argv[] = {shell.data(), flag.data(), command.data(), nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* text[2] = {&run.out, &run.err};
+  for (int open = 2; open > 0;) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  if (spawned) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
   return run;
 }

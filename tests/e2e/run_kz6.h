@@ -10,6 +10,16 @@ struct Kz6Run {
 };
 
 Kz6Run runKz6(const std::vector<std::string>& args);
+// The same with the environment changed: each (name, value) is set, or unset
+// when value is null.
+struct EnvChange {
+  const char* name;
+  const char* value;
+};
+Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env);
+// Runs kz6 from a shell after the commands in `prelude` (a ulimit, say); what
+// it prints comes through pipes, so limits on files do not reach it.
+Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& args);
 // A fresh folder under the test's temporary directory.
 std::string makeTempDir(const std::string& name);
 std::string readFile(const std::string& path);

@@ -8,6 +8,7 @@ namespace {
 
 struct Quad {
   screenVertex v[4];
+  int destBlend;  // the renderer's destination blend it was drawn with
 };
 std::vector<Quad>& quads() {
   static std::vector<Quad> q;
@@ -21,6 +22,7 @@ void recordPolygons() {
     if (count == 4) {
       Quad q;
       std::memcpy(q.v, v, sizeof q.v);
+      q.destBlend = CMini3D::getDestBlend();
       quads().push_back(q);
     }
     return 1;
@@ -115,9 +117,11 @@ TEST_F(FrameShellTest, BrightnessOverlayBrightensOrDarkensByItsMagnitude) {
     float brightness;
     bool drawn;
     uint32_t color;
+    int destBlend;  // while the overlay is drawn: 1 adds, 0 lays it over at its alpha
   };
-  const Case cases[] = {{0.0f, false, 0},           {0.005f, false, 0},        {-0.005f, false, 0},
-                        {-1.0f, true, 0x80000000u}, {0.5f, true, 0x40FFFFFFu}, {1.0f, true, 0x80FFFFFFu}};
+  const Case cases[] = {{0.0f, false, 0, 0},           {0.005f, false, 0, 0},         {-0.005f, false, 0, 0},
+                        {-1.0f, true, 0x80000000u, 0}, {-0.5f, true, 0x40000000u, 0}, {0.5f, true, 0x40FFFFFFu, 1},
+                        {1.0f, true, 0x80FFFFFFu, 1}};
   session(
       [&cases] {
         recordPolygons();
@@ -126,14 +130,17 @@ TEST_F(FrameShellTest, BrightnessOverlayBrightensOrDarkensByItsMagnitude) {
           quads().clear();
           gPlayerProfile.screenBrightness = c.brightness;
           CMini3D::alphaBlend = 0;
+          CMini3D::setDestBlend(3);
           CMini3D::setAlphaRef(7);
           drawBrightnessOverlay();
           ASSERT_EQ(quads().size(), c.drawn ? 1u : 0u);
+          EXPECT_EQ(CMini3D::getDestBlend(), 3) << "the destination blend is restored";
           if (!c.drawn) {
             EXPECT_EQ(CMini3D::getAlphaRef(), 7);
             continue;
           }
           expectQuad(quads()[0], {0, 0, 480, 272}, 0.91f, c.color);
+          EXPECT_EQ(quads()[0].destBlend, c.destBlend);
           EXPECT_EQ(CMini3D::alphaBlend, 0) << "the blend flag is restored";
           EXPECT_EQ(CMini3D::getAlphaRef(), 60);
         }

@@ -105,7 +105,8 @@ TEST_F(GameShellTest, VolumeStillMissingTenSecondsIntoAPresentDiscIsFatal) {
   setShellServices(scriptedMounts());
   session([] {
     const uint64_t start = hh::kernel::now();
-    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6DATA.POD"); }), "gameMain - cannot open volume KZ6DATA.POD");
+    EXPECT_EQ(fatalOf([] { mountVolumeOrFail("KZ6DATA.POD"); }),
+              "gameMain - cannot open volume KZ6DATA.POD: File not found");
     EXPECT_GE(hh::kernel::now() - start, uint64_t{kVolumeOpenPatienceMs} * 1000);
     EXPECT_EQ(countLogged("waiting for volume"), 0);
   });

@@ -146,11 +146,14 @@ void loadMessageFile(const char* name) {
   char line[256];
   streamReadLine(stream, line, sizeof line);
   int32_t version = -1;
-  streamScanf(stream, "%d\n", &version);
+  const bool haveVersion = streamScanf(stream, "%d\n", &version) == 1;
   streamReadLine(stream, line, sizeof line);
   int32_t number = 0;
   streamScanf(stream, "%d\n", &number);
-  if (version != 0) FATAL_ERROR(kSite, "Unknown message file version");
+  if (version != 0) {
+    if (haveVersion) FATAL_ERROR(kSite, "Unknown message file version %d in %s (expected 0)", version, name);
+    FATAL_ERROR(kSite, "Unknown message file version in %s: line 2 holds no number", name);
+  }
   streamReadLine(stream, line, sizeof line);
   // Read within the font name's 256 bytes, whatever the line holds.
   char font[256];

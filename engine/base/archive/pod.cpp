@@ -240,6 +240,14 @@ int CPodVolume::open(const char* name, char* error) {
     }
     entries[kept++] = entry;
   }
+  if (kept < entryCount) {
+    // A volume cut short (a broken copy) loses sounds or pictures the player
+    // would miss without a word: say so outside the log too.
+    char line[kPodErrorSize + 128];
+    std::snprintf(line, sizeof line, "POD: %s is cut short: %d of its %d files lie past its end and are left out\n",
+                  path, static_cast<int>(entryCount - kept), static_cast<int>(entryCount));
+    platformConsolePrint(line);
+  }
   entryCount = kept;
 
   if (hashNames) {

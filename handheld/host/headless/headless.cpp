@@ -1,6 +1,9 @@
 #include "handheld/host/headless/headless.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace hh::host {
@@ -40,12 +43,19 @@ std::vector<uint8_t> wavHeader(uint32_t dataBytes) {
   return h;
 }
 
+// The header in place and flushed; false with errno set when that failed.
+bool writeHeaderTo(FILE* wav, uint64_t dataBytes) {
+  auto h = wavHeader(static_cast<uint32_t>(dataBytes));
+  long end = std::ftell(wav);
+  bool ok = std::fseek(wav, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), wav) == h.size();
+  if (end > static_cast<long>(kHeaderBytes)) ok = std::fseek(wav, end, SEEK_SET) == 0 && ok;
+  return std::fflush(wav) == 0 && ok;
+}
+
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(FILE* wav) : wav_(wav) {}
-  ~HeadlessBackend() override {
-    if (wav_) std::fclose(wav_);
-  }
+  HeadlessBackend(FILE* wav, std::string path) : wav_(wav), path_(std::move(path)) {}
+  ~HeadlessBackend() override { finish(); }
 
   void present(const uint32_t*, int, int) override {}
 
@@ -57,43 +67,63 @@ class HeadlessBackend final : public Backend {
     std::vector<uint8_t> bytes;
     bytes.reserve(count * kFrameBytes);
     for (size_t i = 0; i < count * kChannels; ++i) put16(bytes, static_cast<uint16_t>(frames[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), wav_) != bytes.size()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), wav_) != bytes.size()) return stop();
     dataBytes_ += bytes.size();
-    writeHeader();
+    if (!writeHeaderTo(wav_, dataBytes_)) stop();
   }
 
   PadState readPad() override { return {}; }
   bool pumpEvents() override { return true; }
   bool realtime() const override { return false; }
 
-  bool writeHeader() {
-    auto h = wavHeader(static_cast<uint32_t>(dataBytes_));
-    long end = std::ftell(wav_);
-    bool ok = std::fseek(wav_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), wav_) == h.size();
-    if (end > static_cast<long>(kHeaderBytes)) std::fseek(wav_, end, SEEK_SET);
-    return ok;
+  bool finish() override {
+    if (wav_) {
+      // The buffered tail reaches the file only now: its failure counts too.
+      if (std::fclose(wav_) != 0 && !failed_) report(errno);
+      wav_ = nullptr;
+    }
+    return !failed_;
   }
 
  private:
+  void report(int error) {
+    failed_ = true;
+    std::fprintf(stderr, "cannot write the sound file '%s': %s\n", path_.c_str(), std::strerror(error));
+    std::fflush(stderr);
+  }
+  // The first failed write is said once; the rest of the sound is dropped.
+  void stop() {
+    report(errno);
+    std::fclose(wav_);
+    wav_ = nullptr;
+  }
+
   FILE* wav_;
+  std::string path_;
   uint64_t dataBytes_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> makeHeadlessBackend(const std::string& wavPath) {
-  if (wavPath.empty()) return std::make_unique<HeadlessBackend>(nullptr);
+std::unique_ptr<Backend> makeHeadlessBackend(const std::string& wavPath, std::string* error) {
+  if (wavPath.empty()) return std::make_unique<HeadlessBackend>(nullptr, "");
+  auto fail = [&](const std::string& line) -> std::unique_ptr<Backend> {
+    if (error) {
+      *error = line;
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    return nullptr;
+  };
   FILE* wav = std::fopen(wavPath.c_str(), "wb");
-  if (!wav) {
-    std::fprintf(stderr, "cannot create the sound file '%s'\n", wavPath.c_str());
-    return nullptr;
+  if (!wav) return fail("cannot create the sound file '" + wavPath + "': " + std::strerror(errno));
+  if (!writeHeaderTo(wav, 0)) {
+    const int why = errno;
+    std::fclose(wav);
+    return fail("cannot write the sound file '" + wavPath + "': " + std::strerror(why));
   }
-  auto backend = std::make_unique<HeadlessBackend>(wav);
-  if (!backend->writeHeader()) {
-    std::fprintf(stderr, "cannot write the sound file '%s'\n", wavPath.c_str());
-    return nullptr;
-  }
-  return backend;
+  return std::make_unique<HeadlessBackend>(wav, wavPath);
 }
 
 }  // namespace hh::host

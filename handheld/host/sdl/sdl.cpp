@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <condition_variable>
@@ -47,6 +48,26 @@ constexpr ControllerBinding kControllerButtons[] = {
 constexpr int16_t kTriggerThreshold = 8192;
 
 uint8_t stickByte(int16_t axis) { return static_cast<uint8_t>((static_cast<int>(axis) + 32768) >> 8); }
+
+bool visibleDriverOrAsked(const char* driver) {
+  if (!driver) return false;
+  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && SDL_strcasecmp(asked, driver) == 0;
+}
+
+// The largest scale up to the one asked for whose window fits the desktop,
+// so that no part of the picture lies off the screen.
+int fittingScale(int scale) {
+  SDL_Rect desktop{};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) return scale;
+  int fits = std::min(desktop.w / kScreenWidth, desktop.h / kScreenHeight);
+  if (fits < 1) fits = 1;
+  if (scale <= fits) return scale;
+  std::fprintf(stderr, "window: scale %d does not fit the desktop of %dx%d; using scale %d\n", scale, desktop.w,
+               desktop.h, fits);
+  return fits;
+}
 
 // Every SDL call but the audio queue runs on one thread of its own, which owns
 // the window, the renderer and the event queue; the handheld's threads only
@@ -117,6 +138,13 @@ class SdlBackend final : public Backend {
       std::fprintf(stderr, "cannot start the window: %s\n", SDL_GetError());
       return false;
     }
+    // Without a display SDL falls back to drivers that show nothing: a run
+    // nobody can see is no window (unless it is what was asked for).
+    if (!visibleDriverOrAsked(SDL_GetCurrentVideoDriver())) {
+      SDL_Quit();
+      return false;
+    }
+    if (!fullscreen) scale = fittingScale(scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow("KZ6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                                kScreenHeight * scale, flags);

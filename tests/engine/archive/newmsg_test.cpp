@@ -104,8 +104,8 @@ TEST_F(MessageTable, MalformedListsAreFatalWithTheirLine) {
     const char* fatal;
   };
   const Case cases[] = {
-      {header(1) + "\"a\", \"b\"\n", "Unknown message file version"},
-      {"x\nnot a number\nx\n0\nx\n\"f\"\n", "Unknown message file version"},
+      {header(1) + "\"a\", \"b\"\n", "Unknown message file version 1 in msglist_XX.txt (expected 0)"},
+      {"x\nnot a number\nx\n0\nx\n\"f\"\n", "Unknown message file version in msglist_XX.txt: line 2 holds no number"},
       {header() + "\"a\", \"b\"\n\"c\", \"say \\\"hi\\\"\"\n",
        "Unknown character excape sequence \\\" in message file on line 8"},
       {header() + "\"a\", \"b\\q\"\n", "Unknown character excape sequence \\q in message file on line 7"},

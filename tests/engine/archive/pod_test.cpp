@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/stream/outstream.h"
+#include "handheld/kernel/console/console.h"
 #include "tests/engine/archive/archive_fixture.h"
 
 using namespace archive_test;
@@ -216,6 +217,31 @@ TEST_F(Pod, MemberPastTheVolumesEndIsNotFound) {
     EXPECT_EQ(readThroughLookup("good.bin"), "good");
     EXPECT_EQ(readThroughLookup("bad.bin"), "the disc's own");
   });
+}
+
+// A volume cut short (a broken copy) keeps what it still holds and says once,
+// outside the log, how many of its files it left out.
+TEST_F(Pod, VolumeCutShortSaysHowManyFilesItLeftOut) {
+  static std::string console;
+  console.clear();
+  hh::console::setSink([](const char* text) { console += text; });
+  PodLayout layout;
+  std::vector<uint8_t> bytes = mkdisc::writePod(archiveOf(4, Files{{"a.bin", bytesOf("first"), 0, 0},
+                                                                   {"b.bin", bytesOf("second"), 0, 0},
+                                                                   {"c.bin", bytesOf("third"), 0, 0}}),
+                                                &layout);
+  bytes.resize(layout.dataOffsets[1] + 2);
+  disc.addFile("KZ6PSPSND.POD", bytes);
+  writeDisc();
+  onHandheld([&] {
+    ASSERT_EQ(mountError("KZ6PSPSND.POD"), "<mounted>");
+    EXPECT_EQ(readThroughLookup("a.bin"), "first");
+    EXPECT_EQ(readThroughLookup("c.bin"), "<not found>");
+  });
+  hh::console::setSink(nullptr);
+  EXPECT_EQ(console,
+            "POD: disc0:/PSP_GAME/USRDIR/KZ6PSPSND.POD is cut short: 2 of its 3 files lie past its end and are left "
+            "out\n");
 }
 
 TEST_F(Pod, SearchOrderFollowsMountOrderAndARemountMovesToTheEnd) {

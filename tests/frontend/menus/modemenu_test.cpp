@@ -259,14 +259,23 @@ TEST_F(ModeMenu, ANetworkErrorOrAFailedMatchingEndsTheLobby) {
   });
 }
 
-TEST_F(ModeMenu, OnAJapaneseSystemTheStatusNamesTheSide) {
+TEST_F(ModeMenu, OnAJapaneseSystemTheStatusNamesTheSideUntilARequestIsDropped) {
   hh::utility::setSystemLanguage(hh::utility::kLanguageJapanese);
   run([] {
+    gNet.peers = {"Ann"};
     CNetworkMenu menu;
     startMenu(menu);
     step(menu, tap(1, kDown) + tap(3, kCross), 5);
-    ASSERT_NE(lobbyOf(menu), nullptr);
-    EXPECT_STREQ(lobbyOf(menu)->status.text, "Confirm Players:HOST");
+    CMatchingMenu* lobby = lobbyOf(menu);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_STREQ(lobby->status.text, "Confirm Players:HOST");
+    step(menu, tap(1, kCross), 3);
+    ASSERT_TRUE(lobby->requestPending);
+    // The asked peer leaves: the status is the plain text, not the side's.
+    gNet.peers.clear();
+    step(menu, {}, 2);
+    EXPECT_FALSE(lobby->requestPending);
+    EXPECT_STREQ(lobby->status.text, "Confirm Players");
     menu.kill();
   });
   hh::utility::setSystemLanguage(hh::utility::kLanguageEnglish);

@@ -1,7 +1,10 @@
 // How sessions end: exit status, exceptions, deadlocks, limits, the hand-back
 // and the exit request.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -213,18 +216,74 @@ TEST_F(Session, LoadExecWritesTheHandbackTextWithoutItsTerminator) {
     EXPECT_EQ(readFile(config.handbackPath), c.file);
   }
 
-  // An unwritable hand-back file: one line on stderr, still status 0.
+  // Over an older, longer file: replaced whole, nothing left beside it.
   hh::kernel::Config config = kt::bounded();
-  config.handbackPath = (dir / "missing" / "handback.txt").string();
-  testing::internal::CaptureStderr();
+  config.handbackPath = (dir / "handback.txt").string();
+  std::ofstream(config.handbackPath) << "an older profile, longer than the new one\n";
   int status = hh::kernel::run(config, [] {
     SceKernelLoadExecParam param{16, 4, const_cast<char*>("abc"), nullptr};
     sceKernelLoadExec("disc0:/PSP_GAME/SYSDIR/BOOT.BIN", &param);
   });
-  std::string text = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-  EXPECT_NE(text.find("hand-back"), std::string::npos) << text;
+  EXPECT_EQ(readFile(config.handbackPath), "abc");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// A hand-back that cannot be written is a failed run (status 3) with one line
+// naming the file and the reason, and the old file stays as it was.
+TEST_F(Session, HandbackThatCannotBeWrittenKeepsTheOldFileAndEndsWithStatus3) {
+  auto dir = std::filesystem::temp_directory_path() / ("kz6-kernel-full-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string old = "the launcher's old profile\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* reason;
+    bool fileSizeLimit;  // the process may write only so much: a full disk
+  } cases[] = {
+      {"no folder", (dir / "missing" / "handback.txt").string(), "No such file or directory", false},
+      {"full disk", (dir / "handback.txt").string(), "File too large", true},
+      {"full device", "/dev/full", "No space left on device", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat before {};
+    if (c.path == "/dev/full" && (stat("/dev/full", &before) != 0 || !S_ISCHR(before.st_mode))) continue;
+    if (c.fileSizeLimit) std::ofstream(c.path) << old;
+    hh::kernel::Config config = kt::bounded();
+    config.handbackPath = c.path;
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    testing::internal::CaptureStderr();
+    int status = hh::kernel::run(config, [&c, &saved] {
+      // Room for the line on stderr, not for the profile.
+      if (c.fileSizeLimit) {
+        rlimit small{200, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      std::string text(600, 'p');
+      SceKernelLoadExecParam param{16, static_cast<SceSize>(text.size()), text.data(), nullptr};
+      sceKernelLoadExec("disc0:/PSP_GAME/SYSDIR/BOOT.BIN", &param);
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("hand-back file '" + c.path + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    if (c.fileSizeLimit) {
+      EXPECT_EQ(readFile(c.path), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+          << "the new text was left beside the old";
+    }
+    struct stat after {};
+    if (c.path == "/dev/full") {
+      EXPECT_TRUE(stat("/dev/full", &after) == 0 && S_ISCHR(after.st_mode)) << "the device was replaced";
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

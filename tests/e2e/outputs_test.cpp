@@ -26,7 +26,7 @@ TEST(Outputs, OneThatCannotBeWrittenEndsTheRunWithOneLineNamingIt) {
   if (!isCharacterDevice("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
   const std::string dir = makeTempDir("outputs");
   const std::string none = dir + "/none";  // a folder that does not exist
-  const std::string backOut = padScript(dir, "back.txt", {{30, "circle"}});
+  const std::string backOut = padScript(dir, "back.txt", {{8, "circle"}});
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -72,7 +72,7 @@ TEST(Outputs, TheOldHandBackFileStaysWhenTheNewOneCannotBeWritten) {
   const std::string dir = makeTempDir("keep");
   const std::string handback = dir + "/profile.txt";
   std::ofstream(handback) << "the launcher's old profile\n";
-  const std::string backOut = padScript(dir, "back.txt", {{30, "circle"}});
+  const std::string backOut = padScript(dir, "back.txt", {{8, "circle"}});
   // The program may write no byte (the shell's file size limit): the hand-back
   // fails as on a full disk.
   Kz6Run run = runKz6After("ulimit -f 0; trap '' XFSZ", {"--headless", "--ms", dir + "/ms", "--input", backOut,

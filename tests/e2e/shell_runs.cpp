@@ -21,6 +21,20 @@ std::string padScript(const std::string& dir, const std::string& name,
   return path;
 }
 
+std::string defaultProfileText(const std::string& dir) {
+  const std::string back = dir + "/default-profile.txt";
+  runKz6({"--headless", "--ms", dir + "/ms-default", "--input", padScript(dir, "back-out.txt", {{8, "circle"}}),
+          "--handback", back, "--frames", "3000"});
+  return readFile(back);
+}
+
+std::string withProfileValue(const std::string& text, const std::string& key, const std::string& value) {
+  const size_t at = text.find("\n" + key + "\n");
+  if (at == std::string::npos) return text;
+  const size_t start = at + key.size() + 2;
+  return text.substr(0, start) + value + text.substr(text.find('\n', start));
+}
+
 std::string copyDemoDisc(const std::string& name) {
   const std::string disc = makeTempDir(name);
   std::filesystem::copy(KZ6_DEMO_DISC, disc, std::filesystem::copy_options::recursive);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +83,106 @@ TEST(GameShell, ProfileHandedInIsHandedBackUnchanged) {
   EXPECT_NE(run.out.find("failed loading profile: "), std::string::npos);
   EXPECT_EQ(readFile(back), readFile(first));
   fs::remove_all(dir);
+}
+
+// A profile the program cannot take is said on stderr, since the hand-back
+// then writes the defaults over it; a wrong version that reads is said too.
+TEST(GameShell, AProfileThatCannotBeReadIsSaidNamingTheFileAndWhatIsWrong) {
+  const std::string dir = makeTempDir("badprofile");
+  const std::string defaults = defaultProfileText(dir);
+  ASSERT_TRUE(isProfileText(defaults)) << defaults;
+  const std::string earned = withProfileValue(defaults, "Tokens", "1234");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string said;
+    std::string handedBack;
+  };
+  const Case cases[] = {
+      {"garbage", "vers\n5\nscore\nnot a number\n",
+       "cannot be read (high score 0 is missing, not a number or out of range); playing with the default profile",
+       defaults},
+      {"tokens past 32 bits", withProfileValue(defaults, "Tokens", "99999999999999999999"),
+       "cannot be read (the token count is missing, not a number or out of range)", defaults},
+      {"version 4", "vers\n4\n" + earned.substr(7), "has version 4, expected 5; read as it stands", earned},
+  };
+  // Backing out as soon as the menu is up hands the profile back.
+  const std::string script = padScript(dir, "pad.txt", {{8, "circle"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string profile = dir + "/profile.txt", back = dir + "/back.txt";
+    std::ofstream(profile, std::ios::binary) << c.text;
+    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", script, "--profile", profile, "--handback", back,
+                         "--frames", kFrameBound});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("kz6: the profile '" + profile + "' ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(back), c.handedBack);
+  }
+  fs::remove_all(dir);
+}
+
+// The mean brightness of a picture, 0 to 255.
+double meanOf(const std::vector<uint32_t>& picture) {
+  double sum = 0;
+  for (uint32_t p : picture) sum += ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3.0;
+  return sum / static_cast<double>(picture.size());
+}
+
+// The profile's brightness lays white (added) or black (over the picture at
+// its alpha) on the whole menu, panels and all, and nothing else changes.
+TEST(GameShell, BrightnessOverlayDarkensAndBrightensTheWholeMenu) {
+  const std::string dir = makeTempDir("brightness");
+  const std::string defaults = defaultProfileText(dir);
+  ASSERT_TRUE(isProfileText(defaults)) << defaults;
+  const double levels[] = {-1, -0.5, 0, 0.5, 1};
+  std::vector<std::vector<uint32_t>> shots;
+  for (double b : levels) {
+    SCOPED_TRACE(b);
+    const std::string profile = dir + "/profile.txt", shot = dir + "/menu.png";
+    std::ofstream(profile, std::ios::binary) << withProfileValue(defaults, "SB", std::to_string(b));
+    // The menu is up by flip 8.
+    Kz6Run run =
+        runKz6({"--headless", "--ms", dir + "/ms", "--profile", profile, "--frames", "8", "--screenshot", "8:" + shot});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<uint32_t> picture;
+    int w = 0, h = 0;
+    ASSERT_TRUE(hh::display::readPng(shot, picture, w, h));
+    shots.push_back(picture);
+  }
+  for (size_t i = 1; i < shots.size(); ++i)
+    EXPECT_GT(meanOf(shots[i]), meanOf(shots[i - 1]) + 5) << "brightness " << levels[i];
+  // Each picture is the plain one (b = 0) under the overlay: where the panels
+  // are, they are still there.
+  const std::vector<uint32_t>& plain = shots[2];
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const int alpha = static_cast<int>(std::fabs(levels[i]) * 128);
+    size_t off = 0;
+    for (size_t p = 0; p < plain.size(); ++p) {
+      for (int shift : {0, 8, 16}) {
+        const int was = static_cast<int>(plain[p] >> shift & 0xFF);
+        const int want = levels[i] >= 0 ? std::min(255, was + alpha) : was * (255 - alpha) / 255;
+        // The frame buffer keeps 5 or 6 bits a channel.
+        if (std::abs(static_cast<int>(shots[i][p] >> shift & 0xFF) - want) > 16) ++off;
+      }
+    }
+    EXPECT_LT(off, 3 * plain.size() / 100) << "brightness " << levels[i] << ": the picture is not the menu under it";
+  }
+  fs::remove_all(dir);
+}
+
+// A volume cut short (a broken copy) says once what it lost, and play goes on.
+TEST(GameShell, AVolumeCutShortIsSaidOnceAndPlayGoesOn) {
+  const std::string disc = copyDemoDisc("cutshort");
+  const std::string volume = disc + "/PSP_GAME/USRDIR/KZ6PSPSND.POD";
+  fs::resize_file(volume, fs::file_size(volume) / 2);
+  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--frames", "5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("KZ6PSPSND.POD is cut short: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("files lie past its end and are left out"), std::string::npos) << run.err;
+  fs::remove_all(disc);
 }
 
 TEST(GameShell, ModeMenuMatchesItsGoldenPicture) {
@@ -166,10 +268,15 @@ TEST(GameShell, TwoProgramsHostAndJoinThroughTheLobby) {
     join.push_back({kMenuUp + 30 + 20 * i, "cross"});
   }
   const std::string hostPad = padScript(dir, "host.txt", host), joinPad = padScript(dir, "join.txt", join);
-  // The pair plays on in lock step; each run ends at its frame bound.
-  auto [first, second] = runKz6Pair(
-      {"--headless", "--ms", dir + "/ms-host", "--input", hostPad, "--frames", kNetworkFrameBound, "--gpi", "1"},
-      {"--headless", "--ms", dir + "/ms-join", "--input", joinPad, "--frames", kNetworkFrameBound, "--gpi", "1"}, 150);
+  // The pair plays on in lock step; each run ends at its frame bound. A range
+  // of ports of their own: another kz6 on this machine (another test run, a
+  // player) cannot pair with either of them.
+  const std::string ports = std::to_string(30000 + (::getpid() % 2000) * 8);
+  auto [first, second] = runKz6Pair({"--headless", "--ms", dir + "/ms-host", "--input", hostPad, "--frames",
+                                     kNetworkFrameBound, "--gpi", "1", "--adhoc-ports", ports},
+                                    {"--headless", "--ms", dir + "/ms-join", "--input", joinPad, "--frames",
+                                     kNetworkFrameBound, "--gpi", "1", "--adhoc-ports", ports},
+                                    150);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
   // Both reached the game-mode exchange before the game started.

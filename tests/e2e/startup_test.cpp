@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "run_kz6.h"
 #include "shell_runs.h"
@@ -65,9 +67,44 @@ TEST(Program, HelpListsEveryOption) {
   Kz6Run run = runKz6({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--disc", "--ms", "--profile", "--handback", "--headless", "--frames", "--input",
-                             "--screenshot", "--frame-log", "--gpi", "--language", "--help"}) {
+                             "--screenshot", "--frame-log", "--wav", "--gpi", "--language", "--scale", "--fullscreen",
+                             "--nickname", "--adhoc-peer", "--adhoc-ports", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
+  // What a user needs beyond the option names: the pad script's format, the
+  // network's ports and clock, and what the exit status says.
+  for (const char* point : {"'-' for none", "joined by '+'", "holds until the next line", "'#' starts a comment",
+                            "47960-47967", "network play holds even a headless run to real time", "Exit status: 0",
+                            "\n2 a bad option", "; 3 a fatal error"}) {
+    EXPECT_NE(run.out.find(point), std::string::npos) << point;
+  }
+  size_t headings = 0;
+  for (size_t at = run.out.find("Window controls"); at != std::string::npos;
+       at = run.out.find("Window controls", at + 1))
+    ++headings;
+  EXPECT_LE(headings, 1u) << run.out;
+}
+
+TEST(Program, DiscNamesMatchInAnyCaseAndAFileIsNoDisc) {
+  std::string disc = copyDemoDisc("anycase");
+  namespace fs = std::filesystem;
+  fs::rename(disc + "/PSP_GAME", disc + "/psp_game");
+  fs::rename(disc + "/psp_game/USRDIR", disc + "/psp_game/UsrDir");
+  for (const char* volume : {"KZ6AT3.POD", "KZ6PSPSND.POD", "PSPART.POD", "KZ6DATA.POD"}) {
+    std::string lower = volume;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::rename(disc + "/psp_game/UsrDir/" + volume, disc + "/psp_game/UsrDir/" + lower);
+  }
+  Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--frames", "5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  const std::string plain = disc + "/plain.txt";
+  std::ofstream(plain) << "not a disc\n";
+  run = runKz6({"--headless", "--disc", plain, "--ms", disc + "/ms"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kz6: the disc folder '" + plain + "' is not a folder\n");
+  fs::remove_all(disc);
 }
 
 TEST(Program, DefaultDiscIsTheDemoDisc) {

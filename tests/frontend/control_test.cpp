@@ -193,6 +193,9 @@ TEST_F(Control, BadMapTextsChangeNothing) {
       {"// CPlayerInput control map\nthree\n", -1, "Failed on reading version; expected 3, got -1"},
       {"", -1, "Failed on reading version; expected 3, got -1"},
       {"// CPlayerInput control map\n3\n8\n3\n14\nx\n", -2, "Failed on reading button number 3"},
+      // Numbers past 32 bits are refused, not wrapped (to 3, and to button 2).
+      {"// CPlayerInput control map\n4294967299\n", -1, "Failed on reading version; expected 3, got -1"},
+      {"// CPlayerInput control map\n3\n8\n3\n14\n4294967298\n", -2, "Failed on reading button number 3"},
       {"// CPlayerInput control map\n3\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n// Autofire setting\n", -2,
        "Failed on reading autofire setting"},
   };

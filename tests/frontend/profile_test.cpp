@@ -202,6 +202,44 @@ TEST_F(Profile, UnreadableTextsChangeNothing) {
   EXPECT_TRUE(logged("CPlayerProfile::load was provided a NULL stream"));
 }
 
+// A number that does not fit its 32-bit field is unreadable like any other
+// bad value: refused, never wrapped into another number.
+TEST_F(Profile, NumbersPast32BitsAreRefusedAndSaidInWords) {
+  std::string good = profileText();
+  struct Case {
+    int line;
+    const char* value;
+    int result;
+    const char* problem;
+  } cases[] = {
+      {kTokensLine, "99999999999999999999", -5, "the token count is missing, not a number or out of range"},
+      {kScoreLine, "2147483648", -3, "high score 0 is missing, not a number or out of range"},
+      {kAchievementLine + 2, "-2147483649", -4, "achievement 2 is missing, not a number or out of range"},
+      // It would wrap to 5 and pass as the right version.
+      {kVersionLine, "4294967301", -2, "the version is missing, not a number or out of range"},
+      {kDifficultyLine, "x", -7, "the difficulty is missing, not a number or out of range"},
+      {kMapLine + 4, "4294967298", -12, "the control mapping cannot be read"},
+  };
+  gPlayerProfile.tokens = 77;
+  std::string before = profileText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(loadProfile(withLine(good, c.line, c.value)), c.result);
+    EXPECT_STREQ(profileLoadProblem(), c.problem);
+    EXPECT_EQ(profileText(), before);
+  }
+  // The largest and smallest that fit are read as they stand.
+  EXPECT_EQ(loadProfile(withLine(withLine(good, kTokensLine, "2147483647"), kScoreLine, "-2147483648")), 0);
+  EXPECT_STREQ(profileLoadProblem(), "");
+  EXPECT_EQ(gPlayerProfile.getTokens(), 2147483647);
+  EXPECT_EQ(gPlayerProfile.getHighScore(0), -2147483647 - 1);
+  // A wrong version is said too, and heads what went wrong after it.
+  EXPECT_EQ(loadProfile(withLine(good, kVersionLine, "4")), 0);
+  EXPECT_STREQ(profileLoadProblem(), "version 4, expected 5");
+  EXPECT_EQ(loadProfile(withLine(withLine(good, kVersionLine, "4"), kScoreLine + 3, "x")), -3);
+  EXPECT_STREQ(profileLoadProblem(), "version 4, expected 5; high score 3 is missing, not a number or out of range");
+}
+
 TEST_F(Profile, TextEndingAfterLastPlayedFailsOnTheMapping) {
   std::vector<std::string> l = lines(profileText());
   l.resize(kLastLine);

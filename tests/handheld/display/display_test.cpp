@@ -214,7 +214,10 @@ TEST_F(Display, ScreenshotsShowTheirFlipAndTheLastShowsTheFrozenPicture) {
   ASSERT_EQ(show(kBufA), 0);
   fill(kBufA, 2, patternC);
   ASSERT_EQ(sceDisplaySetHoldMode(1), 0);
-  hh::display::finishCapture();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(hh::display::finishCapture()) << "flip 9 was asked for and never came";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "no screenshot '" + never + "': the run ended after flip 4, before flip 9\n");
   ASSERT_EQ(show(kBufB), 0);  // no longer recorded
 
   struct Expect {
@@ -253,8 +256,36 @@ TEST_F(Display, TheLastScreenshotOfADisplayNeverSetIsBlack) {
 TEST_F(Display, AFrameLogThatCannotBeCreatedIsReported) {
   CaptureConfig config;
   config.frameLogPath = tempPath("no-such-dir/frames.log");
-  EXPECT_FALSE(hh::display::configureCapture(config));
+  std::string error;
+  EXPECT_FALSE(hh::display::configureCapture(config, &error));
+  EXPECT_EQ(error, "cannot create the frame log '" + config.frameLogPath + "': No such file or directory");
   EXPECT_EQ(show(kBufA), 0);
+}
+
+// Outputs that fail while the run goes on say so once each, record no more,
+// and make the finish a failure; outputs that were written make it a success.
+TEST_F(Display, OutputsThatCannotBeWrittenSayItOnceAndFailTheFinish) {
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+  CaptureConfig config;
+  config.frameLogPath = "/dev/full";
+  config.screenshots = {{2, "/dev/full"}};
+  ASSERT_TRUE(hh::display::configureCapture(config));
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(show(kBufA), 0);
+  EXPECT_FALSE(hh::display::finishCapture());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot write the frame log '/dev/full': No space left on device\n"
+            "cannot write the picture '/dev/full': No space left on device\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "the device was replaced or removed";
+
+  const std::string shot = tempPath("shot.png");
+  config = {};
+  config.screenshots = {{hh::display::flipCount() + 1, shot}};
+  config.lastScreenshotPath = shot;
+  logTo(config);
+  ASSERT_EQ(show(kBufA), 0);
+  EXPECT_TRUE(hh::display::finishCapture());
+  std::filesystem::remove(shot);
 }
 
 // A fixed sequence over every pixel format; KZ6_UPDATE_GOLDEN=1 rewrites it.

@@ -1,8 +1,10 @@
 // The host back ends: the headless one's sound file, and the window one run
 // with SDL's dummy drivers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -68,6 +70,42 @@ TEST(Headless, SoundGoesToAWaveFileWhoseHeaderMatchesItsData) {
   std::filesystem::remove(path);
 
   EXPECT_EQ(hh::host::makeHeadlessBackend(tempPath("no-such-dir/sound.wav")), nullptr);
+}
+
+// A sound file that cannot be written: at start no back end, while running one
+// line, no more writes, and a finish that says the run failed.
+TEST(Headless, ASoundFileThatCannotBeWrittenIsSaid) {
+  std::string error;
+  if (std::filesystem::is_character_file("/dev/full")) {
+    EXPECT_EQ(hh::host::makeHeadlessBackend("/dev/full", &error), nullptr);
+    EXPECT_EQ(error, "cannot write the sound file '/dev/full': No space left on device");
+  }
+
+  const std::string path = tempPath("full.wav");
+  auto backend = hh::host::makeHeadlessBackend(path, &error);
+  ASSERT_NE(backend, nullptr) << error;
+  // The disk fills: the file may grow to 100 bytes, the header and 14 frames.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small{100, saved.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  testing::internal::CaptureStderr();
+  std::vector<int16_t> sound(2 * 64, 7);
+  for (int i = 0; i < 3; ++i) backend->queueAudio(sound.data(), 64);
+  const bool finished = backend->finish();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write the sound file '" + path + "': File too large\n");
+  EXPECT_FALSE(finished);
+  EXPECT_LE(std::filesystem::file_size(path), 100u);
+  std::filesystem::remove(path);
+
+  auto fine = hh::host::makeHeadlessBackend(path);
+  ASSERT_NE(fine, nullptr);
+  fine->queueAudio(sound.data(), 64);
+  EXPECT_TRUE(fine->finish());
+  std::filesystem::remove(path);
 }
 
 // The same flips under a back end, as a frame log.

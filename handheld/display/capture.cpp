@@ -53,7 +53,7 @@ void logFailed(int error) {
 }
 
 void closeLog() {
-  if (gCapture.log && std::fclose(gCapture.log) != 0 && !gCapture.failed) logFailed(errno);
+  if (gCapture.log && std::fclose(gCapture.log) != 0) logFailed(errno);
   gCapture.log = nullptr;
 }
 

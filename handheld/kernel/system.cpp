@@ -84,13 +84,15 @@ bool replaceFile(const std::string& target, const char* text, size_t length) {
       std::free(real);
     }
   }
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(path, text, length);
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return writeInPlace(path, text, length);
   const std::string temporary = path + ".kz6-" + std::to_string(::getpid()) + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)  // left by a run that died
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, text, length) && ::fsync(fd) == 0;
+  // The new file keeps the old one's permissions.
+  bool ok = (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, text, length) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -79,7 +79,7 @@ class HeadlessBackend final : public Backend {
   bool finish() override {
     if (wav_) {
       // The buffered tail reaches the file only now: its failure counts too.
-      if (std::fclose(wav_) != 0 && !failed_) report(errno);
+      if (std::fclose(wav_) != 0) report(errno);
       wav_ = nullptr;
     }
     return !failed_;

@@ -220,13 +220,18 @@ TEST_F(Session, LoadExecWritesTheHandbackTextWithoutItsTerminator) {
   hh::kernel::Config config = kt::bounded();
   config.handbackPath = (dir / "handback.txt").string();
   std::ofstream(config.handbackPath) << "an older profile, longer than the new one\n";
+  namespace fs = std::filesystem;
+  fs::permissions(config.handbackPath, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   int status = hh::kernel::run(config, [] {
     SceKernelLoadExecParam param{16, 4, const_cast<char*>("abc"), nullptr};
     sceKernelLoadExec("disc0:/PSP_GAME/SYSDIR/BOOT.BIN", &param);
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(config.handbackPath), "abc");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(config.handbackPath).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "the new file keeps the old one's permissions";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   std::filesystem::remove_all(dir);
 }
 

@@ -21,28 +21,13 @@ bool isDirectory(const std::string& path) {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
-// The entry of folder named `name` in any case, as the disc's file system
-// finds it: the first such name in byte order, so the choice is stable.
-// Empty when there is none.
-std::string findIgnoringCase(const std::string& folder, const char* name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return {};
-  std::string best;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name) == 0 && (best.empty() || best > entry->d_name)) best = entry->d_name;
-  }
-  closedir(dir);
-  return best;
-}
-
 // The folder's child in any case, or an error naming the path looked for.
 bool findFolder(const std::string& parent, const char* name, std::string& path, std::string& error) {
-  const std::string found = findIgnoringCase(parent, name);
-  if (found.empty() || !isDirectory(parent + "/" + found)) {
+  path = findIgnoringCase(parent, name);
+  if (path.empty() || !isDirectory(path)) {
     error = "the disc has no folder " + quoted(parent + "/" + name) + " (names match in any case)";
     return false;
   }
-  path = parent + "/" + found;
   return true;
 }
 
@@ -220,6 +205,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
   return o;
 }
 
+std::string findIgnoringCase(const std::string& folder, const char* name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name) == 0 && (best.empty() || best > entry->d_name)) best = entry->d_name;
+  }
+  closedir(dir);
+  return best.empty() ? best : folder + "/" + best;
+}
+
 bool resolveOptions(Options& o, const std::string& defaultDisc, std::string& error) {
   if (o.disc.empty()) o.disc = defaultDisc;
   while (o.disc.size() > 1 && o.disc.back() == '/') o.disc.pop_back();
@@ -251,12 +247,11 @@ bool checkDisc(const std::string& disc, std::string& error) {
   std::string game, usrdir;
   if (!findFolder(disc, "PSP_GAME", game, error) || !findFolder(game, "USRDIR", usrdir, error)) return false;
   for (const char* volume : kBootVolumes) {
-    const std::string found = findIgnoringCase(usrdir, volume);
-    if (found.empty()) {
+    const std::string path = findIgnoringCase(usrdir, volume);
+    if (path.empty()) {
       error = "the disc has no volume " + std::string(volume) + " in " + quoted(usrdir) + " (names match in any case)";
       return false;
     }
-    const std::string path = usrdir + "/" + found;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       error = "cannot open volume " + std::string(volume) + " " + quoted(path) + ": " + std::strerror(errno);

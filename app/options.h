@@ -45,6 +45,11 @@ bool resolveOptions(Options& options, const std::string& defaultDisc, std::strin
 // The volumes the boot mounts; without one of them it cannot reach the menu.
 extern const char* const kBootVolumes[4];
 
+// The path of folder's entry named `name` in any case, as the disc's file
+// system finds it: the first such name in byte order, so the choice is
+// stable. Empty when there is none.
+std::string findIgnoringCase(const std::string& folder, const char* name);
+
 // The disc folder holds PSP_GAME/USRDIR and each boot volume as a file that
 // can be opened, every name matched without regard to case as the disc does.
 // False with one line in error naming the path looked for and what is wrong.

@@ -1,11 +1,11 @@
 #include "app/progdata.h"
 
-#include <dirent.h>
 #include <strings.h>
 
 #include <cstring>
 #include <fstream>
 
+#include "app/options.h"
 #include "game/common/le.h"
 #include "game/data/progdata.h"
 
@@ -13,21 +13,6 @@ namespace {
 
 constexpr size_t kPodHeaderSize = 288;
 constexpr uint32_t kPodMaxEntries = 9999999;
-
-// The disc's names are looked up without regard to case, as the disc does.
-std::string findIgnoringCase(const std::string& folder, const char* name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return "";
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name) == 0) {
-      found = folder + "/" + entry->d_name;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
 
 bool readAt(std::ifstream& in, uint64_t at, uint64_t size, std::vector<uint8_t>& out) {
   out.resize(size);

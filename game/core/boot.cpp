@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/common/fatal.h"
+#include "game/core/anim_call.h"
 #include "game/core/frame.h"
 #include "game/core/game_work.h"
 #include "game/core/hooks.h"
@@ -83,6 +84,8 @@ void shutdown() {
 
 // Steps 1 to 15 of the boot; false ends it.
 bool setUp() {
+  // The game's own routines that animation scripts call.
+  Anim_call_table_init();
   Frame_counter = 0;
   Coin_error = 0;
   Cabinet_flag = 255;

@@ -29,7 +29,8 @@ namespace {
 
 bool playingScene() { return Scene_kind == 15 || Scene_kind == 99; }
 
-bool layersOffScreen() { return Bg_layer_pos[0] < -247 && Bg_layer_pos[1] < -247 && Bg_layer_pos[2] < -247; }
+// A fade to full black hides the world.
+bool layersOffScreen() { return Pal_fade_offset[0] < -247 && Pal_fade_offset[1] < -247 && Pal_fade_offset[2] < -247; }
 
 void coinErrorScreen() {
   if (njIsDrawSuspended()) return;

@@ -21,5 +21,6 @@ struct GAME_WORK {
   uint8_t systemByte;
   uint8_t cabinet;   // 255 shared-credit cabinet, else 0
   uint8_t language;  // 0, or 3 on a Japanese system
+  uint16_t area;     // the current background area (the stage flow sets it)
 };
 extern GAME_WORK Game_Work;

@@ -19,6 +19,12 @@ enum Slot {
   kRankingLoad,
   kNameEntryClear,
   kMenuSpriteDrawFrame,
+  kMapShadowGround,
+  kWaterSurfaceBelow,
+  kPlayerVariant,
+  kPchrRideFindParent,
+  kPlayActive,
+  kHitDefGet,
   kSlots
 };
 bool gReported[kSlots];
@@ -101,4 +107,27 @@ void MenuSprite_draw_frame() {
     gCoreHooks.MenuSprite_draw_frame();
 }
 
+uint8_t Map_shadow_ground(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance, uint8_t* cellClass) {
+  *distance = 0;
+  *cellClass = 0;
+  if (missing(gCoreHooks.Map_shadow_ground, kMapShadowGround, "Map_shadow_ground")) return 0;
+  return gCoreHooks.Map_shadow_ground(task, sx, sy, playerProbe, distance, cellClass);
+}
+uint8_t Water_surface_below(TASK* task, int32_t* x, int32_t* y) {
+  if (missing(gCoreHooks.Water_surface_below, kWaterSurfaceBelow, "Water_surface_below")) return 0;
+  return gCoreHooks.Water_surface_below(task, x, y);
+}
+uint8_t Player_variant() {
+  return missing(gCoreHooks.Player_variant, kPlayerVariant, "Player_variant") ? 0 : gCoreHooks.Player_variant();
+}
+int Pchr_ride_find_parent(TASK* task) {
+  if (missing(gCoreHooks.Pchr_ride_find_parent, kPchrRideFindParent, "Pchr_ride_find_parent")) return -1;
+  return gCoreHooks.Pchr_ride_find_parent(task);
+}
+uint8_t Play_active() {
+  return missing(gCoreHooks.Play_active, kPlayActive, "Play_active") ? 0 : gCoreHooks.Play_active();
+}
+const HIT_DEF* Hit_def_get(uint16_t index) {
+  return missing(gCoreHooks.Hit_def_get, kHitDefGet, "Hit_def_get") ? nullptr : gCoreHooks.Hit_def_get(index);
+}
 }  // namespace hook

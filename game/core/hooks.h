@@ -17,6 +17,8 @@ struct RIDE_STATUS {
   uint8_t kind;  // 0: the player rides no vehicle
 };
 
+struct HIT_DEF;
+
 struct CoreHooks {
   // The system task's step function (static ring row 1).
   TaskFn System_task = nullptr;
@@ -36,6 +38,22 @@ struct CoreHooks {
   void (*Ranking_load)() = nullptr;
   void (*Name_entry_clear)() = nullptr;
   void (*MenuSprite_draw_frame)() = nullptr;
+  // The ground below screen point (sx, sy) for a sprite's shadow (the
+  // terrain query's shadow search): 1 found, with its distance in whole
+  // pixels and the cell class of the ground (4 water). playerProbe: the task
+  // is a player or draws on layers 0-1.
+  uint8_t (*Map_shadow_ground)(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance,
+                               uint8_t* cellClass) = nullptr;
+  // 255 when the task stands in water (the surface point in x, y), else 0.
+  uint8_t (*Water_surface_below)(TASK* task, int32_t* x, int32_t* y) = nullptr;
+  // The player characters' variant byte: which likeness bank (93-96) loads.
+  uint8_t (*Player_variant)() = nullptr;
+  // 0 or 1: the player who rides the vehicle that is the task's parent; -1.
+  int (*Pchr_ride_find_parent)(TASK* task) = nullptr;
+  // 255 while play is active (the stage flow).
+  uint8_t (*Play_active)() = nullptr;
+  // The HIT_DEF record of a bank hit-box list's index.
+  const HIT_DEF* (*Hit_def_get)(uint16_t index) = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -53,6 +71,12 @@ void Scene_reset_all();
 void Ranking_load();
 void Name_entry_clear();
 void MenuSprite_draw_frame();
+uint8_t Map_shadow_ground(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance, uint8_t* cellClass);
+uint8_t Water_surface_below(TASK* task, int32_t* x, int32_t* y);
+uint8_t Player_variant();
+int Pchr_ride_find_parent(TASK* task);
+uint8_t Play_active();
+const HIT_DEF* Hit_def_get(uint16_t index);
 }  // namespace hook
 
 // Empties every slot and forgets which were reported (tests).

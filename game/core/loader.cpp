@@ -6,6 +6,7 @@
 #include "game/core/background.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
+#include "game/core/grouplists.h"
 #include "game/core/objstream.h"
 #include "game/core/overlay.h"
 #include "game/core/shared.h"
@@ -234,6 +235,11 @@ uint8_t Game_data_init() {
   Game_mode_init();
   Draw_reset();
   if (!Bg_data_init()) return 0;
+  // The background data's share that the sprites need: the squash factor of
+  // the shadows, the grouped banks' lists and the object data. Bg_data_init
+  // takes these over with the rest of the background.
+  View.shadowSquash = 4.0f;
+  if (!Bg_group_lists_init() || !Obj_data_init()) return 0;
   if (!Fix_tex_load()) return 0;
   if (!Bg_tex_init()) return 0;
   Bg_overwrite_requests_clear();

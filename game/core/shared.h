@@ -16,6 +16,15 @@ extern uint8_t Menu_sprite_switch;
 extern uint16_t Stage_time;
 // 1 once the current area has started (the demo input only runs then).
 extern uint8_t Area_started;
+// Set while the stage-start panel shows.
+extern uint8_t Stage_panel_flag;
+
+// ---- written by the camera ----
+// The map position of the view's left and bottom edges (16.16), and the
+// screen shake in force this frame (-8..8 pixels).
+extern int32_t Camera_x;
+extern int32_t Camera_y;
+extern int16_t Shake_offset;
 
 // ---- written by the spawn script ----
 constexpr int kSpawnGroups = 12;
@@ -42,9 +51,8 @@ extern uint8_t Screen_white;
 // ---- written by the sprite renderer and the background ----
 // The base draw colour of the text layer and the sprites.
 extern uint32_t Base_draw_color;
-// The background state's colour bytes and its three layer positions.
+// The background state's colour bytes.
 extern uint8_t Bg_colors[4];
-extern int32_t Bg_layer_pos[3];
 extern int32_t Bg_scroll_x;
 extern int32_t Bg_scroll_y;
 

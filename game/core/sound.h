@@ -12,6 +12,9 @@ extern uint8_t Demo_sound_flag;
 
 void Sound_reset();
 void Se_req(int16_t number, int16_t argument);
+// Requests a with a chance of 1 in n (n at least 1), else b; the number
+// requested.
+uint16_t Se_req_rand(uint16_t a, uint16_t b, uint8_t n, int16_t argument);
 // The requests' share of every vertical blank.
 void Sound_vsync_step();
 // The stream error callback the boot registers.

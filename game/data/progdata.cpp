@@ -67,6 +67,7 @@ const TableDef* Prog_table_def(uint32_t id) {
 }
 
 void ProgData::clear() {
+  ++generation_;
   bytes_.clear();
   tables_.clear();
   loaded_ = false;

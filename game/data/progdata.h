@@ -112,6 +112,9 @@ class ProgData {
   bool load(std::vector<uint8_t> bytes, std::string& error, std::span<const TableDef* const> defs = Prog_tables());
   void clear();
   bool loaded() const { return loaded_; }
+  // Changes at every load and clear, so that records derived from the tables
+  // know when to rebuild.
+  uint32_t generation() const { return generation_; }
   // The table's view; an empty one when the table is not loaded.
   const TableView& table(const TableDef& def) const;
 
@@ -119,6 +122,7 @@ class ProgData {
   std::vector<uint8_t> bytes_;
   std::vector<std::pair<uint32_t, TableView>> tables_;
   bool loaded_ = false;
+  uint32_t generation_ = 0;
 };
 
 // The program's copy: installed by the start-up, or by tests.

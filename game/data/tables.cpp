@@ -1,13 +1,14 @@
 // The registry of the program's tables: one line per table, validated in this
 // order (a table whose rows point into another comes after it). Ids are
-// unique; the next free one is 2.
+// unique; the next free one is 7.
 #include "game/data/demo_data.h"
+#include "game/data/objdata.h"
 #include "game/data/progdata.h"
 
 namespace {
 
 const TableDef* const kTables[] = {
-    &kDemoDataTable,
+    &kDemoDataTable, &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable, &kPaletteBankTable, &kPlayerSetTable,
 };
 
 }  // namespace

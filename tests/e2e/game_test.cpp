@@ -79,7 +79,15 @@ std::string discWithProgramData(const std::string& name, const std::string& tabl
   return disc;
 }
 
+// The demo disc's bank tables with the first script that s names replaced.
+std::string banksWith(const std::string& script, const std::string& replacement) {
+  std::string banks = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
+  const size_t at = banks.find(script);
+  return at == std::string::npos ? banks : banks.replace(at, script.size(), replacement);
+}
+
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
+  const std::string demos = "[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
   struct Case {
     const char* what;
     std::string tables;
@@ -87,8 +95,13 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
     const char* message;
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
-      {"a demo stream cut short", "[Demo_Data_Table]\n{00*1536}\n{00*1535}\n", 3,
+      {"a demo stream cut short",
+       "[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"), 3,
        "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
+      // Bank 0's animation 1 follows its 23-byte animation 0.
+      {"a script calling a routine of unknown operands", demos + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
+       "kz6: progdata.bin: table Obj_Bank_Data, row 0: bank 0, animation 1, script offset 0x18: call 161: its "
+       "operand count is not known\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/demodisc/banks.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/music.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -369,8 +370,15 @@ int main(int argc, char** argv) {
 
     // The arcade game's boot partitions (their files come with the stages,
     // layers and sounds that read them) and its text font.
-    for (const char* partition : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs"})
+    for (const char* partition : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
       save(out / "game" / partition, mkdisc::writeAfs({}));
+    // The object banks: their textures stream from the partition, their
+    // compositions come in one pack, their tables join the program data.
+    const demodisc::DemoBanks banks = demodisc::makeDemoBanks();
+    save(out / "game/KZ6_PVRALL.afs", banks.texturePartition);
+    save(out / "game/cmp_all.pak", banks.compositionPack);
+    save(out / "game/kz6_fix_256x256.pvr", banks.panelTexture);
+    save(out / "banks.txt", banks.tables);
     save(out / "game/fix.pvm", fixPvm());
 
     writePng(out / "forsave/icon.png", 144, 80, iconPixel);

@@ -5,10 +5,15 @@
 #include <exception>
 
 #include "tools/mkdisc/lib/discspec.h"
+#include "tools/mkdisc/lib/objbank.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("usage: mkdisc DESCRIPTION OUTDIR\n");
+    std::printf("usage: mkdisc DESCRIPTION OUTDIR\n       mkdisc --banks  (the object banks' codes and files)\n");
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--banks") == 0) {
+    std::fputs(mkdisc::bankListing().c_str(), stdout);
     return 0;
   }
   if (argc != 3) {

@@ -57,7 +57,10 @@ void installDemos(const std::string& demo0, const std::string& demo1 = "07") {
   const std::string text =
       "[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) + "\n" + stream(demo1, kDemoStreamBytes) + "\n";
   std::string error;
-  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo.txt")), error)) << error;
+  // The demo input alone of the program's tables.
+  static const TableDef* const kDemoOnly[] = {&kDemoDataTable};
+  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo.txt")), error, kDemoOnly))
+      << error;
 }
 
 // Runs the demo for frames frames with the area started; the demo word of

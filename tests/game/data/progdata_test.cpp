@@ -20,17 +20,20 @@ const std::string kDemos =
     "{01 02 03 00*1533}\n"
     "{07*1536}\n";
 
+// The file mechanics on the demo table alone.
+const TableDef* const kDemoOnly[] = {&kDemoDataTable};
+
 std::string loadError(const std::vector<uint8_t>& bytes) {
   ProgData data;
   std::string error;
-  if (data.load(bytes, error)) return "";
+  if (data.load(bytes, error, kDemoOnly)) return "";
   EXPECT_FALSE(data.loaded());
   return error;
 }
 
 TEST(ProgData, GoodFileGivesEachDemoItsStream) {
   std::string error;
-  ASSERT_TRUE(Prog_data().load(build(kDemos), error)) << error;
+  ASSERT_TRUE(Prog_data().load(build(kDemos), error, kDemoOnly)) << error;
   const uint8_t* first = Demo_Data_Table(0);
   const uint8_t* second = Demo_Data_Table(1);
   ASSERT_NE(first, nullptr);

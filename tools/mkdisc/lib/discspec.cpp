@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pack.h"
 #include "tools/mkdisc/lib/progdata.h"
 
@@ -288,12 +290,26 @@ class Parser {
       }
       add(line, sink, tokens[1].text, std::move(bytes));
     } else if (word == "progdata") {
-      if (tokens.size() != 4 || tokens[1].quoted || tokens[2].quoted || tokens[2].text != "<")
-        fail(line, "expected: progdata PATH < TEXTFILE");
-      const std::vector<uint8_t> text = readHostFile(line, tokens[3].text);
+      if (tokens.size() < 4 || tokens[1].quoted || tokens[2].quoted || tokens[2].text != "<")
+        fail(line, "expected: progdata PATH < TEXTFILE...");
+      // Several text files make one file, as if they were one text.
+      ProgImage image;
+      try {
+        for (size_t i = 3; i < tokens.size(); ++i) {
+          const std::vector<uint8_t> text = readHostFile(line, tokens[i].text);
+          ProgImage part = parseProgData(std::string(text.begin(), text.end()), hostPath(tokens[i].text));
+          if (i == 3) {
+            image = std::move(part);
+          } else {
+            for (ProgTable& t : part.tables) image.tables.push_back(std::move(t));
+          }
+        }
+      } catch (const ProgDataError& error) {
+        throw DiscSpecError(error.what());
+      }
       std::vector<uint8_t> bytes;
       try {
-        bytes = writeProgData(parseProgData(std::string(text.begin(), text.end()), hostPath(tokens[3].text)));
+        bytes = writeProgData(image);
       } catch (const ProgDataError& error) {
         // The text's own file and line say where.
         throw DiscSpecError(error.what());
@@ -327,10 +343,138 @@ class Parser {
         fail(line, error.what());
       }
       add(line, sink, tokens[1].text, std::vector<uint8_t>(text.begin(), text.end()));
+    } else if (word == "tex4" || word == "tex4group") {
+      if (tokens.size() != 4 || tokens[1].quoted || tokens[2].text != "<")
+        fail(line, "expected: " + word + " PATH < PNGFILE");
+      add(line, sink, tokens[1].text, texture4(line, word, tokens[3].text));
+    } else if (word == "composition") {
+      if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: composition PATH");
+      add(line, sink, tokens[1].text, compositionBlock(line, nullptr));
+    } else if (word == "cmppak") {
+      if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: cmppak PATH");
+      add(line, sink, tokens[1].text, cmppakBlock(line));
+    } else if (word == "afs") {
+      if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: afs PATH");
+      add(line, sink, tokens[1].text, afsBlock(line));
     } else {
       return false;
     }
     return true;
+  }
+
+  int32_t signedNumber(const Line& line, const Token& token) const {
+    const bool negative = !token.quoted && !token.text.empty() && token.text[0] == '-';
+    const uint32_t magnitude = number(line, negative ? Token{false, token.text.substr(1)} : token);
+    if (magnitude > 0x7FFFFFFF) fail(line, "bad number '" + token.text + "'");
+    return negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+  }
+
+  std::vector<uint8_t> texture4(const Line& line, const std::string& kind, const std::string& png) const {
+    try {
+      const std::vector<Tile4> tiles = tilesFromPng(hostPath(png));
+      return kind == "tex4" ? writeBankTexture4(tiles) : writeGroupTexture4(tiles);
+    } catch (const std::exception& error) {
+      fail(line, error.what());
+    }
+  }
+
+  // `cell [FLAGS]` and `part X Y COLUMNS ROWS TILES...` lines up to `end`
+  // (or, inside a pack, up to the next `entry`, left for the caller in stop).
+  std::vector<uint8_t> compositionBlock(const Line& open, const Line** stop) {
+    std::vector<CompositionCell> cells;
+    for (;;) {
+      const Line* line = nextLine();
+      if (!line) fail(open, "composition without its 'end'");
+      const std::vector<Token> inner = tokenize(*line);
+      if (inner.empty()) continue;
+      if (stop && (isEnd(inner) || inner[0].text == "entry")) {
+        *stop = line;
+        break;
+      }
+      if (isEnd(inner)) break;
+      if (inner[0].text == "cell") {
+        if (inner.size() > 2) fail(*line, "expected: cell [FLAGS]");
+        CompositionCell cell;
+        if (inner.size() == 2) cell.textureFlags = static_cast<uint8_t>(number(*line, inner[1]) & 3);
+        cells.push_back(cell);
+      } else if (inner[0].text == "part") {
+        if (cells.empty()) fail(*line, "a part before any cell");
+        if (inner.size() < 5) fail(*line, "expected: part X Y COLUMNS ROWS TILES...");
+        CompositionPart part;
+        part.x = static_cast<int16_t>(signedNumber(*line, inner[1]));
+        part.y = static_cast<int16_t>(signedNumber(*line, inner[2]));
+        part.columns = static_cast<uint8_t>(number(*line, inner[3]));
+        part.rows = static_cast<uint8_t>(number(*line, inner[4]));
+        for (size_t i = 5; i < inner.size(); ++i) part.tiles.push_back(static_cast<uint16_t>(number(*line, inner[i])));
+        cells.back().parts.push_back(std::move(part));
+      } else {
+        fail(*line, "expected: cell, part or end");
+      }
+    }
+    try {
+      return writeComposition(cells);
+    } catch (const std::invalid_argument& error) {
+      fail(open, error.what());
+    }
+  }
+
+  // `entry N < HOSTFILE`, or `entry N` followed by a composition's lines.
+  std::vector<uint8_t> cmppakBlock(const Line& open) {
+    std::vector<std::optional<std::vector<uint8_t>>> entries;
+    const Line* line = nextLine();
+    for (;;) {
+      if (!line) fail(open, "cmppak without its 'end'");
+      const std::vector<Token> inner = tokenize(*line);
+      if (inner.empty()) {
+        line = nextLine();
+        continue;
+      }
+      if (isEnd(inner)) break;
+      if (inner[0].text != "entry" || (inner.size() != 2 && inner.size() != 4))
+        fail(*line, "expected: entry N [< HOSTFILE]");
+      const uint32_t n = number(*line, inner[1]);
+      if (n >= 4096) fail(*line, "at most 4,096 entries");
+      if (entries.size() <= n) entries.resize(n + 1);
+      if (entries[n]) fail(*line, "entry " + std::to_string(n) + " given twice");
+      if (inner.size() == 4) {
+        if (inner[2].text != "<") fail(*line, "expected: entry N < HOSTFILE");
+        entries[n] = readHostFile(*line, inner[3].text);
+        line = nextLine();
+      } else {
+        const Line* stop = nullptr;
+        entries[n] = compositionBlock(*line, &stop);
+        line = stop;
+      }
+    }
+    return writeOffsetPack(entries);
+  }
+
+  // `entry N < HOSTFILE`, `entry N tex4 < PNG`, `entry N tex4group < PNG`;
+  // numbers not given are empty files.
+  std::vector<uint8_t> afsBlock(const Line& open) {
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<bool> given;
+    for (;;) {
+      const Line* line = nextLine();
+      if (!line) fail(open, "afs without its 'end'");
+      const std::vector<Token> inner = tokenize(*line);
+      if (inner.empty()) continue;
+      if (isEnd(inner)) break;
+      const bool texture = inner.size() == 5 && (inner[2].text == "tex4" || inner[2].text == "tex4group");
+      if (inner[0].text != "entry" || !(inner.size() == 4 || texture) || inner[inner.size() - 2].text != "<")
+        fail(*line, "expected: entry N [tex4|tex4group] < FILE");
+      const uint32_t n = number(*line, inner[1]);
+      if (n >= 65536) fail(*line, "at most 65,536 files");
+      if (files.size() <= n) files.resize(n + 1), given.resize(n + 1);
+      if (given[n]) fail(*line, "entry " + std::to_string(n) + " given twice");
+      given[n] = true;
+      files[n] = texture ? texture4(*line, inner[2].text, inner[4].text) : readHostFile(*line, inner[3].text);
+    }
+    try {
+      return writeAfs(files);
+    } catch (const std::invalid_argument& error) {
+      fail(open, error.what());
+    }
   }
 
   static bool isEnd(const std::vector<Token>& tokens) {

@@ -46,6 +46,9 @@ class Parser {
     if (continued) fail(pending.number, "the last line ends in '\\'");
   }
 
+  // One line's values, as a row would hold them.
+  std::vector<Token> tokensOf(const std::string& text) const { return tokenize(Line{1, uncommented(text, 1)}); }
+
   ProgImage run() {
     ProgImage image;
     ProgTable* table = nullptr;
@@ -297,6 +300,10 @@ ProgImage parseProgData(const std::string& text, const std::string& sourceName) 
   return Parser(text, sourceName).run();
 }
 
+RowReader rowOf(const std::string& text, const std::string& sourceName) {
+  return RowReader(Parser("", sourceName).tokensOf(text), sourceName + ": ");
+}
+
 // ---- rows ----
 
 void RowReader::fail(const std::string& message) const { throw ProgDataError(where_ + message); }
@@ -335,6 +342,12 @@ int32_t RowReader::s32() { return static_cast<int32_t>(integer(-0x80000000LL, 0x
 std::string RowReader::text() {
   const Token& t = take("a string");
   if (t.kind != Token::kString) fail("expected a quoted string");
+  return t.text;
+}
+
+std::string RowReader::word() {
+  const Token& t = take("a word");
+  if (t.kind != Token::kWord) fail("expected a word");
   return t.text;
 }
 

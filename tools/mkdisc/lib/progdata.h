@@ -58,16 +58,23 @@ class RowReader {
   uint32_t u32();
   int16_t s16();
   int32_t s32();
+  // Any integer from low to high; what names it in a failure.
+  int64_t integer(int64_t low, int64_t high, const char* what);
   std::string text();
   std::vector<uint8_t> bytes();
+  // A bare word (a name or a mnemonic).
+  std::string word();
   bool done() const { return next_ >= tokens_.size(); }
+  // The kind of the next value; false at the end of the row.
+  bool nextIs(Token::Kind kind) const { return !done() && tokens_[next_].kind == kind; }
+  // The next word without taking it, empty when the next value is no word.
+  std::string peekWord() const { return nextIs(Token::kWord) ? tokens_[next_].text : std::string(); }
   // Fails unless every value has been taken.
   void end();
   [[noreturn]] void fail(const std::string& message) const;
 
  private:
   const Token& take(const char* what);
-  int64_t integer(int64_t low, int64_t high, const char* what);
 
   std::vector<Token> tokens_;
   size_t next_ = 0;
@@ -83,6 +90,7 @@ class TableOut {
   void put32(uint32_t v);
   // Appends bytes to the table's blob; returns their offset in it.
   uint32_t blobAdd(const std::vector<uint8_t>& bytes);
+  uint32_t blobSize() const { return static_cast<uint32_t>(table_.blob.size()); }
 
  private:
   ProgTable& table_;
@@ -99,5 +107,7 @@ std::span<const ProgTableWriter* const> progTableWriters();
 
 // Parses the text form; sourceName labels the errors.
 ProgImage parseProgData(const std::string& text, const std::string& sourceName);
+// The values of one line of the text form, as a row's reader.
+RowReader rowOf(const std::string& text, const std::string& sourceName);
 
 }  // namespace mkdisc

@@ -5,11 +5,17 @@
 namespace mkdisc {
 
 extern const ProgTableWriter kDemoDataWriter;
+extern const ProgTableWriter kAnimeScriptWriter;
+extern const ProgTableWriter kHitBoxListWriter;
+extern const ProgTableWriter kObjBankDataWriter;
+extern const ProgTableWriter kPaletteBankWriter;
+extern const ProgTableWriter kPlayerSetWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,
+    &kDemoDataWriter,    &kAnimeScriptWriter, &kHitBoxListWriter,
+    &kObjBankDataWriter, &kPaletteBankWriter, &kPlayerSetWriter,
 };
 
 }  // namespace

@@ -1,0 +1,54 @@
+// A whole program-data file for tests, in mkdisc's text form: every table the
+// program reads, with the object banks' animations, palettes and set rows a
+// test gives and empty or neutral rows for the rest.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/data/objset.h"
+#include "game/data/progdata.h"
+#include "tools/mkdisc/lib/progdata.h"
+
+namespace kz6test {
+
+struct ProgDataFixture {
+  // Bank -> its animations in the assembler's mnemonics ("null" for none).
+  std::map<int, std::vector<std::string>> scripts;
+  // Rows of Palette_Bank_Table: "bank palette c0 ... c15".
+  std::vector<std::string> palettes;
+  // Rows of Player_Set_Table: "character slot row".
+  std::vector<std::string> playerSets;
+  // Lines added to the end (more tables, or @ lines of the last one).
+  std::string tail;
+
+  std::string text() const {
+    std::string t = "[Demo_Data_Table]\n{00*1536}\n{00*1536}\n[Anime_Script_Table]\n";
+    std::string banks = "[Obj_Bank_Data]\n";
+    int row = 0;
+    for (int b = 0; b < kObjBanks; ++b) {
+      const auto it = scripts.find(b);
+      const int count = it == scripts.end() ? 0 : static_cast<int>(it->second.size());
+      if (it != scripts.end())
+        for (const std::string& s : it->second) t += s + "\n";
+      banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
+      row += count;
+    }
+    t += "[Hit_Box_List]\n" + banks + "[Palette_Bank_Table]\n";
+    for (const std::string& p : palettes) t += p + "\n";
+    t += "[Player_Set_Table]\n";
+    for (const std::string& p : playerSets) t += p + "\n";
+    return t + tail;
+  }
+
+  std::vector<uint8_t> bytes() const { return mkdisc::writeProgData(mkdisc::parseProgData(text(), "fixture.txt")); }
+
+  // Loads the file into the program's copy; the load error, or "".
+  std::string install() const {
+    std::string error;
+    if (!Prog_data().load(bytes(), error)) return error.empty() ? "refused" : error;
+    return "";
+  }
+};
+
+}  // namespace kz6test

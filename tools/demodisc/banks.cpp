@@ -1,0 +1,157 @@
+#include "tools/demodisc/banks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "game/data/objset.h"
+#include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/objbank.h"
+#include "tools/mkdisc/lib/pvr.h"
+
+namespace demodisc {
+
+namespace {
+
+constexpr int kTilesPerBank = 10;  // tile 0 stays empty: it means no tile
+constexpr int kSignBank = 21;
+constexpr int kSignAnimations = 32;
+
+bool grouped(int b) { return (b >= 21 && b <= 26) || (b >= 114 && b <= 118) || b == 121; }
+
+// Tile k of bank b: one of four shapes, shaded from its edge inwards.
+mkdisc::Tile4 tile(int b, int k) {
+  mkdisc::Tile4 t(256, 0);
+  if (k == 0) return t;
+  const int shape = (b + k) % 4;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int dx = 2 * x - 15, dy = 2 * y - 15;  // -15..15, odd
+      int depth = 0;                               // 0 outside, up to 15 at the centre
+      switch (shape) {
+        case 0: depth = 16 - static_cast<int>(std::sqrt(double(dx * dx + dy * dy))); break;  // disc
+        case 1: depth = 16 - (std::abs(dx) + std::abs(dy)) / 2; break;                       // diamond
+        case 2: depth = 16 - std::max(std::abs(dx), std::abs(dy)); break;                    // box
+        default: depth = (std::abs(dx) < 5 || std::abs(dy) < 5) ? 16 - std::max(std::abs(dx), std::abs(dy)) / 2 : 0;
+      }
+      if (depth <= 0) continue;
+      // A dark rim, then lighter towards the middle; the bank's number marks
+      // a notch of colour 15 in the tile's corner pattern.
+      int index = depth <= 2 ? 1 : std::min(14, 2 + depth);
+      if (((x ^ y) & 7) == (b & 7) && depth > 4) index = 15;
+      t[y * 16 + x] = static_cast<uint8_t>(index);
+    }
+  return t;
+}
+
+std::vector<uint8_t> composition(int b) {
+  // Bank 21 is drawn at double resolution: its offsets are in the 640 x 480
+  // space and its tiles 16 units wide.
+  const int16_t s = b == kSignBank ? 2 : 1;
+  using P = mkdisc::CompositionPart;
+  std::vector<mkdisc::CompositionCell> cells(4);
+  cells[0].parts = {P{static_cast<int16_t>(-16 * s), static_cast<int16_t>(-32 * s), 2, 2, {1, 2, 3, 4}}};
+  cells[1].parts = {P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-16 * s), 1, 1, {5}}};
+  cells[2].parts = {P{static_cast<int16_t>(-16 * s), static_cast<int16_t>(-16 * s), 2, 1, {6, 7}}};
+  cells[3].textureFlags = 1;
+  cells[3].parts = {P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-32 * s), 1, 1, {8}},
+                    P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-16 * s), 1, 1, {9}}};
+  return mkdisc::writeComposition(cells);
+}
+
+// The four animations every bank plays; bank 21 has its signs at 25 and 27.
+const char* const kAnimations[4] = {
+    "loop 0 cell 4 0 0 0 wait 8 cell 4 1 0 0 wait 8 next",  // 0: two frames, for ever
+    "cell 4 2 0 0 hold",                                    // 1: one frame held
+    "cell 4 3 0 0 wait 16 end",                             // 2: one shot
+    "loop 0 cell 4 0 0 0 wait 4 call 0 next",               // 3: turning about
+};
+const char* const kSignIn = "loop 0 cell 4 0 0 -8 wait 10 cell 4 0 0 -10 wait 10 next";
+const char* const kSignOut = "cell 4 1 0 0 wait 30 cell 4 1 0 -4 wait 30 end";
+
+// Palette b of constant bank 0: a ramp of one hue from dark to light.
+std::string palette(int b) {
+  const double hue = (b * 47 % 360) * 3.14159265358979 / 180;
+  std::string row = "0 " + std::to_string(b) + " 0";
+  for (int i = 1; i < 16; ++i) {
+    const double light = i / 15.0;
+    auto channel = [&](double phase) {
+      const double v = (0.55 + 0.45 * std::cos(hue + phase)) * (0.25 + 0.75 * light);
+      return std::min(31, static_cast<int>(v * 31 + 0.5));
+    };
+    const int r = channel(0), g = channel(2.094), bl = channel(4.189);
+    char text[16];
+    std::snprintf(text, sizeof text, " 0x%04X", 0x8000 | r << 10 | g << 5 | bl);
+    row += text;
+  }
+  return row;
+}
+
+// The stage panel: a framed board over rows 0-159 and a small mark below it.
+std::vector<uint8_t> panelTexture() {
+  std::vector<uint32_t> colors(256 * 256, 0);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint32_t c = 0;
+      if (y < 160) {
+        const bool rim = x < 6 || x > 249 || y < 6 || y > 153;
+        c = rim ? 0xFFE8D070u : 0xFF203860u + static_cast<uint32_t>(y / 16) * 0x000202u;
+      } else if (y < 176 && x < 15) {
+        c = ((x + y) & 4) ? 0xFFF0F0F0u : 0xFFC03020u;
+      }
+      colors[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)] = c;
+    }
+  mkdisc::PvrTexture t;
+  t.pixelFormat = 0;
+  t.dataFormat = mkdisc::kPvrVq;
+  t.width = t.height = 256;
+  t.data = mkdisc::encodeVq(colors, 256, 256, 0);
+  return mkdisc::writePvr(t);
+}
+
+}  // namespace
+
+DemoBanks makeDemoBanks() {
+  DemoBanks out;
+  std::vector<std::optional<std::vector<uint8_t>>> compositions;
+  std::vector<std::vector<uint8_t>> textures;
+  std::string scripts =
+      "# The object banks' animations, one a row (tools/mkdisc/README.md has the mnemonics).\n"
+      "[Anime_Script_Table]\n";
+  std::string banks = "[Hit_Box_List]\n[Obj_Bank_Data]\n";
+  std::string palettes = "[Palette_Bank_Table]\n";
+  int row = 0;
+  for (int b = 0; b < kObjBanks; ++b) {
+    std::vector<mkdisc::Tile4> tiles;
+    for (int k = 0; k < kTilesPerBank; ++k) tiles.push_back(tile(b, k));
+    textures.push_back(grouped(b) ? mkdisc::writeGroupTexture4(tiles) : mkdisc::writeBankTexture4(tiles));
+    compositions.push_back(composition(b));
+    const int count = b == kSignBank ? kSignAnimations : 4;
+    scripts += "# bank " + std::to_string(b) + " " + Object_Set_Table[b].code + "\n";
+    for (int n = 0; n < count; ++n) {
+      const char* script = kAnimations[n % 4];
+      if (b == kSignBank && n == 25) script = kSignIn;
+      if (b == kSignBank && n == 27) script = kSignOut;
+      scripts += std::string(script) + "\n";
+    }
+    banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
+    row += count;
+    palettes += palette(b) + "\n";
+  }
+  // The signs' palettes (941, 944: bank 1, palettes 429 and 432).
+  for (const auto& [number, hue] : {std::pair{941, 7}, std::pair{944, 61}}) {
+    std::string p = palette(hue);
+    p.replace(0, p.find(' ', 2), "1 " + std::to_string(number - 512));
+    palettes += p + "\n";
+  }
+  std::string sets = "[Player_Set_Table]\n";
+  for (int c = 0; c < 6; ++c) sets += std::to_string(c) + " 0 27\n" + std::to_string(c) + " 1 39\n";
+  out.tables = scripts + banks + palettes + sets;
+  out.compositionPack = mkdisc::writeOffsetPack(compositions);
+  out.texturePartition = mkdisc::writeAfs(textures);
+  out.panelTexture = panelTexture();
+  return out;
+}
+
+}  // namespace demodisc

@@ -1,0 +1,21 @@
+// The demo disc's 133 object banks, drawn from arithmetic alone: each bank's
+// textures (a few 16 x 16 tiles), its composition (four cells), its
+// animations and its palette, and the stage panel's texture.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace demodisc {
+
+struct DemoBanks {
+  std::vector<uint8_t> compositionPack;   // "cmp_all.pak"
+  std::vector<uint8_t> texturePartition;  // "KZ6_PVRALL.afs"
+  std::vector<uint8_t> panelTexture;      // "kz6_fix_256x256.pvr"
+  std::string tables;                     // the banks' program-data tables, text form
+};
+
+DemoBanks makeDemoBanks();
+
+}  // namespace demodisc

@@ -34,6 +34,7 @@ struct Lists {
   TextureListEntry textEntry;
   TextureSource textSource;
   bool made = false;
+  bool textMade = false;
 };
 Lists gLists;
 
@@ -58,7 +59,9 @@ int groupOf(int bank) {
 }  // namespace
 
 uint8_t Bg_group_lists_init() {
-  Group_lists_reset();
+  if (gLists.made)
+    for (TextureList& l : gLists.lists) njReleaseTexture(&l);
+  gLists.made = false;
   for (int g = 0; g < kGroupCount; ++g) {
     const Group& group = kGroups[g];
     uint8_t* buffer = Obj_fixed_buffer(group.bank);
@@ -70,13 +73,18 @@ uint8_t Bg_group_lists_init() {
     }
     if (nuLoadTexture(&gLists.lists[g]) < 0) Error_halt(15, 16, group.error, nullptr);
   }
-  // The text layer's page comes from its file.
+  gLists.made = true;
+  return 255;
+}
+
+void Text_layer_list_init() {
+  if (gLists.textMade) njReleaseTexture(&gLists.text);
+  // The page comes from its file.
   njMakeTextureList(&gLists.text, &gLists.textEntry, &gLists.textSource, 1);
   njInitTextureSource(&gLists.textSource, kTextLayerTexture, 0x300, 256, 256);
   njSetTextureName(&gLists.textEntry, &gLists.textSource, kTextLayerGlobal, kTextureGlobalIndex);
   nuLoadTexture(&gLists.text);
-  gLists.made = true;
-  return 255;
+  gLists.textMade = true;
 }
 
 TextureList* Group_list_of_bank(int bank) {
@@ -89,11 +97,11 @@ int32_t Group_tile_limit(int bank) {
   return g < 0 ? 0 : kGroups[g].pages * 256;
 }
 
-TextureList* Text_layer_list() { return gLists.made ? &gLists.text : nullptr; }
+TextureList* Text_layer_list() { return gLists.textMade ? &gLists.text : nullptr; }
 
 void Group_lists_reset() {
-  if (!gLists.made) return;
-  for (TextureList& l : gLists.lists) njReleaseTexture(&l);
-  njReleaseTexture(&gLists.text);
-  gLists.made = false;
+  if (gLists.made)
+    for (TextureList& l : gLists.lists) njReleaseTexture(&l);
+  if (gLists.textMade) njReleaseTexture(&gLists.text);
+  gLists.made = gLists.textMade = false;
 }

@@ -10,9 +10,11 @@ struct TextureList;
 
 constexpr uint32_t kGroupPageBytes = 256 * 256 / 2;
 
-// Makes every list; 255. A list the kit will not load stops the game on its
-// error screen ("KorvashList Load Error" ...).
+// Makes the seven group lists; 255. A list the kit will not load stops the
+// game on its error screen ("KorvashList Load Error" ...).
 uint8_t Bg_group_lists_init();
+// Makes the text layer's list from its file.
+void Text_layer_list_init();
 // The group list of a grouped bank; null for other banks or before the
 // lists are made.
 TextureList* Group_list_of_bank(int bank);

@@ -240,6 +240,7 @@ uint8_t Game_data_init() {
   // takes these over with the rest of the background.
   View.shadowSquash = 4.0f;
   if (!Bg_group_lists_init() || !Obj_data_init()) return 0;
+  Text_layer_list_init();
   if (!Fix_tex_load()) return 0;
   if (!Bg_tex_init()) return 0;
   Bg_overwrite_requests_clear();
@@ -312,6 +313,8 @@ void Loader_reset() {
   Load_size = 0;
   if (gFixLoaded) njReleaseTexture(&gFixList);
   gFixLoaded = false;
+  Obj_stream_reset();
+  Group_lists_reset();
   gFixQuadCount = 0;
   for (AfsHandle*& file : Afs_slot_file) file = nullptr;
   Bg_request = Bg_stream_state = Obj_stream_state = kStreamIdle;

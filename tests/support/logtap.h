@@ -18,4 +18,11 @@ inline bool logged(const std::string& text) {
   return false;
 }
 
+// How many captured lines contain text.
+inline int timesLogged(const std::string& text) {
+  int n = 0;
+  for (const std::string& line : logLines()) n += line.find(text) != std::string::npos;
+  return n;
+}
+
 }  // namespace kz6test

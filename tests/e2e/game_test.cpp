@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/discspec.h"
 
 namespace {
@@ -60,6 +62,29 @@ TEST(Game, SinglePlayBootsTheGameAndRunsItsFrames) {
   fs::remove_all(dir);
 }
 
+// The object-texture files kz6 streamed at boot, in order.
+std::vector<int> streamedBanks(const std::string& out) {
+  std::vector<int> banks;
+  const std::string key = "ADXF_OpenAfs, partition 2, file : ";
+  for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1))
+    banks.push_back(std::atoi(out.c_str() + at + key.size()));
+  return banks;
+}
+
+TEST(Game, TheDemoDiscBootsThroughItsBanks) {
+  const std::string dir = makeTempDir("banks");
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", padScript(dir, "pad.txt", {{kMenuUp, "cross"}}),
+                       "--frames", "45", "--gpi", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> boot = {0, 21};
+  for (int b = 1; b <= 20; ++b) boot.push_back(b);
+  for (int b = 21; b <= 26; ++b) boot.push_back(b);
+  EXPECT_EQ(streamedBanks(run.out), boot);
+  EXPECT_NE(run.out.find("gsFsOpen : cmp_all.pak"), std::string::npos);
+  EXPECT_EQ(run.out.find("OVER"), std::string::npos) << run.out;
+  fs::remove_all(dir);
+}
+
 // A copy of the demo disc whose data volume holds the given program data
 // (none for an empty text) beside the boot's partitions and font.
 std::string discWithProgramData(const std::string& name, const std::string& tables) {
@@ -70,7 +95,8 @@ std::string discWithProgramData(const std::string& name, const std::string& tabl
     std::ofstream(disc + "/tables.txt") << tables;
     description += "  progdata progdata.bin < " + disc + "/tables.txt\n";
   }
-  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm"})
+  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm",
+                           "cmp_all.pak", "kz6_fix_256x256.pvr"})
     description += std::string("  file ") + file + " < " + content + file + "\n";
   description += "end\n";
   mkdisc::Disc volume;
@@ -110,6 +136,78 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");  // refused before the engine started
+    fs::remove_all(disc);
+  }
+}
+
+// A copy of the demo disc whose data volume has some boot files replaced.
+std::string discWithBootFiles(const std::string& name, const std::map<std::string, std::vector<uint8_t>>& files) {
+  const std::string disc = copyDemoDisc(name);
+  const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
+  std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_DEMO_SOURCE) +
+                            "/progdata.txt " + content + "banks.txt\n";
+  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm",
+                           "cmp_all.pak", "kz6_fix_256x256.pvr"}) {
+    std::string source = content + "game/" + file;
+    if (const auto it = files.find(file); it != files.end()) {
+      source = disc + "/" + file;
+      std::ofstream(source, std::ios::binary)
+          .write(reinterpret_cast<const char*>(it->second.data()), static_cast<std::streamsize>(it->second.size()));
+    }
+    description += std::string("  file ") + file + " < " + source + "\n";
+  }
+  description += "end\n";
+  mkdisc::Disc volume;
+  mkdisc::readDiscSpec(description, "volume.txt", disc, volume);
+  volume.write(disc);
+  return disc;
+}
+
+std::vector<uint8_t> contentFile(const std::string& name) {
+  const std::string text = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/" + name);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST(Game, BankFilesTooLargeOrCutShortGiveTheirMessageNotACrash) {
+  // Bank 5's textures larger than area A; a pack cut inside its entries; a
+  // bank texture cut short (it is shown as far as it goes).
+  std::vector<std::vector<uint8_t>> textures;
+  for (int b = 0; b < 133; ++b) textures.push_back(std::vector<uint8_t>(b == 5 ? (1u << 20) + 1 : 2048, 0x11));
+  std::vector<uint8_t> pack = contentFile("cmp_all.pak");
+  pack.resize(pack.size() / 2);
+  // The first entry whose end (the next offset) the cut left out.
+  uint32_t lost = 0;
+  auto offset = [&](uint32_t i) {
+    const uint8_t* p = pack.data() + 16 + 4 * i;
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+  };
+  while (offset(lost + 1) <= pack.size()) ++lost;
+  char lostLine[32];
+  std::snprintf(lostLine, sizeof lostLine, "no %08x\n", lost);
+  std::vector<std::vector<uint8_t>> shortTextures = textures;
+  shortTextures[5].assign(100, 0x22);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"too large",
+       {{"KZ6_PVRALL.afs", mkdisc::writeAfs(textures)}},
+       {"TEXTURE BUFFER OVER\n", "over 00003000 bytes pvr_OB002_CRT.bin\n", "PRESS 1P START BUTTON TO CONTINUE\n"}},
+      {"a pack cut short", {{"cmp_all.pak", pack}}, {"CMP NUMBER ERROR\n", lostLine}},
+      {"a texture cut short", {{"KZ6_PVRALL.afs", mkdisc::writeAfs(shortTextures)}}, {"World_reset : mode 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string disc = discWithBootFiles("bankfiles", c.files);
+    Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input",
+                         padScript(disc, "pad.txt", {{kMenuUp, "cross"}}), "--frames", "45", "--gpi", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : c.lines) {
+      const size_t at = run.out.find(line);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << run.out;
+      EXPECT_EQ(run.out.find(line, at + 1), std::string::npos) << "once: " << line;
+    }
     fs::remove_all(disc);
   }
 }

@@ -121,7 +121,9 @@ TEST_F(AnimeTest, FramesTimeOutAsTheScriptSays) {
       EXPECT_EQ(call.tile, c.shown[i]) << "call " << i;
       EXPECT_EQ(call.result, c.results[i]) << "call " << i;
     }
-    if (std::string(c.what).rfind("2 units", 0) == 0) EXPECT_EQ(task->anime.timer, 0);
+    if (std::string(c.what).rfind("2 units", 0) == 0) {
+      EXPECT_EQ(task->anime.timer, 0) << "the next frame starts at 0";
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "game/data/demo_data.h"
+#include "tests/support/progdata_fixture.h"
 #include "tools/mkdisc/lib/discspec.h"
 
 namespace {
@@ -38,7 +39,9 @@ class DiscDir {
 
 TEST(StartUpProgramData, ComesFromTheDataVolumeWhateverTheCaseOfItsName) {
   DiscDir disc;
-  disc.hostFile("tables.txt", "[Demo_Data_Table]\n{05*1536}\n{06*1536}\n");
+  kz6test::ProgDataFixture tables;
+  tables.demos = "{05*1536}\n{06*1536}\n";
+  disc.hostFile("tables.txt", tables.text());
   disc.build("pod kz6data.pod v4\n  text other.bin \"x\"\n  progdata ProgData.BIN < tables.txt\nend\n");
   std::string error;
   EXPECT_EQ(loadProgramData(disc.root(), error), ProgDataRead::kLoaded) << error;
@@ -63,7 +66,9 @@ TEST(StartUpProgramData, MissingOrBadFilesSaySo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DiscDir disc;
-    disc.hostFile("bad.txt", "[Demo_Data_Table]\n{00*1535}\n{00*1536}\n");
+    kz6test::ProgDataFixture bad;
+    bad.demos = "{00*1535}\n{00*1536}\n";
+    disc.hostFile("bad.txt", bad.text());
     disc.build(c.description);
     std::string error;
     EXPECT_EQ(loadProgramData(disc.root(), error), c.result);

@@ -13,6 +13,8 @@
 namespace kz6test {
 
 struct ProgDataFixture {
+  // The two demo streams' rows.
+  std::string demos = "{00*1536}\n{00*1536}\n";
   // Bank -> its animations in the assembler's mnemonics ("null" for none).
   std::map<int, std::vector<std::string>> scripts;
   // Rows of Palette_Bank_Table: "bank palette c0 ... c15".
@@ -23,7 +25,7 @@ struct ProgDataFixture {
   std::string tail;
 
   std::string text() const {
-    std::string t = "[Demo_Data_Table]\n{00*1536}\n{00*1536}\n[Anime_Script_Table]\n";
+    std::string t = "[Demo_Data_Table]\n" + demos + "[Anime_Script_Table]\n";
     std::string banks = "[Obj_Bank_Data]\n";
     int row = 0;
     for (int b = 0; b < kObjBanks; ++b) {

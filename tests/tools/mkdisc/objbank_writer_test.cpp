@@ -1,5 +1,3 @@
-#include "tools/mkdisc/lib/objbank.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,6 +13,7 @@
 #include "game/data/objdata.h"
 #include "game/data/progdata.h"
 #include "tools/mkdisc/lib/discspec.h"
+#include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/graphics/renderapi.h"
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 #include "engine/psp/gebackend.h"
 #include "game/core/anime.h"
 #include "game/core/objbank.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 #include "game/core/grouplists.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"

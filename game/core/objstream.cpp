@@ -228,9 +228,12 @@ uint8_t Obj_data_init() {
   for (int b = 0; b < kObjBankRows; ++b) Obj_bank_row_clear(b);
 
   const uint32_t size = GdLoad("cmp_all.pak");
+  // The stops below give the file and its buffer back first: nothing of the
+  // load is left open while the game stands on its error screen.
   if (size > kPackLimit) {
     char detail[40];
     std::snprintf(detail, sizeof detail, "over %08x bytes", size - kPackLimit);
+    GdFree();
     Error_halt(15, 16, "cmp_all BUFFER OVER", detail);
   }
   for (uint32_t i = 0; i < kObjBanks; ++i) {
@@ -239,6 +242,7 @@ uint8_t Obj_data_init() {
     if (!entry || n == 0) {
       char detail[16];
       std::snprintf(detail, sizeof detail, "no %08x", i);
+      GdFree();
       Error_halt(10, 16, "CMP NUMBER ERROR", detail);
     }
     const uint32_t rounded = (n + 31) & ~31u;
@@ -246,6 +250,7 @@ uint8_t Obj_data_init() {
     if (rounded > room) {
       // The pack would fill the area past its end.
       Tex_overflow = rounded - room;
+      GdFree();
       Comp_over("cmp_all.pak");
     }
     // The pack holds n bytes; the rest of the rounding is zeros.

@@ -3,8 +3,10 @@
 // animation, and what reaches the renderer and the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/graphics/renderapi.h"
@@ -155,6 +157,8 @@ TEST_F(GameSpritesTest, GameMainDrawsABankAnimationInItsFlips) {
   data.palettes = {"0 300" + colors};
   ASSERT_EQ(data.install(), "");
   gCoreHooks.System_task = systemTask;
+  std::fill(std::begin(Fix_cells), std::end(Fix_cells), uint16_t{0xFF});  // no text on the layer
+  Fix_dirty = 1;
 
   world([] {
     initAsyncIO();

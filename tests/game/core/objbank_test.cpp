@@ -339,7 +339,7 @@ TEST_F(BankLoadTest, APackThatDoesNotHoldItsEntriesStopsNamingTheMissingOne) {
       EXPECT_EQ(shell_test::countLogged(c.line1), 1) << "logged once, then the stop's frames";
       EXPECT_EQ(shell_test::countLogged(c.line2), 1);
       Error_screen_frame_hook = nullptr;
-      GdFree();
+      EXPECT_EQ(GdFree(), 0) << "the stop gave the pack's buffer back";
     });
   }
 }

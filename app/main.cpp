@@ -1,7 +1,9 @@
 // kz6: the handheld game on a Linux host.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/options.h"
@@ -14,6 +16,8 @@
 #include "handheld/audio/mixer.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
+#include "handheld/ge/capture.h"
+#include "handheld/ge/ge.h"
 #include "handheld/host/headless/headless.h"
 #include "handheld/host/host.h"
 #include "handheld/io/roots.h"
@@ -112,6 +116,14 @@ int main(int argc, char** argv) {
   capture.lastScreenshotPath = options.lastScreenshot;
   capture.frameLimit = options.frames;
   if (!hh::display::configureCapture(capture, &error)) return fail(error);
+  if (options.geCaptureFlip) hh::ge::captureFlip(options.geCaptureFlip, options.geCapture);
+  hh::ge::RasterConfig raster;
+  raster.reference = options.geReference;
+  // Headless runs keep to one core: tests and batches run many of them side by side.
+  raster.threads = options.geThreads  ? options.geThreads
+                   : options.headless ? 1
+                                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  hh::ge::configureRaster(raster);
 
   hh::net::Options net;
   net.nickname = options.nickname;
@@ -143,9 +155,10 @@ int main(int argc, char** argv) {
   hh::audio::mixerFlushAll();
   // Each output that could not be written said so; the run then failed.
   const bool pictures = hh::display::finishCapture();
+  const bool frame = hh::ge::finishCapture();
   const bool sound = hh::host::backend().finish();
   hh::host::setBackend(nullptr);
-  if (status == 0 && !(pictures && sound)) status = 3;
+  if (status == 0 && !(pictures && frame && sound)) status = 3;
   std::fflush(stdout);
   return status;
 }

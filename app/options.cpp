@@ -76,6 +76,10 @@ std::string usageText() {
          "                      of 47960-47967: the program takes the first free one and finds\n"
          "                      peers on the others (a private range keeps other players apart)\n"
          "  --wlan-off          the handheld's wireless switch is off: network play fails\n"
+         "  --ge-reference      draw and present with the reference code (slow; the same pictures)\n"
+         "  --ge-threads N      rasterize in N bands side by side, 1 to 16 (default: 1 headless,\n"
+         "                      the machine's cores up to 4 in a window); the same pictures for any N\n"
+         "  --ge-capture N:FILE record the GE's lists of flip N and the memory they read (for bench_ge)\n"
          "  --help              this text\n"
          "\n"
          "The --input file: FRAME counts flips from 1 and rises from line to line; a line's\n"
@@ -111,6 +115,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.fullscreen = true;
     } else if (a == "--wlan-off") {
       o.wlanOff = true;
+    } else if (a == "--ge-reference") {
+      o.geReference = true;
+    } else if (a == "--ge-threads") {
+      if (!value(v)) return std::nullopt;
+      uint64_t n = 0;
+      if (!parseUnsigned(v, n) || n < 1 || n > 16) {
+        error = "--ge-threads needs a number from 1 to 16, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.geThreads = static_cast<int>(n);
+    } else if (a == "--ge-capture") {
+      if (!value(v)) return std::nullopt;
+      size_t colon = v.find(':');
+      uint64_t n = 0;
+      if (colon == std::string::npos || colon + 1 >= v.size() || !parseUnsigned(v.substr(0, colon), n) || n == 0) {
+        error = "--ge-capture needs N:FILE with a positive flip number, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.geCaptureFlip = n;
+      o.geCapture = v.substr(colon + 1);
     } else if (a == "--disc") {
       if (!value(o.disc)) return std::nullopt;
     } else if (a == "--ms") {

@@ -26,6 +26,10 @@ struct Options {
   std::string adhocPeer;        // HOST:PORT of another machine; empty: find a peer on this one
   uint16_t adhocPorts = 47960;  // first of the eight ports this program takes and searches
   bool wlanOff = false;         // the handheld's wireless switch is off
+  bool geReference = false;     // the GE's reference rasterizer instead of the fast one
+  int geThreads = 0;            // bands of the GE's rasterizer; 0: one headless, the cores up to 4 in a window
+  uint64_t geCaptureFlip = 0;
+  std::string geCapture;  // where the GE's lists of flip geCaptureFlip are recorded
   bool help = false;
 };
 

@@ -1,9 +1,11 @@
 #include "handheld/ge/ge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
+#include "handheld/ge/record.h"
 #include "handheld/memory/memory.h"
 
 namespace hh::ge {
@@ -20,7 +22,11 @@ Interpreter& instance() {
 
 RunResult run(uint32_t address) {
   std::lock_guard lock(gLock);
-  return instance().run(address);
+  Interpreter& ge = instance();
+  record::beginRun(address, ge.state());
+  RunResult result = ge.run(address);
+  record::endRun();
+  return result;
 }
 
 RunResult run(const void* list) {
@@ -37,12 +43,29 @@ void reset() {
   instance().reset();
 }
 
+void configureRaster(const RasterConfig& config) {
+  RasterConfig c = config;
+  c.threads = std::clamp(c.threads, 1, kMaxRasterThreads);
+  std::lock_guard lock(gLock);
+  instance().configure(c);
+}
+
+RasterConfig rasterConfig() {
+  std::lock_guard lock(gLock);
+  return instance().config();
+}
+
 Stats stats() {
   std::lock_guard lock(gLock);
   return instance().stats();
 }
 
 const GeState& state() { return instance().state(); }
+
+void setState(const GeState& s) {
+  std::lock_guard lock(gLock);
+  instance().setState(s);
+}
 
 }  // namespace hh::ge
 

@@ -16,6 +16,11 @@ namespace hh::ge {
 RunResult run(uint32_t address);
 RunResult run(const void* list);
 
+// The rasterizer lists draw with from now on (RasterConfig, interpreter.h).
+// threads is held to 1 .. kMaxRasterThreads.
+void configureRaster(const RasterConfig& config);
+RasterConfig rasterConfig();
+
 // The GE as at power-on; the statistics and the once-only log lines restart.
 void reset();
 
@@ -23,5 +28,7 @@ Stats stats();
 
 // The registers, for tests.
 const GeState& state();
+// Replaces the registers (a recorded frame's replay).
+void setState(const GeState& s);
 
 }  // namespace hh::ge

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "handheld/ge/record.h"
 #include "handheld/memory/memory.h"
 
 namespace hh::ge {
@@ -173,6 +174,8 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
   if (l.indexFormat) {
     uint32_t indexBytes = static_cast<uint32_t>(count) * (l.indexFormat == 1 ? 1 : 2);
     const uint8_t* ip = static_cast<const uint8_t*>(mem::ptr(s.indexAddress, indexBytes));
+    record::read(s.indexAddress, indexBytes);
+    raster_->aboutToRead(s.indexAddress, indexBytes);
     if (!ip) {
       problem = Problem::kVertices;
       return false;
@@ -195,6 +198,8 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
     problem = Problem::kVertices;
     return false;
   }
+  record::read(s.vertexAddress, vertexBytes);
+  raster_->aboutToRead(s.vertexAddress, vertexBytes);
   if (!l.indexFormat) s.vertexAddress += static_cast<uint32_t>(vertexBytes);
 
   uint32_t material = (s.reg[cmd::kMaterialAmbient] & 0xFFFFFF) | (s.reg[cmd::kMaterialAlpha] & 0xFF) << 24;
@@ -228,13 +233,13 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
     }
     auto tri = [&](size_t i0, size_t i1, size_t i2) {
       if (rs.smooth) {
-        raster_.triangle(screen_[i0], screen_[i1], screen_[i2], true);
+        raster_->triangle(screen_[i0], screen_[i1], screen_[i2], true);
         return;
       }
       ScreenVertex a = screen_[i0], b = screen_[i1];
       const ScreenVertex& c = screen_[i2];
       a.r = b.r = c.r, a.g = b.g = c.g, a.b = b.b = c.b, a.a = b.a = c.a;
-      raster_.triangle(a, b, c, true);
+      raster_->triangle(a, b, c, true);
     };
     size_t n = static_cast<size_t>(count);
     switch (type) {
@@ -248,7 +253,7 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
         for (size_t i = 1; i + 1 < n; ++i) tri(0, i, i + 1);
         break;
       default:
-        for (size_t i = 0; i + 1 < n; i += 2) raster_.sprite(screen_[i], screen_[i + 1], true);
+        for (size_t i = 0; i + 1 < n; i += 2) raster_->sprite(screen_[i], screen_[i + 1], true);
         break;
     }
     return true;
@@ -364,7 +369,7 @@ void Geometry::drawTransformed(const GeState& s, int type, int count, const Rend
         bool inside = true;
         for (const ClipVertex* c : {&a, &b})
           inside = inside && c->v[kW] > 1e-6f && c->v[kZ] + c->v[kW] >= 0.0f && c->v[kW] - c->v[kZ] >= 0.0f;
-        if (inside) raster_.sprite(project(s, a), project(s, b), false);
+        if (inside) raster_->sprite(project(s, a), project(s, b), false);
       }
       break;
   }
@@ -450,7 +455,7 @@ void Geometry::transformedTriangle(const GeState& s, const ClipVertex& a, const 
     bool cullCounterClockwise = ((s.reg[cmd::kCullDirection] ^ s.reg[cmd::kFrontFace]) & 1) != 0;
     if (cullCounterClockwise ? area < 0 : area > 0) return;
   }
-  for (int i = 1; i + 1 < n; ++i) raster_.triangle(sv[0], sv[i], sv[i + 1], false);
+  for (int i = 1; i + 1 < n; ++i) raster_->triangle(sv[0], sv[i], sv[i + 1], false);
 }
 
 }  // namespace hh::ge

@@ -29,7 +29,8 @@ bool parseVertexType(uint32_t vertexType, VertexLayout& out);
 
 class Geometry {
  public:
-  explicit Geometry(Rasterizer& rasterizer) : raster_(rasterizer) {}
+  explicit Geometry(RasterizerBase* rasterizer) : raster_(rasterizer) {}
+  void setRasterizer(RasterizerBase* rasterizer) { raster_ = rasterizer; }
   // Draws the primitive from the state's vertex and index addresses and moves
   // the address it read past the data. False, with the reason, when nothing
   // could be drawn for a fault of the list.
@@ -43,7 +44,7 @@ class Geometry {
   void transformedTriangle(const GeState& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool odd);
   ScreenVertex project(const GeState& s, const ClipVertex& c) const;
 
-  Rasterizer& raster_;
+  RasterizerBase* raster_;
   std::vector<ScreenVertex> screen_;
   std::vector<ClipVertex> clip_;
   std::vector<uint32_t> indices_;

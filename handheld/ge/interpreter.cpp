@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "handheld/ge/record.h"
 #include "handheld/memory/memory.h"
 
 namespace hh::ge {
@@ -80,6 +81,14 @@ void storeMatrix(float* m, uint32_t& index, uint32_t size, uint32_t argument) {
 
 Interpreter::Interpreter() { reset(); }
 
+void Interpreter::configure(const RasterConfig& config) {
+  config_ = config;
+  fast_.setThreads(config.threads);
+  raster_ = config.reference ? static_cast<RasterizerBase*>(&reference_) : &fast_;
+  geometry_.setRasterizer(raster_);
+  renderFresh_ = textureFresh_ = true;
+}
+
 void Interpreter::reset() {
   state_.reset();
   stats_ = Stats{};
@@ -103,6 +112,12 @@ void Interpreter::note(int kind, const char* text, uint32_t value) {
 }
 
 RunResult Interpreter::run(uint32_t address) {
+  RunResult result = runList(address);
+  raster_->finish();
+  return result;
+}
+
+RunResult Interpreter::runList(uint32_t address) {
   ++stats_.lists;
   // The arena may have been made anew since the last list.
   state_.renderDirty = state_.textureDirty = true;
@@ -128,6 +143,7 @@ RunResult Interpreter::run(uint32_t address) {
     }
     uint32_t w;
     std::memcpy(&w, base + pc, 4);
+    record::read(pc, 4);
     pc += 4;
     ++result.commands;
     uint8_t c = static_cast<uint8_t>(w >> 24);
@@ -180,6 +196,7 @@ RunResult Interpreter::run(uint32_t address) {
       case cmd::kTexGenMatrixNumber: s.texGenIndex = arg; break;
       case cmd::kTexGenMatrixData: storeMatrix(s.texGen, s.texGenIndex, 12, arg); break;
       case cmd::kPaletteLoad:
+        raster_->aboutToRead(paletteAddress(s), std::min<uint32_t>(arg & 0x3F, 32) * 32);
         if (!loadPalette(s, arg)) report(Problem::kPalette);
         break;
       default: break;
@@ -196,6 +213,7 @@ void Interpreter::primitive(uint32_t argument) {
   if (s.renderDirty) {
     buildRenderState(s, render_);
     s.renderDirty = false;
+    renderFresh_ = true;
   }
   if (!render_.valid) {
     report(render_.problem);
@@ -205,21 +223,24 @@ void Interpreter::primitive(uint32_t argument) {
     if (s.textureDirty) {
       buildTextureState(s, texture_);
       s.textureDirty = false;
+      textureFresh_ = true;
     }
     if (!texture_.valid) {
       report(texture_.problem);
       return;
     }
   }
-  raster_.setState(&render_, &texture_);
+  raster_->setState(&render_, &texture_, renderFresh_, textureFresh_ && render_.textured);
+  renderFresh_ = false;
+  if (render_.textured) textureFresh_ = false;
   Problem p;
-  uint64_t before = raster_.fragments();
+  uint64_t before = raster_->fragments();
   if (!geometry_.draw(s, type, count, render_, p)) {
     report(p);
     return;
   }
   ++stats_.primitives;
-  stats_.fragments += raster_.fragments() - before;
+  stats_.fragments += raster_->fragments() - before;
 }
 
 Stats Interpreter::stats() const { return stats_; }

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "handheld/ge/fast.h"
 #include "handheld/ge/geometry.h"
 #include "handheld/ge/raster.h"
 #include "handheld/ge/state.h"
@@ -13,6 +14,18 @@ namespace hh::ge {
 // Bounds that keep a broken list from hanging or overflowing the stack.
 constexpr int kMaxCallDepth = 8;
 constexpr uint32_t kMaxCommandsPerList = 1u << 22;
+
+// How primitives are rasterized. The reference draws pixel by pixel and is
+// the oracle the fast path is checked against; both give the same bytes. The
+// fast path may split the screen into `threads` bands of rows drawn side by
+// side, each band drawing every primitive in list order, so the bytes do not
+// depend on the count either. Its workers are host threads, not handheld
+// ones: a list still runs to its end before it returns.
+constexpr int kMaxRasterThreads = 16;
+struct RasterConfig {
+  bool reference = false;
+  int threads = 1;  // 1 .. kMaxRasterThreads
+};
 
 enum class ListEnd {
   kEnd,      // its end word
@@ -41,8 +54,13 @@ class Interpreter {
   RunResult run(uint32_t address);
   Stats stats() const;
   const GeState& state() const { return state_; }
+  void setState(const GeState& s) { state_ = s; }
+  // The rasterizer drawing from now on; see hh::ge::RasterConfig.
+  void configure(const RasterConfig& config);
+  RasterConfig config() const { return config_; }
 
  private:
+  RunResult runList(uint32_t address);
   void primitive(uint32_t argument);
   void report(Problem p);
   void note(int kind, const char* text, uint32_t value);
@@ -50,7 +68,11 @@ class Interpreter {
   GeState state_;
   RenderState render_;
   TextureState texture_;
-  Rasterizer raster_;
+  Rasterizer reference_;
+  FastRasterizer fast_;
+  RasterizerBase* raster_ = &fast_;
+  RasterConfig config_;
+  bool renderFresh_ = true, textureFresh_ = true;  // not yet handed to raster_
   Geometry geometry_{raster_};
   Stats stats_;
   std::bitset<256> unknownLogged_;

@@ -17,17 +17,38 @@ struct ScreenVertex {
   float s, t, q;     // texture coordinates u = s / q, v = t / q in level-0 texels
 };
 
-class Rasterizer {
+// What the vertex stage draws into: the reference rasterizer below, or the
+// fast one (fast.h) that must give the same bytes.
+class RasterizerBase {
  public:
-  // Both stay in force, and alive, until the next call.
-  void setState(const RenderState* render, const TextureState* texture) {
+  virtual ~RasterizerBase() = default;
+  // Both stay in force, and alive, until the next call; the flags say which
+  // of them was decoded anew since the call before.
+  virtual void setState(const RenderState* render, const TextureState* texture, bool renderChanged,
+                        bool textureChanged) = 0;
+  // through: coordinates came untransformed (no perspective, no depth range).
+  virtual void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) = 0;
+  virtual void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) = 0;
+  // The list is about to read memory that earlier primitives may still be
+  // drawing into: those are finished first.
+  virtual void aboutToRead(uint32_t /*address*/, uint64_t /*bytes*/) {}
+  // Every primitive handed over is drawn, and the states handed over may go.
+  virtual void finish() {}
+  uint64_t fragments() const { return fragments_; }
+
+ protected:
+  uint64_t fragments_ = 0;
+};
+
+// The reference: each span's pixels taken one by one.
+class Rasterizer final : public RasterizerBase {
+ public:
+  void setState(const RenderState* render, const TextureState* texture, bool, bool) override {
     rs_ = render;
     ts_ = texture;
   }
-  // through: coordinates came untransformed (no perspective, no depth range).
-  void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through);
-  void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through);
-  uint64_t fragments() const { return fragments_; }
+  void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) override;
+  void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) override;
 
  private:
   void spriteTextured(const ScreenVertex& a, const ScreenVertex& b, int px0, int px1, int py0, int py1, uint32_t color,
@@ -35,7 +56,6 @@ class Rasterizer {
 
   const RenderState* rs_ = nullptr;
   const TextureState* ts_ = nullptr;
-  uint64_t fragments_ = 0;
   uint32_t color_[kMaxSpan];
   uint32_t texel_[kMaxSpan];
   uint16_t z_[kMaxSpan];

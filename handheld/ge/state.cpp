@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "handheld/ge/record.h"
 #include "handheld/memory/memory.h"
 
 namespace hh::ge {
@@ -27,8 +28,9 @@ int bitsPerTexel(int format) {
   }
 }
 
-// Bytes a level occupies from its first texel to its last.
-uint64_t levelBytes(int format, int width, int height, int bufferWidth) {
+}  // namespace
+
+uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth) {
   if (format == psm::kDxt3) {
     uint64_t blocksPerRow = (static_cast<uint64_t>(bufferWidth) + 3) / 4;
     uint64_t blockRows = (static_cast<uint64_t>(height) + 3) / 4;
@@ -38,8 +40,6 @@ uint64_t levelBytes(int format, int width, int height, int bufferWidth) {
   uint64_t texels = static_cast<uint64_t>(height - 1) * bufferWidth + width;
   return (texels * bits + 7) / 8;
 }
-
-}  // namespace
 
 void GeState::reset() {
   std::memset(reg, 0, sizeof reg);
@@ -203,9 +203,10 @@ void buildTextureState(const GeState& s, TextureState& out) {
     if (l.log2w > 10 || l.log2h > 10 || l.bufferWidth == 0) return;
     l.width = 1 << l.log2w;
     l.height = 1 << l.log2h;
-    uint64_t bytes = levelBytes(out.format, l.width, l.height, l.bufferWidth);
+    uint64_t bytes = textureLevelBytes(out.format, l.width, l.height, l.bufferWidth);
     if (bytes > mem::arenaSize()) return;
     l.data = static_cast<const uint8_t*>(mem::ptr(address, static_cast<uint32_t>(bytes)));
+    record::read(address, bytes);
     if (!l.data) return;
   }
 
@@ -254,11 +255,16 @@ void buildTextureState(const GeState& s, TextureState& out) {
   out.valid = true;
 }
 
+uint32_t paletteAddress(const GeState& s) {
+  return arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
+}
+
 bool loadPalette(GeState& s, uint32_t blocks) {
   blocks = std::min<uint32_t>(blocks & 0x3F, 32);
   if (blocks == 0) return true;
-  uint32_t address = arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
+  uint32_t address = paletteAddress(s);
   const void* src = mem::ptr(address, blocks * 32);
+  record::read(address, blocks * 32);
   if (!src) return false;
   std::memcpy(s.clut, src, blocks * 32);
   s.textureDirty = true;

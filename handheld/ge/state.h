@@ -110,8 +110,12 @@ struct RenderState {
 void buildRenderState(const GeState& s, RenderState& out);
 void buildTextureState(const GeState& s, TextureState& out);
 
+// Bytes a texture level occupies from its first texel to its last.
+uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth);
+
 // A palette load: copies blocks of 32 bytes from the palette address.
 bool loadPalette(GeState& s, uint32_t blocks);
+uint32_t paletteAddress(const GeState& s);
 
 // 5650/5551/4444/8888 -> 0xAABBGGRR, each channel widened by repeating its
 // top bits.

@@ -55,11 +55,6 @@ uint32_t fetchDxt3(const TexLevel& l, int x, int y) {
   return c | a << 24;
 }
 
-int wrap(int x, int size, bool clamp) {
-  if (clamp) return x < 0 ? 0 : (x >= size ? size - 1 : x);
-  return x & (size - 1);
-}
-
 // u, v in texels of level k.
 uint32_t sampleNearest(const TextureState& t, int k, float u, float v) {
   const TexLevel& l = t.level[k];
@@ -78,12 +73,6 @@ inline uint32_t lerp4(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, ui
   uint64_t to = odd(c00) * gx + odd(c10) * fx, bo = odd(c01) * gx + odd(c11) * fx;
   uint64_t re = (te * gy + be * fy) >> 16, ro = (to * gy + bo * fy) >> 16;
   return static_cast<uint32_t>((re & 0xFF) | ((re >> 32) & 0xFF) << 16 | (ro & 0xFF) << 8 | ((ro >> 32) & 0xFF) << 24);
-}
-
-uint32_t fraction256(float f, int i) {
-  float d = (f - static_cast<float>(i)) * 256.0f;
-  if (!(d > 0.0f)) return 0;
-  return d >= 255.0f ? 255u : static_cast<uint32_t>(d);
 }
 
 uint32_t sampleLinear(const TextureState& t, int k, float u, float v) {

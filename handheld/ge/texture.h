@@ -21,6 +21,19 @@ inline int floorToInt(float f) {
   return i > f ? i - 1 : i;
 }
 
+// A texel coordinate wrapped (repeat) or clamped into a level of that size.
+inline int wrap(int x, int size, bool clamp) {
+  if (clamp) return x < 0 ? 0 : (x >= size ? size - 1 : x);
+  return x & (size - 1);
+}
+
+// The filter weight of f between texel i and i + 1, in 1/256, at most 255.
+inline uint32_t fraction256(float f, int i) {
+  float d = (f - static_cast<float>(i)) * 256.0f;
+  if (!(d > 0.0f)) return 0;
+  return d >= 255.0f ? 255u : static_cast<uint32_t>(d);
+}
+
 // One texel of a level; x and y already wrapped into it.
 uint32_t fetchTexel(const TextureState& t, const TexLevel& l, int x, int y);
 

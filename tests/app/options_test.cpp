@@ -23,7 +23,7 @@ TEST(Options, ValuesReachTheirFields) {
                   "--frames", "60", "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png",
                   "--frame-log", "f", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
                   "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960", "--adhoc-ports", "30000",
-                  "--wlan-off"});
+                  "--wlan-off", "--ge-reference", "--ge-threads", "3", "--ge-capture", "120:menu.geframe"});
   // clang-format on
   ASSERT_TRUE(o);
   EXPECT_EQ(o->disc, "d");
@@ -49,6 +49,18 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_FALSE(parse({})->wlanOff);
   EXPECT_EQ(o->adhocPorts, 30000);
   EXPECT_EQ(parse({})->adhocPorts, 47960) << "the default range";
+  EXPECT_TRUE(o->geReference);
+  EXPECT_EQ(o->geThreads, 3);
+  EXPECT_EQ(o->geCaptureFlip, 120u);
+  EXPECT_EQ(o->geCapture, "menu.geframe");
+}
+
+TEST(Options, TheGeDrawsFastByDefaultOnTheDefaultThreads) {
+  auto o = parse({});
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->geReference);
+  EXPECT_EQ(o->geThreads, 0);
+  EXPECT_EQ(o->geCaptureFlip, 0u);
 }
 
 TEST(Options, GpiTakesDecimalToo) {
@@ -79,6 +91,12 @@ TEST(Options, BadArgumentsGiveOneLine) {
       {"--adhoc-ports", "1023"},
       {"--adhoc-ports", "65529"},  // its eight ports would pass 65535
       {"--adhoc-ports", "x"},
+      {"--ge-threads", "0"},
+      {"--ge-threads", "17"},
+      {"--ge-threads"},
+      {"--ge-capture", "menu.geframe"},
+      {"--ge-capture", "0:menu.geframe"},
+      {"--ge-capture", "5:"},
   };
   for (const auto& args : cases) {
     std::string error;

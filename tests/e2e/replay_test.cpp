@@ -41,6 +41,19 @@ TEST(Replay, ModeMenuUnderAScriptedPadMatchesItsFrameLog) {
   const std::string want = readFile(golden);
   ASSERT_FALSE(want.empty()) << "missing golden " << golden << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
   EXPECT_EQ(logs[0], want);
+
+  // The GE's reference rasterizer, and the fast one on four bands, show the
+  // same frames.
+  for (const std::vector<std::string>& ge :
+       {std::vector<std::string>{"--ge-reference"}, std::vector<std::string>{"--ge-threads", "4"}}) {
+    const std::string log = dir + "/frames-" + ge[0].substr(2) + ".log";
+    std::vector<std::string> args = {
+        "--headless", "--ms", dir + "/ms-" + ge[0].substr(2), "--input", pad, "--frames", "90", "--frame-log", log};
+    args.insert(args.end(), ge.begin(), ge.end());
+    Kz6Run run = runKz6(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(log), want) << ge[0];
+  }
   fs::remove_all(dir);
 }
 

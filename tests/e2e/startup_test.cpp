@@ -66,9 +66,11 @@ TEST(Program, BadArgumentsAndDiscsEndWithStatus2AndOneLine) {
 TEST(Program, HelpListsEveryOption) {
   Kz6Run run = runKz6({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--disc", "--ms", "--profile", "--handback", "--headless", "--frames", "--input",
-                             "--screenshot", "--frame-log", "--wav", "--gpi", "--language", "--scale", "--fullscreen",
-                             "--nickname", "--adhoc-peer", "--adhoc-ports", "--help"}) {
+  for (const char* option :
+       {"--disc",       "--ms",         "--profile",   "--handback",   "--headless",    "--frames",
+        "--input",      "--screenshot", "--frame-log", "--wav",        "--gpi",         "--language",
+        "--scale",      "--fullscreen", "--nickname",  "--adhoc-peer", "--adhoc-ports", "--ge-reference",
+        "--ge-threads", "--ge-capture", "--help"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   // What a user needs beyond the option names: the pad script's format, the

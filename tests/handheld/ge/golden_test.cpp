@@ -575,6 +575,26 @@ TEST_P(Golden, MatchesPicture) {
   expectGolden(GetParam().name, picture());
 }
 
+// The same lists drawn by the reference and by the fast path on one to four
+// bands leave the same bytes everywhere in video memory.
+TEST_P(Golden, FastPathDrawsTheReferenceBytes) {
+  List l;
+  screen(l);
+  clear(l, kBackground);
+  GetParam().build(l);
+  l.end();
+  auto* vram = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize));
+  auto drawWith = [&](const RasterConfig& c) {
+    std::fill(vram, vram + hh::mem::kVramSize, uint8_t{0});
+    hh::ge::reset();
+    hh::ge::configureRaster(c);
+    hh::ge::run(l.address());
+    return std::vector<uint8_t>(vram, vram + hh::mem::kVramSize);
+  };
+  std::vector<uint8_t> want = drawWith({true, 1});
+  for (int threads = 1; threads <= 4; ++threads) EXPECT_TRUE(drawWith({false, threads}) == want) << threads << " bands";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, Golden, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 

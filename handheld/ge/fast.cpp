@@ -1,0 +1,452 @@
+#include "handheld/ge/fast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "handheld/ge/bands.h"
+#include "handheld/ge/fastjob.h"
+#include "handheld/ge/texture.h"
+#include "handheld/memory/memory.h"
+
+namespace hh::ge {
+
+using namespace fast;
+using namespace rastermath;
+
+namespace {
+
+// What jobs point at (columns, spans), given back once they are drawn.
+class Arena {
+ public:
+  template <class T>
+  T* make(size_t n) {
+    size_t bytes = (n * sizeof(T) + 15) & ~size_t{15};
+    if (blocks_.empty() || used_ + bytes > size_) {
+      size_ = std::max<size_t>(bytes, kBlock);
+      blocks_.push_back(std::make_unique<uint8_t[]>(size_));
+      used_ = 0;
+    }
+    T* p = reinterpret_cast<T*>(blocks_.back().get() + used_);
+    used_ += bytes;
+    return p;
+  }
+  void clear() {
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
+};
+
+struct Range {
+  uintptr_t lo = 0, hi = 0;
+};
+bool overlaps(Range a, Range b) { return a.lo < b.hi && b.lo < a.hi; }
+Range rangeOf(const void* p, uint64_t bytes) {
+  auto lo = reinterpret_cast<uintptr_t>(p);
+  return Range{lo, lo + bytes};
+}
+
+// Memory a primitive draws into, and how its rows lie there: two bands never
+// share a row of one target, but may of two targets that overlap otherwise.
+struct Target {
+  Range range;
+  const void* base = nullptr;
+  int stride = 0, bpp = 0;
+  bool sameRows(const Target& o) const { return base == o.base && stride == o.stride && bpp == o.bpp; }
+};
+
+int targets(const RenderState& rs, Target out[2]) {
+  int bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
+  uint64_t frameBytes = (static_cast<uint64_t>(rs.clipY1 - 1) * rs.frameStride + rs.clipX1) * bpp;
+  out[0] = Target{rangeOf(rs.frame, frameBytes), rs.frame, rs.frameStride, bpp};
+  if (!rs.depth) return 1;
+  uint64_t depthBytes = (static_cast<uint64_t>(rs.clipY1 - 1) * rs.depthStride + rs.clipX1) * 2;
+  out[1] = Target{rangeOf(rs.depth, depthBytes), rs.depth, rs.depthStride, 2};
+  return 2;
+}
+
+bool readsTexture(const Job& j) {
+  return j.kind != Kind::kClear && j.kind != Kind::kFlat && !(j.kind == Kind::kTriangle && !j.rs->textured);
+}
+
+template <class F>
+void forLevels(const TextureState& t, F f) {
+  for (int i = 0; i < t.levels; ++i) {
+    const TexLevel& l = t.level[i];
+    f(rangeOf(l.data, textureLevelBytes(t.format, l.width, l.height, l.bufferWidth)));
+  }
+}
+
+}  // namespace
+
+struct FastRasterizer::Impl {
+  explicit Impl(uint64_t& fragmentCount) : fragments(fragmentCount) { setThreads(1); }
+
+  void setThreads(int n) {
+    finish();
+    threads = std::max(1, n);
+    pool = threads > 1 ? std::make_unique<BandPool>(threads) : nullptr;
+    while (static_cast<int>(scratch.size()) < threads) scratch.push_back(std::make_unique<Scratch>());
+    renders.clear();
+    textures.clear();
+  }
+
+  void setState(const RenderState* render, const TextureState* texture, bool renderChanged, bool textureChanged) {
+    if (threads == 1) {
+      rs = render;
+      ts = texture;
+      return;
+    }
+    // Queued primitives keep the states they were handed with.
+    if (renderChanged || renders.empty()) renders.push_back(*render);
+    rs = &renders.back();
+    if (render->textured && (textureChanged || textures.empty())) textures.push_back(*texture);
+    ts = textures.empty() ? nullptr : &textures.back();
+  }
+
+  void submit(Job& j) {
+    j.id = nextId++;
+    Target target[2];
+    int nt = targets(*j.rs, target);
+    bool reads = readsTexture(j);
+    if (reads) {
+      forLevels(*j.ts, [&](Range r) {
+        for (int k = 0; k < nt; ++k) j.selfRead = j.selfRead || overlaps(r, target[k].range);
+      });
+    }
+    if (threads == 1) {
+      draw(j, Band{}, *scratch[0]);
+      arena.clear();
+      return;
+    }
+    // Rows of one primitive that share memory with other rows of it: drawn
+    // alone, in row order.
+    bool alone = j.selfRead || (nt == 2 && overlaps(target[0].range, target[1].range));
+    if (!queue.empty()) {
+      // A band may run ahead of the others: nothing it writes may be read
+      // by another band's part of a primitive before, nor the other way.
+      bool wait = alone;
+      for (const Target& w : written) {
+        for (int k = 0; k < nt; ++k) wait = wait || (overlaps(w.range, target[k].range) && !w.sameRows(target[k]));
+        if (reads) forLevels(*j.ts, [&](Range r) { wait = wait || overlaps(r, w.range); });
+      }
+      for (const Range& r : read)
+        for (int k = 0; k < nt; ++k) wait = wait || overlaps(r, target[k].range);
+      if (wait) flush();
+    }
+    if (alone) {
+      draw(j, Band{}, *scratch[0]);
+      return;
+    }
+    for (int k = 0; k < nt; ++k) {
+      auto same = std::find_if(written.begin(), written.end(), [&](const Target& w) { return w.sameRows(target[k]); });
+      if (same == written.end()) {
+        written.push_back(target[k]);
+      } else {
+        same->range.lo = std::min(same->range.lo, target[k].range.lo);
+        same->range.hi = std::max(same->range.hi, target[k].range.hi);
+      }
+    }
+    if (reads) {
+      forLevels(*j.ts, [&](Range r) {
+        if (std::none_of(read.begin(), read.end(), [&](const Range& o) { return o.lo == r.lo && o.hi == r.hi; }))
+          read.push_back(r);
+      });
+    }
+    queue.push_back(j);
+  }
+
+  void flush() {
+    if (queue.empty()) return;
+    pool->run([this](int b) {
+      Band band{b, threads};
+      Scratch& s = *scratch[static_cast<size_t>(b)];
+      for (const Job& j : queue) draw(j, band, s);
+    });
+    queue.clear();
+    written.clear();
+    read.clear();
+    // The arena stays: the primitive being handed over may point into it.
+    // The states in force stay; older ones are no longer pointed at.
+    while (renders.size() > 1) renders.pop_front();
+    while (textures.size() > 1) textures.pop_front();
+  }
+
+  void finish() {
+    flush();
+    arena.clear();
+  }
+
+  void aboutToRead(uint32_t address, uint64_t bytes) {
+    if (queue.empty()) return;
+    Range r = rangeOf(mem::base() + address, bytes);
+    for (const Target& w : written)
+      if (overlaps(r, w.range)) {
+        flush();
+        return;
+      }
+  }
+
+  void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through);
+  void spriteTextured(Job& j, const ScreenVertex& a, const ScreenVertex& b, bool through);
+  void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through);
+
+  uint64_t& fragments;
+  int threads = 1;
+  std::unique_ptr<BandPool> pool;
+  std::vector<std::unique_ptr<Scratch>> scratch;
+  const RenderState* rs = nullptr;
+  const TextureState* ts = nullptr;
+  std::deque<RenderState> renders;
+  std::deque<TextureState> textures;
+  std::vector<Job> queue;
+  std::vector<Target> written;  // by the queued primitives
+  std::vector<Range> read;      // textures of the queued primitives
+  Arena arena;
+  uint64_t nextId = 0;
+};
+
+// The reference's sprite() and spriteTextured(): the same choices from the
+// same arithmetic, made once.
+void FastRasterizer::Impl::sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) {
+  const RenderState& r = *rs;
+  if (!finite2(a) || !finite2(b)) return;
+  float xa = clampCoord(std::min(a.x, b.x)), xb = clampCoord(std::max(a.x, b.x));
+  float ya = clampCoord(std::min(a.y, b.y)), yb = clampCoord(std::max(a.y, b.y));
+  Job j;
+  j.rs = rs;
+  j.ts = ts;
+  j.px0 = std::max(r.clipX0, ceilToInt(xa - 0.5f));
+  j.px1 = std::min(r.clipX1, ceilToInt(xb - 0.5f));
+  j.py0 = std::max(r.clipY0, ceilToInt(ya - 0.5f));
+  j.py1 = std::min(r.clipY1, ceilToInt(yb - 0.5f));
+  if (j.px0 >= j.px1 || j.py0 >= j.py1) return;
+  fragments += static_cast<uint64_t>(j.px1 - j.px0) * static_cast<uint64_t>(j.py1 - j.py0);
+  j.color = packColor(b.r, b.g, b.b, b.a);
+  j.z = toDepth(b.z);
+  if (r.clearMode) {
+    j.kind = Kind::kClear;
+  } else {
+    j.needZ = r.depthTest || !through;
+    j.checkRange = !through;
+    if (r.textured) {
+      spriteTextured(j, a, b, through);
+    } else {
+      j.kind = Kind::kFlat;
+    }
+  }
+  submit(j);
+}
+
+void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const ScreenVertex& b, bool through) {
+  const RenderState& r = *rs;
+  const TextureState& t = *ts;
+  int n = j.px1 - j.px0;
+  double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  j.dudx = dx != 0 ? (static_cast<double>(b.s) - a.s) / dx : 0.0;
+  j.dvdy = dy != 0 ? (static_cast<double>(b.t) - a.t) / dy : 0.0;
+  j.as = a.s, j.ax = a.x, j.at = a.t, j.ay = a.y;
+  if (t.levelMode == tfx::kLevelConst) {
+    j.lod = t.levelBias;
+  } else if (needsLod(t)) {
+    j.lod = lodFromRho2(static_cast<float>(std::max(j.dudx * j.dudx, j.dvdy * j.dvdy))) + t.levelBias;
+  }
+  j.kind = Kind::kGeneral;
+  bool linear;
+  if (!singleLevel(t, j.lod, j.level, linear)) return;
+
+  const TexLevel& tl = t.level[j.level];
+  double su = std::ldexp(1.0, tl.log2w - t.level[0].log2w);
+  double sv = std::ldexp(1.0, tl.log2h - t.level[0].log2h);
+  double uc = (a.s + ((j.px0 + 0.5) - a.x) * j.dudx) * su, du = j.dudx * su;
+  j.vc = (a.t + ((j.py0 + 0.5) - a.y) * j.dvdy) * sv;
+  j.dv = j.dvdy * sv;
+  bool centred = std::fabs(du) == 1.0 && std::fabs(j.dv) == 1.0 && uc - 0.5 == std::floor(uc - 0.5) &&
+                 j.vc - 0.5 == std::floor(j.vc - 0.5);
+  bool inRange = std::fabs(uc) < 1e9 && std::fabs(uc + du * n) < 1e9 && std::fabs(j.vc) < 1e9 &&
+                 std::fabs(j.vc + j.dv * (j.py1 - j.py0)) < 1e9;
+  if ((!linear || centred) && inRange) {
+    j.u0 = static_cast<int64_t>(std::floor(uc * 65536.0));
+    j.ustep = static_cast<int64_t>(std::floor(du * 65536.0 + 0.5));
+    bool copy = t.format == psm::k5650 && r.frameFormat == psm::k5650 && !r.blend && !r.alphaTest && !r.dither &&
+                !r.depthTest && through && t.function == tfx::kModulate && j.color == 0xFFFFFFFFu && !t.doubling &&
+                j.ustep == 65536 && (j.u0 >> 16) >= 0 && (j.u0 >> 16) + n <= tl.width;
+    j.kind = copy ? Kind::kCopy5650 : Kind::kNearest;
+    return;
+  }
+  if (!linear) return;
+  // The columns of a row are the same on every row: found once.
+  j.kind = Kind::kLinear;
+  int dw = tl.log2w - t.level[0].log2w;
+  float mu = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
+  auto* xa = arena.make<int32_t>(static_cast<size_t>(n));
+  auto* xb = arena.make<int32_t>(static_cast<size_t>(n));
+  auto* fx = arena.make<uint8_t>(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    float u = static_cast<float>(a.s + ((j.px0 + i + 0.5) - a.x) * j.dudx);
+    float uu = (dw ? u * mu : u) - 0.5f;
+    int x0 = floorToInt(uu);
+    fx[i] = static_cast<uint8_t>(fraction256(uu, x0));
+    xa[i] = wrap(x0, tl.width, t.clampU);
+    xb[i] = wrap(x0 + 1, tl.width, t.clampU);
+  }
+  j.xa = xa;
+  j.xb = xb;
+  j.fx = fx;
+}
+
+// The reference's triangle() set-up, with every row's span found here once.
+void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) {
+  const RenderState& r = *rs;
+  const ScreenVertex* v[3] = {&a, &b, &c};
+  int64_t X[3], Y[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!finite2(*v[i])) return;
+    X[i] = toFixed(clampCoord(v[i]->x));
+    Y[i] = toFixed(clampCoord(v[i]->y));
+  }
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+  }
+  int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  int px0 = static_cast<int>(std::max<int64_t>(r.clipX0, ceilDiv(minX - 8, 16)));
+  int px1 = static_cast<int>(std::min<int64_t>(r.clipX1 - 1, floorDiv(maxX - 8, 16)));
+  int py0 = static_cast<int>(std::max<int64_t>(r.clipY0, ceilDiv(minY - 8, 16)));
+  int py1 = static_cast<int>(std::min<int64_t>(r.clipY1 - 1, floorDiv(maxY - 8, 16)));
+  if (px0 > px1 || py0 > py1) return;
+
+  struct Edge {
+    int64_t dx, dy, xa, ya, threshold;
+  } edge[3];
+  for (int k = 0; k < 3; ++k) {
+    int p = k, q = (k + 1) % 3;
+    Edge& e = edge[k];
+    e.dx = X[q] - X[p];
+    e.dy = Y[q] - Y[p];
+    e.xa = X[p];
+    e.ya = Y[p];
+    e.threshold = (e.dy < 0 || (e.dy == 0 && e.dx > 0)) ? 0 : 1;
+  }
+  auto* tr = arena.make<TriangleSetup>(1);
+  *tr = TriangleSetup{};
+  tr->py0 = py0;
+  tr->py1 = py1;
+  auto* xs = arena.make<int32_t>(static_cast<size_t>(py1 - py0 + 1));
+  auto* ns = arena.make<int32_t>(static_cast<size_t>(py1 - py0 + 1));
+  uint64_t covered = 0;
+  for (int py = py0; py <= py1; ++py) {
+    int64_t Py = 16 * static_cast<int64_t>(py) + 8;
+    int64_t lo = px0, hi = px1;
+    for (const Edge& e : edge) {
+      int64_t C = e.dx * (Py - e.ya) - e.dy * (8 - e.xa);
+      int64_t k = -16 * e.dy;
+      if (k > 0) {
+        lo = std::max(lo, ceilDiv(e.threshold - C, k));
+      } else if (k < 0) {
+        hi = std::min(hi, floorDiv(C - e.threshold, -k));
+      } else if (C < e.threshold) {
+        lo = hi + 1;
+      }
+    }
+    xs[py - py0] = static_cast<int32_t>(lo);
+    ns[py - py0] = lo > hi ? 0 : static_cast<int32_t>(hi - lo + 1);
+    covered += static_cast<uint64_t>(ns[py - py0]);
+  }
+  if (covered == 0) return;
+  fragments += covered;
+  tr->x = xs;
+  tr->n = ns;
+
+  bool perspective = !through;
+  bool needZ = r.depthTest || r.clearDepth || perspective;
+  bool textured = r.textured;
+  float attr[3][kAttrs];
+  for (int i = 0; i < 3; ++i) {
+    const ScreenVertex& s = *v[i];
+    float w = perspective ? s.rhw : 1.0f;
+    float* o = attr[i];
+    o[kZ] = s.z;
+    o[kW] = w;
+    o[kR] = s.r * w;
+    o[kG] = s.g * w;
+    o[kB] = s.b * w;
+    o[kA] = s.a * w;
+    o[kS] = s.s * w;
+    o[kT] = s.t * w;
+    o[kQ] = s.q * w;
+  }
+  bool colorConst =
+      a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a && a.a == c.a;
+  tr->constColor = packColor(c.r, c.g, c.b, c.a);
+
+  double fx0 = static_cast<double>(X[0]) / 16.0, fy0 = static_cast<double>(Y[0]) / 16.0;
+  double ex1 = static_cast<double>(X[1]) / 16.0 - fx0, ey1 = static_cast<double>(Y[1]) / 16.0 - fy0;
+  double ex2 = static_cast<double>(X[2]) / 16.0 - fx0, ey2 = static_cast<double>(Y[2]) / 16.0 - fy0;
+  double inv = 1.0 / (ex1 * ey2 - ex2 * ey1);
+  for (int k = 0; k < kAttrs; ++k) {
+    if ((k >= kR && k <= kA && colorConst) || (k >= kS && !textured) || (k == kZ && !needZ)) continue;
+    double d1 = static_cast<double>(attr[1][k]) - attr[0][k], d2 = static_cast<double>(attr[2][k]) - attr[0][k];
+    tr->plane[k].gx = (d1 * ey2 - d2 * ey1) * inv;
+    tr->plane[k].gy = (d2 * ex1 - d1 * ex2) * inv;
+    tr->plane[k].base = attr[0][k];
+  }
+
+  const TextureState* t = textured ? ts : nullptr;
+  if (t) {
+    if (t->levelMode == tfx::kLevelConst) {
+      tr->lodConst = t->levelBias;
+    } else if (needsLod(*t)) {
+      if (perspective) {
+        tr->lodPerPixel = true;
+      } else {
+        const Plane* p = tr->plane;
+        double rx = p[kS].gx * p[kS].gx + p[kT].gx * p[kT].gx;
+        double ry = p[kS].gy * p[kS].gy + p[kT].gy * p[kT].gy;
+        tr->lodConst = lodFromRho2(static_cast<float>(std::max(rx, ry))) + t->levelBias;
+      }
+    }
+  }
+  tr->perspective = perspective;
+  tr->needZ = needZ;
+  tr->colorConst = colorConst;
+  tr->fx0 = fx0;
+  tr->fy0 = fy0;
+
+  Job j;
+  j.kind = Kind::kTriangle;
+  j.rs = rs;
+  j.ts = ts;
+  j.tri = tr;
+  submit(j);
+}
+
+FastRasterizer::FastRasterizer() : impl_(std::make_unique<Impl>(fragments_)) {}
+FastRasterizer::~FastRasterizer() = default;
+
+void FastRasterizer::setThreads(int threads) { impl_->setThreads(threads); }
+void FastRasterizer::setState(const RenderState* render, const TextureState* texture, bool renderChanged,
+                              bool textureChanged) {
+  impl_->setState(render, texture, renderChanged, textureChanged);
+}
+void FastRasterizer::triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) {
+  impl_->triangle(a, b, c, through);
+}
+void FastRasterizer::sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) {
+  impl_->sprite(a, b, through);
+}
+void FastRasterizer::aboutToRead(uint32_t address, uint64_t bytes) { impl_->aboutToRead(address, bytes); }
+void FastRasterizer::finish() { impl_->finish(); }
+
+}  // namespace hh::ge

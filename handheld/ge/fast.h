@@ -1,0 +1,36 @@
+// The fast rasterizer: the reference's pixels (raster.cpp), byte for byte,
+// from work set up once per primitive and spans drawn several pixels at a
+// time (spans.h). With more than one thread the screen is cut into bands of
+// rows; every band draws every primitive in list order, each only its own
+// rows, so the count of threads never shows in the result.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "handheld/ge/raster.h"
+
+namespace hh::ge {
+
+class FastRasterizer final : public RasterizerBase {
+ public:
+  FastRasterizer();
+  ~FastRasterizer() override;
+
+  // Bands drawn side by side from the next primitive on (1: on the caller's
+  // thread alone).
+  void setThreads(int threads);
+
+  void setState(const RenderState* render, const TextureState* texture, bool renderChanged,
+                bool textureChanged) override;
+  void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) override;
+  void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) override;
+  void aboutToRead(uint32_t address, uint64_t bytes) override;
+  void finish() override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hh::ge

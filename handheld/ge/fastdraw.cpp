@@ -1,0 +1,481 @@
+// The fast rasterizer's rows: each job's pixels exactly as the reference
+// (raster.cpp, texture.cpp, fragment.cpp) finds them, through the span
+// kernels wherever the state has one and through the reference's own span
+// functions where it has none.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "handheld/ge/fastjob.h"
+#include "handheld/ge/spans.h"
+#include "handheld/ge/texture.h"
+
+namespace hh::ge::fast {
+namespace {
+
+using namespace rastermath;
+
+const SpanKernels& kernels() { return spanKernels(); }
+
+// Calls f(y) for the rows y0 <= y < y1 the band owns.
+template <class F>
+void forRows(const Band& b, int y0, int y1, F f) {
+  if (b.count == 1) {
+    for (int y = y0; y < y1; ++y) f(y);
+    return;
+  }
+  int stripe = y0 >> kStripeShift;
+  stripe += ((b.index - stripe % b.count) + b.count) % b.count;
+  for (; (stripe << kStripeShift) < y1; stripe += b.count) {
+    int lo = std::max(y0, stripe << kStripeShift), hi = std::min(y1, (stripe + 1) << kStripeShift);
+    for (int y = lo; y < hi; ++y) f(y);
+  }
+}
+
+bool compare(int func, int a, int b) {
+  switch (func) {
+    case test::kNever: return false;
+    case test::kAlways: return true;
+    case test::kEqual: return a == b;
+    case test::kNotEqual: return a != b;
+    case test::kLess: return a < b;
+    case test::kLessEqual: return a <= b;
+    case test::kGreater: return a > b;
+    default: return a >= b;
+  }
+}
+
+// Calls body with the test function as a constant.
+template <class Body>
+void withTest(int func, Body body) {
+  switch (func) {
+    case test::kNever: body(std::integral_constant<int, test::kNever>{}); return;
+    case test::kAlways: body(std::integral_constant<int, test::kAlways>{}); return;
+    case test::kEqual: body(std::integral_constant<int, test::kEqual>{}); return;
+    case test::kNotEqual: body(std::integral_constant<int, test::kNotEqual>{}); return;
+    case test::kLess: body(std::integral_constant<int, test::kLess>{}); return;
+    case test::kLessEqual: body(std::integral_constant<int, test::kLessEqual>{}); return;
+    case test::kGreater: body(std::integral_constant<int, test::kGreater>{}); return;
+    default: body(std::integral_constant<int, test::kGreaterEqual>{}); return;
+  }
+}
+
+// The alpha test, depth range and depth test of a span as writeSpan does
+// them; null when every pixel passes.
+const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
+                      bool checkRange, uint8_t* pass) {
+  bool any = false;
+  if (rs.alphaTest) {
+    uint32_t mask = static_cast<uint32_t>(rs.alphaMask), ref = static_cast<uint32_t>(rs.alphaRef) & mask;
+    withTest(rs.alphaFunc, [&](auto fn) {
+      for (int i = 0; i < n; ++i)
+        pass[i] = compare(fn(), static_cast<int>((color[i] >> 24) & mask), static_cast<int>(ref));
+    });
+    any = true;
+  }
+  if (checkRange && z) {
+    if (!any) std::memset(pass, 1, static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      if (z[i] < rs.depthMin || z[i] > rs.depthMax) pass[i] = 0;
+    any = true;
+  }
+  if (rs.depthTest && z) {
+    if (!any) std::memset(pass, 1, static_cast<size_t>(n));
+    uint16_t* zrow = rs.depth + static_cast<size_t>(y) * rs.depthStride + x0;
+    bool write = rs.depthWrite;
+    withTest(rs.depthFunc, [&](auto fn) {
+      for (int i = 0; i < n; ++i) {
+        if (!pass[i]) continue;
+        if (!compare(fn(), z[i], zrow[i])) {
+          pass[i] = 0;
+        } else if (write) {
+          zrow[i] = z[i];
+        }
+      }
+    });
+    any = true;
+  }
+  return any ? pass : nullptr;
+}
+
+bool over(const RenderState& rs) {
+  return rs.blendOp == blend::kAdd && rs.blendSrc == blend::kSrcAlpha && rs.blendDst == blend::kOneMinusSrcAlpha;
+}
+bool doubleOver(const RenderState& rs) {
+  return rs.blendOp == blend::kAdd && rs.blendSrc == blend::kDoubleSrcAlpha &&
+         rs.blendDst == blend::kDoubleOneMinusSrcAlpha;
+}
+
+// writeSpan's result.
+void writeFragments(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
+                    bool checkRange, Scratch& s) {
+  const SpanKernels& k = kernels();
+  if (!(checkRange && z) && rs.fast != RenderState::kFastNone) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
+    int threshold = static_cast<int>(rs.fastThreshold);
+    if (rs.fast == RenderState::kFastReplace) {
+      k.replace5650(row, color, nullptr, rs.fastTested ? threshold : -1, n);
+    } else {
+      k.over5650(row, color, nullptr, threshold, n);
+    }
+    return;
+  }
+  bool kernel = !rs.dither && ((rs.frameFormat == psm::k5650 && (!rs.blend || over(rs) || doubleOver(rs))) ||
+                               (rs.frameFormat == psm::k8888 && (!rs.blend || over(rs))));
+  if (!kernel) {
+    writeSpan(rs, y, x0, n, color, z, checkRange);
+    return;
+  }
+  const uint8_t* pass = passOf(rs, y, x0, n, color, z, checkRange, s.pass);
+  if (rs.frameFormat == psm::k8888) {
+    uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * 4;
+    if (rs.blend) {
+      k.over8888(row, color, pass, n);
+    } else {
+      k.replace8888(row, color, pass, n);
+    }
+    return;
+  }
+  uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
+  if (!rs.blend) {
+    k.replace5650(row, color, pass, -1, n);
+  } else if (over(rs)) {
+    k.over5650(row, color, pass, -1, n);
+  } else {
+    k.doubleOver5650(row, color, pass, n);
+  }
+}
+
+// writeClearSpan's result.
+void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
+  const SpanKernels& k = kernels();
+  if (rs.clearDepth && rs.depth) k.fill16(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, 0, z, n);
+  if (!rs.clearColor && !rs.clearStencil) return;
+  if (rs.frameFormat == psm::k8888) {
+    uint32_t keep = (rs.clearColor ? 0 : 0xFFFFFF) | (rs.clearStencil ? 0 : 0xFF000000u);
+    uint32_t put = (rs.clearColor ? color & 0xFFFFFF : 0) | (rs.clearStencil ? color & 0xFF000000u : 0);
+    k.fill32(reinterpret_cast<uint32_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, keep, put, n);
+    return;
+  }
+  uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF, a = color >> 24;
+  uint16_t rgb, stencil, stencilMask;
+  switch (rs.frameFormat) {
+    case psm::k5650:
+      rgb = static_cast<uint16_t>(r >> 3 | (g >> 2) << 5 | (b >> 3) << 11);
+      stencil = stencilMask = 0;
+      break;
+    case psm::k5551:
+      rgb = static_cast<uint16_t>(r >> 3 | (g >> 3) << 5 | (b >> 3) << 10);
+      stencil = static_cast<uint16_t>((a >> 7) << 15);
+      stencilMask = 0x8000;
+      break;
+    default:
+      rgb = static_cast<uint16_t>(r >> 4 | (g >> 4) << 4 | (b >> 4) << 8);
+      stencil = static_cast<uint16_t>((a >> 4) << 12);
+      stencilMask = 0xF000;
+      break;
+  }
+  uint16_t rgbMask = static_cast<uint16_t>(~stencilMask);
+  uint16_t keep = static_cast<uint16_t>((rs.clearColor ? 0 : rgbMask) | (rs.clearStencil ? 0 : stencilMask));
+  uint16_t put = static_cast<uint16_t>((rs.clearColor ? rgb : 0) | (rs.clearStencil ? stencil : 0));
+  k.fill16(reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, keep, put, n);
+}
+
+bool functionIsIdentity(const TextureState& t, uint32_t color) {
+  return t.function == tfx::kModulate && color == 0xFFFFFFFFu && !t.doubling && t.rgba;
+}
+
+// applyTextureFunctionConst's result.
+void textureConst(const TextureState& t, uint32_t color, uint32_t* texel, int n) {
+  if (functionIsIdentity(t, color)) return;
+  TextureFunction f;
+  f.function = t.function;
+  f.rgba = t.rgba;
+  f.doubling = t.doubling;
+  f.color = color;
+  f.env = t.envColor;
+  kernels().textureConst(f, texel, n);
+}
+
+const uint8_t* rowBytes(const TexLevel& l, int y, int bits) {
+  return l.data + static_cast<size_t>(y) * l.bufferWidth * bits / 8;
+}
+
+// fetchRowNearest's texels: x = wrap((u0 + i * du) >> 16), y wrapped. May
+// answer with the texture's own row when inPlace allows it.
+const uint32_t* nearestRow(const TextureState& t, int level, int y, int64_t u0, int64_t du, int n, bool inPlace,
+                           Scratch& s) {
+  const TexLevel& l = t.level[level];
+  uint32_t* out = s.texel;
+  y = wrap(y, l.height, t.clampV);
+  int64_t first = u0 >> 16, last = (u0 + du * (n - 1)) >> 16;
+  bool inside = std::min(first, last) >= 0 && std::max(first, last) < l.width;
+  if (!inside) {
+    for (int i = 0; i < n; ++i, u0 += du) {
+      int64_t x = u0 >> 16;
+      int xi = static_cast<int>(std::clamp<int64_t>(x, -(1 << 24), 1 << 24));
+      out[i] = fetchTexel(t, l, wrap(xi, l.width, t.clampU), y);
+    }
+    return out;
+  }
+  bool contiguous = du == 65536;
+  switch (t.format) {
+    case psm::kIndex8: {
+      const uint8_t* row = rowBytes(l, y, 8);
+      if (contiguous) {
+        const uint8_t* p = row + first;
+        for (int i = 0; i < n; ++i) out[i] = t.lut[p[i]];
+      } else {
+        for (int i = 0; i < n; ++i, u0 += du) out[i] = t.lut[row[u0 >> 16]];
+      }
+      return out;
+    }
+    case psm::kIndex4: {
+      const uint8_t* row = rowBytes(l, y, 4);
+      for (int i = 0; i < n; ++i, u0 += du) {
+        int64_t x = u0 >> 16;
+        uint8_t b = row[x >> 1];
+        out[i] = t.lut[(x & 1) ? b >> 4 : b & 0xF];
+      }
+      return out;
+    }
+    case psm::k5650:
+    case psm::k5551:
+    case psm::k4444: {
+      const uint8_t* row = rowBytes(l, y, 16);
+      if (contiguous) {
+        kernels().decode16(t.format, row + 2 * first, n, out);
+      } else {
+        for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&s.raw[i], row + 2 * (u0 >> 16), 2);
+        kernels().decode16(t.format, reinterpret_cast<const uint8_t*>(s.raw), n, out);
+      }
+      return out;
+    }
+    case psm::k8888: {
+      const uint8_t* row = rowBytes(l, y, 32);
+      if (contiguous) {
+        if (inPlace && (reinterpret_cast<uintptr_t>(row) & 3) == 0)
+          return reinterpret_cast<const uint32_t*>(row) + first;
+        std::memcpy(out, row + 4 * first, static_cast<size_t>(n) * 4);
+      } else {
+        for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&out[i], row + 4 * (u0 >> 16), 4);
+      }
+      return out;
+    }
+    default:
+      for (int i = 0; i < n; ++i, u0 += du) out[i] = fetchTexel(t, l, static_cast<int>(u0 >> 16), y);
+      return out;
+  }
+}
+
+// Texels (x[i], y) of a level, x and y within it, as fetchTexel reads them.
+void texelsAt(const TextureState& t, const TexLevel& l, int y, const int32_t* x, int n, Scratch& s, uint32_t* out) {
+  switch (t.format) {
+    case psm::kIndex8: {
+      const uint8_t* row = rowBytes(l, y, 8);
+      for (int i = 0; i < n; ++i) out[i] = t.lut[row[x[i]]];
+      return;
+    }
+    case psm::k5650:
+    case psm::k5551:
+    case psm::k4444: {
+      const uint8_t* row = rowBytes(l, y, 16);
+      for (int i = 0; i < n; ++i) std::memcpy(&s.raw[i], row + 2 * x[i], 2);
+      kernels().decode16(t.format, reinterpret_cast<const uint8_t*>(s.raw), n, out);
+      return;
+    }
+    case psm::k8888: {
+      const uint8_t* row = rowBytes(l, y, 32);
+      for (int i = 0; i < n; ++i) std::memcpy(&out[i], row + 4 * x[i], 4);
+      return;
+    }
+    default:
+      for (int i = 0; i < n; ++i) out[i] = fetchTexel(t, l, x[i], y);
+      return;
+  }
+}
+
+// The first filtering pass of texel row y, kept while the job lasts unless
+// the job draws into its own texture.
+const uint16_t* filteredRow(const Job& j, int y, int keep, Scratch& s) {
+  if (s.filteredJob != j.id) {
+    s.filteredJob = j.id;
+    s.filteredRow[0] = s.filteredRow[1] = -1;
+  }
+  for (int k = 0; k < 2; ++k)
+    if (s.filteredRow[k] == y && !j.selfRead) return s.filtered[k];
+  int slot = keep == 0 ? 1 : 0;
+  const TextureState& t = *j.ts;
+  int n = j.px1 - j.px0;
+  texelsAt(t, t.level[j.level], y, j.xa, n, s, s.ca);
+  texelsAt(t, t.level[j.level], y, j.xb, n, s, s.cb);
+  kernels().filterRow(s.ca, s.cb, j.fx, n, s.filtered[slot]);
+  s.filteredRow[slot] = y;
+  return s.filtered[slot];
+}
+
+void drawLinear(const Job& j, const Band& band, Scratch& s) {
+  const TextureState& t = *j.ts;
+  const TexLevel& l = t.level[j.level];
+  int dh = l.log2h - t.level[0].log2h;
+  float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
+  int n = j.px1 - j.px0;
+  const uint16_t* z = j.needZ ? s.z : nullptr;
+  forRows(band, j.py0, j.py1, [&](int py) {
+    float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
+    float vv = (dh ? vrow * mv : vrow) - 0.5f;
+    int y0 = floorToInt(vv);
+    uint32_t fy = fraction256(vv, y0);
+    int ya = wrap(y0, l.height, t.clampV);
+    const uint16_t* top = filteredRow(j, ya, -1, s);
+    const uint16_t* bottom = top;
+    if (fy != 0) {
+      int yb = wrap(y0 + 1, l.height, t.clampV);
+      bottom = filteredRow(j, yb, top == s.filtered[0] ? 0 : 1, s);
+    }
+    kernels().filterColumns(top, bottom, fy, n, s.texel);
+    textureConst(t, j.color, s.texel, n);
+    writeFragments(*j.rs, py, j.px0, n, s.texel, z, j.checkRange, s);
+  });
+}
+
+void drawNearest(const Job& j, const Band& band, Scratch& s) {
+  const RenderState& rs = *j.rs;
+  const TextureState& t = *j.ts;
+  int n = j.px1 - j.px0;
+  const uint16_t* z = j.needZ ? s.z : nullptr;
+  bool identity = functionIsIdentity(t, j.color);
+  forRows(band, j.py0, j.py1, [&](int py) {
+    int y = static_cast<int>(std::floor(j.vc + (py - j.py0) * j.dv));
+    const uint32_t* texel = nearestRow(t, j.level, y, j.u0, j.ustep, n, identity && !j.selfRead, s);
+    if (!identity) textureConst(t, j.color, s.texel, n);
+    writeFragments(rs, py, j.px0, n, texel, z, j.checkRange, s);
+  });
+}
+
+void drawCopy5650(const Job& j, const Band& band) {
+  const RenderState& rs = *j.rs;
+  const TextureState& t = *j.ts;
+  const TexLevel& tl = t.level[j.level];
+  int n = j.px1 - j.px0;
+  forRows(band, j.py0, j.py1, [&](int py) {
+    int y = static_cast<int>(std::floor(j.vc + (py - j.py0) * j.dv));
+    y = t.clampV ? std::clamp(y, 0, tl.height - 1) : (y & (tl.height - 1));
+    const uint8_t* src = tl.data + (static_cast<size_t>(y) * tl.bufferWidth + static_cast<size_t>(j.u0 >> 16)) * 2;
+    std::memmove(rs.frame + (static_cast<size_t>(py) * rs.frameStride + j.px0) * 2, src, static_cast<size_t>(n) * 2);
+  });
+}
+
+void drawGeneral(const Job& j, const Band& band, Scratch& s) {
+  const TextureState& t = *j.ts;
+  int n = j.px1 - j.px0;
+  const uint16_t* z = j.needZ ? s.z : nullptr;
+  for (int i = 0; i < n; ++i) s.u[i] = static_cast<float>(j.as + ((j.px0 + i + 0.5) - j.ax) * j.dudx);
+  forRows(band, j.py0, j.py1, [&](int py) {
+    float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
+    std::fill_n(s.v, n, vrow);
+    sampleSpan(t, s.u, s.v, nullptr, j.lod, n, s.texel);
+    textureConst(t, j.color, s.texel, n);
+    writeFragments(*j.rs, py, j.px0, n, s.texel, z, j.checkRange, s);
+  });
+}
+
+void drawTriangle(const Job& j, const Band& band, Scratch& s) {
+  const RenderState& rs = *j.rs;
+  const TriangleSetup& tr = *j.tri;
+  const TextureState* ts = rs.textured ? j.ts : nullptr;
+  const Plane* plane = tr.plane;
+  bool perspective = tr.perspective, needZ = tr.needZ, colorConst = tr.colorConst;
+  forRows(band, tr.py0, tr.py1 + 1, [&](int py) {
+    int row = py - tr.py0;
+    int x = tr.x[row], n = tr.n[row];
+    if (n <= 0) return;
+    double fx = x + 0.5 - tr.fx0, fy = py + 0.5 - tr.fy0;
+    if (needZ) {
+      float z0 = plane[kZ].start(fx, fy), dz = plane[kZ].stepX();
+      for (int i = 0; i < n; ++i) s.z[i] = toDepth(z0 + static_cast<float>(i) * dz);
+    }
+    if (rs.clearMode) {
+      if (!rs.clearDepth) {
+        clearSpan(rs, py, x, n, tr.constColor, 0);
+      } else {
+        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, tr.constColor, s.z[i]);
+      }
+      return;
+    }
+    float w0 = plane[kW].start(fx, fy), dw = plane[kW].stepX();
+    if (!colorConst) {
+      float r0 = plane[kR].start(fx, fy), dr = plane[kR].stepX();
+      float g0 = plane[kG].start(fx, fy), dg = plane[kG].stepX();
+      float b0 = plane[kB].start(fx, fy), db = plane[kB].stepX();
+      float a0 = plane[kA].start(fx, fy), da = plane[kA].stepX();
+      for (int i = 0; i < n; ++i) {
+        float fi = static_cast<float>(i);
+        float w = perspective ? 1.0f / (w0 + fi * dw) : 1.0f;
+        s.color[i] = packColor((r0 + fi * dr) * w, (g0 + fi * dg) * w, (b0 + fi * db) * w, (a0 + fi * da) * w);
+      }
+    }
+    const uint32_t* out = s.color;
+    if (ts) {
+      float s0 = plane[kS].start(fx, fy), ds = plane[kS].stepX();
+      float t0 = plane[kT].start(fx, fy), dt = plane[kT].stepX();
+      if (perspective) {
+        float q0 = plane[kQ].start(fx, fy), dq = plane[kQ].stepX();
+        float sy = static_cast<float>(plane[kS].gy), ty = static_cast<float>(plane[kT].gy);
+        float qy = static_cast<float>(plane[kQ].gy);
+        for (int i = 0; i < n; ++i) {
+          float fi = static_cast<float>(i);
+          float invQ = 1.0f / (q0 + fi * dq);
+          float u = (s0 + fi * ds) * invQ, vv = (t0 + fi * dt) * invQ;
+          s.u[i] = u;
+          s.v[i] = vv;
+          if (tr.lodPerPixel) {
+            float dudx = (ds - u * dq) * invQ, dvdx = (dt - vv * dq) * invQ;
+            float dudy = (sy - u * qy) * invQ, dvdy = (ty - vv * qy) * invQ;
+            float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+            s.lod[i] = lodFromRho2(rho2) + ts->levelBias;
+          }
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          s.u[i] = s0 + static_cast<float>(i) * ds;
+          s.v[i] = t0 + static_cast<float>(i) * dt;
+        }
+      }
+      sampleSpan(*ts, s.u, s.v, tr.lodPerPixel ? s.lod : nullptr, tr.lodConst, n, s.texel);
+      if (colorConst) {
+        textureConst(*ts, tr.constColor, s.texel, n);
+        out = s.texel;
+      } else {
+        applyTextureFunction(*ts, s.color, s.texel, n);
+      }
+    } else if (colorConst) {
+      std::fill_n(s.color, n, tr.constColor);
+    }
+    writeFragments(rs, py, x, n, out, needZ ? s.z : nullptr, perspective, s);
+  });
+}
+
+}  // namespace
+
+void draw(const Job& j, const Band& band, Scratch& s) {
+  const RenderState& rs = *j.rs;
+  int n = j.px1 - j.px0;
+  if (j.kind != Kind::kTriangle && j.needZ) std::fill_n(s.z, n, j.z);
+  switch (j.kind) {
+    case Kind::kClear: forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, j.color, j.z); }); return;
+    case Kind::kFlat:
+      std::fill_n(s.color, n, j.color);
+      forRows(band, j.py0, j.py1,
+              [&](int py) { writeFragments(rs, py, j.px0, n, s.color, j.needZ ? s.z : nullptr, j.checkRange, s); });
+      return;
+    case Kind::kCopy5650: drawCopy5650(j, band); return;
+    case Kind::kNearest: drawNearest(j, band, s); return;
+    case Kind::kLinear: drawLinear(j, band, s); return;
+    case Kind::kGeneral: drawGeneral(j, band, s); return;
+    case Kind::kTriangle: drawTriangle(j, band, s); return;
+  }
+}
+
+}  // namespace hh::ge::fast

@@ -1,0 +1,81 @@
+// Inside the fast rasterizer: a primitive as set up once (a job), and how a
+// band draws its rows of it.
+#pragma once
+#include <cstdint>
+
+#include "handheld/ge/fragment.h"
+#include "handheld/ge/rastermath.h"
+#include "handheld/ge/state.h"
+
+namespace hh::ge::fast {
+
+// A band owns the rows y with (y / kStripe) % count == index.
+constexpr int kStripeShift = 3;
+struct Band {
+  int index = 0, count = 1;
+};
+
+// A triangle as the reference sets it up, with its span on every row.
+struct TriangleSetup {
+  int py0 = 0, py1 = 0;  // rows, end inclusive
+  const int32_t* x;      // per row: first pixel
+  const int32_t* n;      // per row: pixels, 0 for none
+  bool perspective = false, needZ = false, colorConst = false, lodPerPixel = false;
+  uint32_t constColor = 0;
+  float lodConst = 0;
+  double fx0 = 0, fy0 = 0;  // the first vertex
+  rastermath::Plane plane[rastermath::kAttrs];
+};
+
+enum class Kind : uint8_t {
+  kClear,     // clear mode sprite
+  kFlat,      // one colour
+  kCopy5650,  // an opaque 5650 picture copied 1:1 into a 5650 screen
+  kNearest,   // texels at u0 + i * ustep (16.16) of row floor(vc + row * dv)
+  kLinear,    // bilinear from one level: columns found once, rows once each
+  kGeneral,   // texels as the reference's sampler finds them, span by span
+  kTriangle,
+};
+
+struct Job {
+  Kind kind = Kind::kFlat;
+  bool needZ = false, checkRange = false;
+  // The texture is read from memory this primitive also draws into: no
+  // cached rows, no reading in place.
+  bool selfRead = false;
+  const RenderState* rs = nullptr;
+  const TextureState* ts = nullptr;
+  uint64_t id = 0;
+  int px0 = 0, px1 = 0, py0 = 0, py1 = 0;  // sprites; ends exclusive
+  uint32_t color = 0;
+  uint16_t z = 0;
+  int level = 0;
+  int64_t u0 = 0, ustep = 0;  // kNearest, kCopy5650
+  double vc = 0, dv = 0;
+  // kLinear, kGeneral: u and v as the reference finds them from the first vertex.
+  float as = 0, ax = 0, at = 0, ay = 0;
+  double dudx = 0, dvdy = 0;
+  float lod = 0;
+  const int32_t* xa = nullptr;  // kLinear: wrapped columns and weights
+  const int32_t* xb = nullptr;
+  const uint8_t* fx = nullptr;
+  const TriangleSetup* tri = nullptr;
+};
+
+// A band's buffers: spans, texel rows and the two filtered rows it keeps.
+struct Scratch {
+  uint32_t texel[kMaxSpan];
+  uint32_t color[kMaxSpan];
+  uint32_t ca[kMaxSpan], cb[kMaxSpan];
+  uint16_t raw[kMaxSpan];
+  uint16_t z[kMaxSpan];
+  uint8_t pass[kMaxSpan];
+  float u[kMaxSpan], v[kMaxSpan], lod[kMaxSpan];
+  uint16_t filtered[2][4 * kMaxSpan];
+  int filteredRow[2] = {-1, -1};
+  uint64_t filteredJob = ~0ull;
+};
+
+void draw(const Job& job, const Band& band, Scratch& s);
+
+}  // namespace hh::ge::fast

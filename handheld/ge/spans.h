@@ -1,0 +1,53 @@
+// The fast rasterizer's inner loops, several pixels at a time: the same
+// integer arithmetic as the reference (texture.cpp, fragment.cpp), so the
+// same bytes. One table per instruction set; spanKernels() picks the widest
+// the processor has, once. Colours are 0xAABBGGRR; pass masks hold 0 or 1 per
+// pixel, null meaning every pixel passes.
+#pragma once
+#include <cstdint>
+
+namespace hh::ge {
+
+// The texture function with one fragment colour for the whole span.
+struct TextureFunction {
+  int function = 0;  // tfx::k…
+  bool rgba = false;
+  bool doubling = false;
+  uint32_t color = 0;  // the fragment's
+  uint32_t env = 0;    // the environment colour (kBlend)
+};
+
+struct SpanKernels {
+  const char* name;
+  // n contiguous 5650, 5551 or 4444 texels decoded.
+  void (*decode16)(int format, const uint8_t* texels, int n, uint32_t* out);
+  // Linear filtering's first pass: per pixel and channel a * (256 - fx) + b * fx,
+  // four 16-bit channels a pixel, fx in 1/256.
+  void (*filterRow)(const uint32_t* a, const uint32_t* b, const uint8_t* fx, int n, uint16_t* out);
+  // Its second pass: (top * (256 - fy) + bottom * fy) >> 16 per channel.
+  void (*filterColumns)(const uint16_t* top, const uint16_t* bottom, uint32_t fy, int n, uint32_t* out);
+  // In place; f.color is the fragment colour of every pixel.
+  void (*textureConst)(const TextureFunction& f, uint32_t* texel, int n);
+  // Stores into 8888: replace, or source alpha over the destination; the
+  // destination's alpha (stencil) stays.
+  void (*replace8888)(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n);
+  void (*over8888)(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n);
+  // Stores into 5650. skipAtOrBelow: pixels whose alpha is at or below it
+  // are left alone (-1: none are).
+  void (*replace5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n);
+  void (*over5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n);
+  // Twice source alpha against twice its complement.
+  void (*doubleOver5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n);
+  // Clears: p[i] = (p[i] & keep) | put.
+  void (*fill32)(uint32_t* p, uint32_t keep, uint32_t put, int n);
+  void (*fill16)(uint16_t* p, uint16_t keep, uint16_t put, int n);
+};
+
+const SpanKernels& spanKernels();
+// Tests: draw with this table from now on (null: the chosen one again).
+void selectSpanKernels(const SpanKernels* kernels);
+// Every table this build and processor can run, the chosen one first (tests
+// compare them all).
+int spanKernelTables(const SpanKernels** out, int max);
+
+}  // namespace hh::ge

@@ -1,0 +1,302 @@
+// The fast rasterizer against the reference: seeded streams of random
+// primitives and states drawn by both, on one band and on several, with
+// every span kernel table the processor runs, must leave the same bytes in
+// the whole of video memory (colour, depth, every target).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "ge_fixture.h"
+#include "handheld/ge/spans.h"
+
+namespace getest {
+namespace {
+
+// Targets the streams draw into: formats, places and strides, two of them
+// sharing memory with other rows.
+struct TargetPreset {
+  int format;
+  uint32_t offset;
+  int stride;
+};
+constexpr TargetPreset kTargets[] = {
+    {psm::k5650, kFrame0, 512}, {psm::k8888, kTarget0, 512}, {psm::k5551, kFrame1, 512},
+    {psm::k4444, kFrame1, 496}, {psm::k8888, 0x300000, 256}, {psm::k5650, kFrame0 + 2 * 512 * 40 + 64, 512},
+};
+constexpr uint32_t kDepthOffsets[] = {kDepth, kDepth + 2 * 512 * 8, kFrame1};
+
+struct StreamVertex {  // float texture, 8888 colour, float position
+  float u, v;
+  uint32_t color;
+  float x, y, z;
+};
+constexpr uint32_t kStreamType = vtype::kTextureFloat | vtype::kColor8888 | vtype::kPositionFloat;
+static_assert(sizeof(StreamVertex) == 24);
+
+class Stream {
+ public:
+  explicit Stream(uint32_t seed) : rng_(seed) {}
+
+  // A list of `count` primitives, each after some state changes.
+  uint32_t build(List& l, int count) {
+    l.add(cmd::kFrameBufferWidth, 512);
+    target(l);
+    for (int i = 0; i < count; ++i) {
+      if (chance(0.15)) target(l);
+      if (chance(0.5)) texture(l);
+      if (chance(0.5)) fragment(l);
+      if (chance(0.2)) scissor(l);
+      primitive(l);
+    }
+    l.end();
+    return l.address();
+  }
+
+ private:
+  int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+  bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+  uint32_t bits() { return static_cast<uint32_t>(rng_()); }
+  template <typename T, size_t N>
+  const T& pick(const T (&a)[N]) {
+    return a[static_cast<size_t>(range(0, static_cast<int>(N) - 1))];
+  }
+
+  void target(List& l) {
+    const TargetPreset& t = pick(kTargets);
+    l.add(cmd::kFrameBufferFormat, static_cast<uint32_t>(t.format));
+    l.add(cmd::kFrameBuffer, t.offset);
+    l.add(cmd::kFrameBufferWidth, static_cast<uint32_t>(t.stride));
+    l.add(cmd::kDepthBuffer, pick(kDepthOffsets));
+    l.add(cmd::kDepthBufferWidth, 512);
+  }
+
+  void scissor(List& l) {
+    int x0 = range(0, 200), y0 = range(0, 120);
+    int x1 = chance(0.3) ? 479 : range(x0, 511), y1 = chance(0.3) ? 271 : range(y0, 300);
+    l.add(cmd::kScissorStart, static_cast<uint32_t>(x0 | y0 << 10));
+    l.add(cmd::kScissorEnd, static_cast<uint32_t>(x1 | y1 << 10));
+  }
+
+  // Texel bytes of a level: random, or (for textures drawn before) a target.
+  uint32_t levelData(int format, int w, int h, int bufferWidth) {
+    if (chance(0.08)) return hh::mem::kVramBase + pick(kTargets).offset;
+    uint64_t bytes = hh::ge::textureLevelBytes(format, w, h, bufferWidth) + 16;
+    std::vector<uint8_t> data(bytes);
+    for (auto& b : data) b = static_cast<uint8_t>(bits());
+    // Opaque, clear and half-clear texels all show up.
+    static constexpr uint8_t kAlphas[] = {0, 0xFF, 0x80, 0x7F, 0x01};
+    if (chance(0.5))
+      for (size_t i = 3; i < data.size(); i += 4) data[i] = pick(kAlphas);
+    return arenaCopy(data.data(), data.size());
+  }
+
+  void texture(List& l) {
+    static constexpr int kFormats[] = {psm::k5650,   psm::k5551,    psm::k4444,    psm::k8888, psm::kIndex4,
+                                       psm::kIndex8, psm::kIndex16, psm::kIndex32, psm::kDxt3};
+    int format = pick(kFormats);
+    int levels = chance(0.6) ? 1 : range(2, 4);
+    int log2w = range(0, 8), log2h = range(0, 8);
+    l.add(cmd::kTextureMode, static_cast<uint32_t>(levels - 1) << 16);
+    l.add(cmd::kTextureFormat, static_cast<uint32_t>(format));
+    for (int i = 0; i < levels; ++i) {
+      // Levels usually halve, but need not.
+      int w = std::max(0, log2w - (chance(0.8) ? i : 0)), h = std::max(0, log2h - (chance(0.8) ? i : 0));
+      int bufferWidth = (1 << w) + (chance(0.3) ? range(0, 9) : 0);
+      if (format == psm::kDxt3) bufferWidth = std::max(4, bufferWidth);
+      l.level(i, levelData(format, 1 << w, 1 << h, bufferWidth), w, h, bufferWidth);
+    }
+    if (format >= psm::kIndex4 && format <= psm::kIndex32) {
+      std::vector<uint8_t> entries(1024);
+      for (auto& b : entries) b = static_cast<uint8_t>(bits());
+      uint32_t at = arenaCopy(entries.data(), entries.size());
+      l.add(cmd::kPaletteAddress, at & 0xFFFFFF);
+      l.add(cmd::kPaletteAddressHigh, (at >> 24) << 16);
+      bool plain = chance(0.5);
+      uint32_t shift = plain ? 0 : static_cast<uint32_t>(range(0, 8)), mask = plain ? 0xFF : bits() & 0xFF,
+               start = plain ? 0 : static_cast<uint32_t>(range(0, 31));
+      l.add(cmd::kPaletteFormat, static_cast<uint32_t>(range(0, 3)) | shift << 2 | mask << 8 | start << 16);
+      l.add(cmd::kPaletteLoad, static_cast<uint32_t>(range(1, 32)));
+    }
+    static constexpr int kMin[] = {tfx::kNearest,          tfx::kLinear,           tfx::kNearestMipNearest,
+                                   tfx::kLinearMipNearest, tfx::kNearestMipLinear, tfx::kLinearMipLinear};
+    l.add(cmd::kTextureFilter, static_cast<uint32_t>(pick(kMin) | range(0, 1) << 8));
+    l.add(cmd::kTextureWrap, static_cast<uint32_t>(range(0, 1) | range(0, 1) << 8));
+    l.add(cmd::kTextureLevelMode, static_cast<uint32_t>(range(0, 2)) | (bits() & 0xFF) << 16);
+    l.add(cmd::kTextureFunction,
+          static_cast<uint32_t>(range(0, 4)) | (chance(0.7) ? 1u << 8 : 0) | (chance(0.2) ? 1u << 16 : 0));
+    l.add(cmd::kTextureEnvColor, bits() & 0xFFFFFF);
+  }
+
+  void fragment(List& l) {
+    l.add(cmd::kBlendEnable, chance(0.6) ? 1 : 0);
+    if (chance(0.5)) {
+      l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+    } else {
+      l.add(cmd::kBlendMode, static_cast<uint32_t>(range(0, 10) | range(0, 10) << 4 | range(0, 5) << 8));
+    }
+    l.add(cmd::kBlendFixedA, bits() & 0xFFFFFF);
+    l.add(cmd::kBlendFixedB, bits() & 0xFFFFFF);
+    l.add(cmd::kAlphaTestEnable, chance(0.4) ? 1 : 0);
+    l.add(cmd::kAlphaTest,
+          static_cast<uint32_t>(range(0, 7)) | (bits() & 0xFF) << 8 | (chance(0.7) ? 0xFFu : bits() & 0xFF) << 16);
+    l.add(cmd::kDepthTestEnable, chance(0.4) ? 1 : 0);
+    l.add(cmd::kDepthFunction, static_cast<uint32_t>(range(0, 7)));
+    l.add(cmd::kDepthMask, chance(0.3) ? 1 : 0);
+    bool fullRange = chance(0.7);
+    l.add(cmd::kDepthRangeMin, fullRange ? 0 : bits() & 0x7FFF);
+    l.add(cmd::kDepthRangeMax, fullRange ? 65535 : 0x8000 | (bits() & 0x7FFF));
+    l.add(cmd::kDitherEnable, chance(0.25) ? 1 : 0);
+    for (int r = 0; r < 4; ++r) l.add(static_cast<uint8_t>(cmd::kDitherRow0 + r), bits() & 0xFFFF);
+    l.add(cmd::kShadeModel, chance(0.8) ? 1 : 0);
+    l.add(cmd::kTextureEnable, chance(0.7) ? 1 : 0);
+  }
+
+  uint32_t color() {
+    uint32_t c = bits();
+    if (chance(0.3)) c |= 0xFF000000u;
+    if (chance(0.3)) c = 0xFFFFFFFFu;
+    return c;
+  }
+
+  StreamVertex vertex(float x, float y, float z, float u, float v) { return StreamVertex{u, v, color(), x, y, z}; }
+
+  void primitive(List& l) {
+    bool clear = chance(0.08);
+    if (clear) l.add(cmd::kClearMode, 1 | static_cast<uint32_t>(range(0, 7)) << 8);
+    int kind = range(0, 9);
+    if (kind < 6) {
+      sprite(l);
+    } else if (kind < 9) {
+      throughTriangles(l);
+    } else {
+      transformedTriangles(l);
+    }
+    if (clear) l.add(cmd::kClearMode, 0);
+  }
+
+  void sprite(List& l) {
+    float x0 = static_cast<float>(range(-40, 500)), y0 = static_cast<float>(range(-40, 290));
+    float w = static_cast<float>(range(1, chance(0.2) ? 480 : 96)), h = static_cast<float>(range(1, 80));
+    if (chance(0.4)) x0 += real(0, 1), y0 += real(0, 1), w += real(-0.5f, 0.5f), h += real(-0.5f, 0.5f);
+    float u0 = static_cast<float>(range(-64, 256)), v0 = static_cast<float>(range(-64, 256));
+    float du = w, dv = h;  // 1:1
+    if (chance(0.5)) du = real(-300, 300), dv = real(-300, 300);
+    if (chance(0.2)) du = -w, dv = h;
+    if (chance(0.2)) u0 += 0.5f, v0 += real(0, 1);
+    float z = static_cast<float>(range(0, 65535));
+    std::vector<StreamVertex> v = {vertex(x0, y0, z, u0, v0), vertex(x0 + w, y0 + h, z, u0 + du, v0 + dv)};
+    if (chance(0.2)) std::swap(v[0], v[1]);
+    l.draw(prim::kSprites, vtype::kThrough | kStreamType, v);
+  }
+
+  void throughTriangles(List& l) {
+    std::vector<StreamVertex> v;
+    int n = range(3, 7);
+    float cx = real(-50, 530), cy = real(-50, 320), s = real(2, 200);
+    for (int i = 0; i < n; ++i)
+      v.push_back(vertex(cx + real(-s, s), cy + real(-s, s), real(0, 65535), real(-100, 300), real(-100, 300)));
+    l.draw(range(prim::kTriangles, prim::kTriangleFan), vtype::kThrough | kStreamType, v);
+  }
+
+  void transformedTriangles(List& l) {
+    // A perspective looking down +z, as the engine sets it up.
+    float ys = 1.0f / std::tan(0.5f), n = 1.0f, f = 100.0f;
+    float p[16] = {ys / 1.76f, 0, 0, 0, 0, ys, 0, 0, 0, 0, (f + n) / (f - n), 1, 0, 0, -2 * f * n / (f - n), 0};
+    l.projection(p);
+    static const float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    l.matrix12(cmd::kWorldMatrixNumber, kIdentity);
+    l.matrix12(cmd::kViewMatrixNumber, kIdentity);
+    l.addFloat(cmd::kViewportScaleZ, -32768.0f);
+    l.addFloat(cmd::kViewportCenterZ, 32767.0f);
+    l.add(cmd::kTextureSize0, static_cast<uint32_t>(range(0, 8) | range(0, 8) << 8));
+    std::vector<StreamVertex> v;
+    int count = range(3, 6);
+    float cz = real(0.5f, 30.0f);
+    for (int i = 0; i < count; ++i)
+      v.push_back(vertex(real(-8, 8), real(-6, 6), cz + real(-3, 3), real(-1, 2), real(-1, 2)));
+    l.draw(range(prim::kTriangles, prim::kTriangleFan), kStreamType, v);
+  }
+
+  std::mt19937 rng_;
+};
+
+struct Config {
+  const char* name;
+  RasterConfig raster;
+};
+
+// Video memory after running the list from the same start.
+std::vector<uint8_t> drawWith(const RasterConfig& c, uint32_t list, const std::vector<uint8_t>& before,
+                              uint64_t& fragments) {
+  auto* vram = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize));
+  std::copy(before.begin(), before.end(), vram);
+  hh::ge::reset();
+  hh::ge::configureRaster(c);
+  hh::ge::run(list);
+  fragments = hh::ge::stats().fragments;
+  return std::vector<uint8_t>(vram, vram + hh::mem::kVramSize);
+}
+
+std::string firstDifference(const std::vector<uint8_t>& want, const std::vector<uint8_t>& got) {
+  auto at = std::mismatch(want.begin(), want.end(), got.begin());
+  if (at.first == want.end()) return "";
+  size_t offset = static_cast<size_t>(at.first - want.begin());
+  char text[96];
+  std::snprintf(text, sizeof text, "first at video memory offset 0x%zx: 0x%02x, not 0x%02x", offset, *at.second,
+                *at.first);
+  return text;
+}
+
+// Seeds first .. first + count - 1, one test each group so that each runs
+// apart (and in parallel).
+struct Seeds {
+  uint32_t first, count;
+};
+void PrintTo(const Seeds& s, std::ostream* os) { *os << s.first << ".." << s.first + s.count - 1; }
+
+class Differential : public GeTest, public ::testing::WithParamInterface<Seeds> {};
+
+TEST_P(Differential, RandomStreamsDrawTheReferenceBytesOnAnyBandsAndKernels) {
+  const SpanKernels* tables[4];
+  int tableCount = hh::ge::spanKernelTables(tables, 4);
+  ASSERT_GE(tableCount, 1);
+  const Config configs[] = {
+      {"1 band", {false, 1}}, {"2 bands", {false, 2}}, {"3 bands", {false, 3}}, {"4 bands", {false, 4}}};
+  for (uint32_t seed = GetParam().first; seed < GetParam().first + GetParam().count; ++seed) {
+    hh::mem::init(64u << 20);
+    Stream stream(seed);
+    List l(1 << 20);
+    uint32_t list = stream.build(l, 60);
+    std::vector<uint8_t> before(hh::mem::kVramSize);
+    std::mt19937 fill(seed * 7919u);
+    for (auto& b : before) b = static_cast<uint8_t>(fill());
+    uint64_t wantFragments = 0;
+    std::vector<uint8_t> want = drawWith({true, 1}, list, before, wantFragments);
+    ASSERT_NE(want, before) << "seed " << seed << " drew nothing";
+    for (int k = 0; k < tableCount; ++k) {
+      hh::ge::selectSpanKernels(tables[k]);
+      for (const Config& c : configs) {
+        if (k > 0 && c.raster.threads > 1) continue;  // the bands are the same for every table
+        uint64_t fragments = 0;
+        std::vector<uint8_t> got = drawWith(c.raster, list, before, fragments);
+        EXPECT_EQ(firstDifference(want, got), "") << "seed " << seed << ", " << c.name << ", " << tables[k]->name;
+        EXPECT_EQ(fragments, wantFragments) << "seed " << seed << ", " << c.name;
+      }
+    }
+    hh::ge::selectSpanKernels(nullptr);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Differential,
+                         ::testing::Values(Seeds{1, 4}, Seeds{5, 4}, Seeds{9, 4}, Seeds{13, 4}, Seeds{17, 4},
+                                           Seeds{21, 4}),
+                         [](const ::testing::TestParamInfo<Seeds>& i) {
+                           return "Seeds" + std::to_string(i.param.first) + "To" +
+                                  std::to_string(i.param.first + i.param.count - 1);
+                         });
+
+}  // namespace
+}  // namespace getest

@@ -16,6 +16,7 @@
 #include "handheld/audio/mixer.h"
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
+#include "handheld/display/display.h"
 #include "handheld/ge/capture.h"
 #include "handheld/ge/ge.h"
 #include "handheld/host/headless/headless.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
                    : options.headless ? 1
                                       : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   hh::ge::configureRaster(raster);
+  hh::display::useReferenceConversion(options.geReference);
 
   hh::net::Options net;
   net.nickname = options.nickname;

@@ -1,5 +1,7 @@
-// "Sprite storm": one frame of the GE as the game loads it at its busiest.
+// The GE's rasterizers side by side, in one run: the reference and the fast
+// path on one, two and four bands, on two frames.
 //
+// "Sprite storm": one frame of the GE as the game loads it at its busiest.
 // The scene, in one call list built once:
 //  - the 480x272 screen (5650, stride 512) is cleared (colour, stencil and
 //    depth, 64-pixel strips) by the frame's direct list, dithering off;
@@ -13,7 +15,14 @@
 // A frame is the direct list (buffers, clear, call, end) run by the GE and
 // the presentation of the screen as a 480x272 0x00BBGGRR picture.
 //
-// bench_ge runs the Google Benchmark; bench_ge --frames N runs N frames and
+// "Mode menu": the lists kz6 ran for one flip of its mode menu, recorded by
+// kz6 --ge-capture when the benchmark is built, replayed from that file
+// (--menu-frame FILE for another), and presented the same way.
+//
+// After the table the benchmark prints each frame's frames a second, the fast
+// path's ratio to the reference and the bands' ratio to one band.
+//
+// bench_ge --frames N [--menu] [--reference] [--bands B] runs N frames and
 // prints a checksum (for callgrind: instructions per frame are the
 // difference between two counts of frames, divided).
 #include <benchmark/benchmark.h>
@@ -21,10 +30,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "handheld/display/display.h"
+#include "handheld/ge/capture.h"
 #include "handheld/ge/commands.h"
 #include "handheld/ge/ge.h"
 #include "handheld/ge/gu.h"
@@ -172,6 +183,8 @@ Scene build() {
   return s;
 }
 
+void present(std::vector<uint32_t>& picture, uint32_t frameOffset);
+
 void frame(Scene& s) {
   guBeginList(gu::kDirect, s.direct, 4096);
   guSetDrawBuffer(psm::k5650, 0, 512);
@@ -189,30 +202,153 @@ void frame(Scene& s) {
   guCallList(s.scene);
   guEndList();
   guWaitList();
-  hh::display::FrameBuf fb{hh::mem::kVramBase, 512, PSP_DISPLAY_PIXEL_FORMAT_565};
-  hh::display::convertTo0BGR(fb, s.picture.data());
+  present(s.picture, 0);
+}
+
+void present(std::vector<uint32_t>& picture, uint32_t frameOffset) {
+  hh::display::FrameBuf fb{hh::mem::kVramBase + frameOffset, 512, PSP_DISPLAY_PIXEL_FORMAT_565};
+  hh::display::convertTo0BGR(fb, picture.data());
+}
+
+std::string gMenuFile = KZ6_MENU_FRAME;
+
+struct Menu {
+  hh::ge::RecordedFrame frame;
+  std::vector<uint32_t> picture = std::vector<uint32_t>(480 * 272);
+  uint32_t shown = 0;  // the frame buffer the lists draw the screen into
+};
+
+bool loadMenu(Menu& m) {
+  std::string error;
+  if (!hh::ge::loadRecordedFrame(gMenuFile, m.frame, error)) {
+    std::fprintf(stderr, "bench_ge: %s\n", error.c_str());
+    return false;
+  }
+  if (!hh::ge::installRecordedFrame(m.frame)) {
+    std::fprintf(stderr, "bench_ge: '%s' does not fit the handheld's memory\n", gMenuFile.c_str());
+    return false;
+  }
+  hh::ge::reset();
+  m.shown = m.frame.state.reg[cmd::kFrameBuffer] & 0xFFFFFF;
+  return true;
+}
+
+void menuFrame(Menu& m) {
+  hh::ge::replayRecordedFrame(m.frame);
+  present(m.picture, hh::ge::state().reg[cmd::kFrameBuffer] & 0xFFFFFF);
+}
+
+// Mode 0 is the reference, mode b the fast path on b bands.
+hh::ge::RasterConfig configOf(int64_t mode) {
+  hh::ge::RasterConfig c;
+  c.reference = mode == 0;
+  c.threads = mode == 0 ? 1 : static_cast<int>(mode);
+  return c;
+}
+
+// The reference is today's whole road: its rasterizer and the display's
+// pixel-by-pixel conversion.
+void configure(const hh::ge::RasterConfig& c) {
+  hh::ge::configureRaster(c);
+  hh::display::useReferenceConversion(c.reference);
+}
+
+void count(benchmark::State& state, uint64_t fragmentsBefore) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(hh::ge::stats().fragments - fragmentsBefore), benchmark::Counter::kIsRate);
 }
 
 void BM_SpriteStorm(benchmark::State& state) {
   Scene s = build();
+  configure(configOf(state.range(0)));
   frame(s);
   uint64_t before = hh::ge::stats().fragments;
   for (auto _ : state) {
     frame(s);
     benchmark::DoNotOptimize(s.picture.data());
   }
-  double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-  state.counters["pixels/s"] =
-      benchmark::Counter(static_cast<double>(hh::ge::stats().fragments - before), benchmark::Counter::kIsRate);
+  count(state, before);
 }
-BENCHMARK(BM_SpriteStorm)->Unit(benchmark::kMillisecond);
 
-int runFrames(int n) {
-  Scene s = build();
-  for (int i = 0; i < n; ++i) frame(s);
+void BM_ModeMenu(benchmark::State& state) {
+  Menu m;
+  if (!loadMenu(m)) {
+    state.SkipWithError("no recorded frame of the mode menu");
+    return;
+  }
+  configure(configOf(state.range(0)));
+  menuFrame(m);
+  uint64_t before = hh::ge::stats().fragments;
+  for (auto _ : state) {
+    menuFrame(m);
+    benchmark::DoNotOptimize(m.picture.data());
+  }
+  count(state, before);
+  // The replay drew what kz6 drew, or its figures are about something else.
+  if (hh::ge::vramHash() != m.frame.vramHash) state.SkipWithError("the replay drew another frame than kz6 did");
+}
+
+void modes(benchmark::internal::Benchmark* b) {
+  b->ArgName("bands")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_SpriteStorm)->Apply(modes);
+BENCHMARK(BM_ModeMenu)->Apply(modes);
+
+// The console table, then frames a second and the ratios per frame.
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0 || r.real_accumulated_time <= 0) continue;
+      std::string name = r.benchmark_name();
+      size_t slash = name.find('/');
+      fps_[name.substr(0, slash)][std::atoi(name.c_str() + name.find(':') + 1)] =
+          static_cast<double>(r.iterations) / r.real_accumulated_time;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n");
+    for (const auto& [scene, byMode] : fps_) {
+      auto at = [&](int mode) {
+        auto it = byMode.find(mode);
+        return it == byMode.end() ? 0.0 : it->second;
+      };
+      double reference = at(0), one = at(1);
+      std::printf("%s: reference %.1f frames/s\n", scene.c_str(), reference);
+      for (int bands : {1, 2, 4}) {
+        double fps = at(bands);
+        if (fps <= 0) continue;
+        std::printf("%s: fast, %d band%s %.1f frames/s, %.2fx the reference", scene.c_str(), bands,
+                    bands == 1 ? "" : "s", fps, reference > 0 ? fps / reference : 0.0);
+        if (bands > 1 && one > 0) std::printf(", %.2fx one band", fps / one);
+        std::printf("\n");
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<int, double>> fps_;
+};
+
+int runFrames(int n, bool menu, const hh::ge::RasterConfig& config) {
+  std::vector<uint32_t> picture;
+  if (menu) {
+    Menu m;
+    if (!loadMenu(m)) return 1;
+    configure(config);
+    for (int i = 0; i < n; ++i) menuFrame(m);
+    picture = m.picture;
+  } else {
+    Scene s = build();
+    configure(config);
+    for (int i = 0; i < n; ++i) frame(s);
+    picture = s.picture;
+  }
   uint32_t sum = 0;
-  for (uint32_t p : s.picture) sum = sum * 31 + p;
+  for (uint32_t p : picture) sum = sum * 31 + p;
   std::printf("frames %d fragments %llu picture %08x\n", n, static_cast<unsigned long long>(hh::ge::stats().fragments),
               sum);
   return 0;
@@ -221,11 +357,32 @@ int runFrames(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--frames") return runFrames(std::atoi(argv[i + 1]));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  int frames = 0;
+  bool menu = false;
+  hh::ge::RasterConfig config;
+  std::vector<char*> rest = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--frames" && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+    } else if (a == "--menu") {
+      menu = true;
+    } else if (a == "--reference") {
+      config.reference = true;
+    } else if (a == "--bands" && i + 1 < argc) {
+      config.threads = std::atoi(argv[++i]);
+    } else if (a == "--menu-frame" && i + 1 < argc) {
+      gMenuFile = argv[++i];
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (frames > 0) return runFrames(frames, menu, config);
+  int restCount = static_cast<int>(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  Summary summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
   benchmark::Shutdown();
   return 0;
 }

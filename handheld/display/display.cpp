@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "handheld/display/capture.h"
+#include "handheld/display/convert.h"
 #include "handheld/display/internal.h"
 #include "handheld/host/host.h"
 #include "handheld/kernel/session.h"
@@ -40,8 +41,9 @@ uint32_t widen4(uint32_t v) { return v * 17; }
 
 uint32_t bgr(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
 
-// Pixels are read byte by byte: the handheld's buffers need not be aligned for
-// the host, and they are little-endian whatever the host is.
+// The reference conversion. Pixels are read byte by byte: the handheld's
+// buffers need not be aligned for the host, and they are little-endian
+// whatever the host is.
 void convertRow(const uint8_t* src, int format, uint32_t* out) {
   for (int x = 0; x < kWidth; ++x) {
     if (format == PSP_DISPLAY_PIXEL_FORMAT_8888) {
@@ -88,8 +90,14 @@ void convertTo0BGR(const FrameBuf& fb, uint32_t* out) {
     return;
   }
   size_t rowBytes = static_cast<size_t>(fb.bufferWidth) * bytesPerPixel(fb.pixelFormat);
-  for (int y = 0; y < kHeight; ++y)
-    convertRow(top + y * rowBytes, fb.pixelFormat, out + static_cast<size_t>(y) * kWidth);
+  RowConverter fast = rowConverter();
+  for (int y = 0; y < kHeight; ++y) {
+    if (fast) {
+      fast(top + y * rowBytes, fb.pixelFormat, kWidth, out + static_cast<size_t>(y) * kWidth);
+    } else {
+      convertRow(top + y * rowBytes, fb.pixelFormat, out + static_cast<size_t>(y) * kWidth);
+    }
+  }
 }
 
 void convertTo5650(const FrameBuf& fb, uint16_t* out) {

@@ -66,6 +66,9 @@ bool holdMode();
 void convertTo0BGR(const FrameBuf& fb, uint32_t* out);
 // The same picture as 5650 values, each channel of the 0BGR picture truncated.
 void convertTo5650(const FrameBuf& fb, uint16_t* out);
+// Converts pixel by pixel, as the vector rows' reference, from now on (the
+// GE's reference path, tests, benchmarks); the same pictures either way.
+void useReferenceConversion(bool on);
 
 // Forgets the selected frame buffer, hold mode and the flip count (a new
 // session, tests). The capture configuration stays.

@@ -279,6 +279,11 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
                 !r.depthTest && through && t.function == tfx::kModulate && j.color == 0xFFFFFFFFu && !t.doubling &&
                 j.ustep == 65536 && (j.u0 >> 16) >= 0 && (j.u0 >> 16) + n <= tl.width;
     j.kind = copy ? Kind::kCopy5650 : Kind::kNearest;
+    // inRange bounds vc + row * dv far below 2^52 units of 2^-20.
+    double vcUnits = std::ldexp(j.vc, kRowFraction), dvUnits = std::ldexp(j.dv, kRowFraction);
+    j.rowsFixed = vcUnits == std::floor(vcUnits) && dvUnits == std::floor(dvUnits);
+    j.vcFixed = static_cast<int64_t>(vcUnits);
+    j.dvFixed = static_cast<int64_t>(dvUnits);
     return;
   }
   if (!linear) return;

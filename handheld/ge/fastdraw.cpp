@@ -99,53 +99,64 @@ const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_
   return any ? pass : nullptr;
 }
 
-bool over(const RenderState& rs) {
-  return rs.blendOp == blend::kAdd && rs.blendSrc == blend::kSrcAlpha && rs.blendDst == blend::kOneMinusSrcAlpha;
-}
-bool doubleOver(const RenderState& rs) {
-  return rs.blendOp == blend::kAdd && rs.blendSrc == blend::kDoubleSrcAlpha &&
-         rs.blendDst == blend::kDoubleOneMinusSrcAlpha;
-}
+// writeSpan's result, its choices made once for a job: kTriangle spans all
+// have depths or none, and sprite spans share theirs.
+class Fragments {
+ public:
+  Fragments(const RenderState& rs, bool depths, bool checkRange) : rs_(rs), k_(kernels()), checkRange_(checkRange) {
+    if (!(checkRange && depths) && rs.fast != RenderState::kFastNone) {
+      bool replace = rs.fast == RenderState::kFastReplace;
+      store_ = replace ? kFastReplace : kFastOver;
+      skip_ = replace && !rs.fastTested ? -1 : static_cast<int>(rs.fastThreshold);
+      return;
+    }
+    bool over = rs.blendOp == blend::kAdd && rs.blendSrc == blend::kSrcAlpha && rs.blendDst == blend::kOneMinusSrcAlpha;
+    bool doubleOver = rs.blendOp == blend::kAdd && rs.blendSrc == blend::kDoubleSrcAlpha &&
+                      rs.blendDst == blend::kDoubleOneMinusSrcAlpha;
+    if (rs.dither) return;
+    if (rs.frameFormat == psm::k5650)
+      store_ = !rs.blend ? kReplace5650 : over ? kOver5650 : doubleOver ? kDouble5650 : kReference;
+    if (rs.frameFormat == psm::k8888) store_ = !rs.blend ? kReplace8888 : over ? kOver8888 : kReference;
+  }
 
-// writeSpan's result.
-void writeFragments(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
-                    bool checkRange, Scratch& s) {
-  const SpanKernels& k = kernels();
-  if (!(checkRange && z) && rs.fast != RenderState::kFastNone) {
-    uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
-    int threshold = static_cast<int>(rs.fastThreshold);
-    if (rs.fast == RenderState::kFastReplace) {
-      k.replace5650(row, color, nullptr, rs.fastTested ? threshold : -1, n);
-    } else {
-      k.over5650(row, color, nullptr, threshold, n);
+  // The one-pass 5650 store (RenderState::fast) is in force.
+  bool fast5650() const { return store_ == kFastReplace || store_ == kFastOver; }
+  bool fastOver() const { return store_ == kFastOver; }
+  int skip() const { return skip_; }
+
+  void write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, uint8_t* passBuffer) const {
+    const RenderState& rs = rs_;
+    size_t bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
+    uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * bpp;
+    // The rows below are read soon: their lines are asked for now.
+    const uint8_t* ahead = row + 2 * bpp * static_cast<size_t>(rs.frameStride);
+    __builtin_prefetch(ahead, 1);
+    __builtin_prefetch(ahead + (static_cast<size_t>(n) * bpp - 1), 1);
+    auto* row16 = reinterpret_cast<uint16_t*>(row);
+    switch (store_) {
+      case kFastReplace: k_.replace5650(row16, color, nullptr, skip_, n); return;
+      case kFastOver: k_.over5650(row16, color, nullptr, skip_, n); return;
+      case kReference: writeSpan(rs, y, x0, n, color, z, checkRange_); return;
+      default: break;
     }
-    return;
-  }
-  bool kernel = !rs.dither && ((rs.frameFormat == psm::k5650 && (!rs.blend || over(rs) || doubleOver(rs))) ||
-                               (rs.frameFormat == psm::k8888 && (!rs.blend || over(rs))));
-  if (!kernel) {
-    writeSpan(rs, y, x0, n, color, z, checkRange);
-    return;
-  }
-  const uint8_t* pass = passOf(rs, y, x0, n, color, z, checkRange, s.pass);
-  if (rs.frameFormat == psm::k8888) {
-    uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * 4;
-    if (rs.blend) {
-      k.over8888(row, color, pass, n);
-    } else {
-      k.replace8888(row, color, pass, n);
+    const uint8_t* pass = passOf(rs, y, x0, n, color, z, checkRange_, passBuffer);
+    switch (store_) {
+      case kReplace8888: k_.replace8888(row, color, pass, n); return;
+      case kOver8888: k_.over8888(row, color, pass, n); return;
+      case kReplace5650: k_.replace5650(row16, color, pass, -1, n); return;
+      case kOver5650: k_.over5650(row16, color, pass, -1, n); return;
+      default: k_.doubleOver5650(row16, color, pass, n); return;
     }
-    return;
   }
-  uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
-  if (!rs.blend) {
-    k.replace5650(row, color, pass, -1, n);
-  } else if (over(rs)) {
-    k.over5650(row, color, pass, -1, n);
-  } else {
-    k.doubleOver5650(row, color, pass, n);
-  }
-}
+
+ private:
+  enum Store { kReference, kFastReplace, kFastOver, kReplace8888, kOver8888, kReplace5650, kOver5650, kDouble5650 };
+  const RenderState& rs_;
+  const SpanKernels& k_;
+  bool checkRange_;
+  Store store_ = kReference;
+  int skip_ = -1;
+};
 
 // writeClearSpan's result.
 void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
@@ -202,71 +213,100 @@ const uint8_t* rowBytes(const TexLevel& l, int y, int bits) {
   return l.data + static_cast<size_t>(y) * l.bufferWidth * bits / 8;
 }
 
-// fetchRowNearest's texels: x = wrap((u0 + i * du) >> 16), y wrapped. May
-// answer with the texture's own row when inPlace allows it.
-const uint32_t* nearestRow(const TextureState& t, int level, int y, int64_t u0, int64_t du, int n, bool inPlace,
-                           Scratch& s) {
-  const TexLevel& l = t.level[level];
-  uint32_t* out = s.texel;
-  y = wrap(y, l.height, t.clampV);
-  int64_t first = u0 >> 16, last = (u0 + du * (n - 1)) >> 16;
-  bool inside = std::min(first, last) >= 0 && std::max(first, last) < l.width;
-  if (!inside) {
-    for (int i = 0; i < n; ++i, u0 += du) {
-      int64_t x = u0 >> 16;
-      int xi = static_cast<int>(std::clamp<int64_t>(x, -(1 << 24), 1 << 24));
-      out[i] = fetchTexel(t, l, wrap(xi, l.width, t.clampU), y);
-    }
-    return out;
+// fetchRowNearest's texels: x = wrap((u0 + i * du) >> 16), y wrapped, with
+// what does not change from row to row found once.
+class NearestRows {
+ public:
+  NearestRows(const TextureState& t, int level, int64_t u0, int64_t du, int n, bool inPlace)
+      : t_(t), l_(t.level[level]), u0_(u0), du_(du), n_(n) {
+    int64_t last = (u0 + du * (n - 1)) >> 16;
+    first_ = u0 >> 16;
+    inside_ = std::min(first_, last) >= 0 && std::max(first_, last) < l_.width;
+    contiguous_ = du == 65536;
+    inPlace_ = inPlace && inside_ && contiguous_ && t.format == psm::k8888;
   }
-  bool contiguous = du == 65536;
-  switch (t.format) {
-    case psm::kIndex8: {
-      const uint8_t* row = rowBytes(l, y, 8);
-      if (contiguous) {
-        const uint8_t* p = row + first;
-        for (int i = 0; i < n; ++i) out[i] = t.lut[p[i]];
-      } else {
-        for (int i = 0; i < n; ++i, u0 += du) out[i] = t.lut[row[u0 >> 16]];
-      }
-      return out;
-    }
-    case psm::kIndex4: {
-      const uint8_t* row = rowBytes(l, y, 4);
+
+  bool insideContiguous() const { return inside_ && contiguous_; }
+  // The first texel of row y (wrapped) for an 8-bit texture.
+  const uint8_t* indices(int y) const { return rowBytes(l_, wrap(y, l_.height, t_.clampV), 8) + first_; }
+
+  // May answer with the texture's own row when inPlace allowed it.
+  const uint32_t* row(int y, Scratch& s) const {
+    const TextureState& t = t_;
+    const TexLevel& l = l_;
+    uint32_t* out = s.texel;
+    int n = n_;
+    int64_t u0 = u0_, du = du_;
+    y = wrap(y, l.height, t.clampV);
+    if (!inside_) {
       for (int i = 0; i < n; ++i, u0 += du) {
         int64_t x = u0 >> 16;
-        uint8_t b = row[x >> 1];
-        out[i] = t.lut[(x & 1) ? b >> 4 : b & 0xF];
+        int xi = static_cast<int>(std::clamp<int64_t>(x, -(1 << 24), 1 << 24));
+        out[i] = fetchTexel(t, l, wrap(xi, l.width, t.clampU), y);
       }
       return out;
     }
-    case psm::k5650:
-    case psm::k5551:
-    case psm::k4444: {
-      const uint8_t* row = rowBytes(l, y, 16);
-      if (contiguous) {
-        kernels().decode16(t.format, row + 2 * first, n, out);
-      } else {
-        for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&s.raw[i], row + 2 * (u0 >> 16), 2);
-        kernels().decode16(t.format, reinterpret_cast<const uint8_t*>(s.raw), n, out);
+    switch (t.format) {
+      case psm::kIndex8: {
+        const uint8_t* row = rowBytes(l, y, 8);
+        if (contiguous_) {
+          kernels().lookup8(row + first_, t.lut, n, out);
+        } else {
+          for (int i = 0; i < n; ++i, u0 += du) out[i] = t.lut[row[u0 >> 16]];
+        }
+        return out;
       }
-      return out;
-    }
-    case psm::k8888: {
-      const uint8_t* row = rowBytes(l, y, 32);
-      if (contiguous) {
-        if (inPlace && (reinterpret_cast<uintptr_t>(row) & 3) == 0)
-          return reinterpret_cast<const uint32_t*>(row) + first;
-        std::memcpy(out, row + 4 * first, static_cast<size_t>(n) * 4);
-      } else {
-        for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&out[i], row + 4 * (u0 >> 16), 4);
+      case psm::kIndex4: {
+        const uint8_t* row = rowBytes(l, y, 4);
+        for (int i = 0; i < n; ++i, u0 += du) {
+          int64_t x = u0 >> 16;
+          uint8_t b = row[x >> 1];
+          out[i] = t.lut[(x & 1) ? b >> 4 : b & 0xF];
+        }
+        return out;
       }
-      return out;
+      case psm::k5650:
+      case psm::k5551:
+      case psm::k4444: {
+        const uint8_t* row = rowBytes(l, y, 16);
+        if (contiguous_) {
+          kernels().decode16(t.format, row + 2 * first_, n, out);
+        } else {
+          for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&s.raw[i], row + 2 * (u0 >> 16), 2);
+          kernels().decode16(t.format, reinterpret_cast<const uint8_t*>(s.raw), n, out);
+        }
+        return out;
+      }
+      case psm::k8888: {
+        const uint8_t* row = rowBytes(l, y, 32);
+        if (inPlace_ && (reinterpret_cast<uintptr_t>(row) & 3) == 0)
+          return reinterpret_cast<const uint32_t*>(row) + first_;
+        if (contiguous_) {
+          std::memcpy(out, row + 4 * first_, static_cast<size_t>(n) * 4);
+        } else {
+          for (int i = 0; i < n; ++i, u0 += du) std::memcpy(&out[i], row + 4 * (u0 >> 16), 4);
+        }
+        return out;
+      }
+      default:
+        for (int i = 0; i < n; ++i, u0 += du) out[i] = fetchTexel(t, l, static_cast<int>(u0 >> 16), y);
+        return out;
     }
-    default:
-      for (int i = 0; i < n; ++i, u0 += du) out[i] = fetchTexel(t, l, static_cast<int>(u0 >> 16), y);
-      return out;
   }
+
+ private:
+  const TextureState& t_;
+  const TexLevel& l_;
+  int64_t u0_, du_, first_;
+  int n_;
+  bool inside_, contiguous_, inPlace_;
+};
+
+// The texel row of sprite row py: floor(vc + (py - py0) * dv), in integers
+// when the set-up found that exact.
+int texelRow(const Job& j, int py) {
+  if (j.rowsFixed) return static_cast<int>((j.vcFixed + (py - j.py0) * j.dvFixed) >> kRowFraction);
+  return static_cast<int>(std::floor(j.vc + (py - j.py0) * j.dv));
 }
 
 // Texels (x[i], y) of a level, x and y within it, as fetchTexel reads them.
@@ -297,22 +337,23 @@ void texelsAt(const TextureState& t, const TexLevel& l, int y, const int32_t* x,
 }
 
 // The first filtering pass of texel row y, kept while the job lasts unless
-// the job draws into its own texture.
-const uint16_t* filteredRow(const Job& j, int y, int keep, Scratch& s) {
+// the job draws into its own texture; its slot in s.filtered. keep: a slot
+// not to take.
+int filteredRow(const Job& j, int y, int keep, Scratch& s) {
   if (s.filteredJob != j.id) {
     s.filteredJob = j.id;
     s.filteredRow[0] = s.filteredRow[1] = -1;
   }
   for (int k = 0; k < 2; ++k)
-    if (s.filteredRow[k] == y && !j.selfRead) return s.filtered[k];
+    if (s.filteredRow[k] == y && !j.selfRead) return k;
   int slot = keep == 0 ? 1 : 0;
   const TextureState& t = *j.ts;
   int n = j.px1 - j.px0;
   texelsAt(t, t.level[j.level], y, j.xa, n, s, s.ca);
   texelsAt(t, t.level[j.level], y, j.xb, n, s, s.cb);
-  kernels().filterRow(s.ca, s.cb, j.fx, n, s.filtered[slot]);
+  kernels().filterRow(s.ca, s.cb, j.fx, n, s.filtered[slot][0], s.filtered[slot][1]);
   s.filteredRow[slot] = y;
-  return s.filtered[slot];
+  return slot;
 }
 
 void drawLinear(const Job& j, const Band& band, Scratch& s) {
@@ -322,35 +363,64 @@ void drawLinear(const Job& j, const Band& band, Scratch& s) {
   float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
   int n = j.px1 - j.px0;
   const uint16_t* z = j.needZ ? s.z : nullptr;
+  Fragments out(*j.rs, j.needZ, j.checkRange);
   forRows(band, j.py0, j.py1, [&](int py) {
     float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
     float vv = (dh ? vrow * mv : vrow) - 0.5f;
     int y0 = floorToInt(vv);
     uint32_t fy = fraction256(vv, y0);
-    int ya = wrap(y0, l.height, t.clampV);
-    const uint16_t* top = filteredRow(j, ya, -1, s);
-    const uint16_t* bottom = top;
-    if (fy != 0) {
-      int yb = wrap(y0 + 1, l.height, t.clampV);
-      bottom = filteredRow(j, yb, top == s.filtered[0] ? 0 : 1, s);
-    }
-    kernels().filterColumns(top, bottom, fy, n, s.texel);
+    int top = filteredRow(j, wrap(y0, l.height, t.clampV), -1, s);
+    int bottom = fy == 0 ? top : filteredRow(j, wrap(y0 + 1, l.height, t.clampV), top, s);
+    kernels().filterColumns(s.filtered[top][0], s.filtered[top][1], s.filtered[bottom][0], s.filtered[bottom][1], fy, n,
+                            s.texel);
     textureConst(t, j.color, s.texel, n);
-    writeFragments(*j.rs, py, j.px0, n, s.texel, z, j.checkRange, s);
+    out.write(py, j.px0, n, s.texel, z, s.pass);
   });
 }
 
+// writeIndexedRow5650's pixels in its order, for a texture the row draws into.
+void indexedInPlace(const Job& j, const Fragments& out, const uint8_t* texels, int py) {
+  const TextureState& t = *j.ts;
+  uint16_t* row = reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
+  int skip = out.skip();
+  for (int i = 0; i < j.px1 - j.px0; ++i) {
+    uint32_t c = t.lut[texels[i]];
+    if (static_cast<int>(c >> 24) <= skip) continue;
+    uint32_t packed[1] = {c};
+    if (out.fastOver()) {
+      kernels().over5650(row + i, packed, nullptr, skip, 1);
+    } else {
+      kernels().replace5650(row + i, packed, nullptr, skip, 1);
+    }
+  }
+}
+
 void drawNearest(const Job& j, const Band& band, Scratch& s) {
-  const RenderState& rs = *j.rs;
   const TextureState& t = *j.ts;
   int n = j.px1 - j.px0;
   const uint16_t* z = j.needZ ? s.z : nullptr;
   bool identity = functionIsIdentity(t, j.color);
+  NearestRows texels(t, j.level, j.u0, j.ustep, n, identity && !j.selfRead);
+  Fragments out(*j.rs, j.needZ, j.checkRange);
+  if (t.format == psm::kIndex8 && identity && out.fast5650() && texels.insideContiguous()) {
+    // The game's sprite, which the reference draws texel by texel, each
+    // stored before the next is read.
+    if (j.selfRead) {
+      forRows(band, j.py0, j.py1, [&](int py) { indexedInPlace(j, out, texels.indices(texelRow(j, py)), py); });
+      return;
+    }
+    int rows = 0;
+    forRows(band, j.py0, j.py1, [&](int py) {
+      s.dstRows[rows] = reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
+      s.srcRows[rows++] = texels.indices(texelRow(j, py));
+    });
+    kernels().indexedRows5650(s.dstRows, s.srcRows, rows, n, t.lut, out.fastOver(), out.skip());
+    return;
+  }
   forRows(band, j.py0, j.py1, [&](int py) {
-    int y = static_cast<int>(std::floor(j.vc + (py - j.py0) * j.dv));
-    const uint32_t* texel = nearestRow(t, j.level, y, j.u0, j.ustep, n, identity && !j.selfRead, s);
+    const uint32_t* texel = texels.row(texelRow(j, py), s);
     if (!identity) textureConst(t, j.color, s.texel, n);
-    writeFragments(rs, py, j.px0, n, texel, z, j.checkRange, s);
+    out.write(py, j.px0, n, texel, z, s.pass);
   });
 }
 
@@ -360,7 +430,7 @@ void drawCopy5650(const Job& j, const Band& band) {
   const TexLevel& tl = t.level[j.level];
   int n = j.px1 - j.px0;
   forRows(band, j.py0, j.py1, [&](int py) {
-    int y = static_cast<int>(std::floor(j.vc + (py - j.py0) * j.dv));
+    int y = texelRow(j, py);
     y = t.clampV ? std::clamp(y, 0, tl.height - 1) : (y & (tl.height - 1));
     const uint8_t* src = tl.data + (static_cast<size_t>(y) * tl.bufferWidth + static_cast<size_t>(j.u0 >> 16)) * 2;
     std::memmove(rs.frame + (static_cast<size_t>(py) * rs.frameStride + j.px0) * 2, src, static_cast<size_t>(n) * 2);
@@ -372,12 +442,13 @@ void drawGeneral(const Job& j, const Band& band, Scratch& s) {
   int n = j.px1 - j.px0;
   const uint16_t* z = j.needZ ? s.z : nullptr;
   for (int i = 0; i < n; ++i) s.u[i] = static_cast<float>(j.as + ((j.px0 + i + 0.5) - j.ax) * j.dudx);
+  Fragments out(*j.rs, j.needZ, j.checkRange);
   forRows(band, j.py0, j.py1, [&](int py) {
     float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
     std::fill_n(s.v, n, vrow);
     sampleSpan(t, s.u, s.v, nullptr, j.lod, n, s.texel);
     textureConst(t, j.color, s.texel, n);
-    writeFragments(*j.rs, py, j.px0, n, s.texel, z, j.checkRange, s);
+    out.write(py, j.px0, n, s.texel, z, s.pass);
   });
 }
 
@@ -387,6 +458,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   const TextureState* ts = rs.textured ? j.ts : nullptr;
   const Plane* plane = tr.plane;
   bool perspective = tr.perspective, needZ = tr.needZ, colorConst = tr.colorConst;
+  Fragments fragments(rs, needZ, perspective);
   forRows(band, tr.py0, tr.py1 + 1, [&](int py) {
     int row = py - tr.py0;
     int x = tr.x[row], n = tr.n[row];
@@ -453,7 +525,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     } else if (colorConst) {
       std::fill_n(s.color, n, tr.constColor);
     }
-    writeFragments(rs, py, x, n, out, needZ ? s.z : nullptr, perspective, s);
+    fragments.write(py, x, n, out, needZ ? s.z : nullptr, s.pass);
   });
 }
 
@@ -465,11 +537,12 @@ void draw(const Job& j, const Band& band, Scratch& s) {
   if (j.kind != Kind::kTriangle && j.needZ) std::fill_n(s.z, n, j.z);
   switch (j.kind) {
     case Kind::kClear: forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, j.color, j.z); }); return;
-    case Kind::kFlat:
+    case Kind::kFlat: {
       std::fill_n(s.color, n, j.color);
-      forRows(band, j.py0, j.py1,
-              [&](int py) { writeFragments(rs, py, j.px0, n, s.color, j.needZ ? s.z : nullptr, j.checkRange, s); });
+      Fragments out(rs, j.needZ, j.checkRange);
+      forRows(band, j.py0, j.py1, [&](int py) { out.write(py, j.px0, n, s.color, j.needZ ? s.z : nullptr, s.pass); });
       return;
+    }
     case Kind::kCopy5650: drawCopy5650(j, band); return;
     case Kind::kNearest: drawNearest(j, band, s); return;
     case Kind::kLinear: drawLinear(j, band, s); return;

@@ -15,6 +15,8 @@ struct Band {
   int index = 0, count = 1;
 };
 
+constexpr int kRowFraction = 20;
+
 // A triangle as the reference sets it up, with its span on every row.
 struct TriangleSetup {
   int py0 = 0, py1 = 0;  // rows, end inclusive
@@ -52,6 +54,10 @@ struct Job {
   int level = 0;
   int64_t u0 = 0, ustep = 0;  // kNearest, kCopy5650
   double vc = 0, dv = 0;
+  // vc and dv in units of 2^-kRowFraction, when they are whole numbers of
+  // them: every row's vc + row * dv is then exact, and its floor an integer's.
+  bool rowsFixed = false;
+  int64_t vcFixed = 0, dvFixed = 0;
   // kLinear, kGeneral: u and v as the reference finds them from the first vertex.
   float as = 0, ax = 0, at = 0, ay = 0;
   double dudx = 0, dvdy = 0;
@@ -68,10 +74,12 @@ struct Scratch {
   uint32_t color[kMaxSpan];
   uint32_t ca[kMaxSpan], cb[kMaxSpan];
   uint16_t raw[kMaxSpan];
+  uint16_t* dstRows[kMaxSpan];  // a band's rows of a sprite
+  const uint8_t* srcRows[kMaxSpan];
   uint16_t z[kMaxSpan];
   uint8_t pass[kMaxSpan];
   float u[kMaxSpan], v[kMaxSpan], lod[kMaxSpan];
-  uint16_t filtered[2][4 * kMaxSpan];
+  uint32_t filtered[2][2][kMaxSpan];  // even and odd channels (spans.h)
   int filteredRow[2] = {-1, -1};
   uint64_t filteredJob = ~0ull;
 };

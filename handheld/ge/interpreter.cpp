@@ -86,6 +86,8 @@ void Interpreter::configure(const RasterConfig& config) {
   fast_.setThreads(config.threads);
   raster_ = config.reference ? static_cast<RasterizerBase*>(&reference_) : &fast_;
   geometry_.setRasterizer(raster_);
+  // The reference's states hold more than the fast path's.
+  state_.renderDirty = state_.textureDirty = true;
   renderFresh_ = textureFresh_ = true;
 }
 
@@ -221,7 +223,7 @@ void Interpreter::primitive(uint32_t argument) {
   }
   if (render_.textured) {
     if (s.textureDirty) {
-      buildTextureState(s, texture_);
+      buildTextureState(s, texture_, !config_.reference);
       s.textureDirty = false;
       textureFresh_ = true;
     }

@@ -19,13 +19,17 @@ struct TextureFunction {
 
 struct SpanKernels {
   const char* name;
+  // out[i] = lut[index[i]]: 8-bit texels through their palette.
+  void (*lookup8)(const uint8_t* index, const uint32_t* lut, int n, uint32_t* out);
   // n contiguous 5650, 5551 or 4444 texels decoded.
   void (*decode16)(int format, const uint8_t* texels, int n, uint32_t* out);
-  // Linear filtering's first pass: per pixel and channel a * (256 - fx) + b * fx,
-  // four 16-bit channels a pixel, fx in 1/256.
-  void (*filterRow)(const uint32_t* a, const uint32_t* b, const uint8_t* fx, int n, uint16_t* out);
+  // Linear filtering's first pass: per pixel and channel a * (256 - fx) +
+  // b * fx, fx in 1/256; red and blue in the 16-bit halves of even[i], green
+  // and alpha in those of odd[i].
+  void (*filterRow)(const uint32_t* a, const uint32_t* b, const uint8_t* fx, int n, uint32_t* even, uint32_t* odd);
   // Its second pass: (top * (256 - fy) + bottom * fy) >> 16 per channel.
-  void (*filterColumns)(const uint16_t* top, const uint16_t* bottom, uint32_t fy, int n, uint32_t* out);
+  void (*filterColumns)(const uint32_t* topEven, const uint32_t* topOdd, const uint32_t* bottomEven,
+                        const uint32_t* bottomOdd, uint32_t fy, int n, uint32_t* out);
   // In place; f.color is the fragment colour of every pixel.
   void (*textureConst)(const TextureFunction& f, uint32_t* texel, int n);
   // Stores into 8888: replace, or source alpha over the destination; the
@@ -38,6 +42,12 @@ struct SpanKernels {
   void (*over5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n);
   // Twice source alpha against twice its complement.
   void (*doubleOver5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n);
+  // The game's sprite: rows of 8-bit texels shown through their palette
+  // into 5650 by the one-pass store (RenderState::fast): dst[r][i] from
+  // lut[src[r][i]], i < n; over: source alpha over the destination, or else
+  // replacing it.
+  void (*indexedRows5650)(uint16_t* const* dst, const uint8_t* const* src, int rows, int n, const uint32_t* lut,
+                          bool over, int skipAtOrBelow);
   // Clears: p[i] = (p[i] & keep) | put.
   void (*fill32)(uint32_t* p, uint32_t keep, uint32_t put, int n);
   void (*fill16)(uint16_t* p, uint16_t keep, uint16_t put, int n);

@@ -1,16 +1,22 @@
 // The span kernels of spans.h, written once over the compiler's vector types
 // and compiled once per instruction set: the including file defines
-// KZ6_SPAN_BYTES (the vector width) and KZ6_SPAN_NS (its namespace) and may
-// switch the target first. Nothing here may be a template or inline function
-// with external linkage, so no copy built for one instruction set can stand
-// in for another; hence no standard library either.
+// KZ6_SPAN_BYTES (the vector width), KZ6_SPAN_NS (its namespace) and
+// KZ6_SPAN_NAME, and may switch the target first. Nothing here may be a
+// template or inline function with external linkage, so that no copy built
+// for one instruction set stands in for another; hence no standard library.
 //
-// Every step is the reference's integer arithmetic on each channel: 8-bit
-// channels widened to 16-bit lanes never exceed 255 * 256.
+// Every step is the reference's integer arithmetic on each channel. Colours
+// are worked on as two words a pixel, red and blue (even) or green and alpha
+// (odd) in their 16-bit halves, where no product of 8-bit values leaves its
+// half; 5650 pixels as one 16-bit lane each, channel by channel.
 #include <cstdint>
 
 #include "handheld/ge/commands.h"
 #include "handheld/ge/spans.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // Vectors wider than the instruction set are passed between functions here
 // only, all of them internal and inlined: their calling convention is moot.
@@ -20,17 +26,19 @@ namespace hh::ge::KZ6_SPAN_NS {
 namespace {
 
 constexpr int kBytes = KZ6_SPAN_BYTES;
-constexpr int G = kBytes / 4;  // pixels a step
+constexpr int G = kBytes / 4;   // 32-bit pixels a step
+constexpr int G2 = kBytes / 2;  // 16-bit pixels a step
 
-typedef uint8_t P8 __attribute__((vector_size(G)));             // a byte per pixel
-typedef uint32_t U32 __attribute__((vector_size(kBytes)));      // a pixel per lane
-typedef int32_t I32 __attribute__((vector_size(kBytes)));       // its masks
-typedef uint8_t U8 __attribute__((vector_size(kBytes)));        // a channel per lane
-typedef uint16_t U16 __attribute__((vector_size(2 * kBytes)));  // a widened channel per lane
-typedef int16_t I16 __attribute__((vector_size(2 * kBytes)));   // its masks
-typedef uint32_t W32 __attribute__((vector_size(4 * kBytes)));  // a channel in 32 bits per lane
-typedef uint16_t H16 __attribute__((vector_size(kBytes / 2)));  // a 16-bit pixel per lane
-typedef int16_t HI16 __attribute__((vector_size(kBytes / 2)));  // its masks
+typedef uint32_t U32 __attribute__((vector_size(kBytes)));      // G pixels
+typedef int32_t I32 __attribute__((vector_size(kBytes)));       // their masks
+typedef uint16_t P16 __attribute__((vector_size(kBytes)));      // 16-bit halves, or G2 5650 pixels
+typedef int16_t I16 __attribute__((vector_size(kBytes)));       // their masks
+typedef uint32_t Q32 __attribute__((vector_size(2 * kBytes)));  // G2 32-bit pixels
+typedef uint16_t H16 __attribute__((vector_size(kBytes / 2)));  // G 16-bit texels
+typedef uint8_t B8 __attribute__((vector_size(G)));             // a byte for each of G pixels
+typedef uint8_t B16 __attribute__((vector_size(G2)));           // a byte for each of G2 pixels
+
+constexpr uint32_t kLow = 0x00FF00FFu;
 
 template <class V>
 V load(const void* p) {
@@ -43,247 +51,312 @@ void store(void* p, V v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
-U16 widen(U32 p) { return __builtin_convertvector((U8)p, U16); }
-U32 narrow(U16 v) {
-  U8 b = __builtin_convertvector(v, U8);
-  return (U32)b;
-}
-U16 div255(U16 x) {
+P16 div255(P16 x) {
   x += 128;
   return (x + (x >> 8)) >> 8;
 }
-U32 splat(uint32_t v) { return U32{} + v; }
-// Each pixel's alpha in all four of its channels.
-U32 alphaOf(U32 p) {
-  U32 a = p >> 24;
-  return a | a << 8 | a << 16 | a << 24;
-}
-// True in the alpha lane of each pixel.
-I16 alphaLanes() { return widen(splat(0xFF000000u)) != 0; }
+P16 at255(P16 x) { return (I16)x > 255 ? P16{} + 255 : x; }
+U32 halves(U32 v) { return v | v << 16; }  // an 8-bit value into both halves
 
-I32 passOf(const uint8_t* pass) {
-  P8 p = load<P8>(pass);
-  return __builtin_convertvector(p, I32) != 0;
-}
-HI16 passOf16(const uint8_t* pass) {
-  P8 p = load<P8>(pass);
-  return __builtin_convertvector(p, HI16) != 0;
-}
-// Pixels at or below the alpha threshold (none for -1).
-I32 atOrBelow(U32 s, int threshold) {
-  if (threshold < 0) return I32{};
-  return (s >> 24) <= static_cast<uint32_t>(threshold);
+// (a * b) >> 16 of 16-bit lanes.
+P16 mulhi(P16 a, P16 b) {
+#if defined(__x86_64__) && KZ6_SPAN_BYTES == 32
+  return (P16)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
+#elif defined(__x86_64__)
+  return (P16)_mm_mulhi_epu16((__m128i)a, (__m128i)b);
+#else
+  typedef uint32_t W __attribute__((vector_size(2 * kBytes)));
+  return __builtin_convertvector((__builtin_convertvector(a, W) * __builtin_convertvector(b, W)) >> 16, P16);
+#endif
 }
 
-U32 widen5(U32 v) { return (v << 3) | (v >> 2); }
-U32 widen6(U32 v) { return (v << 2) | (v >> 4); }
-U32 rgb5650(H16 d) {
-  U32 v = __builtin_convertvector(d, U32);
-  return widen5(v & 0x1F) | widen6((v >> 5) & 0x3F) << 8 | widen5(v >> 11) << 16;
-}
-H16 pack5650(U32 c) {
-  U32 v = (c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11;
-  return __builtin_convertvector(v, H16);
-}
+U32 even(U32 c) { return c & kLow; }
+U32 odd(U32 c) { return (c >> 8) & kLow; }
+U32 join(P16 e, P16 o) { return (U32)e | (U32)o << 8; }
 
-// Runs op on G pixels at a time of a row of Dst (uint32_t or uint16_t), the
-// pixels whose pass is 0 keeping their destination; the last, short group
-// works on copies.
-template <class Dst, class DV, class Op, class Mask>
-void eachGroup(Dst* row, const uint32_t* color, const uint8_t* pass, int n, Op op, Mask maskOf) {
+I32 passOf(const uint8_t* pass) { return __builtin_convertvector(load<B8>(pass), I32) != 0; }
+I16 passOf16(const uint8_t* pass) { return __builtin_convertvector(load<B16>(pass), I16) != 0; }
+
+// Runs step on every G (32-bit pixels) or G2 (16-bit pixels) of n; the last,
+// short step works on copies, the pixels beyond n passing none.
+template <int Step, class Dst, class F>
+void rows(Dst* row, const uint32_t* color, const uint8_t* pass, int n, F step) {
   int i = 0;
-  for (; i + G <= n; i += G) {
-    DV d = load<DV>(row + i);
-    DV r = op(load<U32>(color + i), d);
-    if (pass) r = maskOf(pass + i) ? r : d;
-    store(row + i, r);
-  }
+  for (; i + Step <= n; i += Step) step(row + i, color + i, pass ? pass + i : nullptr);
   if (i == n) return;
   int k = n - i;
-  Dst dt[G] = {};
-  uint32_t ct[G] = {};
-  uint8_t pt[G] = {};
+  Dst dt[Step] = {};
+  uint32_t ct[Step] = {};
+  uint8_t pt[Step] = {};
   __builtin_memcpy(dt, row + i, sizeof(Dst) * k);
   __builtin_memcpy(ct, color + i, 4 * k);
   for (int j = 0; j < k; ++j) pt[j] = pass ? pass[i + j] : 1;
-  DV d = load<DV>(dt);
-  DV r = op(load<U32>(ct), d);
-  r = maskOf(pt) ? r : d;
-  store(dt, r);
+  step(dt, ct, pt);
   __builtin_memcpy(row + i, dt, sizeof(Dst) * k);
 }
 
-template <class Op>
-void eachGroup32(uint32_t* row, const uint32_t* color, const uint8_t* pass, int n, Op op) {
-  eachGroup<uint32_t, U32>(row, color, pass, n, op, passOf);
-}
-template <class Op>
-void eachGroup16(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n, Op op) {
-  eachGroup<uint16_t, H16>(row, color, pass, n, op, passOf16);
-}
+// ---- texels ----
 
-// Source alpha over the destination on widened channels: div255 of
-// s * a + d * (255 - a), which never exceeds 255 * 255.
-U16 over(U16 s, U16 d, U16 a) { return div255(s * a + d * (255 - a)); }
+void lookup8(const uint8_t* index, const uint32_t* lut, int n, uint32_t* out) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t a = lut[index[i]], b = lut[index[i + 1]], c = lut[index[i + 2]], d = lut[index[i + 3]];
+    out[i] = a, out[i + 1] = b, out[i + 2] = c, out[i + 3] = d;
+  }
+  for (; i < n; ++i) out[i] = lut[index[i]];
+}
 
 void decode16(int format, const uint8_t* texels, int n, uint32_t* out) {
-  auto one = [format](H16 raw) {
-    U32 v = __builtin_convertvector(raw, U32);
+  auto w5 = [](U32 c) { return (c << 3) | (c >> 2); };
+  auto w4 = [](U32 c) { return (c << 4) | c; };
+  auto one = [&](uint32_t* o, const uint8_t* t) {
+    U32 v = __builtin_convertvector(load<H16>(t), U32);
+    U32 c;
     switch (format) {
-      case psm::k5650: return rgb5650(raw) | 0xFF000000u;
+      case psm::k5650:
+        c = w5(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | w5((v >> 11) & 0x1F) << 16 | 0xFF000000u;
+        break;
       case psm::k5551:
-        return widen5(v & 0x1F) | widen5((v >> 5) & 0x1F) << 8 | widen5((v >> 10) & 0x1F) << 16 |
-               ((v & 0x8000) != 0 ? splat(0xFF000000u) : splat(0));
-      default:
-        return (v & 0xF) * 17 | ((v >> 4) & 0xF) * 17 << 8 | ((v >> 8) & 0xF) * 17 << 16 | ((v >> 12) & 0xF) * 17 << 24;
+        c = w5(v & 0x1F) | w5((v >> 5) & 0x1F) << 8 | w5((v >> 10) & 0x1F) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
+        break;
+      default: c = w4(v & 0xF) | w4((v >> 4) & 0xF) << 8 | w4((v >> 8) & 0xF) << 16 | w4(v >> 12) << 24; break;
     }
+    store(o, c);
   };
   int i = 0;
-  for (; i + G <= n; i += G) store(out + i, one(load<H16>(texels + 2 * i)));
+  for (; i + G <= n; i += G) one(out + i, texels + 2 * i);
   if (i == n) return;
-  uint16_t t[G] = {};
+  uint8_t t[2 * G] = {};
   uint32_t o[G];
   __builtin_memcpy(t, texels + 2 * i, 2 * (n - i));
-  store(o, one(load<H16>(t)));
+  one(o, t);
   __builtin_memcpy(out + i, o, 4 * (n - i));
 }
 
-void filterRow(const uint32_t* a, const uint32_t* b, const uint8_t* fx, int n, uint16_t* out) {
-  auto one = [](U32 ca, U32 cb, P8 f) {
-    U32 w = __builtin_convertvector(f, U32);
-    U16 fw = widen(w | w << 8 | w << 16 | w << 24);
-    return widen(ca) * (256 - fw) + widen(cb) * fw;
+void filterRow(const uint32_t* a, const uint32_t* b, const uint8_t* fx, int n, uint32_t* even_, uint32_t* odd_) {
+  auto one = [](const uint32_t* pa, const uint32_t* pb, const uint8_t* pf, uint32_t* pe, uint32_t* po) {
+    U32 ca = load<U32>(pa), cb = load<U32>(pb);
+    U32 w = halves(__builtin_convertvector(load<B8>(pf), U32));
+    P16 fw = (P16)w, gw = (P16)(0x01000100u - w);
+    store(pe, (P16)even(ca) * gw + (P16)even(cb) * fw);
+    store(po, (P16)odd(ca) * gw + (P16)odd(cb) * fw);
   };
   int i = 0;
-  for (; i + G <= n; i += G) store(out + 4 * i, one(load<U32>(a + i), load<U32>(b + i), load<P8>(fx + i)));
+  for (; i + G <= n; i += G) one(a + i, b + i, fx + i, even_ + i, odd_ + i);
   if (i == n) return;
-  uint32_t ta[G] = {}, tb[G] = {};
+  uint32_t ta[G] = {}, tb[G] = {}, te[G], to[G];
   uint8_t tf[G] = {};
-  uint16_t o[4 * G];
   __builtin_memcpy(ta, a + i, 4 * (n - i));
   __builtin_memcpy(tb, b + i, 4 * (n - i));
   __builtin_memcpy(tf, fx + i, n - i);
-  store(o, one(load<U32>(ta), load<U32>(tb), load<P8>(tf)));
-  __builtin_memcpy(out + 4 * i, o, 8 * (n - i));
+  one(ta, tb, tf, te, to);
+  __builtin_memcpy(even_ + i, te, 4 * (n - i));
+  __builtin_memcpy(odd_ + i, to, 4 * (n - i));
 }
 
-void filterColumns(const uint16_t* top, const uint16_t* bottom, uint32_t fy, int n, uint32_t* out) {
-  if (fy == 0) {  // the bottom row has no weight: top * 256 >> 16
-    auto one = [](U16 t) { return narrow(t >> 8); };
-    int i = 0;
-    for (; i + G <= n; i += G) store(out + i, one(load<U16>(top + 4 * i)));
-    if (i == n) return;
-    uint16_t tt[4 * G] = {};
-    uint32_t o[G];
-    __builtin_memcpy(tt, top + 4 * i, 8 * (n - i));
-    store(o, one(load<U16>(tt)));
-    __builtin_memcpy(out + i, o, 4 * (n - i));
-    return;
-  }
-  uint32_t gy = 256 - fy;
-  auto one = [gy, fy](U16 t, U16 b) {
-    W32 v = (__builtin_convertvector(t, W32) * gy + __builtin_convertvector(b, W32) * fy) >> 16;
-    return narrow(__builtin_convertvector(v, U16));
+void filterColumns(const uint32_t* te, const uint32_t* to, const uint32_t* be, const uint32_t* bo, uint32_t fy, int n,
+                   uint32_t* out) {
+  const P16 wt = P16{} + static_cast<uint16_t>(256 - fy), wb = P16{} + static_cast<uint16_t>(fy);
+  // (t * wt + b * wb) >> 16 from the halves of the two products.
+  auto field = [&](P16 t, P16 b) {
+    P16 lo1 = t * wt, lo = lo1 + b * wb;
+    return mulhi(t, wt) + mulhi(b, wb) - (P16)(lo < lo1);
+  };
+  auto one = [&](uint32_t* o, const uint32_t* pte, const uint32_t* pto, const uint32_t* pbe, const uint32_t* pbo) {
+    if (fy == 0) {  // top * 256 >> 16
+      store(o, ((load<U32>(pte) >> 8) & kLow) | ((load<U32>(pto) >> 8) & kLow) << 8);
+      return;
+    }
+    store(o, join(field(load<P16>(pte), load<P16>(pbe)), field(load<P16>(pto), load<P16>(pbo))));
   };
   int i = 0;
-  for (; i + G <= n; i += G) store(out + i, one(load<U16>(top + 4 * i), load<U16>(bottom + 4 * i)));
+  for (; i + G <= n; i += G) one(out + i, te + i, to + i, be + i, bo + i);
   if (i == n) return;
-  uint16_t tt[4 * G] = {}, tb[4 * G] = {};
-  uint32_t o[G];
-  __builtin_memcpy(tt, top + 4 * i, 8 * (n - i));
-  __builtin_memcpy(tb, bottom + 4 * i, 8 * (n - i));
-  store(o, one(load<U16>(tt), load<U16>(tb)));
+  uint32_t a[G] = {}, b[G] = {}, c[G] = {}, d[G] = {}, o[G];
+  __builtin_memcpy(a, te + i, 4 * (n - i));
+  __builtin_memcpy(b, to + i, 4 * (n - i));
+  __builtin_memcpy(c, be + i, 4 * (n - i));
+  __builtin_memcpy(d, bo + i, 4 * (n - i));
+  one(o, a, b, c, d);
   __builtin_memcpy(out + i, o, 4 * (n - i));
 }
 
-void textureConst(const TextureFunction& f, uint32_t* texel, int n) {
-  const I16 isAlpha = alphaLanes();
-  const U16 fc = widen(splat(f.color));
-  const U16 env = widen(splat(f.env));
-  const int fn = f.function;
-  const bool rgba = f.rgba, doubling = f.doubling;
-  auto one = [&](U32 p) {
-    U16 t = widen(p);
-    U16 rgb, a;
+// ---- the texture function ----
+
+template <int Fn, bool Rgba, bool Doubling>
+void textureAs(const TextureFunction& f, uint32_t* texel, int n) {
+  const U32 fe = U32{} + (f.color & kLow), fo = U32{} + ((f.color >> 8) & kLow);
+  const U32 ee = U32{} + (f.env & kLow), eo = U32{} + ((f.env >> 8) & kLow);
+  constexpr uint32_t kRgb = 0x0000FFFFu;  // green's half of the odd word
+  auto one = [&](uint32_t* p) {
+    U32 c = load<U32>(p);
+    P16 te = (P16)even(c), to = (P16)odd(c);
     // The alpha of modulate, blend and add.
-    U16 product = div255(t * fc);
-    switch (fn) {
+    U32 product = (U32)div255(to * (P16)fo);
+    U32 alpha = Rgba ? product : fo;
+    U32 re, ro;
+    switch (Fn) {
       case tfx::kDecal: {
-        U16 ta = widen(alphaOf(p));
-        rgb = rgba ? div255(t * ta + fc * (255 - ta)) : t;
-        a = fc;
+        if (Rgba) {
+          P16 ta = (P16)halves(c >> 24);
+          re = (U32)div255(te * ta + (P16)fe * (255 - ta));
+          ro = (U32)div255(to * ta + (P16)fo * (255 - ta));
+        } else {
+          re = (U32)te, ro = (U32)to;
+        }
+        alpha = fo;
         break;
       }
       case tfx::kBlend:
-        rgb = div255(fc * (255 - t) + env * t);
-        a = rgba ? product : fc;
+        re = (U32)div255((P16)fe * (255 - te) + (P16)ee * te);
+        ro = (U32)div255((P16)fo * (255 - to) + (P16)eo * to);
         break;
       case tfx::kReplace:
-        rgb = t;
-        a = rgba ? t : fc;
+        re = (U32)te, ro = (U32)to;
+        alpha = Rgba ? (U32)to : fo;
         break;
-      case tfx::kAdd: {
-        U16 sum = fc + t;
-        rgb = sum > 255 ? U16{} + 255 : sum;
-        a = rgba ? product : fc;
+      case tfx::kAdd:
+        re = (U32)at255((P16)fe + te);
+        ro = (U32)at255((P16)fo + to);
         break;
-      }
       default:
-        rgb = product;
-        a = rgba ? product : fc;
+        re = (U32)div255(te * (P16)fe);
+        ro = product;
         break;
     }
-    if (doubling) {
-      U16 twice = rgb * 2;
-      rgb = twice > 255 ? U16{} + 255 : twice;
+    if (Doubling) {
+      re = (U32)at255((P16)re * 2);
+      ro = (U32)at255((P16)ro * 2);
     }
-    return narrow(isAlpha ? a : rgb);
+    store(p, join((P16)re, (P16)((ro & kRgb) | (alpha & ~kRgb))));
   };
   int i = 0;
-  for (; i + G <= n; i += G) store(texel + i, one(load<U32>(texel + i)));
+  for (; i + G <= n; i += G) one(texel + i);
   if (i == n) return;
   uint32_t t[G] = {};
   __builtin_memcpy(t, texel + i, 4 * (n - i));
-  store(t, one(load<U32>(t)));
+  one(t);
   __builtin_memcpy(texel + i, t, 4 * (n - i));
 }
 
+template <int Fn>
+void textureWith(const TextureFunction& f, uint32_t* texel, int n) {
+  if (f.rgba) {
+    f.doubling ? textureAs<Fn, true, true>(f, texel, n) : textureAs<Fn, true, false>(f, texel, n);
+  } else {
+    f.doubling ? textureAs<Fn, false, true>(f, texel, n) : textureAs<Fn, false, false>(f, texel, n);
+  }
+}
+
+void textureConst(const TextureFunction& f, uint32_t* texel, int n) {
+  switch (f.function) {
+    case tfx::kDecal: textureWith<tfx::kDecal>(f, texel, n); return;
+    case tfx::kBlend: textureWith<tfx::kBlend>(f, texel, n); return;
+    case tfx::kReplace: textureWith<tfx::kReplace>(f, texel, n); return;
+    case tfx::kAdd: textureWith<tfx::kAdd>(f, texel, n); return;
+    default: textureWith<tfx::kModulate>(f, texel, n); return;
+  }
+}
+
+// ---- stores into 8888 ----
+
+template <class Op>
+void rows8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n, Op op) {
+  rows<G>(reinterpret_cast<uint32_t*>(row), color, pass, n, [&](uint32_t* r, const uint32_t* c, const uint8_t* p) {
+    U32 d = load<U32>(r), v = op(load<U32>(c), d);
+    store(r, p ? (passOf(p) ? v : d) : v);
+  });
+}
+
 void replace8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n) {
-  eachGroup32(reinterpret_cast<uint32_t*>(row), color, pass, n,
-              [](U32 s, U32 d) { return (d & 0xFF000000u) | (s & 0xFFFFFFu); });
+  rows8888(row, color, pass, n, [](U32 s, U32 d) { return (d & 0xFF000000u) | (s & 0xFFFFFFu); });
 }
 
 void over8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n) {
-  eachGroup32(reinterpret_cast<uint32_t*>(row), color, pass, n, [](U32 s, U32 d) {
-    U32 blended = narrow(over(widen(s), widen(d), widen(alphaOf(s))));
-    return (d & 0xFF000000u) | (blended & 0xFFFFFFu);
+  rows8888(row, color, pass, n, [](U32 s, U32 d) {
+    U32 a = halves(s >> 24);
+    P16 sa = (P16)a, da = (P16)(kLow - a);
+    P16 e = div255((P16)even(s) * sa + (P16)even(d) * da), o = div255((P16)odd(s) * sa + (P16)odd(d) * da);
+    return (d & 0xFF000000u) | (join(e, o) & 0xFFFFFFu);
   });
 }
 
-void replace5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n) {
-  eachGroup16(row, color, pass, n, [skipAtOrBelow](U32 s, H16 d) {
-    HI16 skip = __builtin_convertvector(atOrBelow(s, skipAtOrBelow), HI16);
-    return skip ? d : pack5650(s);
+// ---- stores into 5650 ----
+
+struct Channels {
+  P16 r, g, b, a;
+};
+Channels channels(const uint32_t* color) {
+  Q32 s = load<Q32>(color);
+  return {__builtin_convertvector(s & 0xFF, P16), __builtin_convertvector((s >> 8) & 0xFF, P16),
+          __builtin_convertvector((s >> 16) & 0xFF, P16), __builtin_convertvector(s >> 24, P16)};
+}
+P16 pack5650(P16 r, P16 g, P16 b) { return (r >> 3) | (g >> 2) << 5 | (b >> 3) << 11; }
+
+// op(colour, destination, its channels) on G2 pixels; pixels that do not pass,
+// or whose alpha is at or below skipAtOrBelow, keep their destination.
+template <class Op>
+void rows5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n, Op op) {
+  rows<G2>(row, color, pass, n, [&](uint16_t* r, const uint32_t* c, const uint8_t* p) {
+    P16 d = load<P16>(r);
+    Channels s = channels(c);
+    P16 v = op(s, d);
+    if (skipAtOrBelow >= 0) v = (I16)s.a <= static_cast<int16_t>(skipAtOrBelow) ? d : v;
+    store(r, p ? (passOf16(p) ? v : d) : v);
   });
+}
+
+P16 widen5(P16 v) { return (v << 3) | (v >> 2); }
+P16 widen6(P16 v) { return (v << 2) | (v >> 4); }
+
+void replace5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n) {
+  rows5650(row, color, pass, skipAtOrBelow, n, [](const Channels& s, P16) { return pack5650(s.r, s.g, s.b); });
 }
 
 void over5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n) {
-  eachGroup16(row, color, pass, n, [skipAtOrBelow](U32 s, H16 d) {
-    HI16 skip = __builtin_convertvector(atOrBelow(s, skipAtOrBelow), HI16);
-    H16 blended = pack5650(narrow(over(widen(s), widen(rgb5650(d)), widen(alphaOf(s)))));
-    return skip ? d : blended;
+  rows5650(row, color, pass, skipAtOrBelow, n, [](const Channels& s, P16 d) {
+    P16 ia = 255 - s.a;
+    P16 r = div255(s.r * s.a + widen5(d & 0x1F) * ia);
+    P16 g = div255(s.g * s.a + widen6((d >> 5) & 0x3F) * ia);
+    P16 b = div255(s.b * s.a + widen5(d >> 11) * ia);
+    return pack5650(r, g, b);
   });
 }
 
 void doubleOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n) {
-  eachGroup16(row, color, pass, n, [](U32 s, H16 d) {
-    U16 a = widen(alphaOf(s));
-    U16 sum = widen(s) * a + widen(rgb5650(d)) * (255 - a);
-    // min(2 * sum, 255 * 255) without leaving 16 bits.
-    U16 twice = sum > 32512 ? U16{} + 65025 : sum * 2;
-    return pack5650(narrow(div255(twice)));
+  rows5650(row, color, pass, -1, n, [](const Channels& s, P16 d) {
+    P16 ia = 255 - s.a;
+    // div255(min(2 * x, 255 * 255)) without leaving 16 bits.
+    auto twice = [](P16 x) { return div255(x > 32512 ? P16{} + 65025 : x * 2); };
+    P16 r = twice(s.r * s.a + widen5(d & 0x1F) * ia);
+    P16 g = twice(s.g * s.a + widen6((d >> 5) & 0x3F) * ia);
+    P16 b = twice(s.b * s.a + widen5(d >> 11) * ia);
+    return pack5650(r, g, b);
   });
 }
+
+// Pixels from .. n - 1 of a row of 8-bit texels through their palette into
+// 5650.
+void indexedRow5650(uint16_t* row, const uint8_t* x, int from, int n, const uint32_t* lut, bool over,
+                    int skipAtOrBelow) {
+  uint32_t color[256];
+  for (int i = from; i < n; i += 256) {
+    int k = n - i < 256 ? n - i : 256;
+    lookup8(x + i, lut, k, color);
+    if (over) {
+      over5650(row + i, color, nullptr, skipAtOrBelow, k);
+    } else {
+      replace5650(row + i, color, nullptr, skipAtOrBelow, k);
+    }
+  }
+}
+
+[[maybe_unused]] void indexedRows5650(uint16_t* const* dst, const uint8_t* const* src, int rows, int n,
+                                      const uint32_t* lut, bool over, int skipAtOrBelow) {
+  for (int r = 0; r < rows; ++r) indexedRow5650(dst[r], src[r], 0, n, lut, over, skipAtOrBelow);
+}
+
+// ---- clears ----
 
 template <class T, class V>
 void fill(T* p, T keep, T put, int n) {
@@ -298,16 +371,18 @@ void fill(T* p, T keep, T put, int n) {
   for (; i < n; ++i) p[i] = static_cast<T>((p[i] & keep) | put);
 }
 
-typedef uint16_t F16 __attribute__((vector_size(kBytes)));
 void fill32(uint32_t* p, uint32_t keep, uint32_t put, int n) { fill<uint32_t, U32>(p, keep, put, n); }
-void fill16(uint16_t* p, uint16_t keep, uint16_t put, int n) { fill<uint16_t, F16>(p, keep, put, n); }
+void fill16(uint16_t* p, uint16_t keep, uint16_t put, int n) { fill<uint16_t, P16>(p, keep, put, n); }
 
 }  // namespace
 
+// A file with kernels of its own for this instruction set makes the table.
+#ifndef KZ6_SPAN_OWN_TABLE
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, decode16,    filterRow, filterColumns,  textureConst, replace8888,
-    over8888,      replace5650, over5650,  doubleOver5650, fill32,       fill16,
+    KZ6_SPAN_NAME, lookup8,     decode16, filterRow,      filterColumns,   textureConst, replace8888,
+    over8888,      replace5650, over5650, doubleOver5650, indexedRows5650, fill32,       fill16,
 };
+#endif
 
 }  // namespace hh::ge::KZ6_SPAN_NS

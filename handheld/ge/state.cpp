@@ -28,6 +28,16 @@ int bitsPerTexel(int format) {
   }
 }
 
+// Entry i (0..511) of the palette as loaded, as a colour.
+uint32_t paletteEntry(const GeState& s, int format, int i) {
+  if (format == psm::k8888) {
+    uint32_t v;
+    std::memcpy(&v, s.clut + 4 * (i & 255), 4);
+    return v;
+  }
+  return decodeColor(format, static_cast<uint32_t>(s.clut[2 * i] | s.clut[2 * i + 1] << 8));
+}
+
 }  // namespace
 
 uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth) {
@@ -178,7 +188,7 @@ void buildRenderState(const GeState& s, RenderState& out) {
   }
 }
 
-void buildTextureState(const GeState& s, TextureState& out) {
+void buildTextureState(const GeState& s, TextureState& out, bool lean) {
   const uint32_t* r = s.reg;
   out.valid = false;
   out.format = static_cast<int>(r[cmd::kTextureFormat] & 0xF);
@@ -216,24 +226,31 @@ void buildTextureState(const GeState& s, TextureState& out) {
     out.clutShift = static_cast<int>((pf >> 2) & 0x1F);
     out.clutMask = static_cast<int>((pf >> 8) & 0xFF);
     out.clutStart = static_cast<int>((pf >> 16) & 0x1F);
-    if (clutFormat == psm::k8888) {
+    bool identity = out.clutShift == 0 && out.clutMask == 0xFF && out.clutStart == 0;
+    // 4- and 8-bit indices read lut alone: lean, it comes straight from the palette.
+    bool direct = lean && out.format <= psm::kIndex8;
+    if (direct) {
+      // no clutColor
+    } else if (clutFormat == psm::k8888) {
       std::memcpy(out.clutColor, s.clut, 1024);
       std::memcpy(out.clutColor + 256, s.clut, 1024);
     } else {
-      for (int i = 0; i < 512; ++i)
-        out.clutColor[i] = decodeColor(clutFormat, static_cast<uint32_t>(s.clut[2 * i] | s.clut[2 * i + 1] << 8));
+      for (int i = 0; i < 512; ++i) out.clutColor[i] = paletteEntry(s, clutFormat, i);
     }
-    bool identity = out.clutShift == 0 && out.clutMask == 0xFF && out.clutStart == 0;
-    if (out.format == psm::kIndex8 && identity) {
+    if (out.format == psm::kIndex8 && identity && !direct) {
       std::memcpy(out.lut, out.clutColor, sizeof out.lut);
+    } else if (out.format == psm::kIndex8 && identity && clutFormat == psm::k8888) {
+      std::memcpy(out.lut, s.clut, sizeof out.lut);
     } else if (out.format <= psm::kIndex8) {
       int n = out.format == psm::kIndex4 ? 16 : 256;
-      for (int v = 0; v < n; ++v)
-        out.lut[v] = out.clutColor[(((v >> out.clutShift) & out.clutMask) | out.clutStart << 4) & 511];
+      for (int v = 0; v < n; ++v) {
+        int i = (((v >> out.clutShift) & out.clutMask) | out.clutStart << 4) & 511;
+        out.lut[v] = direct ? paletteEntry(s, clutFormat, i) : out.clutColor[i];
+      }
     }
   }
 
-  if (out.format == psm::kIndex4 || out.format == psm::kIndex8) {
+  if (!lean && (out.format == psm::kIndex4 || out.format == psm::kIndex8)) {
     for (int v = 0; v < 256; ++v) {
       uint32_t c = out.lut[v];
       out.lut5650[v] =

@@ -108,7 +108,9 @@ struct RenderState {
 
 // Decode the registers; the results say whether they can be drawn with.
 void buildRenderState(const GeState& s, RenderState& out);
-void buildTextureState(const GeState& s, TextureState& out);
+// lean: only what the fast rasterizer reads (no lut5650, and no clutColor
+// for 4- and 8-bit indices).
+void buildTextureState(const GeState& s, TextureState& out, bool lean = false);
 
 // Bytes a texture level occupies from its first texel to its last.
 uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "handheld/display/capture.h"
+#include "handheld/display/convert.h"
 #include "handheld/display/png.h"
 #include "handheld/host/host.h"
 #include "tests/handheld/display/helpers.h"
@@ -121,6 +122,35 @@ TEST_F(Display, OtherFormatsAreWidenedForTheBackEndAndTruncatedTo5650ForTheLog) 
     ASSERT_EQ(presented.size(), 1u);
     EXPECT_EQ(presented[0], std::vector<uint32_t>(kW * kH, c.shown0BGR));
     EXPECT_EQ(log(), line(1, referenceCrc(std::vector<uint16_t>(kW * kH, c.logged))));
+  }
+}
+
+TEST_F(Display, TheVectorConversionGivesThePixelByPixelPictureInEveryFormat) {
+  uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int format = PSP_DISPLAY_PIXEL_FORMAT_565; format <= PSP_DISPLAY_PIXEL_FORMAT_8888; ++format) {
+    int bpp = format == PSP_DISPLAY_PIXEL_FORMAT_8888 ? 4 : 2;
+    fill(kBufC, bpp, [&](int, int) { return next(); });
+    for (int stride : {480, 512, 487}) {
+      hh::display::FrameBuf fb{kBufC, stride, format};
+      std::vector<uint32_t> fast(kW * kH), reference(kW * kH);
+      hh::display::convertTo0BGR(fb, fast.data());
+      hh::display::useReferenceConversion(true);
+      hh::display::convertTo0BGR(fb, reference.data());
+      hh::display::useReferenceConversion(false);
+      EXPECT_EQ(fast, reference) << "format " << format << ", stride " << stride;
+      // Every instruction set's rows, at odd lengths and places too.
+      hh::display::RowConverter rows[4];
+      int count = hh::display::rowConverters(rows, 4);
+      const auto* src = static_cast<const uint8_t*>(hh::mem::ptr(kBufC, 8));
+      for (int k = 0; k < count; ++k)
+        for (int n : {1, 7, 17, 477}) {
+          std::vector<uint32_t> row(static_cast<size_t>(n));
+          rows[k](src + 3 * bpp, format, n, row.data());
+          std::vector<uint32_t> want(reference.begin() + 3, reference.begin() + 3 + n);
+          EXPECT_EQ(row, want) << "table " << k << ", format " << format << ", " << n << " pixels";
+        }
+    }
   }
 }
 

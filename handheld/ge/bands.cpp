@@ -2,52 +2,86 @@
 
 namespace hh::ge {
 
-BandPool::BandPool(int bands) : bands_(bands < 1 ? 1 : bands) {
-  for (int b = 1; b < bands_; ++b) threads_.emplace_back([this, b] { loop(b); });
+BandWorkers::BandWorkers(int bands, std::function<void(int, size_t)> draw) : draw_(std::move(draw)) {
+  for (int b = 0; b < bands; ++b) threads_.emplace_back([this, b] { loop(b); });
 }
 
-BandPool::~BandPool() {
-  {
-    std::lock_guard lock(lock_);
-    stop_ = true;
-  }
-  start_.notify_all();
+BandWorkers::~BandWorkers() {
+  word_.store(kStop, std::memory_order_release);
+  word_.notify_all();
   for (auto& t : threads_) t.join();
 }
 
-void BandPool::run(const std::function<void(int)>& work) {
-  if (bands_ > 1) {
-    std::lock_guard lock(lock_);
-    work_ = &work;
-    running_ = bands_ - 1;
-    ++generation_;
-  }
-  start_.notify_all();
-  work(0);
-  if (bands_ == 1) return;
-  std::unique_lock lock(lock_);
-  done_.wait(lock, [this] { return running_ == 0; });
-  work_ = nullptr;
+namespace {
+
+// A band out of work looks again this many times before it sleeps: waking
+// it costs more than drawing a small sprite.
+constexpr int kSpins = 1000;
+// Sleeping bands are woken for this many pixels, not for every sprite.
+constexpr uint64_t kWakePixels = 32 * 1024;
+
+void pause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
 }
 
-void BandPool::loop(int band) {
-  unsigned seen = 0;
+}  // namespace
+
+void BandWorkers::publish(size_t count, uint64_t pixels) {
+  uint64_t round = word_.load(std::memory_order_relaxed) & ~(kClosed | kCount);
+  // Both orders full: a band about to wait either sees the new word or is
+  // seen waiting.
+  word_.store(round | count, std::memory_order_seq_cst);
+  unsignalled_ += pixels;
+  if (unsignalled_ >= kWakePixels && waiting_.load(std::memory_order_seq_cst) > 0) {
+    unsignalled_ = 0;
+    word_.notify_all();
+  }
+}
+
+void BandWorkers::finish(size_t count) {
+  unsignalled_ = 0;
+  uint64_t round = word_.load(std::memory_order_relaxed) & ~(kClosed | kCount);
+  word_.store(round | kClosed | count, std::memory_order_release);
+  word_.notify_all();
+  for (int d = done_.load(std::memory_order_acquire); d < bands(); d = done_.load(std::memory_order_acquire))
+    done_.wait(d, std::memory_order_acquire);
+  done_.store(0, std::memory_order_relaxed);
+  word_.store(round + kRound, std::memory_order_release);
+  word_.notify_all();
+}
+
+void BandWorkers::loop(int band) {
+  size_t cursor = 0;
+  uint64_t round = 0;
   for (;;) {
-    const std::function<void(int)>* work;
-    {
-      std::unique_lock lock(lock_);
-      start_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-      work = work_;
+    uint64_t w = word_.load(std::memory_order_acquire);
+    if (w == kStop) return;
+    if ((w & ~(kClosed | kCount)) != round) {  // a new round
+      round = w & ~(kClosed | kCount);
+      cursor = 0;
     }
-    (*work)(band);
-    bool last;
-    {
-      std::lock_guard lock(lock_);
-      last = --running_ == 0;
+    if (cursor < (w & kCount)) {
+      draw_(band, cursor++);
+      continue;
     }
-    if (last) done_.notify_one();
+    if (w & kClosed) {
+      // This round is drawn: wait for the next one.
+      done_.fetch_add(1, std::memory_order_acq_rel);
+      done_.notify_one();
+      while (word_.load(std::memory_order_acquire) == w) word_.wait(w, std::memory_order_acquire);
+      continue;
+    }
+    bool changed = false;
+    for (int i = 0; i < kSpins && !changed; ++i) {
+      pause();
+      changed = word_.load(std::memory_order_acquire) != w;
+    }
+    if (changed) continue;
+    waiting_.fetch_add(1, std::memory_order_seq_cst);
+    word_.wait(w, std::memory_order_acquire);
+    waiting_.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 

@@ -1,37 +1,49 @@
-// Host threads that rasterize bands of rows side by side. They are not
-// handheld threads: the list that hands them work waits for all of them, so
-// nothing they do is seen by the kernel's clock or scheduling.
+// Host threads that rasterize bands of rows side by side while the list is
+// still being read: one thread a band, each drawing, in order, every job
+// published so far. They are not handheld threads: the list that hands them
+// work waits for all of them before it ends, so nothing they do is seen by
+// the kernel's clock or scheduling.
 #pragma once
-#include <condition_variable>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace hh::ge {
 
-class BandPool {
+class BandWorkers {
  public:
-  // bands - 1 threads; the caller draws band 0 itself.
-  explicit BandPool(int bands);
-  ~BandPool();
-  BandPool(const BandPool&) = delete;
-  BandPool& operator=(const BandPool&) = delete;
+  // draw(band, job) draws a band's part of a job.
+  BandWorkers(int bands, std::function<void(int, size_t)> draw);
+  ~BandWorkers();
+  BandWorkers(const BandWorkers&) = delete;
+  BandWorkers& operator=(const BandWorkers&) = delete;
 
-  int bands() const { return bands_; }
-  // work(band) for every band at once; returns when all are done.
-  void run(const std::function<void(int)>& work);
+  int bands() const { return static_cast<int>(threads_.size()); }
+  // Jobs 0 .. count - 1 of this round may be drawn; the last one covers
+  // about `pixels`. Bands asleep are woken once enough work waits for them.
+  void publish(size_t count, uint64_t pixels);
+  // Returns once every band has drawn jobs 0 .. count - 1; the next round
+  // starts again from job 0.
+  void finish(size_t count);
 
  private:
   void loop(int band);
 
-  int bands_;
-  std::mutex lock_;
-  std::condition_variable start_, done_;
-  const std::function<void(int)>* work_ = nullptr;
-  unsigned generation_ = 0;
-  int running_ = 0;
-  bool stop_ = false;
+  // Round, closed bit and count in one word, so that a band never mistakes
+  // one round's word for another's.
+  static constexpr uint64_t kClosed = 1ull << 39;
+  static constexpr uint64_t kCount = kClosed - 1;
+  static constexpr uint64_t kRound = 1ull << 40;
+  static constexpr uint64_t kStop = ~0ull;
+
+  std::function<void(int, size_t)> draw_;
+  uint64_t unsignalled_ = 0;  // pixels published since bands were last woken
+  std::atomic<uint64_t> word_{0};
+  std::atomic<int> waiting_{0};
+  std::atomic<int> done_{0};
   std::vector<std::thread> threads_;
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "handheld/ge/bands.h"
@@ -76,6 +78,71 @@ bool readsTexture(const Job& j) {
   return j.kind != Kind::kClear && j.kind != Kind::kFlat && !(j.kind == Kind::kTriangle && !j.rs->textured);
 }
 
+// Copies of states, kept while the primitives handed over with them wait;
+// one object each, reused, so that none moves or is made anew per primitive.
+template <class T>
+class Snapshots {
+ public:
+  T* add() {
+    if (used_ == all_.size()) all_.push_back(std::make_unique<T>());
+    return all_[used_++].get();
+  }
+  // Forgets all but `current` (which may be null).
+  void keep(const T* current) {
+    size_t i = 0;
+    while (i < used_ && all_[i].get() != current) ++i;
+    if (i == used_) {
+      used_ = 0;
+      return;
+    }
+    std::swap(all_[0], all_[i]);
+    used_ = 1;
+  }
+  void clear() { used_ = 0; }
+  bool empty() const { return used_ == 0; }
+  // One of the last `back` added for which same(it) holds, or null.
+  template <class F>
+  T* find(size_t back, F same) const {
+    for (size_t i = used_; i > 0 && used_ - i < back; --i)
+      if (same(*all_[i - 1])) return all_[i - 1].get();
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T>> all_;
+  size_t used_ = 0;
+};
+
+// What the fast rasterizer reads of a texture state: the tables its format
+// does not use (the reference's packed table never) are left out.
+static_assert(std::is_trivially_copyable_v<TextureState>);
+struct Table {
+  const uint8_t* at = nullptr;
+  size_t bytes = 0;
+};
+Table tableOf(const TextureState& t) {
+  if (t.format == psm::kIndex4 || t.format == psm::kIndex8)
+    return {reinterpret_cast<const uint8_t*>(t.lut), sizeof t.lut};
+  if (t.format == psm::kIndex16 || t.format == psm::kIndex32)
+    return {reinterpret_cast<const uint8_t*>(t.clutColor), sizeof t.clutColor};
+  return {};
+}
+
+void copyForDrawing(const TextureState& from, TextureState& to) {
+  std::memcpy(static_cast<void*>(&to), &from, offsetof(TextureState, clutColor));
+  Table t = tableOf(from);
+  if (t.bytes) {
+    auto offset = static_cast<size_t>(t.at - reinterpret_cast<const uint8_t*>(&from));
+    std::memcpy(reinterpret_cast<uint8_t*>(&to) + offset, t.at, t.bytes);
+  }
+}
+
+bool sameForDrawing(const TextureState& a, const TextureState& b) {
+  if (std::memcmp(&a, &b, offsetof(TextureState, clutColor)) != 0) return false;
+  Table ta = tableOf(a), tb = tableOf(b);
+  return ta.bytes == 0 || std::memcmp(ta.at, tb.at, ta.bytes) == 0;
+}
+
 template <class F>
 void forLevels(const TextureState& t, F f) {
   for (int i = 0; i < t.levels; ++i) {
@@ -92,7 +159,11 @@ struct FastRasterizer::Impl {
   void setThreads(int n) {
     finish();
     threads = std::max(1, n);
-    pool = threads > 1 ? std::make_unique<BandPool>(threads) : nullptr;
+    workers.reset();
+    if (threads > 1)
+      workers = std::make_unique<BandWorkers>(threads, [this](int b, size_t i) {
+        draw(jobAt(i), Band{b, threads}, *scratch[static_cast<size_t>(b)]);
+      });
     while (static_cast<int>(scratch.size()) < threads) scratch.push_back(std::make_unique<Scratch>());
     renders.clear();
     textures.clear();
@@ -105,13 +176,25 @@ struct FastRasterizer::Impl {
       return;
     }
     // Queued primitives keep the states they were handed with.
-    if (renderChanged || renders.empty()) renders.push_back(*render);
-    rs = &renders.back();
-    if (render->textured && (textureChanged || textures.empty())) textures.push_back(*texture);
-    ts = textures.empty() ? nullptr : &textures.back();
+    if (renderChanged || renders.empty()) {
+      RenderState* r = renders.add();
+      *r = *render;
+      rs = r;
+    }
+    if (render->textured && (textureChanged || textures.empty())) {
+      // Bands read every copy from the thread that made it; the same texture
+      // bound again (a palette reloaded per sprite) shares one.
+      TextureState* t = textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
+      if (!t) {
+        t = textures.add();
+        copyForDrawing(*texture, *t);
+      }
+      ts = t;
+    }
   }
 
-  void submit(Job& j) {
+  // pixels: about how many the job draws.
+  void submit(Job& j, uint64_t pixels) {
     j.id = nextId++;
     Target target[2];
     int nt = targets(*j.rs, target);
@@ -129,7 +212,7 @@ struct FastRasterizer::Impl {
     // Rows of one primitive that share memory with other rows of it: drawn
     // alone, in row order.
     bool alone = j.selfRead || (nt == 2 && overlaps(target[0].range, target[1].range));
-    if (!queue.empty()) {
+    if (queued > 0) {
       // A band may run ahead of the others: nothing it writes may be read
       // by another band's part of a primitive before, nor the other way.
       bool wait = alone;
@@ -139,7 +222,7 @@ struct FastRasterizer::Impl {
       }
       for (const Range& r : read)
         for (int k = 0; k < nt; ++k) wait = wait || overlaps(r, target[k].range);
-      if (wait) flush();
+      if (wait || queued == kChunk * kChunks) flush();
     }
     if (alone) {
       draw(j, Band{}, *scratch[0]);
@@ -160,23 +243,24 @@ struct FastRasterizer::Impl {
           read.push_back(r);
       });
     }
-    queue.push_back(j);
+    size_t chunk = queued / kChunk;
+    if (!chunks[chunk]) chunks[chunk] = std::make_unique<Job[]>(kChunk);
+    jobAt(queued) = j;
+    workers->publish(++queued, pixels);
   }
 
+  Job& jobAt(size_t i) { return chunks[i / kChunk][i % kChunk]; }
+
   void flush() {
-    if (queue.empty()) return;
-    pool->run([this](int b) {
-      Band band{b, threads};
-      Scratch& s = *scratch[static_cast<size_t>(b)];
-      for (const Job& j : queue) draw(j, band, s);
-    });
-    queue.clear();
+    if (queued == 0) return;
+    workers->finish(queued);
+    queued = 0;
     written.clear();
     read.clear();
     // The arena stays: the primitive being handed over may point into it.
     // The states in force stay; older ones are no longer pointed at.
-    while (renders.size() > 1) renders.pop_front();
-    while (textures.size() > 1) textures.pop_front();
+    renders.keep(rs);
+    textures.keep(ts);
   }
 
   void finish() {
@@ -185,7 +269,7 @@ struct FastRasterizer::Impl {
   }
 
   void aboutToRead(uint32_t address, uint64_t bytes) {
-    if (queue.empty()) return;
+    if (queued == 0) return;
     Range r = rangeOf(mem::base() + address, bytes);
     for (const Target& w : written)
       if (overlaps(r, w.range)) {
@@ -200,13 +284,17 @@ struct FastRasterizer::Impl {
 
   uint64_t& fragments;
   int threads = 1;
-  std::unique_ptr<BandPool> pool;
+  std::unique_ptr<BandWorkers> workers;
   std::vector<std::unique_ptr<Scratch>> scratch;
   const RenderState* rs = nullptr;
   const TextureState* ts = nullptr;
-  std::deque<RenderState> renders;
-  std::deque<TextureState> textures;
-  std::vector<Job> queue;
+  Snapshots<RenderState> renders;
+  Snapshots<TextureState> textures;
+  // Jobs handed to the bands since they last finished, at fixed places the
+  // bands read while more are added.
+  static constexpr size_t kChunk = 1024, kChunks = 256;
+  std::unique_ptr<Job[]> chunks[kChunks];
+  size_t queued = 0;
   std::vector<Target> written;  // by the queued primitives
   std::vector<Range> read;      // textures of the queued primitives
   Arena arena;
@@ -242,7 +330,7 @@ void FastRasterizer::Impl::sprite(const ScreenVertex& a, const ScreenVertex& b, 
       j.kind = Kind::kFlat;
     }
   }
-  submit(j);
+  submit(j, static_cast<uint64_t>(j.px1 - j.px0) * static_cast<uint64_t>(j.py1 - j.py0));
 }
 
 void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const ScreenVertex& b, bool through) {
@@ -305,6 +393,8 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
   j.xa = xa;
   j.xb = xb;
   j.fx = fx;
+  j.xMin = std::min(*std::min_element(xa, xa + n), *std::min_element(xb, xb + n));
+  j.xMax = std::max(*std::max_element(xa, xa + n), *std::max_element(xb, xb + n));
 }
 
 // The reference's triangle() set-up, with every row's span found here once.
@@ -434,7 +524,7 @@ void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b
   j.rs = rs;
   j.ts = ts;
   j.tri = tr;
-  submit(j);
+  submit(j, covered);
 }
 
 FastRasterizer::FastRasterizer() : impl_(std::make_unique<Impl>(fragments_)) {}

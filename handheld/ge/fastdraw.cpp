@@ -348,9 +348,28 @@ int filteredRow(const Job& j, int y, int keep, Scratch& s) {
     if (s.filteredRow[k] == y && !j.selfRead) return k;
   int slot = keep == 0 ? 1 : 0;
   const TextureState& t = *j.ts;
-  int n = j.px1 - j.px0;
-  texelsAt(t, t.level[j.level], y, j.xa, n, s, s.ca);
-  texelsAt(t, t.level[j.level], y, j.xb, n, s, s.cb);
+  const TexLevel& l = t.level[j.level];
+  int n = j.px1 - j.px0, w = j.xMax - j.xMin + 1;
+  bool direct = t.format == psm::kIndex8 || t.format == psm::k8888 || t.format == psm::k5650 ||
+                t.format == psm::k5551 || t.format == psm::k4444;
+  if (direct && w <= n) {
+    // Fewer texels than pixels (a magnified row): each decoded once.
+    switch (t.format) {
+      case psm::kIndex8: kernels().lookup8(rowBytes(l, y, 8) + j.xMin, t.lut, w, s.decoded); break;
+      case psm::k8888:
+        std::memcpy(s.decoded, rowBytes(l, y, 32) + 4 * static_cast<size_t>(j.xMin), 4 * static_cast<size_t>(w));
+        break;
+      default: kernels().decode16(t.format, rowBytes(l, y, 16) + 2 * static_cast<size_t>(j.xMin), w, s.decoded); break;
+    }
+    const uint32_t* d = s.decoded - j.xMin;
+    for (int i = 0; i < n; ++i) {
+      s.ca[i] = d[j.xa[i]];
+      s.cb[i] = d[j.xb[i]];
+    }
+  } else {
+    texelsAt(t, l, y, j.xa, n, s, s.ca);
+    texelsAt(t, l, y, j.xb, n, s, s.cb);
+  }
   kernels().filterRow(s.ca, s.cb, j.fx, n, s.filtered[slot][0], s.filtered[slot][1]);
   s.filteredRow[slot] = y;
   return slot;

@@ -10,7 +10,7 @@
 namespace hh::ge::fast {
 
 // A band owns the rows y with (y / kStripe) % count == index.
-constexpr int kStripeShift = 3;
+constexpr int kStripeShift = 4;
 struct Band {
   int index = 0, count = 1;
 };
@@ -65,6 +65,7 @@ struct Job {
   const int32_t* xa = nullptr;  // kLinear: wrapped columns and weights
   const int32_t* xb = nullptr;
   const uint8_t* fx = nullptr;
+  int xMin = 0, xMax = 0;  // of the columns
   const TriangleSetup* tri = nullptr;
 };
 
@@ -73,6 +74,7 @@ struct Scratch {
   uint32_t texel[kMaxSpan];
   uint32_t color[kMaxSpan];
   uint32_t ca[kMaxSpan], cb[kMaxSpan];
+  uint32_t decoded[kMaxSpan];
   uint16_t raw[kMaxSpan];
   uint16_t* dstRows[kMaxSpan];  // a band's rows of a sprite
   const uint8_t* srcRows[kMaxSpan];

@@ -57,11 +57,6 @@ struct TextureState {
   int format = 0;
   int levels = 1;  // 1..8
   TexLevel level[8];
-  // Colours of the palette entries, and for 4- and 8-bit indices a table from
-  // texel value straight to colour.
-  uint32_t clutColor[512];
-  uint32_t lut[256];
-  uint16_t lut5650[256];  // lut packed for a 5650 target
   int clutShift = 0, clutMask = 0xFF, clutStart = 0;
   int minFilter = 0, magFilter = 0;
   bool clampU = false, clampV = false;
@@ -71,6 +66,12 @@ struct TextureState {
   bool rgba = false;
   bool doubling = false;
   uint32_t envColor = 0;
+  // The tables last, so that a copy may leave out those its format does not
+  // read: colours of the palette entries, and for 4- and 8-bit indices a
+  // table from texel value straight to colour.
+  uint32_t clutColor[512];
+  uint32_t lut[256];
+  uint16_t lut5650[256];  // lut packed for a 5650 target
 };
 
 struct RenderState {

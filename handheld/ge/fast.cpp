@@ -397,128 +397,26 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
   j.xMax = std::max(*std::max_element(xa, xa + n), *std::max_element(xb, xb + n));
 }
 
-// The reference's triangle() set-up, with every row's span found here once.
+// Every row's span of a triangle found here once, for all bands.
 void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) {
-  const RenderState& r = *rs;
-  const ScreenVertex* v[3] = {&a, &b, &c};
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!finite2(*v[i])) return;
-    X[i] = toFixed(clampCoord(v[i]->x));
-    Y[i] = toFixed(clampCoord(v[i]->y));
-  }
-  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return;
-  if (area < 0) {
-    std::swap(v[1], v[2]);
-    std::swap(X[1], X[2]);
-    std::swap(Y[1], Y[2]);
-  }
-  int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-  int px0 = static_cast<int>(std::max<int64_t>(r.clipX0, ceilDiv(minX - 8, 16)));
-  int px1 = static_cast<int>(std::min<int64_t>(r.clipX1 - 1, floorDiv(maxX - 8, 16)));
-  int py0 = static_cast<int>(std::max<int64_t>(r.clipY0, ceilDiv(minY - 8, 16)));
-  int py1 = static_cast<int>(std::min<int64_t>(r.clipY1 - 1, floorDiv(maxY - 8, 16)));
-  if (px0 > px1 || py0 > py1) return;
-
-  struct Edge {
-    int64_t dx, dy, xa, ya, threshold;
-  } edge[3];
-  for (int k = 0; k < 3; ++k) {
-    int p = k, q = (k + 1) % 3;
-    Edge& e = edge[k];
-    e.dx = X[q] - X[p];
-    e.dy = Y[q] - Y[p];
-    e.xa = X[p];
-    e.ya = Y[p];
-    e.threshold = (e.dy < 0 || (e.dy == 0 && e.dx > 0)) ? 0 : 1;
-  }
-  auto* tr = arena.make<TriangleSetup>(1);
-  *tr = TriangleSetup{};
-  tr->py0 = py0;
-  tr->py1 = py1;
-  auto* xs = arena.make<int32_t>(static_cast<size_t>(py1 - py0 + 1));
-  auto* ns = arena.make<int32_t>(static_cast<size_t>(py1 - py0 + 1));
+  auto* tr = arena.make<TriangleJob>(1);
+  if (!setUpTriangle(*rs, rs->textured ? ts : nullptr, a, b, c, through, tr->setup)) return;
+  const TriangleSetup& t = tr->setup;
+  auto rows = static_cast<size_t>(t.py1 - t.py0 + 1);
+  auto* xs = arena.make<int32_t>(rows);
+  auto* ns = arena.make<int32_t>(rows);
   uint64_t covered = 0;
-  for (int py = py0; py <= py1; ++py) {
-    int64_t Py = 16 * static_cast<int64_t>(py) + 8;
-    int64_t lo = px0, hi = px1;
-    for (const Edge& e : edge) {
-      int64_t C = e.dx * (Py - e.ya) - e.dy * (8 - e.xa);
-      int64_t k = -16 * e.dy;
-      if (k > 0) {
-        lo = std::max(lo, ceilDiv(e.threshold - C, k));
-      } else if (k < 0) {
-        hi = std::min(hi, floorDiv(C - e.threshold, -k));
-      } else if (C < e.threshold) {
-        lo = hi + 1;
-      }
-    }
-    xs[py - py0] = static_cast<int32_t>(lo);
-    ns[py - py0] = lo > hi ? 0 : static_cast<int32_t>(hi - lo + 1);
-    covered += static_cast<uint64_t>(ns[py - py0]);
+  for (int py = t.py0; py <= t.py1; ++py) {
+    int x, n;
+    triangleRow(t, py, x, n);
+    xs[py - t.py0] = x;
+    ns[py - t.py0] = n;
+    covered += static_cast<uint64_t>(n);
   }
   if (covered == 0) return;
   fragments += covered;
   tr->x = xs;
   tr->n = ns;
-
-  bool perspective = !through;
-  bool needZ = r.depthTest || r.clearDepth || perspective;
-  bool textured = r.textured;
-  float attr[3][kAttrs];
-  for (int i = 0; i < 3; ++i) {
-    const ScreenVertex& s = *v[i];
-    float w = perspective ? s.rhw : 1.0f;
-    float* o = attr[i];
-    o[kZ] = s.z;
-    o[kW] = w;
-    o[kR] = s.r * w;
-    o[kG] = s.g * w;
-    o[kB] = s.b * w;
-    o[kA] = s.a * w;
-    o[kS] = s.s * w;
-    o[kT] = s.t * w;
-    o[kQ] = s.q * w;
-  }
-  bool colorConst =
-      a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a && a.a == c.a;
-  tr->constColor = packColor(c.r, c.g, c.b, c.a);
-
-  double fx0 = static_cast<double>(X[0]) / 16.0, fy0 = static_cast<double>(Y[0]) / 16.0;
-  double ex1 = static_cast<double>(X[1]) / 16.0 - fx0, ey1 = static_cast<double>(Y[1]) / 16.0 - fy0;
-  double ex2 = static_cast<double>(X[2]) / 16.0 - fx0, ey2 = static_cast<double>(Y[2]) / 16.0 - fy0;
-  double inv = 1.0 / (ex1 * ey2 - ex2 * ey1);
-  for (int k = 0; k < kAttrs; ++k) {
-    if ((k >= kR && k <= kA && colorConst) || (k >= kS && !textured) || (k == kZ && !needZ)) continue;
-    double d1 = static_cast<double>(attr[1][k]) - attr[0][k], d2 = static_cast<double>(attr[2][k]) - attr[0][k];
-    tr->plane[k].gx = (d1 * ey2 - d2 * ey1) * inv;
-    tr->plane[k].gy = (d2 * ex1 - d1 * ex2) * inv;
-    tr->plane[k].base = attr[0][k];
-  }
-
-  const TextureState* t = textured ? ts : nullptr;
-  if (t) {
-    if (t->levelMode == tfx::kLevelConst) {
-      tr->lodConst = t->levelBias;
-    } else if (needsLod(*t)) {
-      if (perspective) {
-        tr->lodPerPixel = true;
-      } else {
-        const Plane* p = tr->plane;
-        double rx = p[kS].gx * p[kS].gx + p[kT].gx * p[kT].gx;
-        double ry = p[kS].gy * p[kS].gy + p[kT].gy * p[kT].gy;
-        tr->lodConst = lodFromRho2(static_cast<float>(std::max(rx, ry))) + t->levelBias;
-      }
-    }
-  }
-  tr->perspective = perspective;
-  tr->needZ = needZ;
-  tr->colorConst = colorConst;
-  tr->fx0 = fx0;
-  tr->fy0 = fy0;
-
   Job j;
   j.kind = Kind::kTriangle;
   j.rs = rs;

@@ -33,19 +33,6 @@ void forRows(const Band& b, int y0, int y1, F f) {
   }
 }
 
-bool compare(int func, int a, int b) {
-  switch (func) {
-    case test::kNever: return false;
-    case test::kAlways: return true;
-    case test::kEqual: return a == b;
-    case test::kNotEqual: return a != b;
-    case test::kLess: return a < b;
-    case test::kLessEqual: return a <= b;
-    case test::kGreater: return a > b;
-    default: return a >= b;
-  }
-}
-
 // Calls body with the test function as a constant.
 template <class Body>
 void withTest(int func, Body body) {
@@ -70,7 +57,7 @@ const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_
     uint32_t mask = static_cast<uint32_t>(rs.alphaMask), ref = static_cast<uint32_t>(rs.alphaRef) & mask;
     withTest(rs.alphaFunc, [&](auto fn) {
       for (int i = 0; i < n; ++i)
-        pass[i] = compare(fn(), static_cast<int>((color[i] >> 24) & mask), static_cast<int>(ref));
+        pass[i] = passesTest(fn(), static_cast<int>((color[i] >> 24) & mask), static_cast<int>(ref));
     });
     any = true;
   }
@@ -87,7 +74,7 @@ const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_
     withTest(rs.depthFunc, [&](auto fn) {
       for (int i = 0; i < n; ++i) {
         if (!pass[i]) continue;
-        if (!compare(fn(), z[i], zrow[i])) {
+        if (!passesTest(fn(), z[i], zrow[i])) {
           pass[i] = 0;
         } else if (write) {
           zrow[i] = z[i];
@@ -163,34 +150,13 @@ void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint
   const SpanKernels& k = kernels();
   if (rs.clearDepth && rs.depth) k.fill16(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, 0, z, n);
   if (!rs.clearColor && !rs.clearStencil) return;
+  ClearWord w = clearWord(rs, color);
   if (rs.frameFormat == psm::k8888) {
-    uint32_t keep = (rs.clearColor ? 0 : 0xFFFFFF) | (rs.clearStencil ? 0 : 0xFF000000u);
-    uint32_t put = (rs.clearColor ? color & 0xFFFFFF : 0) | (rs.clearStencil ? color & 0xFF000000u : 0);
-    k.fill32(reinterpret_cast<uint32_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, keep, put, n);
-    return;
+    k.fill32(reinterpret_cast<uint32_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, w.keep, w.put, n);
+  } else {
+    k.fill16(reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0,
+             static_cast<uint16_t>(w.keep), static_cast<uint16_t>(w.put), n);
   }
-  uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF, a = color >> 24;
-  uint16_t rgb, stencil, stencilMask;
-  switch (rs.frameFormat) {
-    case psm::k5650:
-      rgb = static_cast<uint16_t>(r >> 3 | (g >> 2) << 5 | (b >> 3) << 11);
-      stencil = stencilMask = 0;
-      break;
-    case psm::k5551:
-      rgb = static_cast<uint16_t>(r >> 3 | (g >> 3) << 5 | (b >> 3) << 10);
-      stencil = static_cast<uint16_t>((a >> 7) << 15);
-      stencilMask = 0x8000;
-      break;
-    default:
-      rgb = static_cast<uint16_t>(r >> 4 | (g >> 4) << 4 | (b >> 4) << 8);
-      stencil = static_cast<uint16_t>((a >> 4) << 12);
-      stencilMask = 0xF000;
-      break;
-  }
-  uint16_t rgbMask = static_cast<uint16_t>(~stencilMask);
-  uint16_t keep = static_cast<uint16_t>((rs.clearColor ? 0 : rgbMask) | (rs.clearStencil ? 0 : stencilMask));
-  uint16_t put = static_cast<uint16_t>((rs.clearColor ? rgb : 0) | (rs.clearStencil ? stencil : 0));
-  k.fill16(reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, keep, put, n);
 }
 
 bool functionIsIdentity(const TextureState& t, uint32_t color) {
@@ -473,78 +439,36 @@ void drawGeneral(const Job& j, const Band& band, Scratch& s) {
 
 void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   const RenderState& rs = *j.rs;
-  const TriangleSetup& tr = *j.tri;
+  const TriangleSetup& t = j.tri->setup;
   const TextureState* ts = rs.textured ? j.ts : nullptr;
-  const Plane* plane = tr.plane;
-  bool perspective = tr.perspective, needZ = tr.needZ, colorConst = tr.colorConst;
-  Fragments fragments(rs, needZ, perspective);
-  forRows(band, tr.py0, tr.py1 + 1, [&](int py) {
-    int row = py - tr.py0;
-    int x = tr.x[row], n = tr.n[row];
+  Fragments fragments(rs, t.needZ, t.perspective);
+  forRows(band, t.py0, t.py1 + 1, [&](int py) {
+    int x = j.tri->x[py - t.py0], n = j.tri->n[py - t.py0];
     if (n <= 0) return;
-    double fx = x + 0.5 - tr.fx0, fy = py + 0.5 - tr.fy0;
-    if (needZ) {
-      float z0 = plane[kZ].start(fx, fy), dz = plane[kZ].stepX();
-      for (int i = 0; i < n; ++i) s.z[i] = toDepth(z0 + static_cast<float>(i) * dz);
-    }
+    if (t.needZ) triangleDepths(t, x, py, n, s.z);
     if (rs.clearMode) {
       if (!rs.clearDepth) {
-        clearSpan(rs, py, x, n, tr.constColor, 0);
+        clearSpan(rs, py, x, n, t.constColor, 0);
       } else {
-        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, tr.constColor, s.z[i]);
+        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, t.constColor, s.z[i]);
       }
       return;
     }
-    float w0 = plane[kW].start(fx, fy), dw = plane[kW].stepX();
-    if (!colorConst) {
-      float r0 = plane[kR].start(fx, fy), dr = plane[kR].stepX();
-      float g0 = plane[kG].start(fx, fy), dg = plane[kG].stepX();
-      float b0 = plane[kB].start(fx, fy), db = plane[kB].stepX();
-      float a0 = plane[kA].start(fx, fy), da = plane[kA].stepX();
-      for (int i = 0; i < n; ++i) {
-        float fi = static_cast<float>(i);
-        float w = perspective ? 1.0f / (w0 + fi * dw) : 1.0f;
-        s.color[i] = packColor((r0 + fi * dr) * w, (g0 + fi * dg) * w, (b0 + fi * db) * w, (a0 + fi * da) * w);
-      }
-    }
+    if (!t.colorConst) triangleColors(t, x, py, n, s.color);
     const uint32_t* out = s.color;
     if (ts) {
-      float s0 = plane[kS].start(fx, fy), ds = plane[kS].stepX();
-      float t0 = plane[kT].start(fx, fy), dt = plane[kT].stepX();
-      if (perspective) {
-        float q0 = plane[kQ].start(fx, fy), dq = plane[kQ].stepX();
-        float sy = static_cast<float>(plane[kS].gy), ty = static_cast<float>(plane[kT].gy);
-        float qy = static_cast<float>(plane[kQ].gy);
-        for (int i = 0; i < n; ++i) {
-          float fi = static_cast<float>(i);
-          float invQ = 1.0f / (q0 + fi * dq);
-          float u = (s0 + fi * ds) * invQ, vv = (t0 + fi * dt) * invQ;
-          s.u[i] = u;
-          s.v[i] = vv;
-          if (tr.lodPerPixel) {
-            float dudx = (ds - u * dq) * invQ, dvdx = (dt - vv * dq) * invQ;
-            float dudy = (sy - u * qy) * invQ, dvdy = (ty - vv * qy) * invQ;
-            float rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-            s.lod[i] = lodFromRho2(rho2) + ts->levelBias;
-          }
-        }
-      } else {
-        for (int i = 0; i < n; ++i) {
-          s.u[i] = s0 + static_cast<float>(i) * ds;
-          s.v[i] = t0 + static_cast<float>(i) * dt;
-        }
-      }
-      sampleSpan(*ts, s.u, s.v, tr.lodPerPixel ? s.lod : nullptr, tr.lodConst, n, s.texel);
-      if (colorConst) {
-        textureConst(*ts, tr.constColor, s.texel, n);
+      triangleTexCoords(t, x, py, n, s.u, s.v, s.lod);
+      sampleSpan(*ts, s.u, s.v, t.lodPerPixel ? s.lod : nullptr, t.lodConst, n, s.texel);
+      if (t.colorConst) {
+        textureConst(*ts, t.constColor, s.texel, n);
         out = s.texel;
       } else {
         applyTextureFunction(*ts, s.color, s.texel, n);
       }
-    } else if (colorConst) {
-      std::fill_n(s.color, n, tr.constColor);
+    } else if (t.colorConst) {
+      std::fill_n(s.color, n, t.constColor);
     }
-    fragments.write(py, x, n, out, needZ ? s.z : nullptr, s.pass);
+    fragments.write(py, x, n, out, t.needZ ? s.z : nullptr, s.pass);
   });
 }
 

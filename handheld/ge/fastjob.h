@@ -6,6 +6,7 @@
 #include "handheld/ge/fragment.h"
 #include "handheld/ge/rastermath.h"
 #include "handheld/ge/state.h"
+#include "handheld/ge/triangle.h"
 
 namespace hh::ge::fast {
 
@@ -17,16 +18,11 @@ struct Band {
 
 constexpr int kRowFraction = 20;
 
-// A triangle as the reference sets it up, with its span on every row.
-struct TriangleSetup {
-  int py0 = 0, py1 = 0;  // rows, end inclusive
-  const int32_t* x;      // per row: first pixel
-  const int32_t* n;      // per row: pixels, 0 for none
-  bool perspective = false, needZ = false, colorConst = false, lodPerPixel = false;
-  uint32_t constColor = 0;
-  float lodConst = 0;
-  double fx0 = 0, fy0 = 0;  // the first vertex
-  rastermath::Plane plane[rastermath::kAttrs];
+// A triangle as both rasterizers set it up, with its span on every row.
+struct TriangleJob {
+  TriangleSetup setup;
+  const int32_t* x;  // per row from setup.py0: first pixel
+  const int32_t* n;  // per row: pixels, 0 for none
 };
 
 enum class Kind : uint8_t {
@@ -66,7 +62,7 @@ struct Job {
   const int32_t* xb = nullptr;
   const uint8_t* fx = nullptr;
   int xMin = 0, xMax = 0;  // of the columns
-  const TriangleSetup* tri = nullptr;
+  const TriangleJob* tri = nullptr;
 };
 
 // A band's buffers: spans, texel rows and the two filtered rows it keeps.

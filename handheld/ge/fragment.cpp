@@ -8,19 +8,6 @@
 namespace hh::ge {
 namespace {
 
-bool compare(int func, int a, int b) {
-  switch (func) {
-    case test::kNever: return false;
-    case test::kAlways: return true;
-    case test::kEqual: return a == b;
-    case test::kNotEqual: return a != b;
-    case test::kLess: return a < b;
-    case test::kLessEqual: return a <= b;
-    case test::kGreater: return a > b;
-    default: return a >= b;
-  }
-}
-
 uint32_t widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
@@ -250,7 +237,7 @@ void writeSpan(const RenderState& rs, int y, int x0, int n, const uint32_t* colo
     uint16_t* zrow = rs.depth + static_cast<size_t>(y) * rs.depthStride + x0;
     for (int i = 0; i < n; ++i) {
       if (!pass[i]) continue;
-      if (!compare(rs.depthFunc, z[i], zrow[i])) {
+      if (!passesTest(rs.depthFunc, z[i], zrow[i])) {
         pass[i] = 0;
       } else if (rs.depthWrite) {
         zrow[i] = z[i];
@@ -319,56 +306,62 @@ void writeIndexedRow5650(const RenderState& rs, const TextureState& t, const uin
   for (int i = 0; i < n; ++i, u0 += du) over(i, texels[u0 >> 16]);
 }
 
-void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
-  if (rs.clearDepth && rs.depth) {
-    std::fill_n(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, n, z);
-  }
-  if (!rs.clearColor && !rs.clearStencil) return;
-  int bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
-  uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * bpp;
-  uint32_t a = color >> 24;
+ClearWord clearWord(const RenderState& rs, uint32_t color) {
   if (rs.frameFormat == psm::k8888) {
-    if (rs.clearColor && rs.clearStencil) {
-      std::fill_n(reinterpret_cast<uint32_t*>(row), n, color);
-      return;
-    }
     uint32_t keep = (rs.clearColor ? 0 : 0xFFFFFF) | (rs.clearStencil ? 0 : 0xFF000000u);
     uint32_t put = (rs.clearColor ? color & 0xFFFFFF : 0) | (rs.clearStencil ? color & 0xFF000000u : 0);
-    for (int i = 0; i < n; ++i) {
-      uint32_t v;
-      std::memcpy(&v, row + 4 * i, 4);
-      v = (v & keep) | put;
-      std::memcpy(row + 4 * i, &v, 4);
-    }
-    return;
+    return {keep, put};
   }
-  uint16_t rgb, stencil, stencilMask;
-  uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+  uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF, a = color >> 24;
+  uint32_t rgb, stencil, stencilMask;
   switch (rs.frameFormat) {
     case psm::k5650:
       rgb = pack5650(color);
       stencil = stencilMask = 0;
       break;
     case psm::k5551:
-      rgb = static_cast<uint16_t>(r >> 3 | (g >> 3) << 5 | (b >> 3) << 10);
-      stencil = static_cast<uint16_t>((a >> 7) << 15);
+      rgb = r >> 3 | (g >> 3) << 5 | (b >> 3) << 10;
+      stencil = (a >> 7) << 15;
       stencilMask = 0x8000;
       break;
     default:
-      rgb = static_cast<uint16_t>(r >> 4 | (g >> 4) << 4 | (b >> 4) << 8);
-      stencil = static_cast<uint16_t>((a >> 4) << 12);
+      rgb = r >> 4 | (g >> 4) << 4 | (b >> 4) << 8;
+      stencil = (a >> 4) << 12;
       stencilMask = 0xF000;
       break;
   }
-  uint16_t* row16 = reinterpret_cast<uint16_t*>(row);
-  if (rs.clearColor && (rs.clearStencil || !stencilMask)) {
-    std::fill_n(row16, n, static_cast<uint16_t>(rgb | stencil));
+  uint32_t rgbMask = 0xFFFF & ~stencilMask;
+  uint32_t keep = (rs.clearColor ? 0 : rgbMask) | (rs.clearStencil ? 0 : stencilMask);
+  uint32_t put = (rs.clearColor ? rgb : 0) | (rs.clearStencil ? stencil : 0);
+  return {keep, put};
+}
+
+void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
+  if (rs.clearDepth && rs.depth) {
+    std::fill_n(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, n, z);
+  }
+  if (!rs.clearColor && !rs.clearStencil) return;
+  ClearWord w = clearWord(rs, color);
+  if (rs.frameFormat == psm::k8888) {
+    uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * 4;
+    if (w.keep == 0) {
+      std::fill_n(reinterpret_cast<uint32_t*>(row), n, w.put);
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * i, 4);
+      v = (v & w.keep) | w.put;
+      std::memcpy(row + 4 * i, &v, 4);
+    }
     return;
   }
-  uint16_t rgbMask = static_cast<uint16_t>(~stencilMask);
-  uint16_t keep = static_cast<uint16_t>((rs.clearColor ? 0 : rgbMask) | (rs.clearStencil ? 0 : stencilMask));
-  uint16_t put = static_cast<uint16_t>((rs.clearColor ? rgb : 0) | (rs.clearStencil ? stencil : 0));
-  for (int i = 0; i < n; ++i) row16[i] = static_cast<uint16_t>((row16[i] & keep) | put);
+  uint16_t* row16 = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0;
+  if (w.keep == 0) {
+    std::fill_n(row16, n, static_cast<uint16_t>(w.put));
+    return;
+  }
+  for (int i = 0; i < n; ++i) row16[i] = static_cast<uint16_t>((row16[i] & w.keep) | w.put);
 }
 
 }  // namespace hh::ge

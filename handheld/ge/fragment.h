@@ -10,6 +10,20 @@ namespace hh::ge {
 
 constexpr int kMaxSpan = 1024;
 
+// a against b by an alpha or depth test function (test::k…).
+inline bool passesTest(int func, int a, int b) {
+  switch (func) {
+    case test::kNever: return false;
+    case test::kAlways: return true;
+    case test::kEqual: return a == b;
+    case test::kNotEqual: return a != b;
+    case test::kLess: return a < b;
+    case test::kLessEqual: return a <= b;
+    case test::kGreater: return a > b;
+    default: return a >= b;
+  }
+}
+
 // Fragments at x0 .. x0 + n - 1 of row y, inside the clip rectangle, with
 // colours 0xAABBGGRR. z may be null when no depth is tested or written and no
 // range check is asked for.
@@ -23,5 +37,12 @@ void writeIndexedRow5650(const RenderState& rs, const TextureState& t, const uin
 
 // Clear mode: colour, stencil and depth as the clear bits select.
 void writeClearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z);
+
+// What a clear makes of a pixel of the target: (pixel & keep) | put, in the
+// target's 16 or 32 bits.
+struct ClearWord {
+  uint32_t keep, put;
+};
+ClearWord clearWord(const RenderState& rs, uint32_t color);
 
 }  // namespace hh::ge

@@ -16,7 +16,7 @@ namespace {
 
 // A band out of work looks again this many times before it sleeps: waking
 // it costs more than drawing a small sprite.
-constexpr int kSpins = 1000;
+constexpr int kSpins = 256;
 // Sleeping bands are woken for this many pixels, not for every sprite.
 constexpr uint64_t kWakePixels = 32 * 1024;
 

@@ -86,6 +86,15 @@ const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_
   return any ? pass : nullptr;
 }
 
+// The rows a span's row is followed by are read soon: their lines are asked
+// for now.
+void prefetchRowsBelow(const RenderState& rs, const uint8_t* row, int n) {
+  size_t bpp = rs.frameFormat == psm::k8888 ? 4 : 2, bytes = static_cast<size_t>(n) * bpp;
+  const uint8_t* ahead = row + 2 * bpp * static_cast<size_t>(rs.frameStride);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(ahead + at, 1);
+  __builtin_prefetch(ahead + bytes - 1, 1);
+}
+
 // writeSpan's result, its choices made once for a job: kTriangle spans all
 // have depths or none, and sprite spans share theirs.
 class Fragments {
@@ -115,10 +124,7 @@ class Fragments {
     const RenderState& rs = rs_;
     size_t bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
     uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * bpp;
-    // The rows below are read soon: their lines are asked for now.
-    const uint8_t* ahead = row + 2 * bpp * static_cast<size_t>(rs.frameStride);
-    __builtin_prefetch(ahead, 1);
-    __builtin_prefetch(ahead + (static_cast<size_t>(n) * bpp - 1), 1);
+    prefetchRowsBelow(rs, row, n);
     auto* row16 = reinterpret_cast<uint16_t*>(row);
     switch (store_) {
       case kFastReplace: k_.replace5650(row16, color, nullptr, skip_, n); return;
@@ -151,6 +157,9 @@ void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint
   if (rs.clearDepth && rs.depth) k.fill16(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, 0, z, n);
   if (!rs.clearColor && !rs.clearStencil) return;
   ClearWord w = clearWord(rs, color);
+  if (w.keep != 0)
+    prefetchRowsBelow(
+        rs, rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * (rs.frameFormat == psm::k8888 ? 4 : 2), n);
   if (rs.frameFormat == psm::k8888) {
     k.fill32(reinterpret_cast<uint32_t*>(rs.frame) + static_cast<size_t>(y) * rs.frameStride + x0, w.keep, w.put, n);
   } else {

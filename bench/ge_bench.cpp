@@ -300,21 +300,22 @@ class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // Repetitions add up; their means and deviations are not runs.
     for (const Run& r : runs) {
-      if (r.error_occurred || r.iterations == 0 || r.real_accumulated_time <= 0) continue;
-      std::string name = r.benchmark_name();
-      size_t slash = name.find('/');
-      fps_[name.substr(0, slash)][std::atoi(name.c_str() + name.find(':') + 1)] =
-          static_cast<double>(r.iterations) / r.real_accumulated_time;
+      if (r.error_occurred || r.run_type != Run::RT_Iteration || r.real_accumulated_time <= 0) continue;
+      std::string name = r.run_name.function_name;
+      Total& t = totals_[name][std::atoi(r.run_name.args.c_str() + r.run_name.args.find(':') + 1)];
+      t.frames += static_cast<double>(r.iterations);
+      t.seconds += r.real_accumulated_time;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n");
-    for (const auto& [scene, byMode] : fps_) {
+    for (const auto& [scene, byMode] : totals_) {
       auto at = [&](int mode) {
         auto it = byMode.find(mode);
-        return it == byMode.end() ? 0.0 : it->second;
+        return it == byMode.end() ? 0.0 : it->second.frames / it->second.seconds;
       };
       double reference = at(0), one = at(1);
       std::printf("%s: reference %.1f frames/s\n", scene.c_str(), reference);
@@ -330,7 +331,10 @@ class Summary : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, std::map<int, double>> fps_;
+  struct Total {
+    double frames = 0, seconds = 0;
+  };
+  std::map<std::string, std::map<int, Total>> totals_;
 };
 
 int runFrames(int n, bool menu, const hh::ge::RasterConfig& config) {

@@ -20,8 +20,15 @@ scripts/check_layers.sh
 
 for kind in plain asan; do
   dir=build-test-$kind
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  if [ "$kind" = asan ]; then flags+=(-DKZ6_SANITIZE=ON -DKZ6_BENCH=OFF); fi
+  # Line tables only: enough for the sanitizers' and debuggers' stacks, and
+  # the full debug information took about a third of the build. The
+  # sanitized build compiles at -O1, which halves its compile time.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  if [ "$kind" = asan ]; then
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKZ6_SANITIZE=ON -DKZ6_BENCH=OFF)
+  fi
   echo "== $kind build"
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"

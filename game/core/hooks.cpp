@@ -15,6 +15,9 @@ enum Slot {
   kPlayerGaugeTimer,
   kPopupText,
   kPchrRideStatusGet,
+  kPchrRideKindOf,
+  kDigGeoEffect,
+  kDigGeoEffect2,
   kSceneResetAll,
   kRankingLoad,
   kNameEntryClear,
@@ -88,6 +91,22 @@ void Pchr_ride_status_get(int n, RIDE_STATUS* status) {
   status->kind = 0;
   if (!missing(gCoreHooks.Pchr_ride_status_get, kPchrRideStatusGet, "Pchr_ride_status_get"))
     gCoreHooks.Pchr_ride_status_get(n, status);
+}
+
+int Pchr_ride_kind_of(const TASK* task, uint8_t* kind) {
+  *kind = 0;
+  if (missing(gCoreHooks.Pchr_ride_kind_of, kPchrRideKindOf, "Pchr_ride_kind_of")) return -1;
+  return gCoreHooks.Pchr_ride_kind_of(task, kind);
+}
+
+TaskFn DigGeoEffect() {
+  missing(gCoreHooks.DigGeoEffect, kDigGeoEffect, "DigGeoEffect");
+  return gCoreHooks.DigGeoEffect;
+}
+
+TaskFn DigGeoEffect2() {
+  missing(gCoreHooks.DigGeoEffect2, kDigGeoEffect2, "DigGeoEffect2");
+  return gCoreHooks.DigGeoEffect2;
 }
 
 void Scene_reset_all() {

@@ -2,7 +2,8 @@
 // vehicles, screens): named slots that each owner fills at start-up. While a
 // slot is empty its call logs "NAME not built" once and gives the neutral
 // answer (nothing made, DummyTask, gauge not full, vehicle kind 0, the
-// victim's position), so the core runs before its neighbours exist.
+// victim's position, no vehicle), so the core runs before its neighbours
+// exist.
 //
 // What the core reads of later work (scene kind and number, stage time, the
 // area-started byte, spawn-group counters, the text layer's cells) are core
@@ -34,6 +35,12 @@ struct CoreHooks {
   uint16_t (*Player_gauge_timer)(int n) = nullptr;
   TASK* (*Popup_text)(const char* text, int n, int16_t* index) = nullptr;
   void (*Pchr_ride_status_get)(int n, RIDE_STATUS* status) = nullptr;
+  // Whether one of the two vehicle seats holds the task: 0 with the seat's
+  // vehicle kind in *kind, else -1 with kind 0.
+  int (*Pchr_ride_kind_of)(const TASK* task, uint8_t* kind) = nullptr;
+  // The two dust pieces a dug cell throws (step functions of the effects).
+  TaskFn DigGeoEffect = nullptr;
+  TaskFn DigGeoEffect2 = nullptr;
   void (*Scene_reset_all)() = nullptr;
   void (*Ranking_load)() = nullptr;
   void (*Name_entry_clear)() = nullptr;
@@ -67,6 +74,10 @@ uint16_t Player_gauge(int n);
 uint16_t Player_gauge_timer(int n);
 TASK* Popup_text(const char* text, int n, int16_t* index);
 void Pchr_ride_status_get(int n, RIDE_STATUS* status);
+int Pchr_ride_kind_of(const TASK* task, uint8_t* kind);
+// The step functions, or null (Task_make then makes nothing) while empty.
+TaskFn DigGeoEffect();
+TaskFn DigGeoEffect2();
 void Scene_reset_all();
 void Ranking_load();
 void Name_entry_clear();

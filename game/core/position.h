@@ -37,7 +37,7 @@ TASK_POS* Pos_from(PosRef ref);
 // Registers a static position record (the map frame, ...) once; returns its
 // reference. Fatal when the table is full.
 PosRef Pos_register_static(TASK_POS* pos);
-constexpr int kPosStaticRecords = 16;
+constexpr int kPosStaticRecords = 64;
 
 // ---- positions ----
 void Pos_clear(TASK_POS* pos);

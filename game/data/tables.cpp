@@ -1,14 +1,17 @@
 // The registry of the program's tables: one line per table, validated in this
 // order (a table whose rows point into another comes after it). Ids are
-// unique; the next free one is 7.
+// unique; the next free one is 9.
 #include "game/data/demo_data.h"
+#include "game/data/geo_map_data.h"
+#include "game/data/level_data.h"
 #include "game/data/objdata.h"
 #include "game/data/progdata.h"
 
 namespace {
 
 const TableDef* const kTables[] = {
-    &kDemoDataTable, &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable, &kPaletteBankTable, &kPlayerSetTable,
+    &kDemoDataTable,    &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable,
+    &kPaletteBankTable, &kPlayerSetTable,   &kGeoMapTable,     &kLevelTable,
 };
 
 }  // namespace

@@ -10,12 +10,14 @@ extern const ProgTableWriter kHitBoxListWriter;
 extern const ProgTableWriter kObjBankDataWriter;
 extern const ProgTableWriter kPaletteBankWriter;
 extern const ProgTableWriter kPlayerSetWriter;
+extern const ProgTableWriter kGeoMapWriter;
+extern const ProgTableWriter kLevelWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,    &kAnimeScriptWriter, &kHitBoxListWriter,
-    &kObjBankDataWriter, &kPaletteBankWriter, &kPlayerSetWriter,
+    &kDemoDataWriter,    &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
+    &kPaletteBankWriter, &kPlayerSetWriter,   &kGeoMapWriter,     &kLevelWriter,
 };
 
 }  // namespace

@@ -1,0 +1,6 @@
+// The world objects' entries in the core's registration slots.
+#pragma once
+
+// Fills the slots the world objects own: the moving-solid release of
+// Task_kill and Score_award's target point. Called once at start-up.
+void World_hooks_install();

@@ -1,0 +1,143 @@
+// The stand-ins behind world_links.h. Each answers from World_links() until
+// its owner lands: the camera (Map_frame, Camera_x/y, Camera_follow_add) and
+// the layers (Collision_layer_pos/has_map, GeoCell_get, Scroll_flags,
+// Polar_vel_fine, Atan_get, Bg_dig) with the camera and scroll work, the view
+// and Debug_line/Debug_box with the sprites work, the stage-flow queries and
+// the sound requests with the stage-flow work, Rand_get, Settings_byte and
+// Play_phase with the task world, Pad_player_held with the pads.
+#include "game/world/world_links.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/common/wrap.h"
+
+TASK_POS Map_frame;
+
+namespace {
+
+TASK_POS gLayerPos[2];
+
+WorldLinks& links() {
+  static WorldLinks state;
+  return state;
+}
+
+// The map frame and the layer records become position parents of objects
+// standing on them, so they are registered once.
+struct Registration {
+  Registration() {
+    Pos_register_static(&Map_frame);
+    Pos_register_static(&gLayerPos[0]);
+    Pos_register_static(&gLayerPos[1]);
+  }
+};
+const Registration kRegistered;
+
+int16_t sine(uint8_t a) {
+  static const auto table = [] {
+    struct T {
+      int16_t v[256];
+    } t{};
+    for (int i = 0; i < 256; ++i) t.v[i] = static_cast<int16_t>(std::lround(256.0 * std::sin(2 * M_PI * i / 256.0)));
+    return t;
+  }();
+  return table.v[a];
+}
+
+}  // namespace
+
+WorldLinks& World_links() { return links(); }
+
+void World_links_reset() {
+  links() = WorldLinks{};
+  Pos_clear(&Map_frame);
+  Pos_clear(&gLayerPos[0]);
+  Pos_clear(&gLayerPos[1]);
+}
+
+int32_t Camera_x() { return links().cameraX; }
+int32_t Camera_y() { return links().cameraY; }
+void Camera_follow_add(int16_t x, int16_t y, uint16_t axes) { links().follows.push_back({x, y, axes}); }
+
+TASK_POS* Collision_layer_pos(int layer) { return &gLayerPos[layer & 1]; }
+uint8_t Collision_layer_has_map(int layer) { return links().layers[layer & 1].hasMap ? 255 : 0; }
+
+uint16_t GeoCell_get(int layer, int16_t x, int16_t y) {
+  const WorldLinks::Layer& l = links().layers[layer & 1];
+  return l.hasMap && l.cell ? l.cell(x, y) : 0;
+}
+
+uint16_t Scroll_flags() { return links().scrollFlags; }
+
+void Polar_vel_fine(int32_t speed, uint16_t angle, int32_t* x, int32_t* y) {
+  const uint8_t a = static_cast<uint8_t>(angle >> 8);
+  const int32_t s = speed >> 8;
+  *x = Mul32(s, sine(static_cast<uint8_t>(a + 64)));
+  *y = Mul32(s, sine(a));
+}
+
+uint8_t Atan_get(int16_t dx, int16_t dy) {
+  static const auto tables = [] {
+    struct T {
+      int8_t log[256];
+      uint8_t ratio[256];
+    } t{};
+    for (int n = 2; n < 256; ++n) t.log[n] = static_cast<int8_t>(std::floor(16.0 * std::log2(double(n))));
+    for (int i = 0; i < 256; ++i)
+      t.ratio[i] = static_cast<uint8_t>(std::lround(std::atan(std::pow(2.0, (i - 128) / 16.0)) * 128.0 / M_PI));
+    return t;
+  }();
+  const int hx = dx >> 1, hy = dy >> 1;
+  const int ax = (hx < 0 ? -hx : hx) & 0xFF, ay = (hy < 0 ? -hy : hy) & 0xFF;
+  int base;
+  if (ay == 0)
+    base = 0;
+  else if (ax == 0)
+    base = 64;
+  else
+    base = tables.ratio[static_cast<uint8_t>(128 + static_cast<int8_t>(tables.log[ay] - tables.log[ax]))];
+  if ((hx < 0) != (hy < 0)) base = -base;
+  if (hx < 0) base += 128;
+  return static_cast<uint8_t>(base);
+}
+
+void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy) { links().digs.push_back({x, y, dx, dy}); }
+
+const ViewBounds& View_bounds() { return links().view; }
+
+void Debug_line(float x0, float y0, float x1, float y1, uint32_t colour) {
+  links().lines.push_back({x0, y0, x1, y1, colour});
+}
+
+void Debug_box(float x, float y, float w, float h, uint32_t colour) { links().boxes.push_back({x, y, w, h, colour}); }
+
+uint8_t Players_in_play() { return links().playersInPlay; }
+uint8_t Stage_x_clamp() { return links().xClamp; }
+uint8_t Stage_y_clamp() { return links().yClamp; }
+uint8_t Play_time_stopped() { return links().timeStopped; }
+
+uint8_t Se_req(uint16_t number, uint8_t) {
+  links().sounds.push_back(number);
+  return 0;
+}
+
+uint8_t Se_stop(uint16_t number) {
+  links().sounds.push_back(-int32_t{number});
+  return 0;
+}
+
+uint16_t Rand_get() {
+  WorldLinks& l = links();
+  if (!l.randQueue.empty()) {
+    const uint16_t v = l.randQueue.front();
+    l.randQueue.erase(l.randQueue.begin());
+    return v;
+  }
+  l.randState = l.randState * 1103515245u + 12345u;
+  return static_cast<uint16_t>(l.randState >> 16);
+}
+
+uint8_t Settings_byte(int n) { return links().settings[n & 15]; }
+uint8_t Play_phase() { return links().playPhase; }
+uint16_t Pad_player_held(int n) { return links().padHeld[n & 1]; }

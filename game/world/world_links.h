@@ -1,0 +1,119 @@
+// What the world objects call of the parts of the runtime core that are built
+// beside them: the camera and the map frame, the collision layers and the
+// geometry helpers, the view and the debug drawing, the stage flow, sound
+// requests, random numbers, the settings and the players' pads.
+//
+// Until each owner lands, the stand-ins in world_links.cpp answer from
+// World_links(), a small state block that tests (and the test driver of the
+// stage frame) set; the owner's real routine then replaces the stand-in under
+// the same name, and the block's field goes.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "game/core/position.h"
+
+// ---- the camera and the map frame (camera and scroll) ----
+// The map frame: the position record through which moving-map stages shift
+// the whole map. Registered as a static position record.
+extern TASK_POS Map_frame;
+// The camera position: map coordinates of the view's left and bottom edges,
+// 16.16.
+int32_t Camera_x();
+int32_t Camera_y();
+// Adds a follow point (map pixels): bits 0-7 of axes for y, bits 8-15 for x.
+void Camera_follow_add(int16_t x, int16_t y, uint16_t axes);
+
+// ---- collision layers and geometry helpers (layers and scroll) ----
+// The position record of scroll layer 0 or 1 (the collision layers).
+TASK_POS* Collision_layer_pos(int layer);
+// 255 when the layer has a map header with a map number other than 0.
+uint8_t Collision_layer_has_map(int layer);
+// The layer's stored cell at (x, y) in stage pixels; 0 outside the map.
+uint16_t GeoCell_get(int layer, int16_t x, int16_t y);
+uint16_t Scroll_flags();
+// (speed × cos, speed × sin) of the angle's high byte, 16.16.
+void Polar_vel_fine(int32_t speed, uint16_t angle, int32_t* x, int32_t* y);
+uint8_t Atan_get(int16_t dx, int16_t dy);
+// Marks the background cell at (x, y) as dug by a move of (dx, dy).
+void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy);
+
+// ---- the view and debug drawing (sprites and overlays) ----
+struct ViewBounds {
+  int32_t left, right, lower, upper;  // 0, 320, 0, 240 at normal zoom
+};
+const ViewBounds& View_bounds();
+// Game pixels, y up from the bottom of the 240-row screen.
+void Debug_line(float x0, float y0, float x1, float y1, uint32_t colour);
+// The outline from (x, y) to (x + w, y − h).
+void Debug_box(float x, float y, float w, float h, uint32_t colour);
+
+// ---- the stage flow ----
+uint8_t Players_in_play();  // bit 0 player 1, bit 1 player 2
+// The stage's x-clamp and y-clamp switches (players, vehicles and bosses set
+// them; the stage flow clears them at every area).
+uint8_t Stage_x_clamp();
+uint8_t Stage_y_clamp();
+uint8_t Play_time_stopped();  // 255 while the stage time stands still
+
+// ---- sound requests ----
+uint8_t Se_req(uint16_t number, uint8_t ignored);
+uint8_t Se_stop(uint16_t number);
+
+// ---- the task world: random numbers, settings, play phase ----
+uint16_t Rand_get();
+// The main data block's settings bytes (10 difficulty 0-7, 12 gore display).
+uint8_t Settings_byte(int n);
+uint8_t Play_phase();  // 2 while players have joined
+
+// ---- the players ----
+// The second word (held bits) of player n's pad record.
+uint16_t Pad_player_held(int n);
+
+// ---- the stand-ins' state ----
+struct WorldLinks {
+  int32_t cameraX = 0, cameraY = 0;
+  ViewBounds view{0, 320, 0, 240};
+  uint16_t scrollFlags = 0;
+  // A collision layer: whether it has a map, and its stored cells.
+  struct Layer {
+    bool hasMap = false;
+    std::function<uint16_t(int16_t x, int16_t y)> cell;
+  } layers[2];
+  uint8_t playersInPlay = 0;
+  uint8_t xClamp = 0, yClamp = 0;
+  uint8_t timeStopped = 0;
+  uint8_t settings[16] = {};
+  uint8_t playPhase = 0;
+  uint16_t padHeld[2] = {};
+  // Random numbers: the queue first, then a fixed generator.
+  std::vector<uint16_t> randQueue;
+  uint32_t randState = 1;
+
+  // What the world asked of them, in order.
+  struct Line {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+  };
+  struct Box {
+    float x, y, w, h;
+    uint32_t colour;
+  };
+  struct Dig {
+    int16_t x, y;
+    int32_t dx, dy;
+  };
+  struct Follow {
+    int16_t x, y;
+    uint16_t axes;
+  };
+  std::vector<Line> lines;
+  std::vector<Box> boxes;
+  std::vector<Dig> digs;
+  std::vector<Follow> follows;
+  std::vector<int32_t> sounds;  // a request n, a stop -n
+};
+WorldLinks& World_links();
+// Back to the start values; the map frame and both layer records cleared.
+void World_links_reset();

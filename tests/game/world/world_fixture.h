@@ -1,0 +1,124 @@
+// What the world objects' tests share: a fresh task world with the world's
+// hooks installed and every world table reset, collision layers and moving
+// solids drawn as text art, and a frame step that does what the stage frame
+// does for the terrain.
+//
+// Text art: one string per cell row, top row first, cells separated by
+// blanks: ".." empty (88), "##" the solid block (93), or a decimal shape code.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/core/debug.h"
+#include "game/core/frame.h"
+#include "game/core/hooks.h"
+#include "game/core/task.h"
+#include "game/world/geo_obj.h"
+#include "game/world/ladder.h"
+#include "game/world/map_cell.h"
+#include "game/world/map_regs.h"
+#include "game/world/ride.h"
+#include "game/world/world_hooks.h"
+#include "game/world/world_links.h"
+#include "tests/game/core/core_fixture.h"
+#include "tests/support/fatal.h"
+#include "tests/support/logtap.h"
+
+namespace world_test {
+
+using kz6test::fatalOf;
+using kz6test::logged;
+using kz6test::logLines;
+
+constexpr int32_t px(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) << 16); }
+using core_test::noStep;
+
+// Cells as codes, rows top first.
+struct Art {
+  std::vector<std::vector<uint8_t>> rows;
+  int width() const { return rows.empty() ? 0 : static_cast<int>(rows[0].size()); }
+  int height() const { return static_cast<int>(rows.size()); }
+  // Row r counted from the bottom (0) up, column c from the left.
+  uint8_t at(int c, int r) const { return rows[height() - 1 - r][c]; }
+};
+
+inline Art art(const std::vector<const char*>& lines) {
+  Art a;
+  for (const char* line : lines) {
+    std::istringstream in(line);
+    std::vector<uint8_t> row;
+    for (std::string cell; in >> cell;) {
+      if (cell == "..")
+        row.push_back(88);
+      else if (cell == "##")
+        row.push_back(93);
+      else
+        row.push_back(static_cast<uint8_t>(std::stoi(cell)));
+    }
+    if (!a.rows.empty() && row.size() != a.rows[0].size()) ADD_FAILURE() << "ragged text art: " << line;
+    a.rows.push_back(row);
+  }
+  return a;
+}
+inline Art art(std::initializer_list<const char*> lines) { return art(std::vector<const char*>(lines)); }
+
+// A collision layer from text art whose bottom-left cell is cell (col0, row0)
+// of the stage, every cell with the high bits; outside it the stored 0.
+inline void setLayer(int layer, const Art& a, int col0, int row0, uint16_t high = 0) {
+  WorldLinks::Layer& l = World_links().layers[layer];
+  l.hasMap = true;
+  l.cell = [a, col0, row0, high](int16_t x, int16_t y) -> uint16_t {
+    const int c = (x >> 3) - col0, r = (y >> 3) - row0;
+    if (c < 0 || r < 0 || c >= a.width() || r >= a.height()) return 0;
+    return static_cast<uint16_t>(high | ((a.at(c, r) - 88) & 0xFF));
+  };
+}
+
+// A moving solid's map and the bytes it digs into.
+struct Solid {
+  std::vector<uint8_t> cells;
+  GEO_MAP map{};
+};
+inline void makeSolid(Solid& s, const Art& a, int16_t x0, int16_t y0, uint16_t high = 0) {
+  s.cells.clear();
+  for (const auto& row : a.rows) s.cells.insert(s.cells.end(), row.begin(), row.end());
+  s.map = GEO_MAP{x0, y0, static_cast<int16_t>(a.width()), static_cast<int16_t>(a.height()), high, s.cells.data()};
+}
+
+// The core's test world (fatal errors thrown, the log captured, empty hooks,
+// a fresh ring whose Head does nothing), with the world's hooks and tables.
+class WorldTest : public core_test::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    World_hooks_install();
+    Frame_counter = 0;
+    World_links_reset();
+    GeoObj_reset();
+    Ladder_reset();
+    Ride_table_reset();
+    Map_regs = MAP_REGS{};
+  }
+  // A task on the map frame at (x, y), 16.16.
+  static TASK* mover(int32_t x, int32_t y, const char* name = "mover") {
+    TASK* t = Task_make(&Object_Parent, noStep, 0, name);
+    Pos_init_fixed(t->posLink, &Map_frame, x, y);
+    return t;
+  }
+
+  // The frame's start as the root task and the stage frame see it: a new
+  // stamp and count, then the terrain's per-frame services in their order.
+  static void frameStart() {
+    ++Frame_counter;
+    Pos_stamp_toggle();
+    Ride_table_frame();
+    Ladder_frame();
+    GeoObj_frame();
+  }
+};
+
+}  // namespace world_test

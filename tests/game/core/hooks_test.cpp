@@ -36,10 +36,16 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
     hook::Ranking_load();
     hook::Name_entry_clear();
     hook::MenuSprite_draw_frame();
+    uint8_t kind = 9;
+    EXPECT_EQ(hook::Pchr_ride_kind_of(victim, &kind), -1);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(hook::DigGeoEffect(), nullptr);
+    EXPECT_EQ(hook::DigGeoEffect2(), nullptr);
   }
-  for (const char* name : {"Item_Task", "Popup_text", "Obj_target_point", "Player_gauge", "Player_gauge_timer",
-                           "Pchr_ride_status_get", "GeoObj_release", "System_task", "Scene_reset_all", "Ranking_load",
-                           "Name_entry_clear", "MenuSprite_draw_frame"})
+  for (const char* name :
+       {"Item_Task", "Popup_text", "Obj_target_point", "Player_gauge", "Player_gauge_timer", "Pchr_ride_status_get",
+        "GeoObj_release", "System_task", "Scene_reset_all", "Ranking_load", "Name_entry_clear", "MenuSprite_draw_frame",
+        "Pchr_ride_kind_of", "DigGeoEffect", "DigGeoEffect2"})
     EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
 }
 
@@ -49,6 +55,13 @@ TEST_F(CoreTest, FilledSlotsAreCalled) {
   gCoreHooks.Pchr_ride_status_get = [](int n, RIDE_STATUS* s) { s->kind = static_cast<uint8_t>(n + 3); };
   gCoreHooks.Player_gauge = [](int n) { return static_cast<uint16_t>(0x4000 + n); };
   gCoreHooks.Scene_reset_all = [] { ++calls; };
+  gCoreHooks.Pchr_ride_kind_of = [](const TASK*, uint8_t* kind) {
+    *kind = 24;
+    return 0;
+  };
+  uint8_t kind = 0;
+  EXPECT_EQ(hook::Pchr_ride_kind_of(&Stage_Task, &kind), 0);
+  EXPECT_EQ(kind, 24);
   RIDE_STATUS status{};
   hook::Pchr_ride_status_get(1, &status);
   EXPECT_EQ(status.kind, 4);

@@ -1,0 +1,280 @@
+// 600 frames of the task ring on fixture program data: a walker falls onto a
+// course of slopes of every gentle family up and down, a one-way bridge, a
+// steep ramp and a wall, rides a lift (a moving solid from the program data,
+// driven by its own task) and passes a ladder. The stage task runs the
+// terrain's frame services in the stage frame's order. Each frame's
+// position, frame and flags are checked against a golden list
+// (KZ6_UPDATE_GOLDEN=1 rewrites it), and the walker's shadow against the
+// ground below it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/common/wrap.h"
+#include "game/world/geo_maps.h"
+#include "game/world/ladder.h"
+#include "game/world/map_query.h"
+#include "game/world/obj_move.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/golden.h"
+#include "tools/mkdisc/lib/progdata.h"
+
+namespace {
+
+using world_test::px;
+using world_test::WorldTest;
+
+constexpr int kCols = 70, kRows = 16;
+constexpr int kFrames = 600;
+constexpr int kLiftX = 54 * 8, kLiftLow = 16, kLiftHigh = 64;
+// The lift's owner is killed the first time the walker rides it after this.
+constexpr int kKillAfter = 400;
+
+// The course, row 0 at the bottom.
+struct Course {
+  uint8_t cells[kRows][kCols];
+  Course() {
+    for (auto& row : cells)
+      for (uint8_t& c : row) c = 88;
+  }
+  void fill(int c0, int c1, int r0, int r1, uint8_t code) {
+    for (int c = c0; c <= c1; ++c)
+      for (int r = r0; r <= r1; ++r) cells[r][c] = code;
+  }
+  // One slope of a gentle family (first code, bands) along row r from c0:
+  // rising (orientation 0) band by band, or falling (1) from the top band.
+  void slope(int c0, int r, int first, int bands, bool rising) {
+    for (int b = 0; b < bands; ++b)
+      cells[r][c0 + b] = static_cast<uint8_t>(first + 4 * (rising ? b : bands - 1 - b) + (rising ? 0 : 1));
+  }
+};
+
+Course makeCourse() {
+  Course k;
+  k.fill(0, kCols - 1, 0, 1, 93);          // the ground, top at 16
+  k.cells[2][0] = 53, k.cells[3][0] = 57;  // a steep 2:1 face at the left end
+  k.slope(8, 2, 0, 8, true);               // 1:8 up to 24
+  k.fill(16, 19, 2, 2, 93);
+  k.fill(20, 23, 2, 2, 93), k.slope(20, 3, 72, 4, true);  // 1:4 up to 32
+  k.fill(24, 25, 2, 3, 93);
+  k.fill(26, 27, 2, 3, 93), k.slope(26, 4, 64, 2, true);  // 1:2 up to 40
+  k.fill(28, 28, 2, 4, 93);
+  k.fill(29, 29, 2, 4, 93), k.cells[5][29] = 60;  // 45 up to 48
+  k.fill(30, 31, 2, 5, 93);
+  k.fill(32, 35, 6, 6, 89);                       // a one-way bridge at 48 over a hole
+  k.cells[9][33] = 90;                            // a one-way ceiling above it
+  k.fill(36, 36, 2, 4, 93), k.cells[5][36] = 61;  // 45 down to 40
+  k.fill(37, 38, 2, 3, 93), k.slope(37, 4, 64, 2, false);
+  k.fill(39, 42, 2, 2, 93), k.slope(39, 3, 72, 4, false);
+  k.slope(43, 2, 0, 8, false);                                                        // 1:8 down to 16
+  k.fill(54, 57, 1, 1, 88);                                                           // the lift's shaft, floor at 8
+  k.fill(58, kCols - 1, 2, 7, 93);                                                    // the cliff, top at 64
+  for (int b = 0; b < 4; ++b) k.cells[8 + b][64] = static_cast<uint8_t>(36 + 4 * b);  // steep 4:1
+  k.fill(65, kCols - 1, 8, kRows - 1, 93);                                            // the wall
+  return k;
+}
+
+// The walker: gravity in the air, the ground movement on the ground, turning
+// at walls and where it cannot get on.
+struct WalkerWork {
+  int8_t dir;
+  int32_t lastX;
+};
+void walkerStep(TASK* t) {
+  WalkerWork* w = Task_work<WalkerWork>(t);
+  if (w->dir == 0) w->dir = 1;
+  if (t->drawFlags & 0x80) {
+    t->groundSpeed = w->dir * (px(3) / 2);
+    Obj_move_ground(t);
+    const int32_t moved = Abs32(Sub32(t->posLink->absX, w->lastX));
+    if ((t->drawFlags2 & 0x01) || moved < px(1) / 4) w->dir = static_cast<int8_t>(-w->dir);
+  } else {
+    Obj_move_gravity(t);
+  }
+  w->lastX = t->posLink->absX;
+}
+
+// The lift waits below for a rider, carries it up, waits above until it has
+// stepped off, and goes down again.
+struct LiftWork {
+  int16_t y;
+  uint8_t state;
+  uint8_t timer;
+  TaskRef rider;
+};
+void liftStep(TASK* t) {
+  LiftWork* w = Task_work<LiftWork>(t);
+  const TASK* rider = Task_from(w->rider);
+  const bool carrying =
+      rider && t->geoSlot < kGeoObjSlots && Pos_from(rider->posLink->parent) == &Geo_Obj_Table[t->geoSlot].pos;
+  switch (w->state) {
+    case 0:
+      if (carrying) w->state = 1;
+      break;
+    case 1:
+      w->y = static_cast<int16_t>(std::min(w->y + 3, kLiftHigh));
+      if (w->y == kLiftHigh) w->state = 2, w->timer = 0;
+      break;
+    case 2:
+      w->timer = carrying ? 0 : static_cast<uint8_t>(w->timer + 1);
+      if (w->timer >= 40) w->state = 3;
+      break;
+    default:
+      w->y = static_cast<int16_t>(std::max(w->y - 2, kLiftLow));
+      if (w->y == kLiftLow) w->state = 0;
+      break;
+  }
+  Pos_init(t->posLink, &Map_frame, kLiftX, w->y);
+  GeoObj_set(t, Geo_map_get(0));
+}
+
+TASK* gWalker = nullptr;
+
+// The stage task's frame services that the terrain owns, in their order; the
+// camera keeps the walker in the middle.
+void stageFrame(TASK*) {
+  World_links().cameraX = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
+  Ride_table_frame();  // Hit_frame's share
+  Ladder_frame();
+  GeoObj_frame();
+}
+
+void noCarrier(TASK* t) { Pos_update(t); }
+
+const char* frameName(PosRef parent, const TASK* lift) {
+  const TASK_POS* f = Pos_from(parent);
+  if (!f) return "world";
+  if (f == &Map_frame) return "map";
+  if (f == Collision_layer_pos(0)) return "layer0";
+  if (lift && lift->geoSlot < kGeoObjSlots && f == &Geo_Obj_Table[lift->geoSlot].pos) return "lift";
+  return "other";
+}
+
+class TerrainRun : public WorldTest {
+ protected:
+  void TearDown() override {
+    Prog_data().clear();
+    gWalker = nullptr;
+    WorldTest::TearDown();
+  }
+};
+
+TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
+  // The program data: the lift's cell map.
+  std::string error;
+  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData("[Demo_Data_Table]\n{00*1536}\n{00*1536}\n"
+                                                                           "[Geo_Map_Table]\n0 -1 4 1 0 {5D 5D 5D 5D}\n"
+                                                                           "[Level_Table]\n",
+                                                                           "course.txt")),
+                               error))
+      << error;
+  Geo_maps_restore();
+  static const Course course = makeCourse();
+  World_links().layers[0].hasMap = true;
+  World_links().layers[0].cell = [](int16_t x, int16_t y) -> uint16_t {
+    const int c = x >> 3, r = y >> 3;
+    if (c < 0 || r < 0 || c >= kCols || r >= kRows) return 0;
+    return static_cast<uint16_t>((course.cells[r][c] - 88) & 0xFF);
+  };
+
+  Task_restart(&Head, Frame_task_init);
+  Task_restart(&Stage_Task, stageFrame);
+  TASK* carrier = Task_make(&Object_Parent, noCarrier, 0, "carrier");
+  Pos_init(carrier->posLink, &Map_frame, 100, 16);
+  Ladder_make(carrier, 0, 0, 40);
+  gWalker = Task_make(&Object_Parent, walkerStep, 0, "walker");
+  Pos_init(gWalker->posLink, &Map_frame, 24, 60);
+  TASK* lift = Task_make(&Object_Parent, liftStep, 0, "lift");
+  LiftWork* lw = Task_work<LiftWork>(lift);
+  lw->y = kLiftLow;
+  lw->rider = Task_ref(gWalker);
+
+  std::ostringstream log;
+  std::set<int> angles;
+  int rodeFrames = 0, bridgeFrames = 0, cliffFrames = 0, ladderFrames = 0, landedAt = -1, killedAt = -1;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    if (lift && frame > kKillAfter && std::string(frameName(gWalker->pos.parent, lift)) == "lift") {
+      Task_kill(lift);
+      lift = nullptr;
+      killedAt = frame;
+    }
+    runPass();
+    const TASK_POS& p = gWalker->pos;
+    const bool grounded = gWalker->drawFlags & 0x80;
+    uint8_t half = 0;
+    const int16_t ladder = Ladder_near_test(gWalker, &half);
+    char line[160];
+    std::snprintf(line, sizeof line, "%3d x %08x y %08x %-6s f %02x f2 %02x a %3d ladder %d\n", frame,
+                  static_cast<uint32_t>(p.absX), static_cast<uint32_t>(p.absY), frameName(p.parent, lift),
+                  gWalker->drawFlags, gWalker->drawFlags2, gWalker->groundAngle, ladder);
+    log << line;
+    if (grounded && landedAt < 0) landedAt = frame;
+    if (grounded) angles.insert(gWalker->groundAngle);
+    if (std::string(frameName(p.parent, lift)) == "lift") ++rodeFrames;
+    if (grounded && p.absY == px(48) && p.absX >= px(32 * 8) && p.absX < px(36 * 8)) ++bridgeFrames;
+    if (grounded && p.absY == px(64)) ++cliffFrames;
+    if (ladder >= 0) ++ladderFrames;
+    // The lift stops nothing once its owner is gone: its rider falls.
+    if (killedAt > 0) {
+      EXPECT_STRNE(frameName(p.parent, lift), "other") << frame;
+      if (frame <= killedAt + 2) {
+        EXPECT_FALSE(grounded) << frame;
+      }
+    }
+
+    // The shadow lies on the ground below the walker: its ground line is
+    // the ground a search finds straight down from the walker, at the
+    // shadow's whole screen pixel.
+    const int16_t sx = static_cast<int16_t>(Int16of(p.absX) - Int16of(World_links().cameraX));
+    const int16_t sy = static_cast<int16_t>(240 - (Int16of(p.absY) - Int16of(World_links().cameraY)));
+    Map_opt_default(gWalker);
+    if (Map_shadow_ground(gWalker, sx, static_cast<int16_t>(sy + 1))) {
+      const int32_t shadowLine = Int16of(p.absY) - Int16of(Map_regs.distance);
+      const int32_t x = Map_regs.x, y = Add32(p.absY, px(1));
+      Map_opt_default(gWalker);
+      ASSERT_TRUE(Map_ground_search(gWalker, nullptr, x, y, px(-256))) << frame;
+      EXPECT_LE(std::abs(shadowLine - Int16of(Sub32(y, Map_regs.distance))), 1) << frame;
+      // Standing, at its feet; on a steep slope a pixel aside is 4 up.
+      const bool steep = gWalker->groundAngle > 110 || gWalker->groundAngle < 18;
+      if (grounded) {
+        EXPECT_LE(std::abs(shadowLine - Int16of(p.absY)), steep ? 4 : 1) << frame;
+      }
+    }
+  }
+  ASSERT_EQ(Frame_counter, kFrames);
+
+  // What the run must have done, golden list or not.
+  EXPECT_GT(landedAt, 0);
+  EXPECT_LT(landedAt, 20);
+  for (int a : {69, 74, 83, 96, 59, 54, 45, 32, 64}) EXPECT_EQ(angles.count(a), 1u) << "ground angle " << a;
+  EXPECT_GT(rodeFrames, 16);
+  EXPECT_GT(killedAt, 0);
+  EXPECT_GT(bridgeFrames, 0);
+  EXPECT_GT(cliffFrames, 0);
+  EXPECT_GT(ladderFrames, 0);
+
+  const std::string path = std::string(KZ6_SOURCE_DIR) + "/tests/game/world/golden/terrain_run.txt";
+  if (kz6test::updateGolden()) {
+    std::ofstream(path) << log.str();
+    return;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << "missing golden " << path << " (KZ6_UPDATE_GOLDEN=1 writes it)";
+  std::stringstream golden;
+  golden << in.rdbuf();
+  std::istringstream got(log.str()), want(golden.str());
+  std::string a, b;
+  for (int n = 1; std::getline(want, b); ++n) {
+    ASSERT_TRUE(std::getline(got, a)) << "the run ends before golden line " << n;
+    ASSERT_EQ(a, b) << "frame " << n;
+  }
+  EXPECT_FALSE(std::getline(got, a)) << "the run has more lines than the golden list";
+}
+
+}  // namespace

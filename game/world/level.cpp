@@ -1,6 +1,9 @@
 #include "game/world/level.h"
 
 #include "game/common/fatal.h"
+#include "game/core/boot.h"
+#include "game/core/input.h"
+#include "game/core/random.h"
 #include "game/core/task.h"
 #include "game/data/level_data.h"
 #include "game/world/world_links.h"
@@ -21,7 +24,7 @@ uint8_t Level_players_col() { return Task_alive(Player_task_get(0)) && Task_aliv
 uint16_t Level_value(const TASK* task, uint32_t table) {
   const LevelTableView t = Level_table(table);
   if (!t.values) Game_fatal("Level_value - level table %u of %u", table, Level_tables());
-  const uint16_t d = Play_phase() == 2 ? Settings_byte(kDifficultyByte) : kDemoDifficulty;
+  const uint16_t d = Play_phase == 2 ? Main_data[kDifficultyByte] : kDemoDifficulty;
   uint16_t c = static_cast<uint16_t>(Level_players_col() + task->levelColumn);
   if (c > 15) c = 15;
   // The loader made sure the first key is 0 and the end key follows the rows.

@@ -2,6 +2,8 @@
 
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/random.h"
+#include "game/core/sound.h"
 #include "game/core/task.h"
 #include "game/world/geo_obj.h"
 #include "game/world/geo_shapes.h"
@@ -131,7 +133,7 @@ uint8_t Geo_dig(GEO_OBJ* obj, int16_t x, int16_t y, uint8_t code) {
   const MAP_REGS& r = Map_regs;
   if (r.task && r.task->objectId == kDiggerObjectId) {
     Se_stop(kDigSound);
-    Se_req(kDigSound, 0);
+    Se_req(kDigSound, 0);  // the core's sound requests
   }
   const uint8_t variant = ey < 640 ? 2 : ey < 1408 ? 1 : 0;
   TASK* piece = Task_make(&Object_Parent, hook::DigGeoEffect(), 48, "DigGeoEffect");

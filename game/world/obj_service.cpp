@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "game/common/wrap.h"
+#include "game/core/boot.h"
+#include "game/core/random.h"
 #include "game/core/task.h"
 #include "game/world/hit_types.h"
 #include "game/world/world_links.h"
@@ -275,6 +277,6 @@ uint8_t Dmg_is_explosive(const TASK* task) {
 }
 
 uint8_t Obj_ground_class3(const TASK* task) { return task->groundAttr == 3 ? 1 : 0; }
-uint8_t Gore_hidden() { return Settings_byte(12) == 0 ? 255 : 0; }
+uint8_t Gore_hidden() { return Main_data[12] == 0 ? 255 : 0; }
 void Obj_noop() {}
 int32_t Obj_zero() { return 0; }

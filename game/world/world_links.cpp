@@ -3,8 +3,7 @@
 // the layers (Collision_layer_pos/has_map, GeoCell_get, Scroll_flags,
 // Polar_vel_fine, Atan_get, Bg_dig) with the camera and scroll work, the view
 // and Debug_line/Debug_box with the sprites work, the stage-flow queries and
-// the sound requests with the stage-flow work, Rand_get, Settings_byte and
-// Play_phase with the task world, Pad_player_held with the pads.
+// Se_stop with the stage-flow work, Pad_player_held with the pads.
 #include "game/world/world_links.h"
 
 #include <cmath>
@@ -117,27 +116,9 @@ uint8_t Stage_x_clamp() { return links().xClamp; }
 uint8_t Stage_y_clamp() { return links().yClamp; }
 uint8_t Play_time_stopped() { return links().timeStopped; }
 
-uint8_t Se_req(uint16_t number, uint8_t) {
-  links().sounds.push_back(number);
-  return 0;
-}
-
 uint8_t Se_stop(uint16_t number) {
-  links().sounds.push_back(-int32_t{number});
+  links().soundStops.push_back(number);
   return 0;
 }
 
-uint16_t Rand_get() {
-  WorldLinks& l = links();
-  if (!l.randQueue.empty()) {
-    const uint16_t v = l.randQueue.front();
-    l.randQueue.erase(l.randQueue.begin());
-    return v;
-  }
-  l.randState = l.randState * 1103515245u + 12345u;
-  return static_cast<uint16_t>(l.randState >> 16);
-}
-
-uint8_t Settings_byte(int n) { return links().settings[n & 15]; }
-uint8_t Play_phase() { return links().playPhase; }
 uint16_t Pad_player_held(int n) { return links().padHeld[n & 1]; }

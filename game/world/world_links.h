@@ -1,7 +1,9 @@
 // What the world objects call of the parts of the runtime core that are built
 // beside them: the camera and the map frame, the collision layers and the
-// geometry helpers, the view and the debug drawing, the stage flow, sound
-// requests, random numbers, the settings and the players' pads.
+// geometry helpers, the view and the debug drawing, the stage flow, the
+// sound stop and the players' pads. (Random numbers, the settings bytes, the
+// play phase and the sound requests are the core's own: game/core/random.h,
+// boot.h, input.h and sound.h.)
 //
 // Until each owner lands, the stand-ins in world_links.cpp answer from
 // World_links(), a small state block that tests (and the test driver of the
@@ -58,14 +60,7 @@ uint8_t Stage_y_clamp();
 uint8_t Play_time_stopped();  // 255 while the stage time stands still
 
 // ---- sound requests ----
-uint8_t Se_req(uint16_t number, uint8_t ignored);
 uint8_t Se_stop(uint16_t number);
-
-// ---- the task world: random numbers, settings, play phase ----
-uint16_t Rand_get();
-// The main data block's settings bytes (10 difficulty 0-7, 12 gore display).
-uint8_t Settings_byte(int n);
-uint8_t Play_phase();  // 2 while players have joined
 
 // ---- the players ----
 // The second word (held bits) of player n's pad record.
@@ -84,12 +79,7 @@ struct WorldLinks {
   uint8_t playersInPlay = 0;
   uint8_t xClamp = 0, yClamp = 0;
   uint8_t timeStopped = 0;
-  uint8_t settings[16] = {};
-  uint8_t playPhase = 0;
   uint16_t padHeld[2] = {};
-  // Random numbers: the queue first, then a fixed generator.
-  std::vector<uint16_t> randQueue;
-  uint32_t randState = 1;
 
   // What the world asked of them, in order.
   struct Line {
@@ -112,7 +102,7 @@ struct WorldLinks {
   std::vector<Box> boxes;
   std::vector<Dig> digs;
   std::vector<Follow> follows;
-  std::vector<int32_t> sounds;  // a request n, a stop -n
+  std::vector<uint16_t> soundStops;
 };
 WorldLinks& World_links();
 // Back to the start values; the map frame and both layer records cleared.

@@ -122,8 +122,9 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       "[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"), 3,
-       "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
+       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
+           readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
+       3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
       {"a script calling a routine of unknown operands", demos + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
        "kz6: progdata.bin: table Obj_Bank_Data, row 0: bank 0, animation 1, script offset 0x18: call 161: its "

@@ -13,6 +13,9 @@
 namespace kz6test {
 
 struct ProgDataFixture {
+  // Rows of Geo_Map_Table ("x0 y0 width height high {cells}") and of
+  // Level_Table (a table's values), one a line.
+  std::string geoMaps, levels;
   // The two demo streams' rows.
   std::string demos = "{00*1536}\n{00*1536}\n";
   // Bank -> its animations in the assembler's mnemonics ("null" for none).
@@ -25,7 +28,8 @@ struct ProgDataFixture {
   std::string tail;
 
   std::string text() const {
-    std::string t = "[Demo_Data_Table]\n" + demos + "[Anime_Script_Table]\n";
+    std::string t = "[Geo_Map_Table]\n" + geoMaps + "[Level_Table]\n" + levels + "[Demo_Data_Table]\n" + demos +
+                    "[Anime_Script_Table]\n";
     std::string banks = "[Obj_Bank_Data]\n";
     int row = 0;
     for (int b = 0; b < kObjBanks; ++b) {

@@ -95,12 +95,12 @@ TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   Map_regs.task = digger;
   Map_regs.dx = px(1);
   Map_regs.dy = px(-2);
-  World_links().randQueue = {0x1234, 0x5678, 0x0003, 0x000E};
+  const std::vector<uint16_t> r = world_test::peekRand(4);
   // A point exactly on the map's left edge digs column 0.
   ASSERT_EQ(Geo_dig(g, 0, 3, 88), 255);
   EXPECT_EQ(s.cells[0], 88);
   EXPECT_EQ(s.cells[1], 93);
-  EXPECT_EQ(World_links().sounds, (std::vector<int32_t>{-330, 330}));
+  EXPECT_EQ(World_links().soundStops, std::vector<uint16_t>{330});
   ASSERT_EQ(World_links().digs.size(), 1u);
   EXPECT_EQ(World_links().digs[0].x, 104);
   EXPECT_EQ(World_links().digs[0].y, 204);
@@ -113,10 +113,10 @@ TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   EXPECT_EQ(dust->message[1], 2);
   EXPECT_EQ(dust->pos.absX, px(104));
   EXPECT_EQ(dust->pos.absY, px(204));
-  EXPECT_EQ(dust->pos.vx, (0x1234 - 0x4000) * 8 - px(1));
-  EXPECT_EQ(dust->pos.vy, (0x5678 & 0x3FFF) * 8 + px(2));
-  EXPECT_EQ(dust2->pos.absX, px(104 + 3 - 4));
-  EXPECT_EQ(dust2->pos.absY, px(204 + 6 - 4));
+  EXPECT_EQ(dust->pos.vx, ((r[0] & 0x7FFF) - 0x4000) * 8 - px(1));
+  EXPECT_EQ(dust->pos.vy, (r[1] & 0x3FFF) * 8 + px(2));
+  EXPECT_EQ(dust2->pos.absX, px(104 + (r[2] & 7) - 4));
+  EXPECT_EQ(dust2->pos.absY, px(204 + (r[3] & 7) - 4));
 
   // Not diggable, or outside the map: nothing.
   World_links().digs.clear();

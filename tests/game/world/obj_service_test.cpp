@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/boot.h"
 #include "game/world/hit_types.h"
 #include "tests/game/world/world_fixture.h"
 
@@ -155,11 +156,10 @@ TEST_F(ServiceTest, PlayerQueries) {
   players(3, 80, 110);
   EXPECT_EQ(Player_target(self, &out), 0);
   EXPECT_EQ(out, &Player_Tasks[1]);
-  World_links().randQueue = {1, 2};
-  Player_random(nullptr, &out);
-  EXPECT_EQ(out, &Player_Tasks[1]);
-  Player_random(nullptr, &out);
-  EXPECT_EQ(out, &Player_Tasks[0]);
+  for (uint16_t r : world_test::peekRand(6)) {
+    Player_random(nullptr, &out);
+    EXPECT_EQ(out, (r & 1) ? &Player_Tasks[1] : &Player_Tasks[0]);
+  }
   // In a box 0..30 ahead: only player 2 at +10.
   const HIT_BOX ahead{0, -10, 30, 20};
   EXPECT_EQ(Player_target_box(self, &out, &ahead), 0);
@@ -326,7 +326,7 @@ TEST_F(ServiceTest, SmallQueries) {
   t->groundAttr = 4;
   EXPECT_EQ(Obj_ground_class3(t), 0);
   EXPECT_EQ(Gore_hidden(), 255);
-  World_links().settings[12] = 1;
+  Main_data[12] = 1;
   EXPECT_EQ(Gore_hidden(), 0);
   t->pos.vx = t->pos.vy = 5;
   t->groundSpeed = 9;

@@ -2,7 +2,8 @@
 // course of slopes of every gentle family up and down, a one-way bridge, a
 // steep ramp and a wall, rides a lift (a moving solid from the program data,
 // driven by its own task) and passes a ladder. The stage task runs the
-// terrain's frame services in the stage frame's order. Each frame's
+// terrain's frame services in the stage frame's order; the root task counts
+// the frames and turns the stamp as the real one does. Each frame's
 // position, frame and flags are checked against a golden list
 // (KZ6_UPDATE_GOLDEN=1 rewrites it), and the walker's shadow against the
 // ground below it.
@@ -147,6 +148,13 @@ void stageFrame(TASK*) {
 
 void noCarrier(TASK* t) { Pos_update(t); }
 
+// What the root task does for the world each frame (the rest of it draws):
+// count the frame and turn the position records' stamp.
+void rootStep(TASK*) {
+  ++Frame_counter;
+  Pos_stamp_toggle();
+}
+
 const char* frameName(PosRef parent, const TASK* lift) {
   const TASK_POS* f = Pos_from(parent);
   if (!f) return "world";
@@ -183,7 +191,7 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
     return static_cast<uint16_t>((course.cells[r][c] - 88) & 0xFF);
   };
 
-  Task_restart(&Head, Frame_task_init);
+  Task_restart(&Head, rootStep);
   Task_restart(&Stage_Task, stageFrame);
   TASK* carrier = Task_make(&Object_Parent, noCarrier, 0, "carrier");
   Pos_init(carrier->posLink, &Map_frame, 100, 16);
@@ -210,9 +218,9 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
     uint8_t half = 0;
     const int16_t ladder = Ladder_near_test(gWalker, &half);
     char line[160];
-    std::snprintf(line, sizeof line, "%3d x %08x y %08x %-6s f %02x f2 %02x a %3d ladder %d\n", frame,
+    std::snprintf(line, sizeof line, "%3d x %08x y %08x %-6s f %02x f2 %02x a %3d ladder half %d\n", frame,
                   static_cast<uint32_t>(p.absX), static_cast<uint32_t>(p.absY), frameName(p.parent, lift),
-                  gWalker->drawFlags, gWalker->drawFlags2, gWalker->groundAngle, ladder);
+                  gWalker->drawFlags, gWalker->drawFlags2, gWalker->groundAngle, ladder >= 0 ? half : 0);
     log << line;
     if (grounded && landedAt < 0) landedAt = frame;
     if (grounded) angles.insert(gWalker->groundAngle);

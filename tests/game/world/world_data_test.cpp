@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "game/core/boot.h"
+#include "game/core/input.h"
 #include "game/data/geo_map_data.h"
 #include "game/data/level_data.h"
 #include "game/world/geo_maps.h"
@@ -111,8 +113,8 @@ TEST_F(WorldDataTest, LevelValuesFollowDifficultyColumnAndPlayers) {
       {"130 at 0", 2, 0, false, 0, 1, 332},
   };
   for (const Case& c : cases) {
-    World_links().playPhase = c.phase;
-    World_links().settings[10] = c.difficulty;
+    Play_phase = c.phase;
+    Main_data[10] = c.difficulty;
     Player_Tasks[0].step = Player_Tasks[1].step = c.twoPlayers ? world_test::noStep : Task_idle;
     t->levelColumn = c.column;
     EXPECT_EQ(Level_players_col(), c.twoPlayers ? 8 : 0) << c.name;
@@ -129,13 +131,12 @@ TEST_F(WorldDataTest, GroupTablesPickOneOfEightAtRandom) {
   text += " 0xFFFF 1 100 101 102 103 104 105 106 107 200 201 202 203 204 205 206 207\n";
   ASSERT_EQ(load("", text), "");
   TASK* t = mover(0, 0);
-  World_links().playPhase = 2;
-  World_links().randQueue = {5, 0x0F, 3};
-  t->levelColumn = 1;
-  EXPECT_EQ(Level_value(t, 0), 205 * 256 / 100);
-  t->levelColumn = 0;
-  EXPECT_EQ(Level_value(t, 0), 107 * 256 / 100);
-  EXPECT_EQ(Level_value(t, 0), 103 * 256 / 100);
+  Play_phase = 2;
+  Main_data[10] = 0;
+  for (uint16_t r : world_test::peekRand(8)) {
+    t->levelColumn = static_cast<uint8_t>(r >> 8 & 1);  // group 1 or 0
+    EXPECT_EQ(Level_value(t, 0), (100 * (1 + t->levelColumn) + (r & 7)) * 256 / 100) << r;
+  }
 }
 
 TEST_F(WorldDataTest, BadLevelTablesAreRefusedNamingTheRule) {

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "engine/base/core/debug.h"
+#include "game/core/boot.h"
 #include "game/core/frame.h"
+#include "game/core/game_work.h"
 #include "game/core/hooks.h"
+#include "game/core/input.h"
+#include "game/core/random.h"
 #include "game/core/task.h"
 #include "game/world/geo_obj.h"
 #include "game/world/ladder.h"
@@ -78,6 +82,16 @@ inline void setLayer(int layer, const Art& a, int col0, int row0, uint16_t high 
   };
 }
 
+// The next k random numbers, the generator left as it was: what the code
+// under test will draw.
+inline std::vector<uint16_t> peekRand(int k) {
+  const GAME_WORK saved = Game_Work;
+  std::vector<uint16_t> v;
+  for (int i = 0; i < k; ++i) v.push_back(Rand_get());
+  Game_Work = saved;
+  return v;
+}
+
 // A moving solid's map and the bytes it digs into.
 struct Solid {
   std::vector<uint8_t> cells;
@@ -96,6 +110,9 @@ class WorldTest : public core_test::CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     World_hooks_install();
+    Rand_init(0);
+    Play_phase = 0;
+    for (uint8_t& b : Main_data) b = 0;
     Frame_counter = 0;
     World_links_reset();
     GeoObj_reset();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
 #include "game/core/game_work.h"

@@ -106,6 +106,21 @@ void Draw_color_quad(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c0, ui
   for (int i = 0; i < 4; ++i) q.v[i] = KitPolygonVertex{v[i].x, v[i].y, 0, colors[i]};
 }
 
+bool Debug_line_queued(int i, float points[4], uint32_t* color) {
+  if (i < 0 || i >= gLineCount) return false;
+  const Line& l = gLines[i];
+  points[0] = l.x0, points[1] = l.y0, points[2] = l.x1, points[3] = l.y1;
+  *color = l.color;
+  return true;
+}
+
+bool Debug_box_queued(int i, float corners[8], uint32_t* color) {
+  if (i < 0 || i >= gBoxCount) return false;
+  for (int k = 0; k < 4; ++k) corners[2 * k] = gBoxes[i].corners[k][0], corners[2 * k + 1] = gBoxes[i].corners[k][1];
+  *color = gBoxes[i].color;
+  return true;
+}
+
 void Debug_lines_draw() {
   for (int i = 0; i < gLineCount; ++i) {
     const Line& l = gLines[i];

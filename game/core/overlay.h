@@ -36,6 +36,10 @@ void Debug_queues_clear();
 int Debug_lines_queued();
 int Debug_boxes_queued();
 int Color_quads_queued();
+// Queued line or box i as the draw passes will draw it (640 x 480, after the
+// views): its two points or four corners and its colour; false past the queue.
+bool Debug_line_queued(int i, float points[4], uint32_t* color);
+bool Debug_box_queued(int i, float corners[8], uint32_t* color);
 
 // The error screens: line 1 at (column, row), line 2 (may be null) a row
 // below. Both log their lines once as they start (and Error_wait its prompt);

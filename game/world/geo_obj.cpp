@@ -4,6 +4,7 @@
 
 #include "game/common/fatal.h"
 #include "game/common/wrap.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/map_cell.h"
 #include "game/world/map_regs.h"
@@ -41,7 +42,7 @@ void mark(int n) {
   const uint32_t bit = 1u << n;
   const int layer = map->highBits >> 14;
   for (int k = layer; k < 3; ++k) Geo_masks.layer[k] |= bit;
-  const int camX = whole(Camera_x()), camY = whole(Camera_y());
+  const int camX = whole(Camera_x), camY = whole(Camera_y);
   const int cx = whole(g.pos.absX) - camX, px = whole(g.pos.prevX) - camX;
   const int cy = whole(g.pos.absY) - camY, py = whole(g.pos.prevY) - camY;
   const int left = (cx < px ? cx : px) + 8 * map->x0;
@@ -139,7 +140,7 @@ void GeoObj_candidates(const TASK_POS* frame, int32_t x, int32_t y, int32_t dx, 
     ex = Add32(ex, frame->absX);
     ey = Add32(ey, frame->absY);
   }
-  const int camX = whole(Camera_x()), camY = whole(Camera_y());
+  const int camX = whole(Camera_x), camY = whole(Camera_y);
   const int ax = whole(sx) - camX, bx = whole(ex) - camX, ay = whole(sy) - camY, by = whole(ey) - camY;
   const int minX = ax < bx ? ax : bx, maxX = ax > bx ? ax : bx;
   const int minY = ay < by ? ay : by, maxY = ay > by ? ay : by;

@@ -1,4 +1,6 @@
 #include "game/common/wrap.h"
+#include "game/core/overlay.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/hit_types.h"
 #include "game/world/world_links.h"
@@ -13,8 +15,7 @@ void Hit_box_draw(const TASK* task, const HIT_BOX* box, uint32_t colour) {
     y = -y;
     h = -h;
   }
-  const int32_t sx = Int16of(task->posLink->absX) - Int16of(Camera_x());
-  const int32_t sy = Int16of(task->posLink->absY) - Int16of(Camera_y());
-  // Debug_box draws downward from its corner: the box's top edge is y + h.
-  Debug_box(float(sx + x), float(sy + y + h), float(w), float(h), colour);
+  const int32_t sx = Int16of(task->posLink->absX) - Int16of(Camera_x);
+  const int32_t sy = Int16of(task->posLink->absY) - Int16of(Camera_y);
+  Debug_box(sx + x, sy + y, w, h, colour);
 }

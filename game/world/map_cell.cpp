@@ -2,7 +2,9 @@
 
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/overlay.h"
 #include "game/core/random.h"
+#include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/core/task.h"
 #include "game/world/geo_obj.h"
@@ -155,9 +157,9 @@ void Geo_shape_draw(uint16_t shape, int32_t x, int32_t y, uint32_t colour) {
   const Drawer& d = Geo_Draw_Table.rows[shape];
   const int32_t bottom = y - 8;
   if (d.kind == Drawer::kLine)
-    Debug_line(float(x + d.x0), float(bottom + d.y0), float(x + d.x1), float(bottom + d.y1), colour);
+    Debug_line(x + d.x0, bottom + d.y0, x + d.x1, bottom + d.y1, colour);
   else if (d.kind == Drawer::kBox)
-    Debug_box(float(x), float(y), 8, 8, colour);
+    Debug_box(x, bottom, 8, 8, colour);  // the box runs up from its corner
 }
 
 void Geo_map_draw(int32_t x, int32_t y, const GEO_MAP* map) {
@@ -173,7 +175,7 @@ void Geo_map_draw(int32_t x, int32_t y, const GEO_MAP* map) {
 }
 
 void GeoObj_debug_draw() {
-  const int32_t camX = Int16of(Camera_x()), camY = Int16of(Camera_y());
+  const int32_t camX = Int16of(Camera_x), camY = Int16of(Camera_y);
   for (int n = kGeoObjSlots - 1; n >= 0; --n) {
     const GEO_OBJ& g = Geo_Obj_Table[n];
     if (!g.map) continue;

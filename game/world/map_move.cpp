@@ -1,6 +1,7 @@
 #include "game/world/map_move.h"
 
 #include "game/common/wrap.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/geo_obj.h"
 #include "game/world/geo_shapes.h"
@@ -257,8 +258,8 @@ bool clampAxis(int32_t& start, int32_t& end, int32_t camera, int16_t low, int16_
 bool screenClamp() {
   int32_t endX = Add32(R.x, R.dx), endY = Add32(R.y, R.dy);
   bool shortened = false;
-  if (!R.noXClamp) shortened |= clampAxis(R.x, endX, Camera_x(), R.clamp[0], R.clamp[2]);
-  if (!R.noYClamp) shortened |= clampAxis(R.y, endY, Camera_y(), R.clamp[1], R.clamp[3]);
+  if (!R.noXClamp) shortened |= clampAxis(R.x, endX, Camera_x, R.clamp[0], R.clamp[2]);
+  if (!R.noYClamp) shortened |= clampAxis(R.y, endY, Camera_y, R.clamp[1], R.clamp[3]);
   R.dx = Sub32(endX, R.x);
   R.dy = Sub32(endY, R.y);
   return shortened;

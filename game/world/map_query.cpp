@@ -1,6 +1,7 @@
 #include "game/world/map_query.h"
 
 #include "game/common/wrap.h"
+#include "game/core/shared.h"
 #include "game/world/geo_obj.h"
 #include "game/world/geo_shapes.h"
 #include "game/world/map_cell.h"
@@ -98,8 +99,8 @@ uint8_t Map_ground_search(TASK* task, TASK_POS* frame, int32_t x, int32_t y, int
 }
 
 uint8_t Map_shadow_ground(TASK* task, int16_t sx, int16_t sy) {
-  const int32_t x = Add32(Px(sx), Camera_x());
-  const int32_t y = Add32(Camera_y(), Px(244 - sy));
+  const int32_t x = Add32(Px(sx), Camera_x);
+  const int32_t y = Add32(Camera_y, Px(244 - sy));
   searchFrames(task, nullptr, x, y, Px(-256));
   R.frame = nullptr;
   const uint8_t found = results();

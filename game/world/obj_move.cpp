@@ -2,6 +2,8 @@
 
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/render.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/map_move.h"
 #include "game/world/map_query.h"
@@ -46,11 +48,11 @@ void loadMove(TASK* task) {
 void moveRegs(TASK* task) { Map_move(task, R.frame, R.x, R.y, R.dx, R.dy); }
 
 void Map_opt_box(TASK* task, const ClampBox& box) {
-  const ViewBounds& v = View_bounds();
-  R.clamp[0] = static_cast<int16_t>(box.x + v.left);
-  R.clamp[1] = static_cast<int16_t>(box.y + v.lower);
-  R.clamp[2] = static_cast<int16_t>(box.w + (v.right - v.left) - 320);
-  R.clamp[3] = static_cast<int16_t>(box.h + (v.upper - v.lower) - 240);
+  const VIEW_STATE& v = View;
+  R.clamp[0] = static_cast<int16_t>(box.x + v.visibleLeft);
+  R.clamp[1] = static_cast<int16_t>(box.y + v.visibleBottom);
+  R.clamp[2] = static_cast<int16_t>(box.w + (v.visibleRight - v.visibleLeft) - 320);
+  R.clamp[3] = static_cast<int16_t>(box.h + (v.visibleTop - v.visibleBottom) - 240);
   R.noXClamp = Stage_x_clamp();
   R.noYClamp = Stage_y_clamp();
   R.worldResult = (Scroll_flags() & 0x40) ? 1 : 0;
@@ -162,10 +164,10 @@ bool groundBelowEdgeProbe(TASK* task, int16_t depth) {
 // x relative to the camera.
 bool scanToEdge(TASK* task, int16_t depth, int dir) {
   TASK_POS& p = posOf(task);
-  const ViewBounds& v = View_bounds();
-  const int32_t camera = Int16of(Camera_x());
+  const VIEW_STATE& v = View;
+  const int32_t camera = Int16of(Camera_x);
   int count = 4;
-  while (dir < 0 ? Int16of(p.absX) - camera >= v.left + 32 : Int16of(p.absX) - camera < v.right - 32) {
+  while (dir < 0 ? Int16of(p.absX) - camera >= v.visibleLeft + 32 : Int16of(p.absX) - camera < v.visibleRight - 32) {
     if (!groundBelowEdgeProbe(task, depth)) {
       count = 4;
     } else if (--count < 0) {

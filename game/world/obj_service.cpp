@@ -5,6 +5,8 @@
 #include "game/common/wrap.h"
 #include "game/core/boot.h"
 #include "game/core/random.h"
+#include "game/core/render.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/hit_types.h"
 #include "game/world/world_links.h"
@@ -92,7 +94,7 @@ uint16_t Obj_priority_y(const TASK* task) {
   if ((base & 0xF000) != 0x8000) return base;
   // The integer y goes into the 16.16 sum unshifted: only a carry out of the
   // camera's fraction reaches the integer part.
-  const int32_t term = Add32(Camera_y(), intY(task)) >> 16;
+  const int32_t term = Add32(Camera_y, intY(task)) >> 16;
   return static_cast<uint16_t>(base - term);
 }
 
@@ -229,8 +231,8 @@ uint8_t Obj_angle_to(const TASK* self, const TASK* other) {
 
 void Obj_target_point(TASK* task, int32_t* x, int32_t* y) {
   if (!task) {
-    *x = Int16of(Camera_x()) + 160;
-    *y = Int16of(Camera_y()) + 120;
+    *x = Int16of(Camera_x) + 160;
+    *y = Int16of(Camera_y) + 120;
     return;
   }
   *x = intX(task);
@@ -255,10 +257,10 @@ int16_t Dist_est(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 uint8_t Obj_point_in_view(const TASK* task, int16_t dx, int16_t dy) {
-  const ViewBounds& v = View_bounds();
-  const int32_t sx = (mirroredX(task) ? -dx : dx) + Int16of(Sub32(task->posLink->absX, Camera_x()));
-  const int32_t sy = dy + Int16of(Sub32(task->posLink->absY, Camera_y()));
-  return v.left < sx && sx < v.right && v.lower < sy && sy < v.upper ? 255 : 0;
+  const VIEW_STATE& v = View;
+  const int32_t sx = (mirroredX(task) ? -dx : dx) + Int16of(Sub32(task->posLink->absX, Camera_x));
+  const int32_t sy = dy + Int16of(Sub32(task->posLink->absY, Camera_y));
+  return v.visibleLeft < sx && sx < v.visibleRight && v.visibleBottom < sy && sy < v.visibleTop ? 255 : 0;
 }
 
 uint8_t Obj_point_in_view_m(const TASK* task, int16_t dx, int16_t dy, int16_t) {

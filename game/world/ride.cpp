@@ -158,8 +158,8 @@ void Ride_push_stop(TASK* owner) {
 }
 
 void Blast_mark(const TASK* task) {
-  const int16_t sx = static_cast<int16_t>(Int16of(task->posLink->absX) - Int16of(Camera_x()));
-  const int16_t sy = static_cast<int16_t>(Int16of(task->posLink->absY) - Int16of(Camera_y()));
+  const int16_t sx = static_cast<int16_t>(Int16of(task->posLink->absX) - Int16of(Camera_x));
+  const int16_t sy = static_cast<int16_t>(Int16of(task->posLink->absY) - Int16of(Camera_y));
   if (!inGrid(sx, sy)) return;
   const int c = (sx - 32) / 32, r = sy / 32;
   blastAdd(c, r, 256);

@@ -1,10 +1,32 @@
 #include "game/world/world_hooks.h"
 
+#include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/task.h"
 #include "game/world/geo_obj.h"
+#include "game/world/map_query.h"
+#include "game/world/map_regs.h"
+#include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
+
+namespace {
+
+// The sprite renderer's shadow search: the task's own collision options (its
+// layers from draw-flag bits 3 and 4), and for the two players the class-1
+// cells they pass read as empty, as their moves read them.
+uint8_t shadowGround(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance, uint8_t* cellClass) {
+  Map_opt_default(task);
+  if (playerProbe && (task == Player_task_get(0) || task == Player_task_get(1))) Map_regs.passClass1 = kOn;
+  const uint8_t found = Map_shadow_ground(task, static_cast<int16_t>(sx), static_cast<int16_t>(sy));
+  *distance = Int16of(Map_regs.distance);
+  *cellClass = static_cast<uint8_t>(Map_regs.cls);
+  return found;
+}
+
+}  // namespace
 
 void World_hooks_install() {
   gCoreHooks.GeoObj_release = GeoObj_on_kill;
   gCoreHooks.Obj_target_point = Obj_target_point;
+  gCoreHooks.Map_shadow_ground = shadowGround;
 }

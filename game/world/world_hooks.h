@@ -2,5 +2,6 @@
 #pragma once
 
 // Fills the slots the world objects own: the moving-solid release of
-// Task_kill and Score_award's target point. Called once at start-up.
+// Task_kill, Score_award's target point and the sprite renderer's shadow
+// search. Called once at start-up.
 void World_hooks_install();

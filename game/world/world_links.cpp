@@ -1,9 +1,8 @@
 // The stand-ins behind world_links.h. Each answers from World_links() until
-// its owner lands: the camera (Map_frame, Camera_x/y, Camera_follow_add) and
-// the layers (Collision_layer_pos/has_map, GeoCell_get, Scroll_flags,
-// Polar_vel_fine, Atan_get, Bg_dig) with the camera and scroll work, the view
-// and Debug_line/Debug_box with the sprites work, the stage-flow queries and
-// Se_stop with the stage-flow work, Pad_player_held with the pads.
+// its owner lands: the camera (Map_frame, Camera_follow_add) and the layers
+// (Collision_layer_pos/has_map, GeoCell_get, Scroll_flags, Polar_vel_fine,
+// Atan_get, Bg_dig) with the camera and scroll work, the stage-flow queries
+// and Se_stop with the stage-flow work, Pad_player_held with the pads.
 #include "game/world/world_links.h"
 
 #include <cmath>
@@ -55,8 +54,6 @@ void World_links_reset() {
   Pos_clear(&gLayerPos[1]);
 }
 
-int32_t Camera_x() { return links().cameraX; }
-int32_t Camera_y() { return links().cameraY; }
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes) { links().follows.push_back({x, y, axes}); }
 
 TASK_POS* Collision_layer_pos(int layer) { return &gLayerPos[layer & 1]; }
@@ -102,14 +99,6 @@ uint8_t Atan_get(int16_t dx, int16_t dy) {
 }
 
 void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy) { links().digs.push_back({x, y, dx, dy}); }
-
-const ViewBounds& View_bounds() { return links().view; }
-
-void Debug_line(float x0, float y0, float x1, float y1, uint32_t colour) {
-  links().lines.push_back({x0, y0, x1, y1, colour});
-}
-
-void Debug_box(float x, float y, float w, float h, uint32_t colour) { links().boxes.push_back({x, y, w, h, colour}); }
 
 uint8_t Players_in_play() { return links().playersInPlay; }
 uint8_t Stage_x_clamp() { return links().xClamp; }

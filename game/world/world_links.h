@@ -1,8 +1,9 @@
 // What the world objects call of the parts of the runtime core that are built
-// beside them: the camera and the map frame, the collision layers and the
-// geometry helpers, the view and the debug drawing, the stage flow, the
-// sound stop and the players' pads. (Random numbers, the settings bytes, the
-// play phase and the sound requests are the core's own: game/core/random.h,
+// beside them: the map frame and the camera's follow points, the collision
+// layers and the geometry helpers, the stage flow, the sound stop and the
+// players' pads. (The camera position, the view bounds, debug drawing,
+// random numbers, the settings bytes, the play phase and the sound requests
+// are the core's own: game/core/shared.h, render.h, overlay.h, random.h,
 // boot.h, input.h and sound.h.)
 //
 // Until each owner lands, the stand-ins in world_links.cpp answer from
@@ -16,14 +17,10 @@
 
 #include "game/core/position.h"
 
-// ---- the camera and the map frame (camera and scroll) ----
+// ---- the map frame and the camera (camera and scroll) ----
 // The map frame: the position record through which moving-map stages shift
 // the whole map. Registered as a static position record.
 extern TASK_POS Map_frame;
-// The camera position: map coordinates of the view's left and bottom edges,
-// 16.16.
-int32_t Camera_x();
-int32_t Camera_y();
 // Adds a follow point (map pixels): bits 0-7 of axes for y, bits 8-15 for x.
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes);
 
@@ -40,16 +37,6 @@ void Polar_vel_fine(int32_t speed, uint16_t angle, int32_t* x, int32_t* y);
 uint8_t Atan_get(int16_t dx, int16_t dy);
 // Marks the background cell at (x, y) as dug by a move of (dx, dy).
 void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy);
-
-// ---- the view and debug drawing (sprites and overlays) ----
-struct ViewBounds {
-  int32_t left, right, lower, upper;  // 0, 320, 0, 240 at normal zoom
-};
-const ViewBounds& View_bounds();
-// Game pixels, y up from the bottom of the 240-row screen.
-void Debug_line(float x0, float y0, float x1, float y1, uint32_t colour);
-// The outline from (x, y) to (x + w, y − h).
-void Debug_box(float x, float y, float w, float h, uint32_t colour);
 
 // ---- the stage flow ----
 uint8_t Players_in_play();  // bit 0 player 1, bit 1 player 2
@@ -68,8 +55,6 @@ uint16_t Pad_player_held(int n);
 
 // ---- the stand-ins' state ----
 struct WorldLinks {
-  int32_t cameraX = 0, cameraY = 0;
-  ViewBounds view{0, 320, 0, 240};
   uint16_t scrollFlags = 0;
   // A collision layer: whether it has a map, and its stored cells.
   struct Layer {
@@ -82,14 +67,6 @@ struct WorldLinks {
   uint16_t padHeld[2] = {};
 
   // What the world asked of them, in order.
-  struct Line {
-    float x0, y0, x1, y1;
-    uint32_t colour;
-  };
-  struct Box {
-    float x, y, w, h;
-    uint32_t colour;
-  };
   struct Dig {
     int16_t x, y;
     int32_t dx, dy;
@@ -98,8 +75,6 @@ struct WorldLinks {
     int16_t x, y;
     uint16_t axes;
   };
-  std::vector<Line> lines;
-  std::vector<Box> boxes;
   std::vector<Dig> digs;
   std::vector<Follow> follows;
   std::vector<uint16_t> soundStops;

@@ -113,7 +113,7 @@ std::string banksWith(const std::string& script, const std::string& replacement)
 }
 
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
-  const std::string demos = "[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
+  const std::string demos = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
   struct Case {
     const char* what;
     std::string tables;

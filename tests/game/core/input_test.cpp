@@ -54,8 +54,8 @@ std::string stream(const std::string& bytes, size_t length) {
 }
 
 void installDemos(const std::string& demo0, const std::string& demo1 = "07") {
-  const std::string text = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) +
-                           "\n" + stream(demo1, kDemoStreamBytes) + "\n";
+  const std::string text =
+      "[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) + "\n" + stream(demo1, kDemoStreamBytes) + "\n";
   std::string error;
   // The demo input alone of the program's tables.
   static const TableDef* const kDemoOnly[] = {&kDemoDataTable};

@@ -14,16 +14,11 @@ std::vector<uint8_t> build(const std::string& text) {
   return mkdisc::writeProgData(mkdisc::parseProgData(text, "fixture.txt"));
 }
 
-// The tables that may be empty, then two demo streams (last, so that the
-// cases' "@" lines apply to them): the first counts up from 1, the second is
-// all 7s.
-const std::string kEmptyTables =
-    "[Geo_Map_Table]\n"
-    "[Level_Table]\n";
-const std::string kDemos = kEmptyTables +
-                           "[Demo_Data_Table]\n"
-                           "{01 02 03 00*1533}\n"
-                           "{07*1536}\n";
+// Two demo streams: the first counts up from 1, the second is all 7s.
+const std::string kDemos =
+    "[Demo_Data_Table]\n"
+    "{01 02 03 00*1533}\n"
+    "{07*1536}\n";
 
 // The file mechanics on the demo table alone.
 const TableDef* const kDemoOnly[] = {&kDemoDataTable};
@@ -69,13 +64,13 @@ TEST(ProgData, BadFilesAreRefusedNamingWhatIsWrong) {
        "progdata.bin: table Demo_Data_Table: 16 bytes are not 1 rows of 8 bytes"},
       {"unknown table", kDemos + "[0x63]\n@raw {00 00 00 00}\n",
        "progdata.bin: table 0x63: not a table of this program"},
-      {"1,535-byte demo stream", kEmptyTables + "[Demo_Data_Table]\n{00*1536}\n{00*1535}\n",
+      {"1,535-byte demo stream", "[Demo_Data_Table]\n{00*1536}\n{00*1535}\n",
        "progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536"},
-      {"stream past its blob", kEmptyTables + "[Demo_Data_Table]\n{00*1536}\n@raw {01 00 00 00 00 06 00 00}\n",
+      {"stream past its blob", "[Demo_Data_Table]\n{00*1536}\n@raw {01 00 00 00 00 06 00 00}\n",
        "progdata.bin: table Demo_Data_Table, row 1: stream at 1 runs past the table's 1536 bytes"},
       {"a third demo", kDemos + "{00*1536}\n", "progdata.bin: table Demo_Data_Table: 3 streams, the demos need 2"},
       {"missing table", "", "progdata.bin: table Demo_Data_Table: missing"},
-      {"table given twice", kDemos + kDemos, "progdata.bin: table Geo_Map_Table: given twice"},
+      {"table given twice", kDemos + kDemos, "progdata.bin: table Demo_Data_Table: given twice"},
       {"bad magic", "@magic {4B 5A 50 45}\n" + kDemos, "progdata.bin: not a program-data file"},
       {"other version", "@version 2\n" + kDemos, "progdata.bin: version 2, this program reads version 1"},
       {"directory past the file", "@count 400\n" + kDemos,

@@ -15,6 +15,10 @@ namespace {
 using world_test::art;
 using world_test::makeSolid;
 using world_test::px;
+using world_test::QueuedBox;
+using world_test::queuedBoxes;
+using world_test::QueuedLine;
+using world_test::queuedLines;
 using world_test::setLayer;
 using world_test::Solid;
 using world_test::WorldTest;
@@ -177,26 +181,28 @@ TEST_F(WorldTest, ShapeDrawersQueueTheirSurfaces) {
       {63, 10, 92, 18, 100},
   };
   for (const Case& c : cases) {
-    World_links().lines.clear();
+    Debug_queues_clear();
     Geo_shape_draw(c.shape, 10, 100, 0x12345678);
-    ASSERT_EQ(World_links().lines.size(), 1u) << c.shape;
-    const WorldLinks::Line& l = World_links().lines[0];
+    const std::vector<QueuedLine> lines = queuedLines();
+    ASSERT_EQ(lines.size(), 1u) << c.shape;
+    const QueuedLine& l = lines[0];
     EXPECT_EQ(l.x0, c.x0) << c.shape;
     EXPECT_EQ(l.y0, c.y0) << c.shape;
     EXPECT_EQ(l.x1, c.x1) << c.shape;
     EXPECT_EQ(l.y1, c.y1) << c.shape;
     EXPECT_EQ(l.colour, 0x12345678u);
   }
-  World_links().lines.clear();
+  Debug_queues_clear();
   for (uint16_t s : {88, 94, 95, 96, 200}) Geo_shape_draw(s, 0, 0, 1);
-  EXPECT_TRUE(World_links().lines.empty());
+  EXPECT_TRUE(queuedLines().empty());
   Geo_shape_draw(93, 10, 100, 7);
-  ASSERT_EQ(World_links().boxes.size(), 1u);
-  const WorldLinks::Box& b = World_links().boxes[0];
-  EXPECT_EQ(b.x, 10);
-  EXPECT_EQ(b.y, 100);  // the outline runs down to the cell's bottom at 92
-  EXPECT_EQ(b.w, 8);
-  EXPECT_EQ(b.h, 8);
+  const std::vector<QueuedBox> boxes = queuedBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].x, 10);
+  EXPECT_EQ(boxes[0].y, 92);  // the cell: from its bottom at 92 up 8
+  EXPECT_EQ(boxes[0].w, 8);
+  EXPECT_EQ(boxes[0].h, 8);
+  EXPECT_EQ(boxes[0].colour, 7u);
 }
 
 // Every slope other than 1:8 (drawn level) is drawn on its own surface: both
@@ -204,10 +210,11 @@ TEST_F(WorldTest, ShapeDrawersQueueTheirSurfaces) {
 TEST_F(WorldTest, SlopeLinesLieOnTheirSurfaces) {
   for (uint16_t code = 32; code < 88; ++code) {
     if (code >= 32 && code < 36) continue;
-    World_links().lines.clear();
+    Debug_queues_clear();
     Geo_shape_draw(code, 0, 8, 1);
-    ASSERT_EQ(World_links().lines.size(), 1u) << code;
-    const WorldLinks::Line& l = World_links().lines[0];
+    const std::vector<QueuedLine> lines = queuedLines();
+    ASSERT_EQ(lines.size(), 1u) << code;
+    const QueuedLine& l = lines[0];
     for (const auto& [x, y] : {std::pair{l.x0, l.y0}, std::pair{l.x1, l.y1}}) {
       const int32_t xi = std::min(int32_t(x) * 0x10000, 0x7FFFF), yi = std::min(int32_t(y) * 0x10000, 0x7FFFF);
       const bool steep = code < 60;
@@ -228,20 +235,21 @@ TEST_F(WorldTest, MapDrawingSkipsEmptyCellsAndCellsOffTheGrid) {
             0, 0);
   Geo_map_draw(-220, -10, &s.map);
   // The top row's corner is y + 16, the bottom row's y + 8; x -220 + 8j.
-  ASSERT_EQ(World_links().lines.size(), 3u);  // 89, 90, 32
-  EXPECT_EQ(World_links().lines[0].y0, -10 + 16 - 8);
-  EXPECT_EQ(World_links().lines[0].colour, 0xFFFF80FFu);
-  EXPECT_EQ(World_links().lines[1].x0, -212);
-  EXPECT_EQ(World_links().boxes.size(), 1u);
-  World_links().lines.clear();
-  World_links().boxes.clear();
+  std::vector<QueuedLine> lines = queuedLines();
+  ASSERT_EQ(lines.size(), 3u);  // 89, 90, 32
+  EXPECT_EQ(lines[0].y0, -10 + 16 - 8);
+  EXPECT_EQ(lines[0].colour, 0xFFFF80FFu);
+  EXPECT_EQ(lines[1].x0, -212);
+  EXPECT_EQ(queuedBoxes().size(), 1u);
+  Debug_queues_clear();
   Geo_map_draw(-225, -10, &s.map);  // column 0 lies left of -224
-  EXPECT_EQ(World_links().lines.size(), 2u);
-  EXPECT_TRUE(World_links().boxes.empty());
-  World_links().lines.clear();
+  EXPECT_EQ(queuedLines().size(), 2u);
+  EXPECT_TRUE(queuedBoxes().empty());
+  Debug_queues_clear();
   Geo_map_draw(0, 620, &s.map);  // the top row's corner + 8 passes 640
-  EXPECT_EQ(World_links().lines.size(), 2u);
-  EXPECT_EQ(World_links().lines[0].y0, 628);
+  lines = queuedLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].y0, 628);
 }
 
 TEST_F(WorldTest, DebugDrawOfTheSolidsFollowsTheCamera) {
@@ -250,15 +258,16 @@ TEST_F(WorldTest, DebugDrawOfTheSolidsFollowsTheCamera) {
   makeSolid(b, art({"90"}), 0, -1);
   GeoObj_set(mover(px(100), px(50)), &a.map);  // slot 31
   GeoObj_set(mover(px(10), px(20)), &b.map);   // slot 30
-  World_links().cameraX = px(40);
-  World_links().cameraY = px(10) + 0x8000;
+  Camera_x = px(40);
+  Camera_y = px(10) + 0x8000;
   GeoObj_debug_draw();
-  ASSERT_EQ(World_links().lines.size(), 2u);
+  const std::vector<QueuedLine> lines = queuedLines();
+  ASSERT_EQ(lines.size(), 2u);
   // Slot 31 first: bottom-left at (100 + 8 - 40, 50 - 10), its line 89 at the bottom.
-  EXPECT_EQ(World_links().lines[0].x0, 68);
-  EXPECT_EQ(World_links().lines[0].y0, 40);
-  EXPECT_EQ(World_links().lines[1].x0, -30);
-  EXPECT_EQ(World_links().lines[1].y0, 10 - 8 + 8);
+  EXPECT_EQ(lines[0].x0, 68);
+  EXPECT_EQ(lines[0].y0, 40);
+  EXPECT_EQ(lines[1].x0, -30);
+  EXPECT_EQ(lines[1].y0, 10 - 8 + 8);
 }
 
 }  // namespace

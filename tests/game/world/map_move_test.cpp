@@ -191,7 +191,7 @@ class MapMoveTest : public WorldTest {
     World_links_reset();
     GeoObj_reset();
     if (!row.layer.empty()) setLayer(0, art(row.layer), 0, 0, row.layerHigh);
-    World_links().cameraX = row.options.cameraX;
+    Camera_x = row.options.cameraX;
     solidSlot_ = 255;
     if (!row.solid.rows.empty()) {
       makeSolid(solid_, art(row.solid.rows), row.solid.x0, row.solid.y0, row.solid.high);
@@ -309,8 +309,8 @@ class TerminationTest : public WorldTest {
           return static_cast<uint16_t>(high | ((cells[r * kMapCells + c] - 88) & 0xFF));
         };
       }
-      World_links().cameraX = px(static_cast<int32_t>(rng() % 64));
-      World_links().cameraY = px(static_cast<int32_t>(rng() % 64));
+      Camera_x = px(static_cast<int32_t>(rng() % 64));
+      Camera_y = px(static_cast<int32_t>(rng() % 64));
       const int solidCount = static_cast<int>(rng() % 4);
       uint8_t slots[3];
       TASK* owners[3];

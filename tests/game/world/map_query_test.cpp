@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/hooks.h"
 #include "tests/game/world/world_fixture.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(WorldTest, GroundSearchPrefersANearerSolidAndAnswersInItsFrame) {
 
 TEST_F(WorldTest, ShadowGroundMeasuresFromTheScreen) {
   setLayer(0, art({"## ## ## ## ## ## ## ##"}), 0, 0);
-  World_links().cameraX = px(8);
+  Camera_x = px(8);
   Map_regs.layerOpt = 2;
   TASK* t = mover(0, 0);
   // Screen row 136 is 244 - 136 = 108 pixels above the camera's bottom edge:
@@ -112,8 +113,20 @@ TEST_F(WorldTest, ShadowGroundMeasuresFromTheScreen) {
   EXPECT_EQ(Map_regs.frame, nullptr);
   EXPECT_EQ(Map_regs.x, px(28));
   EXPECT_EQ(Map_regs.y, px(108));
+  // The sprite renderer asks through its hook, in whole pixels, with the
+  // task's options; for a player the class-1 cells it passes are empty.
+  setLayer(1, art({"## ## ## ## ## ## ## ##"}), 0, 4, 0x0100);  // class 1, top at 40
+  int32_t distance = 0;
+  uint8_t cls = 9;
+  ASSERT_EQ(hook::Map_shadow_ground(t, 20, 136, false, &distance, &cls), 1);
+  EXPECT_EQ(distance, 97 - 32);
+  EXPECT_EQ(cls, 1);
+  ASSERT_EQ(hook::Map_shadow_ground(&Player_Tasks[0], 20, 136, true, &distance, &cls), 1);
+  EXPECT_EQ(distance, 97);
+  EXPECT_EQ(cls, 0);
+  World_links().layers[1].hasMap = false;
   // Too far: the 256-pixel search gives up, 3 pixels short of its limit.
-  World_links().cameraY = px(300);
+  Camera_y = px(300);
   EXPECT_EQ(Map_shadow_ground(t, 20, 136), 0);
   EXPECT_EQ(Map_regs.distance, px(253));
 }

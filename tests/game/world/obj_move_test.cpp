@@ -78,7 +78,7 @@ TEST_F(ObjMoveTest, AnObjectOnAMovingSolidRidesIt) {
 
 TEST_F(ObjMoveTest, MoveResultsBecomeFlagsGroundAndPriority) {
   setLayer(0, art({".. .. .. 32 .. ..", ".. .. .. .. .. ..", "## ## ## ## 00 ##"}), 0, 0);
-  World_links().cameraY = px(2);
+  Camera_y = px(2);
   TASK* t = mover(px(12), px(8));
   t->basePriority = 0x8100;
   t->drawFlags = 0xA0;  // old bits 5 and 7 are rewritten
@@ -216,7 +216,7 @@ TEST_F(ObjMoveTest, EdgePlacementLooksLeftThenRight) {
     for (int col = 0; col < 40; ++col) row += (col >= c.from && col <= c.to) ? "## " : ".. ";
     World_links_reset();
     setLayer(0, art({row.c_str()}), 0, 0);
-    World_links().cameraX = px(0);
+    Camera_x = px(0);
     TASK* t = mover(px(150), px(60));
     EXPECT_EQ(Obj_ground_at_edge(t, 100), c.result) << c.name;
     EXPECT_EQ(t->pos.absX, px(c.x)) << c.name;
@@ -227,7 +227,7 @@ TEST_F(ObjMoveTest, EdgePlacementLooksLeftThenRight) {
   std::string row;
   for (int col = 0; col < 200; ++col) row += (col >= 125 && col <= 129) ? "## " : ".. ";
   setLayer(0, art({row.c_str()}), 0, 0);
-  World_links().cameraX = px(960);
+  Camera_x = px(960);
   TASK* t = mover(px(1110), px(60));
   EXPECT_EQ(Obj_ground_at_edge(t, 100), 255);
   EXPECT_EQ(t->pos.absX, px(1031));
@@ -309,7 +309,7 @@ TEST_F(ObjMoveTest, PlayerOptionsPickTheirBox) {
     *kind = gKind;
     return gKind ? 0 : -1;
   };
-  World_links().view = ViewBounds{-20, 340, -10, 250};
+  View.visibleLeft = -20, View.visibleRight = 340, View.visibleBottom = -10, View.visibleTop = 250;
   for (const Case& c : cases) {
     gKind = c.vehicleKind;
     World_links().scrollFlags = c.scrollFlags;

@@ -119,7 +119,7 @@ TEST_F(ServiceTest, PriorityFallsWithTheCamerasIntegerYAndItsCarry) {
   for (const Case& c : cases) {
     TASK* t = mover(0, px(c.y));
     t->basePriority = c.base;
-    World_links().cameraY = c.cameraY;
+    Camera_y = c.cameraY;
     EXPECT_EQ(Obj_priority_y(t), c.priority) << c.name;
     EXPECT_EQ(Obj_set_priority(t), c.priority) << c.name;
     EXPECT_EQ(uint16_t(t->drawPriority), c.priority) << c.name;
@@ -266,8 +266,8 @@ TEST_F(ServiceTest, BoxesFacingAimAndView) {
   EXPECT_EQ(Obj_in_front(self, other), 0);
 
   int32_t x = 0, y = 0;
-  World_links().cameraX = px(1000) + 0x8000;
-  World_links().cameraY = px(-20);
+  Camera_x = px(1000) + 0x8000;
+  Camera_y = px(-20);
   Obj_target_point(nullptr, &x, &y);
   EXPECT_EQ(x, 1160);
   EXPECT_EQ(y, 100);
@@ -287,7 +287,7 @@ TEST_F(ServiceTest, BoxesFacingAimAndView) {
   // The core's aim point goes through the same routine.
   hook::Obj_target_point(other, &x, &y);
   EXPECT_EQ(x, 93);
-  World_links().cameraX = World_links().cameraY = 0;
+  Camera_x = Camera_y = 0;
   self->drawFlags = 0;
   EXPECT_EQ(Obj_angle_to_target(self, other), Atan_get(-7, 16));
 
@@ -298,8 +298,8 @@ TEST_F(ServiceTest, BoxesFacingAimAndView) {
 }
 
 TEST_F(ServiceTest, ViewTestsAreStrictAtTheBounds) {
-  World_links().cameraX = px(200);
-  World_links().cameraY = px(10);
+  Camera_x = px(200);
+  Camera_y = px(10);
   TASK* t = mover(px(200), px(110));
   struct Case {
     int16_t dx, dy;

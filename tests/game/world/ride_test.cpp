@@ -154,16 +154,17 @@ TEST_F(RideTest, RegistrationTakesTheFirstFreeSlot) {
 
 TEST_F(RideTest, TheDebugViewDrawsTheLiveBoxes) {
   TASK* o = owner(2);
-  World_links().cameraX = px(90);
+  Camera_x = px(90);
   Ride_table_frame();
-  EXPECT_TRUE(World_links().boxes.empty());
+  EXPECT_TRUE(world_test::queuedBoxes().empty());
   Debug_flags = 0x4000;
   Ride_table_frame();
   Debug_flags = 0;
-  ASSERT_EQ(World_links().boxes.size(), 1u);
-  const WorldLinks::Box& b = World_links().boxes[0];
+  const std::vector<world_test::QueuedBox> boxes = world_test::queuedBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const world_test::QueuedBox& b = boxes[0];
   EXPECT_EQ(b.x, 2);
-  EXPECT_EQ(b.y, 58);
+  EXPECT_EQ(b.y, 50);
   EXPECT_EQ(b.w, 16);
   EXPECT_EQ(b.h, 8);
   EXPECT_EQ(b.colour, 0xFF00FF00u);
@@ -206,7 +207,7 @@ TEST_F(RideTest, TheBlastGridMarksSpreadsAndDecays) {
   EXPECT_EQ(Blast_get(32 + 5 * 32, 0), 64);
   // The camera moves the grid with the screen.
   Ride_table_reset();
-  World_links().cameraX = px(1000);
+  Camera_x = px(1000);
   Pos_init(t->posLink, &Map_frame, 1032, 0);
   Blast_mark(t);
   EXPECT_EQ(Blast_get(32, 0), 255);

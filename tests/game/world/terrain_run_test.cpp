@@ -24,7 +24,7 @@
 #include "game/world/obj_move.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/golden.h"
-#include "tools/mkdisc/lib/progdata.h"
+#include "tests/support/progdata_fixture.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TASK* gWalker = nullptr;
 // The stage task's frame services that the terrain owns, in their order; the
 // camera keeps the walker in the middle.
 void stageFrame(TASK*) {
-  World_links().cameraX = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
+  Camera_x = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
   Ride_table_frame();  // Hit_frame's share
   Ladder_frame();
   GeoObj_frame();
@@ -175,13 +175,9 @@ class TerrainRun : public WorldTest {
 
 TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
   // The program data: the lift's cell map.
-  std::string error;
-  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData("[Demo_Data_Table]\n{00*1536}\n{00*1536}\n"
-                                                                           "[Geo_Map_Table]\n0 -1 4 1 0 {5D 5D 5D 5D}\n"
-                                                                           "[Level_Table]\n",
-                                                                           "course.txt")),
-                               error))
-      << error;
+  kz6test::ProgDataFixture data;
+  data.geoMaps = "0 -1 4 1 0 {5D 5D 5D 5D}\n";
+  ASSERT_EQ(data.install(), "");
   Geo_maps_restore();
   static const Course course = makeCourse();
   World_links().layers[0].hasMap = true;
@@ -239,8 +235,8 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
     // The shadow lies on the ground below the walker: its ground line is
     // the ground a search finds straight down from the walker, at the
     // shadow's whole screen pixel.
-    const int16_t sx = static_cast<int16_t>(Int16of(p.absX) - Int16of(World_links().cameraX));
-    const int16_t sy = static_cast<int16_t>(240 - (Int16of(p.absY) - Int16of(World_links().cameraY)));
+    const int16_t sx = static_cast<int16_t>(Int16of(p.absX) - Int16of(Camera_x));
+    const int16_t sy = static_cast<int16_t>(240 - (Int16of(p.absY) - Int16of(Camera_y)));
     Map_opt_default(gWalker);
     if (Map_shadow_ground(gWalker, sx, static_cast<int16_t>(sy + 1))) {
       const int32_t shadowLine = Int16of(p.absY) - Int16of(Map_regs.distance);

@@ -11,20 +11,19 @@
 #include "game/world/geo_maps.h"
 #include "game/world/level.h"
 #include "tests/game/world/world_fixture.h"
-#include "tools/mkdisc/lib/progdata.h"
+#include "tests/support/progdata_fixture.h"
 
 namespace {
 
 using world_test::WorldTest;
 
-const std::string kDemos = "[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
-
-// The fault a load reports, "" when it loads.
+// The fault a whole program-data file with these maps and tables reports,
+// "" when it loads.
 std::string load(const std::string& geoMaps, const std::string& levels) {
-  const std::string text = kDemos + "[Geo_Map_Table]\n" + geoMaps + "[Level_Table]\n" + levels;
-  std::string error;
-  if (Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "world.txt")), error)) return "";
-  return error;
+  kz6test::ProgDataFixture f;
+  f.geoMaps = geoMaps;
+  f.levels = levels;
+  return f.install();
 }
 
 // A level-table row: key and 16 values of key × 100 + column.

@@ -19,7 +19,10 @@
 #include "game/core/game_work.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
+#include "game/core/overlay.h"
 #include "game/core/random.h"
+#include "game/core/render.h"
+#include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/world/geo_obj.h"
 #include "game/world/ladder.h"
@@ -92,6 +95,32 @@ inline std::vector<uint16_t> peekRand(int k) {
   return v;
 }
 
+// The debug queues read back in game pixels (y up), at the views' rest.
+struct QueuedLine {
+  float x0, y0, x1, y1;
+  uint32_t colour;
+};
+struct QueuedBox {
+  float x, y, w, h;  // from (x, y) up to (x + w, y + h)
+  uint32_t colour;
+};
+inline std::vector<QueuedLine> queuedLines() {
+  std::vector<QueuedLine> v;
+  float p[4];
+  uint32_t c;
+  for (int i = 0; Debug_line_queued(i, p, &c); ++i)
+    v.push_back({p[0] / 2, 240 - p[1] / 2, p[2] / 2, 240 - p[3] / 2, c});
+  return v;
+}
+inline std::vector<QueuedBox> queuedBoxes() {
+  std::vector<QueuedBox> v;
+  float k[8];
+  uint32_t c;
+  for (int i = 0; Debug_box_queued(i, k, &c); ++i)
+    v.push_back({k[0] / 2, 240 - k[1] / 2, (k[2] - k[0]) / 2, (k[1] - k[5]) / 2, c});
+  return v;
+}
+
 // A moving solid's map and the bytes it digs into.
 struct Solid {
   std::vector<uint8_t> cells;
@@ -113,6 +142,9 @@ class WorldTest : public core_test::CoreTest {
     Rand_init(0);
     Play_phase = 0;
     for (uint8_t& b : Main_data) b = 0;
+    Camera_x = Camera_y = 0;
+    View_reset();
+    Debug_queues_clear();
     Frame_counter = 0;
     World_links_reset();
     GeoObj_reset();

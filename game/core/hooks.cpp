@@ -28,6 +28,7 @@ enum Slot {
   kPchrRideFindParent,
   kPlayActive,
   kHitDefGet,
+  kGeoMapsRestore,
   kSlots
 };
 bool gReported[kSlots];
@@ -148,5 +149,8 @@ uint8_t Play_active() {
 }
 const HIT_DEF* Hit_def_get(uint16_t index) {
   return missing(gCoreHooks.Hit_def_get, kHitDefGet, "Hit_def_get") ? nullptr : gCoreHooks.Hit_def_get(index);
+}
+void Geo_maps_restore() {
+  if (!missing(gCoreHooks.Geo_maps_restore, kGeoMapsRestore, "Geo_maps_restore")) gCoreHooks.Geo_maps_restore();
 }
 }  // namespace hook

@@ -61,6 +61,9 @@ struct CoreHooks {
   uint8_t (*Play_active)() = nullptr;
   // The HIT_DEF record of a bank hit-box list's index.
   const HIT_DEF* (*Hit_def_get)(uint16_t index) = nullptr;
+  // The first area of a stage: every moving solid's cell map back as the
+  // program data holds it, dug cells undone.
+  void (*Geo_maps_restore)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -88,6 +91,7 @@ uint8_t Player_variant();
 int Pchr_ride_find_parent(TASK* task);
 uint8_t Play_active();
 const HIT_DEF* Hit_def_get(uint16_t index);
+void Geo_maps_restore();
 }  // namespace hook
 
 // Empties every slot and forgets which were reported (tests).

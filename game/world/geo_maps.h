@@ -6,9 +6,10 @@
 
 struct GEO_MAP;
 
-// Map n, or null when the copy holds no such map.
+// Map n, or null when the copy holds no such map. The copy is rebuilt first
+// whenever the program data was loaded (or cleared) since it was made.
 GEO_MAP* Geo_map_get(uint32_t n);
 // Rebuilds every map from the loaded program data, undoing all digging. The
-// stage flow calls it at the first area of each stage and at every world
-// rebuild, before the geo objects are reset.
+// stage flow calls it (through its hook slot) at the first area of each
+// stage, before the geo objects are reset.
 void Geo_maps_restore();

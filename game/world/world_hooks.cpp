@@ -3,6 +3,7 @@
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/task.h"
+#include "game/world/geo_maps.h"
 #include "game/world/geo_obj.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
@@ -29,4 +30,5 @@ void World_hooks_install() {
   gCoreHooks.GeoObj_release = GeoObj_on_kill;
   gCoreHooks.Obj_target_point = Obj_target_point;
   gCoreHooks.Map_shadow_ground = shadowGround;
+  gCoreHooks.Geo_maps_restore = Geo_maps_restore;
 }

@@ -41,11 +41,12 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(hook::DigGeoEffect(), nullptr);
     EXPECT_EQ(hook::DigGeoEffect2(), nullptr);
+    hook::Geo_maps_restore();
   }
   for (const char* name :
        {"Item_Task", "Popup_text", "Obj_target_point", "Player_gauge", "Player_gauge_timer", "Pchr_ride_status_get",
         "GeoObj_release", "System_task", "Scene_reset_all", "Ranking_load", "Name_entry_clear", "MenuSprite_draw_frame",
-        "Pchr_ride_kind_of", "DigGeoEffect", "DigGeoEffect2"})
+        "Pchr_ride_kind_of", "DigGeoEffect", "DigGeoEffect2", "Geo_maps_restore"})
     EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
 }
 

@@ -5,8 +5,9 @@
 // terrain's frame services in the stage frame's order; the root task counts
 // the frames and turns the stamp as the real one does. Each frame's
 // position, frame and flags are checked against a golden list
-// (KZ6_UPDATE_GOLDEN=1 rewrites it), and the walker's shadow against the
-// ground below it.
+// (KZ6_UPDATE_GOLDEN=1 rewrites it). The walker draws itself through the
+// sprite renderer, whose shadow search is the terrain's: the shadow in each
+// recorded frame's sprite list is checked against the ground below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "game/common/wrap.h"
+#include "game/core/objbank.h"
+#include "game/core/render.h"
+#include "game/core/sprite.h"
 #include "game/world/geo_maps.h"
 #include "game/world/ladder.h"
 #include "game/world/map_query.h"
@@ -25,6 +29,7 @@
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/progdata_fixture.h"
+#include "tools/mkdisc/lib/objbank.h"
 
 namespace {
 
@@ -81,8 +86,12 @@ Course makeCourse() {
   return k;
 }
 
+// The walker's look: one tile of bank 5 whose bottom edge is its feet.
+constexpr uint16_t kWalkerBank = 5;
+const uint8_t kLoaded[1] = {1};
+
 // The walker: gravity in the air, the ground movement on the ground, turning
-// at walls and where it cannot get on.
+// at walls and where it cannot get on; then it draws itself where it stands.
 struct WalkerWork {
   int8_t dir;
   int32_t lastX;
@@ -99,6 +108,9 @@ void walkerStep(TASK* t) {
     Obj_move_gravity(t);
   }
   w->lastX = t->posLink->absX;
+  const int32_t sx = Int16of(t->posLink->absX) - Int16of(Camera_x);
+  const int32_t sy = 240 - (Int16of(t->posLink->absY) - Int16of(Camera_y));
+  Sprite_render(Obj_cell(kWalkerBank, 0), sx, sy, 0, 0, kWalkerBank, 3, false, false, 256, 256, 0, 1, false, 0x40, t);
 }
 
 // The lift waits below for a rider, carries it up, waits above until it has
@@ -166,19 +178,41 @@ const char* frameName(PosRef parent, const TASK* lift) {
 
 class TerrainRun : public WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    mkdisc::CompositionCell look;
+    look.parts = {mkdisc::CompositionPart{0, -16, 1, 1, {3}}};
+    composition_ = mkdisc::writeComposition({look});
+    Obj_bank_row_clear(kWalkerBank);
+    Obj_Bank_Table[kWalkerBank].textureData = kLoaded;
+    Obj_Bank_Table[kWalkerBank].spriteData = composition_.data();
+    Obj_Bank_Table[kWalkerBank].spriteSize = static_cast<uint32_t>(composition_.size());
+    View.shadowSquash = 4.0f;
+  }
   void TearDown() override {
+    Obj_bank_row_clear(kWalkerBank);
+    View.shadowSquash = 0;
     Prog_data().clear();
     gWalker = nullptr;
     WorldTest::TearDown();
   }
+  std::vector<uint8_t> composition_;
 };
+
+// The ground line (screen pixels, y down) of the frame's one shadow, or -1
+// when the sprite list holds none.
+float shadowLine() {
+  for (uint16_t i = 1; i <= Sprite_entry_count(); ++i)
+    if (Sprite_entry(i).key == 1) return Sprite_entry(i).v[1].y / 2;
+  return -1;
+}
 
 TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
   // The program data: the lift's cell map.
   kz6test::ProgDataFixture data;
   data.geoMaps = "0 -1 4 1 0 {5D 5D 5D 5D}\n";
   ASSERT_EQ(data.install(), "");
-  Geo_maps_restore();
+  hook::Geo_maps_restore();  // the stage start
   static const Course course = makeCourse();
   World_links().layers[0].hasMap = true;
   World_links().layers[0].cell = [](int16_t x, int16_t y) -> uint16_t {
@@ -201,13 +235,15 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
 
   std::ostringstream log;
   std::set<int> angles;
-  int rodeFrames = 0, bridgeFrames = 0, cliffFrames = 0, ladderFrames = 0, landedAt = -1, killedAt = -1;
+  int shadowFrames = 0, rodeFrames = 0, bridgeFrames = 0, cliffFrames = 0, ladderFrames = 0, landedAt = -1,
+      killedAt = -1;
   for (int frame = 1; frame <= kFrames; ++frame) {
     if (lift && frame > kKillAfter && std::string(frameName(gWalker->pos.parent, lift)) == "lift") {
       Task_kill(lift);
       lift = nullptr;
       killedAt = frame;
     }
+    Sprite_list_reset();
     runPass();
     const TASK_POS& p = gWalker->pos;
     const bool grounded = gWalker->drawFlags & 0x80;
@@ -232,22 +268,21 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
       }
     }
 
-    // The shadow lies on the ground below the walker: its ground line is
-    // the ground a search finds straight down from the walker, at the
-    // shadow's whole screen pixel.
-    const int16_t sx = static_cast<int16_t>(Int16of(p.absX) - Int16of(Camera_x));
-    const int16_t sy = static_cast<int16_t>(240 - (Int16of(p.absY) - Int16of(Camera_y)));
-    Map_opt_default(gWalker);
-    if (Map_shadow_ground(gWalker, sx, static_cast<int16_t>(sy + 1))) {
-      const int32_t shadowLine = Int16of(p.absY) - Int16of(Map_regs.distance);
-      const int32_t x = Map_regs.x, y = Add32(p.absY, px(1));
+    // The shadow the renderer drew lies on the ground below the walker: the
+    // ground a search finds straight down from its feet, at the whole
+    // screen pixel the renderer was given.
+    const float shadow = shadowLine();
+    if (shadow >= 0) {
+      ++shadowFrames;
+      const int32_t shadowY = Int16of(Camera_y) + 240 - static_cast<int32_t>(shadow);
+      const int32_t x = Add32(px(Int16of(p.absX) - Int16of(Camera_x)), Camera_x), y = Add32(p.absY, px(1));
       Map_opt_default(gWalker);
       ASSERT_TRUE(Map_ground_search(gWalker, nullptr, x, y, px(-256))) << frame;
-      EXPECT_LE(std::abs(shadowLine - Int16of(Sub32(y, Map_regs.distance))), 1) << frame;
+      EXPECT_LE(std::abs(shadowY - Int16of(Sub32(y, Map_regs.distance))), 1) << frame;
       // Standing, at its feet; on a steep slope a pixel aside is 4 up.
       const bool steep = gWalker->groundAngle > 110 || gWalker->groundAngle < 18;
       if (grounded) {
-        EXPECT_LE(std::abs(shadowLine - Int16of(p.absY)), steep ? 4 : 1) << frame;
+        EXPECT_LE(std::abs(shadowY - Int16of(p.absY)), steep ? 4 : 1) << frame;
       }
     }
   }
@@ -262,6 +297,7 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
   EXPECT_GT(bridgeFrames, 0);
   EXPECT_GT(cliffFrames, 0);
   EXPECT_GT(ladderFrames, 0);
+  EXPECT_GT(shadowFrames, kFrames / 2);
 
   const std::string path = std::string(KZ6_SOURCE_DIR) + "/tests/game/world/golden/terrain_run.txt";
   if (kz6test::updateGolden()) {

@@ -47,7 +47,7 @@ TEST_F(WorldDataTest, CellMapsAreRestoredFromTheProgramData) {
                  "0 0 0 0 0 {}\n",
                  ""),
             "");
-  Geo_maps_restore();
+  // The copy is made from the loaded file without being asked.
   GEO_MAP* crate = Geo_map_get(0);
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(crate->x0, -1);
@@ -60,15 +60,26 @@ TEST_F(WorldDataTest, CellMapsAreRestoredFromTheProgramData) {
   EXPECT_EQ(Geo_map_get(2)->width, 0);
   EXPECT_EQ(Geo_map_get(3), nullptr);
 
-  // Dug in one stage, whole again in the next; the record keeps its address
-  // for the solids that hold it.
+  // Dug in one stage, whole again in the next (the stage flow restores
+  // through its slot); the record keeps its address for the solids that
+  // hold it. Within the stage a dug cell stays dug.
   TASK* owner = mover(0, 0);
   GEO_OBJ* solid = &Geo_Obj_Table[GeoObj_set(owner, crate)];
   ASSERT_EQ(Geo_dig(solid, 0, 0, 88), 255);
   EXPECT_EQ(crate->cells[1], 88);
-  Geo_maps_restore();
+  EXPECT_EQ(Geo_map_get(0)->cells[1], 88);
+  hook::Geo_maps_restore();
   EXPECT_EQ(Geo_map_get(0), crate);
   EXPECT_EQ(crate->cells[1], 93);
+
+  // Another program-data file: the maps are rebuilt from it.
+  ASSERT_EQ(load("2 0 1 1 0 {00}\n", ""), "");
+  ASSERT_NE(Geo_map_get(0), nullptr);
+  EXPECT_EQ(Geo_map_get(0)->x0, 2);
+  EXPECT_EQ(Geo_map_get(0)->cells[0], 0);
+  EXPECT_EQ(Geo_map_get(1), nullptr);
+  Prog_data().clear();
+  EXPECT_EQ(Geo_map_get(0), nullptr);
 }
 
 TEST_F(WorldDataTest, BadCellMapsAreRefusedNamingTheRow) {

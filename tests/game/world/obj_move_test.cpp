@@ -248,6 +248,10 @@ TEST_F(ObjMoveTest, ProbesMoveNothing) {
   EXPECT_EQ(Map_regs.dx, px(3));  // 8 then 3
   EXPECT_EQ(Map_regs.x, px(39));
   EXPECT_EQ(u->pos.absX, px(28));
+  TASK* w = mover(px(24), px(8));
+  EXPECT_EQ(Map_can_walk(w, 20), 1);
+  EXPECT_EQ(Map_regs.dx, px(4));  // 8, 8, then 4
+  EXPECT_EQ(Map_regs.x, px(44));
   EXPECT_EQ(Map_try_move(u, 24, 0), 1);  // into the block
   EXPECT_EQ(Map_try_move(u, 8, 0), 0);
   EXPECT_EQ(u->pos.absX, px(28));

@@ -35,5 +35,7 @@ for kind in plain asan; do
   echo "== $kind tests"
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # The fuzz tests go on past their fixed seeds for this long under the sanitizers.
+  if [ "$kind" = asan ]; then export KZ6_FUZZ_SECONDS=60; else unset KZ6_FUZZ_SECONDS; fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 done

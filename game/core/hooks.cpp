@@ -13,6 +13,7 @@ enum Slot {
   kObjTargetPoint,
   kPlayerGauge,
   kPlayerGaugeTimer,
+  kPlayerGaugeAdd,
   kPopupText,
   kPchrRideStatusGet,
   kPchrRideKindOf,
@@ -29,6 +30,11 @@ enum Slot {
   kPlayActive,
   kHitDefGet,
   kGeoMapsRestore,
+  kHitReset,
+  kHitFrame,
+  kSpawnScriptSet,
+  kSpawnTableCheck,
+  kSpawnRecordRun,
   kSlots
 };
 bool gReported[kSlots];
@@ -81,6 +87,10 @@ uint16_t Player_gauge_timer(int n) {
   return missing(gCoreHooks.Player_gauge_timer, kPlayerGaugeTimer, "Player_gauge_timer")
              ? 0
              : gCoreHooks.Player_gauge_timer(n);
+}
+
+void Player_gauge_add(int n, uint16_t value) {
+  if (!missing(gCoreHooks.Player_gauge_add, kPlayerGaugeAdd, "Player_gauge_add")) gCoreHooks.Player_gauge_add(n, value);
 }
 
 TASK* Popup_text(const char* text, int n, int16_t* index) {
@@ -153,4 +163,27 @@ const HIT_DEF* Hit_def_get(uint16_t index) {
 void Geo_maps_restore() {
   if (!missing(gCoreHooks.Geo_maps_restore, kGeoMapsRestore, "Geo_maps_restore")) gCoreHooks.Geo_maps_restore();
 }
+
+void Hit_reset() {
+  if (!missing(gCoreHooks.Hit_reset, kHitReset, "Hit_reset")) gCoreHooks.Hit_reset();
+}
+
+void Hit_frame() {
+  if (!missing(gCoreHooks.Hit_frame, kHitFrame, "Hit_frame")) gCoreHooks.Hit_frame();
+}
+
+void Spawn_script_set(const uint8_t* table, uint16_t position) {
+  if (!missing(gCoreHooks.Spawn_script_set, kSpawnScriptSet, "Spawn_script_set"))
+    gCoreHooks.Spawn_script_set(table, position);
+}
+
+void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name) {
+  if (!missing(gCoreHooks.Spawn_table_check, kSpawnTableCheck, "Spawn_table_check"))
+    gCoreHooks.Spawn_table_check(bytes, size, name);
+}
+
+void Spawn_record_run(const uint8_t* record) {
+  if (!missing(gCoreHooks.Spawn_record_run, kSpawnRecordRun, "Spawn_record_run")) gCoreHooks.Spawn_record_run(record);
+}
+
 }  // namespace hook

@@ -2,8 +2,8 @@
 // vehicles, screens): named slots that each owner fills at start-up. While a
 // slot is empty its call logs "NAME not built" once and gives the neutral
 // answer (nothing made, DummyTask, gauge not full, vehicle kind 0, the
-// victim's position, no vehicle), so the core runs before its neighbours
-// exist.
+// victim's position, no vehicle, no table checked), so the core runs before
+// its neighbours exist.
 //
 // What the core reads of later work (scene kind and number, stage time, the
 // area-started byte, spawn-group counters, the text layer's cells) are core
@@ -33,6 +33,8 @@ struct CoreHooks {
   // The player's gauge (0 to 0x4000) and its full-gauge timer.
   uint16_t (*Player_gauge)(int n) = nullptr;
   uint16_t (*Player_gauge_timer)(int n) = nullptr;
+  // A hit's credit to player n's gauge (the hit value).
+  void (*Player_gauge_add)(int n, uint16_t value) = nullptr;
   TASK* (*Popup_text)(const char* text, int n, int16_t* index) = nullptr;
   void (*Pchr_ride_status_get)(int n, RIDE_STATUS* status) = nullptr;
   // Whether one of the two vehicle seats holds the task: 0 with the seat's
@@ -64,6 +66,16 @@ struct CoreHooks {
   // The first area of a stage: every moving solid's cell map back as the
   // program data holds it, dug cells undone.
   void (*Geo_maps_restore)() = nullptr;
+  // The world's stage services that the stage flow calls: the hit system's
+  // stage start and frame, the area's event table (null: none) from its
+  // start position, and the table's check (halts on a bad table).
+  void (*Hit_reset)() = nullptr;
+  void (*Hit_frame)() = nullptr;
+  void (*Spawn_script_set)(const uint8_t* table, uint16_t position) = nullptr;
+  void (*Spawn_table_check)(const uint8_t* bytes, uint32_t size, const char* name) = nullptr;
+  // Runs one inline stage-event spawn record (opcode byte 8, length byte ...):
+  // the scroll script's spawns, made by the spawn controller.
+  void (*Spawn_record_run)(const uint8_t* record) = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -75,6 +87,7 @@ TASK* Item_spray_make(TASK* victim, int32_t x, int32_t y, int32_t vx, int32_t vy
 void Obj_target_point(TASK* task, int32_t* x, int32_t* y);
 uint16_t Player_gauge(int n);
 uint16_t Player_gauge_timer(int n);
+void Player_gauge_add(int n, uint16_t value);
 TASK* Popup_text(const char* text, int n, int16_t* index);
 void Pchr_ride_status_get(int n, RIDE_STATUS* status);
 int Pchr_ride_kind_of(const TASK* task, uint8_t* kind);
@@ -92,6 +105,11 @@ int Pchr_ride_find_parent(TASK* task);
 uint8_t Play_active();
 const HIT_DEF* Hit_def_get(uint16_t index);
 void Geo_maps_restore();
+void Hit_reset();
+void Hit_frame();
+void Spawn_script_set(const uint8_t* table, uint16_t position);
+void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name);
+void Spawn_record_run(const uint8_t* record);
 }  // namespace hook
 
 // Empties every slot and forgets which were reported (tests).

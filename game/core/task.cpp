@@ -96,16 +96,8 @@ void creationHooks(TASK* task) {
   task->groundAngle = 64;
   task->groundSpeed = 0;
   task->groundAttr = 0;
-  task->rideSlot = 0xFFFF;
-  task->damageCut = 0;
-  task->hitPoints = 0;
-  task->hitDef = nullptr;
-  task->hitStrength = 0;
-  task->hitPage[0] = task->hitPage[1] = 255;
-  task->attackFlags = 0;
-  task->flashCount = -1;
-  task->spawnGroup = 255;
-  task->levelColumn = 0;
+  Hit_init_obj(task);
+  Spawn_group_clear(task);
   task->geoSlot = 255;
 }
 
@@ -115,6 +107,22 @@ struct DispatchDepth {
 };
 
 }  // namespace
+
+void Hit_init_obj(TASK* task) {
+  task->rideSlot = 0xFFFF;
+  task->damageCut = 0;
+  task->hitPoints = 0;
+  task->hitDef = nullptr;
+  task->hitStrength = 0;
+  task->hitPage[0] = task->hitPage[1] = 255;
+  task->attackFlags = 0;
+  task->flashCount = -1;
+}
+
+void Spawn_group_clear(TASK* task) {
+  task->spawnGroup = 255;
+  task->levelColumn = 0;
+}
 
 void Task_clear(TASK* task) {
   task->slotsHeld = 0;

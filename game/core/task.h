@@ -116,6 +116,11 @@ void Task_init();
 void Task_dispatch();
 void Task_idle(TASK* task);
 void Task_clear(TASK* task);
+// Task_clear's hooks of the hit system (ride slot none, no damage cut, hit
+// points and definition, both page slots 255, flash off) and of the spawn
+// script (no spawn group, level column 0).
+void Hit_init_obj(TASK* task);
+void Spawn_group_clear(TASK* task);
 TASK* Task_current();
 
 extern uint16_t Task_free_count;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/data/anime_script.h"
+#include "game/data/hit_def.h"
 #include "game/data/objset.h"
 
 namespace {
@@ -23,10 +24,10 @@ void validateScripts(const TableView& t, const ProgData&, TableCheck& check) {
   }
 }
 
-void validateHitLists(const TableView& t, const ProgData&, TableCheck& check) {
-  // The hit-box sets are HIT_DEF records, which come with the hits; until
-  // then no bank may name one.
-  if (t.rows() != 0) check.fail(0, "hit-box sets name HIT_DEF records, and this program has no HIT_DEF table yet");
+void validateHitLists(const TableView& t, const ProgData& data, TableCheck& check) {
+  const uint32_t defs = data.table(kHitDefTable).rows();
+  for (uint32_t r = 0; r < t.rows(); ++r)
+    if (t.u16(r, 0) >= defs) return check.fail(r, "HIT_DEF %u: Hit_Def_Table has %u rows", t.u16(r, 0), defs);
 }
 
 bool rangeInside(uint32_t first, uint32_t count, uint32_t rows) { return uint64_t{first} + count <= rows; }

@@ -1,17 +1,20 @@
 // The registry of the program's tables: one line per table, validated in this
 // order (a table whose rows point into another comes after it). Ids are
-// unique; the next free one is 9.
+// unique; the next free one is 9 (0x30-0x32 are taken).
 #include "game/data/demo_data.h"
+#include "game/data/enemy_kind.h"
 #include "game/data/geo_map_data.h"
+#include "game/data/hit_def.h"
 #include "game/data/level_data.h"
+#include "game/data/motion_data.h"
 #include "game/data/objdata.h"
 #include "game/data/progdata.h"
 
 namespace {
 
 const TableDef* const kTables[] = {
-    &kDemoDataTable,    &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable,
-    &kPaletteBankTable, &kPlayerSetTable,   &kGeoMapTable,     &kLevelTable,
+    &kDemoDataTable,  &kHitDefTable, &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable,  &kPaletteBankTable,
+    &kPlayerSetTable, &kGeoMapTable, &kLevelTable,       &kEnemyKindTable,  &kMotionScriptTable,
 };
 
 }  // namespace

@@ -1,26 +1,11 @@
 // The records of the hit system that the ride table and the object services
-// read: HIT_BOX, and a victim's damage definition HIT_DEF. The hit pages and
-// the damage rules that use the rest of HIT_DEF are the hit system's own.
+// read: HIT_BOX, and a victim's damage definition HIT_DEF (with the program
+// data's table of them). The hit pages and the damage rules that use the rest
+// of HIT_DEF are the hit system's own (hits.h).
 #pragma once
 #include <cstdint>
 
-// A rectangle relative to an object's position, whole pixels, as drawn for
-// an object that is not mirrored: x to x + w, y to y + h (y up). A list of
-// boxes ends with a box whose four values are 0x8000.
-struct HIT_BOX {
-  int16_t x, y, w, h;
-};
-constexpr int16_t kHitBoxEnd = -0x8000;
-
-struct HIT_DEF {
-  uint16_t key;
-  uint16_t sideFlags;
-  const uint16_t* factors;  // default, then {type, factor} pairs to type 0xFFFF; may be null
-  uint8_t fixedDamage;
-  uint8_t mode;
-  HIT_BOX bounds;
-  const HIT_BOX* boxes;  // ends with the marker box; empty: the bounds alone
-};
+#include "game/data/hit_def.h"
 
 struct TASK;
 // Debug: queues the outline of the box placed on the task, in screen pixels

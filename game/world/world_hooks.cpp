@@ -3,12 +3,16 @@
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/task.h"
+#include "game/data/hit_def.h"
 #include "game/world/geo_maps.h"
 #include "game/world/geo_obj.h"
+#include "game/world/hits.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
+#include "game/world/spawn.h"
+#include "game/world/spawn_check.h"
 
 namespace {
 
@@ -24,6 +28,11 @@ uint8_t shadowGround(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32
   return found;
 }
 
+const HIT_DEF* hitDef(uint16_t index) { return Hit_def_get(index); }
+
+// The scroll script's spawns are the controller's, as its own events are.
+void spawnRecordRun(const uint8_t* record) { Spawn_by_eid(&Object_Parent, record); }
+
 }  // namespace
 
 void World_hooks_install() {
@@ -31,4 +40,10 @@ void World_hooks_install() {
   gCoreHooks.Obj_target_point = Obj_target_point;
   gCoreHooks.Map_shadow_ground = shadowGround;
   gCoreHooks.Geo_maps_restore = Geo_maps_restore;
+  gCoreHooks.Hit_def_get = hitDef;
+  gCoreHooks.Hit_reset = Hit_reset;
+  gCoreHooks.Hit_frame = Hit_frame;
+  gCoreHooks.Spawn_script_set = Spawn_script_set;
+  gCoreHooks.Spawn_table_check = Spawn_table_check;
+  gCoreHooks.Spawn_record_run = spawnRecordRun;
 }

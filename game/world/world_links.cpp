@@ -1,14 +1,18 @@
 // The stand-ins behind world_links.h. Each answers from World_links() until
-// its owner lands: the camera (Map_frame, Camera_follow_add) and the layers
-// (Collision_layer_pos/has_map, GeoCell_get, Scroll_flags, Polar_vel_fine,
-// Atan_get, Bg_dig) with the camera and scroll work, the stage-flow queries
-// and Se_stop with the stage-flow work, Pad_player_held with the pads.
+// its owner lands: the camera (Map_frame, Camera_follow_add, Stage_progress,
+// the scroll stops) and the layers (Collision_layer_pos/has_map, GeoCell_get,
+// Scroll_flags, Polar_vel_fine, Atan_get, Bg_dig) with the camera and scroll
+// work, the stage-flow queries, Player_screen_pos and Se_stop with the
+// stage-flow work, Pad_player_held with the pads.
 #include "game/world/world_links.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "game/common/wrap.h"
+#include "game/core/motion.h"
+#include "game/core/shared.h"
+#include "game/core/task.h"
 
 TASK_POS Map_frame;
 
@@ -32,17 +36,6 @@ struct Registration {
 };
 const Registration kRegistered;
 
-int16_t sine(uint8_t a) {
-  static const auto table = [] {
-    struct T {
-      int16_t v[256];
-    } t{};
-    for (int i = 0; i < 256; ++i) t.v[i] = static_cast<int16_t>(std::lround(256.0 * std::sin(2 * M_PI * i / 256.0)));
-    return t;
-  }();
-  return table.v[a];
-}
-
 }  // namespace
 
 WorldLinks& World_links() { return links(); }
@@ -55,6 +48,13 @@ void World_links_reset() {
 }
 
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes) { links().follows.push_back({x, y, axes}); }
+
+uint16_t Stage_progress() { return links().progress; }
+void Scroll_stop_set(int16_t back, int16_t forward) { links().stops.push_back({back, forward}); }
+void Scroll_min_set(uint16_t flag) { links().minFlags.push_back(flag); }
+void Scroll_center_set_ex(int16_t x, int16_t y, int16_t deadX, int16_t deadY) {
+  links().centers.push_back({x, y, deadX, deadY});
+}
 
 TASK_POS* Collision_layer_pos(int layer) { return &gLayerPos[layer & 1]; }
 uint8_t Collision_layer_has_map(int layer) { return links().layers[layer & 1].hasMap ? 255 : 0; }
@@ -69,8 +69,8 @@ uint16_t Scroll_flags() { return links().scrollFlags; }
 void Polar_vel_fine(int32_t speed, uint16_t angle, int32_t* x, int32_t* y) {
   const uint8_t a = static_cast<uint8_t>(angle >> 8);
   const int32_t s = speed >> 8;
-  *x = Mul32(s, sine(static_cast<uint8_t>(a + 64)));
-  *y = Mul32(s, sine(a));
+  *x = Mul32(s, Sine_Table[a + 64]);
+  *y = Mul32(s, Sine_Table[a]);
 }
 
 uint8_t Atan_get(int16_t dx, int16_t dy) {
@@ -104,6 +104,28 @@ uint8_t Players_in_play() { return links().playersInPlay; }
 uint8_t Stage_x_clamp() { return links().xClamp; }
 uint8_t Stage_y_clamp() { return links().yClamp; }
 uint8_t Play_time_stopped() { return links().timeStopped; }
+
+void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint16_t* mask) {
+  *x1 = *x2 = 160;
+  *y1 = *y2 = 128;
+  *mask = 0;
+  const uint8_t inPlay = Players_in_play();
+  for (int n = 0; n < 2; ++n) {
+    if (!(inPlay & (1 << n))) continue;
+    const TASK_POS* p = Player_task_get(n)->posLink;
+    *(n ? x2 : x1) = static_cast<int16_t>(Int16of(p->absX) - Int16of(Camera_x));
+    *(n ? y2 : y1) = static_cast<int16_t>(Int16of(p->absY) - Int16of(Camera_y));
+    *mask |= n ? 0x00FF : 0xFF00;
+  }
+  if ((*mask & 0x00FF) == 0) {
+    *x2 = *x1;
+    *y2 = *y1;
+  }
+  if ((*mask & 0xFF00) == 0) {
+    *x1 = *x2;
+    *y1 = *y2;
+  }
+}
 
 uint8_t Se_stop(uint16_t number) {
   links().soundStops.push_back(number);

@@ -1,7 +1,7 @@
 // What the world objects call of the parts of the runtime core that are built
-// beside them: the map frame and the camera's follow points, the collision
-// layers and the geometry helpers, the stage flow, the sound stop and the
-// players' pads. (The camera position, the view bounds, debug drawing,
+// beside them: the map frame, the camera's follow points, the stage progress
+// and the scroll stops, the collision layers and the geometry helpers, the
+// stage flow, the sound stop and the players' pads. (The camera position, the view bounds, debug drawing,
 // random numbers, the settings bytes, the play phase and the sound requests
 // are the core's own: game/core/shared.h, render.h, overlay.h, random.h,
 // boot.h, input.h and sound.h.)
@@ -23,6 +23,14 @@
 extern TASK_POS Map_frame;
 // Adds a follow point (map pixels): bits 0-7 of axes for y, bits 8-15 for x.
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes);
+// The stage progress: the integer part of the camera's progress along the
+// scroll route.
+uint16_t Stage_progress();
+// External scroll stops (0x7fff none), the auto-scroll floor (flag's low
+// byte non-zero: 2 pixels per frame), the override centre with dead zones.
+void Scroll_stop_set(int16_t back, int16_t forward);
+void Scroll_min_set(uint16_t flag);
+void Scroll_center_set_ex(int16_t x, int16_t y, int16_t deadX, int16_t deadY);
 
 // ---- collision layers and geometry helpers (layers and scroll) ----
 // The position record of scroll layer 0 or 1 (the collision layers).
@@ -45,6 +53,10 @@ uint8_t Players_in_play();  // bit 0 player 1, bit 1 player 2
 uint8_t Stage_x_clamp();
 uint8_t Stage_y_clamp();
 uint8_t Play_time_stopped();  // 255 while the stage time stands still
+// The players' screen positions (absolute minus camera, whole pixels); an
+// absent player takes the other's, nobody gives (160, 128) twice; mask 0xFF00
+// for player 1, 0x00FF for player 2.
+void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint16_t* mask);
 
 // ---- sound requests ----
 uint8_t Se_stop(uint16_t number);
@@ -56,6 +68,7 @@ uint16_t Pad_player_held(int n);
 // ---- the stand-ins' state ----
 struct WorldLinks {
   uint16_t scrollFlags = 0;
+  uint16_t progress = 0;
   // A collision layer: whether it has a map, and its stored cells.
   struct Layer {
     bool hasMap = false;
@@ -78,6 +91,16 @@ struct WorldLinks {
   std::vector<Dig> digs;
   std::vector<Follow> follows;
   std::vector<uint16_t> soundStops;
+  struct Stop {
+    int16_t back, forward;
+    bool operator==(const Stop&) const = default;
+  };
+  struct Center {
+    int16_t x, y, deadX, deadY;
+  };
+  std::vector<Stop> stops;
+  std::vector<uint16_t> minFlags;
+  std::vector<Center> centers;
 };
 WorldLinks& World_links();
 // Back to the start values; the map frame and both layer records cleared.

@@ -114,6 +114,8 @@ std::string banksWith(const std::string& script, const std::string& replacement)
 
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   const std::string demos = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
+  // The hit, enemy-kind and motion tables, empty or neutral.
+  const std::string kOtherTables = "[Hit_Def_Table]\n[Enemy_Kind_Table]\n{00*235}\n[Motion_Script_Table]\n";
   struct Case {
     const char* what;
     std::string tables;
@@ -122,11 +124,12 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
+       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables +
            readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
-      {"a script calling a routine of unknown operands", demos + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
+      {"a script calling a routine of unknown operands",
+       demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
        "kz6: progdata.bin: table Obj_Bank_Data, row 0: bank 0, animation 1, script offset 0x18: call 161: its "
        "operand count is not known\n"},
   };

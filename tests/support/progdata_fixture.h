@@ -20,30 +20,44 @@ struct ProgDataFixture {
   std::string demos = "{00*1536}\n{00*1536}\n";
   // Bank -> its animations in the assembler's mnemonics ("null" for none).
   std::map<int, std::vector<std::string>> scripts;
+  // Bank -> its hit-box sets: rows of Hit_Def_Table.
+  std::map<int, std::vector<int>> hitSets;
   // Rows of Palette_Bank_Table: "bank palette c0 ... c15".
   std::vector<std::string> palettes;
   // Rows of Player_Set_Table: "character slot row".
   std::vector<std::string> playerSets;
+  // Rows of Hit_Def_Table, the Enemy_Kind_Table row and Motion_Script_Table
+  // rows, each line ending in a newline.
+  std::string hitDefs;
+  std::string enemyKinds = "{00*235}\n";
+  std::string motionScripts;
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
   std::string text() const {
     std::string t = "[Geo_Map_Table]\n" + geoMaps + "[Level_Table]\n" + levels + "[Demo_Data_Table]\n" + demos +
-                    "[Anime_Script_Table]\n";
-    std::string banks = "[Obj_Bank_Data]\n";
-    int row = 0;
+                    "[Hit_Def_Table]\n" + hitDefs + "[Anime_Script_Table]\n";
+    std::string banks = "[Obj_Bank_Data]\n", hits = "[Hit_Box_List]\n";
+    int row = 0, hitRow = 0;
     for (int b = 0; b < kObjBanks; ++b) {
       const auto it = scripts.find(b);
       const int count = it == scripts.end() ? 0 : static_cast<int>(it->second.size());
       if (it != scripts.end())
         for (const std::string& s : it->second) t += s + "\n";
-      banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
+      const auto sets = hitSets.find(b);
+      const int hitCount = sets == hitSets.end() ? 0 : static_cast<int>(sets->second.size());
+      if (sets != hitSets.end())
+        for (int index : sets->second) hits += std::to_string(index) + "\n";
+      banks += std::to_string(row) + " " + std::to_string(count) + " " + std::to_string(hitRow) + " " +
+               std::to_string(hitCount) + "\n";
       row += count;
+      hitRow += hitCount;
     }
-    t += "[Hit_Box_List]\n" + banks + "[Palette_Bank_Table]\n";
+    t += hits + banks + "[Palette_Bank_Table]\n";
     for (const std::string& p : palettes) t += p + "\n";
     t += "[Player_Set_Table]\n";
     for (const std::string& p : playerSets) t += p + "\n";
+    t += "[Enemy_Kind_Table]\n" + enemyKinds + "[Motion_Script_Table]\n" + motionScripts;
     return t + tail;
   }
 

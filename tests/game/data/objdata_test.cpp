@@ -188,8 +188,7 @@ TEST_F(ObjDataTest, OtherTablesCheckTheirRanges) {
     EXPECT_THAT(error, HasSubstr(r.message));
   }
 
-  // A script offset past the blob, and any hit-box list at all (no HIT_DEF
-  // table exists yet).
+  // A script offset past the blob.
   ProgDataFixture f;
   std::string text = f.text();
   const size_t at = text.find("[Hit_Box_List]\n");
@@ -197,9 +196,16 @@ TEST_F(ObjDataTest, OtherTablesCheckTheirRanges) {
   std::string error;
   EXPECT_FALSE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(pastBlob, "t")), error));
   EXPECT_THAT(error, HasSubstr("table Anime_Script_Table, row 0: script offset 0x9 lies past the 0 bytes"));
-  std::string withHits = text.substr(0, at) + "[Hit_Box_List]\n4\n" + text.substr(at + 15);
-  EXPECT_FALSE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(withHits, "t")), error));
-  EXPECT_THAT(error, HasSubstr("table Hit_Box_List, row 0: hit-box sets name HIT_DEF records"));
+  // A hit-box set naming a row past Hit_Def_Table.
+  ProgDataFixture hits;
+  hits.hitDefs = "4 2 0 0 -8 0 16 16\n5 2 0 0 -8 0 16 16\n";
+  hits.hitSets[9] = {1, 0};
+  ASSERT_EQ(hits.install(), "");
+  ASSERT_NE(Obj_hit_list(9), nullptr);
+  EXPECT_EQ(Obj_hit_index(Obj_hit_list(9), 0), 1);
+  EXPECT_EQ(Obj_hit_index(Obj_hit_list(9), 1), 0);
+  hits.hitSets[9] = {1, 2};
+  EXPECT_THAT(hits.install(), HasSubstr("table Hit_Box_List, row 1: HIT_DEF 2: Hit_Def_Table has 2 rows"));
 }
 
 TEST(AnimCalls, OperandCountsAndOwnersFollowTheRoutines) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/eset.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pack.h"
 #include "tools/mkdisc/lib/progdata.h"
@@ -311,6 +312,18 @@ class Parser {
       try {
         bytes = writeProgData(image);
       } catch (const ProgDataError& error) {
+        // The text's own file and line say where.
+        throw DiscSpecError(error.what());
+      }
+      add(line, sink, tokens[1].text, std::move(bytes));
+    } else if (word == "eset") {
+      if (tokens.size() != 4 || tokens[1].quoted || tokens[2].quoted || tokens[2].text != "<")
+        fail(line, "expected: eset PATH < TEXTFILE");
+      const std::vector<uint8_t> text = readHostFile(line, tokens[3].text);
+      std::vector<uint8_t> bytes;
+      try {
+        bytes = writeEset(std::string(text.begin(), text.end()), hostPath(tokens[3].text));
+      } catch (const EsetError& error) {
         // The text's own file and line say where.
         throw DiscSpecError(error.what());
       }

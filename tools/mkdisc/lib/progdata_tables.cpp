@@ -5,6 +5,7 @@
 namespace mkdisc {
 
 extern const ProgTableWriter kDemoDataWriter;
+extern const ProgTableWriter kHitDefWriter;
 extern const ProgTableWriter kAnimeScriptWriter;
 extern const ProgTableWriter kHitBoxListWriter;
 extern const ProgTableWriter kObjBankDataWriter;
@@ -12,12 +13,15 @@ extern const ProgTableWriter kPaletteBankWriter;
 extern const ProgTableWriter kPlayerSetWriter;
 extern const ProgTableWriter kGeoMapWriter;
 extern const ProgTableWriter kLevelWriter;
+extern const ProgTableWriter kEnemyKindWriter;
+extern const ProgTableWriter kMotionScriptWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,    &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
-    &kPaletteBankWriter, &kPlayerSetWriter,   &kGeoMapWriter,     &kLevelWriter,
+    &kDemoDataWriter,    &kHitDefWriter,      &kAnimeScriptWriter,  &kHitBoxListWriter,
+    &kObjBankDataWriter, &kPaletteBankWriter, &kPlayerSetWriter,    &kGeoMapWriter,
+    &kLevelWriter,       &kEnemyKindWriter,   &kMotionScriptWriter,
 };
 
 }  // namespace

@@ -1,0 +1,23 @@
+// A stage area's event table ("eset_MMAA.bin") from its text form: one event
+// a line, blocks in braces; lengths, block sizes, the opening length and the
+// seek chain's distances are computed. The syntax is in tools/mkdisc/README.md.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace mkdisc {
+
+// A bad line: the message starts "source:line: ".
+struct EsetError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName);
+
+// One postfix expression ("g1 2 <") as its byte codes, 0xA0 added unless the
+// words end with "noend".
+std::vector<uint8_t> esetExpression(const std::string& words);
+
+}  // namespace mkdisc

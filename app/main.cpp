@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
   installGameMain();
   World_hooks_install();
   setArcadeMain(Game_main);
-  World_hooks_install();
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());
   releaseShellStatics();

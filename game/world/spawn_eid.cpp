@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/common/fatal.h"
+#include "game/common/wrap.h"
 #include "game/data/enemy_kind.h"
 #include "game/world/spawn_work.h"
 #include "game/world/world_links.h"
@@ -72,11 +73,11 @@ void Spawn_by_eid(TASK* spawner, const uint8_t* record) {
   Spawn_counter_up(Spawn_work(spawner));
   const uint8_t flags = record[3];
   Spawn_group_join(task, record[2]);
-  int32_t x = static_cast<int32_t>(static_cast<uint32_t>(Spawn_s16(record + 4)) << 16);
-  int32_t y = static_cast<int32_t>(static_cast<uint32_t>(Spawn_s16(record + 6)) << 16);
+  int32_t x = Px(Spawn_s16(record + 4)), y = Px(Spawn_s16(record + 6));
+  // Camera-relative: the spawner stands at the camera, relative to the map frame.
   const TASK_POS* at = spawner->posLink;
-  if (flags & 1) y = static_cast<int32_t>(uint32_t(y) + uint32_t(at->absY) - uint32_t(Map_frame.absY));
-  if (flags & 2) x = static_cast<int32_t>(uint32_t(x) + uint32_t(at->absX) - uint32_t(Map_frame.absX));
+  if (flags & 1) y = Add32(y, Sub32(at->absY, Map_frame.absY));
+  if (flags & 2) x = Add32(x, Sub32(at->absX, Map_frame.absX));
   Pos_init_fixed(task->posLink, &Map_frame, x, y);
   task->levelColumn = spawner->levelColumn = static_cast<uint8_t>(flags >> 2);
   const size_t params = std::min<size_t>(record[1] > 10 ? (record[1] - 10) / 2 : 0, task->workSize / 2);

@@ -11,6 +11,7 @@
 #include "engine/startup/psprun.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
+#include "game/screen/screen_hooks.h"
 #include "game/world/world_hooks.h"
 #include "glue/arcade_main.h"
 #include "glue/gamemain.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
 
   installGameMain();
   World_hooks_install();
+  Screen_hooks_install();
   setArcadeMain(Game_main);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());

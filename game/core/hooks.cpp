@@ -35,6 +35,10 @@ enum Slot {
   kSpawnScriptSet,
   kSpawnTableCheck,
   kSpawnRecordRun,
+  kSceneExec,
+  kSceneInitList,
+  kPickChoice,
+  kPlayMode,
   kSlots
 };
 bool gReported[kSlots];
@@ -186,4 +190,14 @@ void Spawn_record_run(const uint8_t* record) {
   if (!missing(gCoreHooks.Spawn_record_run, kSpawnRecordRun, "Spawn_record_run")) gCoreHooks.Spawn_record_run(record);
 }
 
+int32_t Scene_exec(uint8_t query) {
+  return missing(gCoreHooks.Scene_exec, kSceneExec, "Scene_exec") ? 0 : gCoreHooks.Scene_exec(query);
+}
+void Scene_init_list() {
+  if (!missing(gCoreHooks.Scene_init_list, kSceneInitList, "Scene_init_list")) gCoreHooks.Scene_init_list();
+}
+uint8_t Pick_choice(int n) {
+  return missing(gCoreHooks.Pick_choice, kPickChoice, "Pick_choice") ? 0 : gCoreHooks.Pick_choice(n);
+}
+uint32_t Play_mode() { return missing(gCoreHooks.Play_mode, kPlayMode, "Play_mode") ? 2 : gCoreHooks.Play_mode(); }
 }  // namespace hook

@@ -76,6 +76,16 @@ struct CoreHooks {
   // Runs one inline stage-event spawn record (opcode byte 8, length byte ...):
   // the scroll script's spawns, made by the spawn controller.
   void (*Spawn_record_run)(const uint8_t* record) = nullptr;
+
+  // ---- of the screens ----
+  // One frame of the current scene, then the answer to the query: non-zero
+  // while what the query asks about runs.
+  int32_t (*Scene_exec)(uint8_t query) = nullptr;
+  void (*Scene_init_list)() = nullptr;
+  // Player n's character choice on the select screen: 1-6, 0 none.
+  uint8_t (*Pick_choice)(int n) = nullptr;
+  // The front end's play mode (1 or 2).
+  uint32_t (*Play_mode)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -110,6 +120,13 @@ void Hit_frame();
 void Spawn_script_set(const uint8_t* table, uint16_t position);
 void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name);
 void Spawn_record_run(const uint8_t* record);
+
+// Empty: 0, every screen has ended.
+int32_t Scene_exec(uint8_t query);
+void Scene_init_list();
+uint8_t Pick_choice(int n);
+// Empty: 2, the value the front end starts with.
+uint32_t Play_mode();
 }  // namespace hook
 
 // Empties every slot and forgets which were reported (tests).

@@ -15,13 +15,15 @@ extern const ProgTableWriter kGeoMapWriter;
 extern const ProgTableWriter kLevelWriter;
 extern const ProgTableWriter kEnemyKindWriter;
 extern const ProgTableWriter kMotionScriptWriter;
+extern const ProgTableWriter kMenuSpriteWriter;
+extern const ProgTableWriter kTitleTexWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,    &kHitDefWriter,      &kAnimeScriptWriter,  &kHitBoxListWriter,
-    &kObjBankDataWriter, &kPaletteBankWriter, &kPlayerSetWriter,    &kGeoMapWriter,
-    &kLevelWriter,       &kEnemyKindWriter,   &kMotionScriptWriter,
+    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
+    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,      &kLevelWriter,      &kEnemyKindWriter,
+    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,
 };
 
 }  // namespace

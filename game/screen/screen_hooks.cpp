@@ -1,0 +1,36 @@
+#include "game/screen/screen_hooks.h"
+
+#include "game/core/hooks.h"
+#include "game/core/shared.h"
+#include "game/screen/charsel.h"
+#include "game/screen/later.h"
+#include "game/screen/logos.h"
+#include "game/screen/menutex.h"
+#include "game/screen/ranking.h"
+#include "game/screen/scene.h"
+#include "game/screen/score_rank.h"
+#include "game/screen/select.h"
+
+void Screen_hooks_install() {
+  gCoreHooks.Scene_exec = Scene_exec;
+  gCoreHooks.Scene_init_list = Scene_init_list;
+  gCoreHooks.Scene_reset_all = Scene_reset_all;
+  gCoreHooks.MenuSprite_draw_frame = MenuSprite_draw_frame;
+  gCoreHooks.Ranking_load = Ranking_load;
+  gCoreHooks.Name_entry_clear = Name_entry_clear;
+  gCoreHooks.Pick_choice = [](int n) -> uint8_t { return n == 0 || n == 1 ? Pick_choice[n] : 0; };
+  gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
+  // No part of the game turns the front-end sprites off.
+  Menu_sprite_switch = 1;
+}
+
+void Screen_state_reset() {
+  Scene_state_reset();
+  Select_state_reset();
+  Char_select_state_reset();
+  Logos_state_reset();
+  Score_rank_state_reset();
+  Ranking_state_reset();
+  Later_state_reset();
+  MenuTex_reset();
+}

@@ -9,6 +9,7 @@
 #include "game/screen/scene.h"
 #include "game/screen/screen_links.h"
 #include "game/screen/select.h"
+#include "game/screen/screen_kit.h"
 #include "glue/kit_misc.h"
 
 int32_t Char_phase = 3;
@@ -219,7 +220,7 @@ void choosing() {
                     (Select_side == 1 && Pick_state[0] == 3) || (Select_side == 2 && Pick_state[1] == 3);
   if (done) {
     Char_phase = 2;
-    njSetBackgroundColor(0, 0, 0);
+    gScreenKit.setBackgroundColor(0, 0, 0);
     screen_link::Bgm_fade(-4);
     Leave_fade = FADE5{Select_side == 1 ? 2 : 1, 0, 50, 30, 500};
     return;

@@ -6,6 +6,7 @@
 #include "game/screen/menutex.h"
 #include "game/screen/scene.h"
 #include "game/screen/screen_links.h"
+#include "game/screen/screen_kit.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
 
@@ -244,7 +245,7 @@ int32_t Scene_title() {
       break;
     case 2:
       t.state = Scene_next(t.state, Title_list);
-      njSetBackgroundColor(0, 0, 0);
+      gScreenKit.setBackgroundColor(0, 0, 0);
       screen_link::Credit_msg_off();
       screen_link::Fix_clear();
       break;

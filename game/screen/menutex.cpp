@@ -6,11 +6,13 @@
 #include "game/core/overlay.h"
 #include "game/core/shared.h"
 #include "game/screen/screen_links.h"
+#include "game/screen/screen_kit.h"
 #include "glue/kit_draw.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
 
 TextureList Menu_texture_list;
+ScreenKit gScreenKit;
 GRAPH_POINT Score_graph_points[kGraphPoints];
 float Score_graph_pen = 0;
 
@@ -35,8 +37,8 @@ const bool kListMade = [] {
 }();
 
 void blendNormal() {
-  njSetBlendFactor(0, 8);
-  njSetBlendFactor(1, 6);
+  gScreenKit.setBlendFactor(0, 8);
+  gScreenKit.setBlendFactor(1, 6);
 }
 
 [[noreturn]] void loadError() { Error_halt(15, 16, "MNlist Load Error", nullptr); }
@@ -105,8 +107,8 @@ void MenuSprite_draw_list(const MENU_SPRITE* list) {
     if (e.state < 0) continue;
     uint32_t color = e.color;
     if (e.blend == kMenuAdditive) {
-      njSetBlendFactor(0, 2);
-      njSetBlendFactor(1, 10);
+      gScreenKit.setBlendFactor(0, 2);
+      gScreenKit.setBlendFactor(1, 10);
     } else if (e.blend != kMenuKeepBlend) {
       blendNormal();
       color = Argb_multiply(Base_draw_color, e.color);
@@ -132,8 +134,8 @@ void MenuSprite_draw_list(const MENU_SPRITE* list) {
     }
     njBeginSprite3D();
     njSelectTextureList(&Menu_texture_list);
-    njSetTextureNum(e.slot);
-    njDrawTexture3DEx(v, 4, 255);
+    gScreenKit.setTextureNum(e.slot);
+    gScreenKit.drawTexture3DEx(v, 4, 255);
     njEndSprite3D();
   }
   blendNormal();
@@ -165,11 +167,11 @@ void Score_graph_draw() {
     shadows[i][1] = points[i][1] - 0.0125f;
     shadows[i][2] = points[i][2] - 0.0005f;
   }
-  njSetLineColor(0xFF888840, 1.0f);
-  njDrawLineStrip(&points[0][0], count);
+  gScreenKit.setLineColor(0xFF888840, 1.0f);
+  gScreenKit.drawLineStrip(&points[0][0], count);
   njEndLineDrawing();
-  njSetLineColor(0xCC222222, 1.0f);
-  njDrawLineStrip(&shadows[0][0], count);
+  gScreenKit.setLineColor(0xCC222222, 1.0f);
+  gScreenKit.drawLineStrip(&shadows[0][0], count);
   njEndLineDrawing();
 }
 

@@ -12,6 +12,7 @@
 #include "game/screen/scene_registry.h"
 #include "game/screen/screen_links.h"
 #include "game/screen/select.h"
+#include "game/screen/screen_kit.h"
 #include "glue/kit_files.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
@@ -64,10 +65,10 @@ void beforeScreen(SceneOp op) {
   switch (op) {
     case SceneOp::kNone: break;
     case SceneOp::kFadeOff: Pal_fade(0, 0, 0, 0); break;
-    case SceneOp::kBackground0: njSetBackgroundColor(0, 0, 0); break;
+    case SceneOp::kBackground0: gScreenKit.setBackgroundColor(0, 0, 0); break;
     case SceneOp::kBackgroundDraw: {
       const uint32_t c = Scene_background_color();
-      njSetBackgroundColor(c, c, c);
+      gScreenKit.setBackgroundColor(c, c, c);
       break;
     }
     case SceneOp::kCaptionsOn: screen_link::Credit_msg_on(); break;
@@ -141,7 +142,7 @@ int32_t Scene_next(int32_t, MENU_SPRITE* list) {
   const int32_t code = Scene_current();
   if (code == kSceneCharSelect) {
     Scene_step = 1;
-    njSetBackgroundColor(0, 0, 0);
+    gScreenKit.setBackgroundColor(0, 0, 0);
   } else if (code == kSceneCoinCheckTitle) {
     Scene_step = 6;
   } else {
@@ -161,8 +162,8 @@ int32_t Scene_next(int32_t, MENU_SPRITE* list) {
       if (list[i].state >= 0) list[i].state = kMenuHidden;
   njClearFade();
   njResetDrawState();
-  njSetBlendFactor(0, 8);
-  njSetBlendFactor(1, 6);
+  gScreenKit.setBlendFactor(0, 8);
+  gScreenKit.setBlendFactor(1, 6);
   kindSync();
   return 0;
 }

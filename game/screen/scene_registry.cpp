@@ -72,12 +72,20 @@ const SceneScreen kScreens[] = {
     {kSceneAdxLogo, {kF, kBD, kOff, kClr}, Scene_adx_logo, {}, nullptr, true},
 };
 
+const SceneScreen* gRows = kScreens;
+int gCount = sizeof kScreens / sizeof kScreens[0];
+
 }  // namespace
 
 const SceneScreen* Scene_screen(int32_t code) {
-  for (const SceneScreen& s : kScreens)
-    if (s.code == code) return &s;
+  for (int i = 0; i < gCount; ++i)
+    if (gRows[i].code == code) return &gRows[i];
   return nullptr;
+}
+
+void Scene_screens_replace(const SceneScreen* rows, int count) {
+  gRows = rows ? rows : kScreens;
+  gCount = rows ? count : static_cast<int>(sizeof kScreens / sizeof kScreens[0]);
 }
 
 void (*const Scene_leave_steps[])() = {Distributor_logo_leave, Publisher_logo_leave, Title_leave,

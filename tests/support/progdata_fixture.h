@@ -6,11 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "game/data/menu_data.h"
 #include "game/data/objset.h"
 #include "game/data/progdata.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace kz6test {
+
+// The screens' tables with every list as long as its screen addresses, all
+// entries hidden, and six blank title blocks.
+inline std::string menuTablesText() {
+  static const char* const kWords[kMenuLists] = {"publisher", "distributor", "title",  "rating",
+                                                 "gameover",  "scorerank",   "select", "selecttemplates"};
+  std::string t = "[Menu_Sprite_Table]\n";
+  for (uint32_t l = 0; l < kMenuLists; ++l) {
+    for (int i = 0; i < Menu_list_shape(l).addressed; ++i)
+      t += std::string(kWords[l]) + " -1 0 0 16 16 -2.5 0 0 0 1 1 0xFFFFFFFF 0 0\n";
+    t += std::string(kWords[l]) + " end\n";
+  }
+  t += "[Title_Tex_Table]\n";
+  for (int n = 0; n < kTitleTexBlocks; ++n) t += "{00*18432}\n";
+  return t;
+}
 
 struct ProgDataFixture {
   // Rows of Geo_Map_Table ("x0 y0 width height high {cells}") and of
@@ -31,6 +48,8 @@ struct ProgDataFixture {
   std::string hitDefs;
   std::string enemyKinds = "{00*235}\n";
   std::string motionScripts;
+  // The screens' tables.
+  std::string screens = menuTablesText();
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
@@ -58,7 +77,7 @@ struct ProgDataFixture {
     t += "[Player_Set_Table]\n";
     for (const std::string& p : playerSets) t += p + "\n";
     t += "[Enemy_Kind_Table]\n" + enemyKinds + "[Motion_Script_Table]\n" + motionScripts;
-    return t + tail;
+    return t + screens + tail;
   }
 
   std::vector<uint8_t> bytes() const { return mkdisc::writeProgData(mkdisc::parseProgData(text(), "fixture.txt")); }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "tools/demodisc/banks.h"
+#include "tools/demodisc/screens.h"
+#include "game/data/menu_tex_sets.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/music.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -380,6 +382,11 @@ int main(int argc, char** argv) {
     save(out / "game/kz6_fix_256x256.pvr", banks.panelTexture);
     save(out / "banks.txt", banks.tables);
     save(out / "game/fix.pvm", fixPvm());
+    // The front-end screens: their lists join the program data, their
+    // texture sets are files of the data volume.
+    const demodisc::DemoScreens screens = demodisc::makeDemoScreens();
+    save(out / "screens.txt", screens.tables);
+    for (int set = 0; set < 4; ++set) save(out / "game" / Menu_tex_file(set), screens.setFiles[set]);
 
     writePng(out / "forsave/icon.png", 144, 80, iconPixel);
     writePng(out / "forsave/pic1.png", 480, 272, picturePixel);

@@ -10,10 +10,9 @@ constexpr uint32_t kRowSize = kEntryAt + sizeof(MENU_SPRITE);
 constexpr uint32_t kStateWord = 0, kSlotWord = 6;
 
 const MenuListShape kShapes[kMenuLists] = {
-    {"publisher logo", kMenuHideCap, 0},   {"distributor logo", kMenuHideCap, 0},
-    {"title", kMenuHideCap, 0},            {"rating", kMenuHideCap, 0},
-    {"game over", kMenuDrawCap, 21},       {"score rank", kMenuDrawCap, 38},
-    {"select", kMenuDrawCap, 93},          {"select templates", kMenuDrawCap, 122},
+    {"publisher logo", kMenuHideCap, 0}, {"distributor logo", kMenuHideCap, 0},   {"title", kMenuHideCap, 0},
+    {"rating", kMenuHideCap, 0},         {"game over", kMenuDrawCap, 21},         {"score rank", kMenuDrawCap, 38},
+    {"select", kMenuDrawCap, 93},        {"select templates", kMenuDrawCap, 122},
 };
 
 int32_t word(const TableView& t, uint32_t row, uint32_t w) { return t.s32(row, kEntryAt + 4 * w); }
@@ -42,20 +41,18 @@ void validateLists(const TableView& t, const ProgData&, TableCheck& check) {
     ++count[list];
   }
   for (uint32_t list = 0; list < kMenuLists; ++list)
-    if (!ended[list])
-      return check.fail(TableCheck::kWholeTable, "the %s list has no end marker", kShapes[list].name);
+    if (!ended[list]) return check.fail(TableCheck::kWholeTable, "the %s list has no end marker", kShapes[list].name);
 }
 
 void validateBlocks(const TableView& t, const ProgData&, TableCheck& check) {
   if (t.rows() != kTitleTexBlocks)
-    return check.fail(TableCheck::kWholeTable, "%u blocks, the coin-check title reloads %d", t.rows(),
-                      kTitleTexBlocks);
+    return check.fail(TableCheck::kWholeTable, "%u blocks, the coin-check title reloads %d", t.rows(), kTitleTexBlocks);
   for (uint32_t n = 0; n < t.rows(); ++n) {
     const uint32_t offset = t.u32(n, 0), length = t.u32(n, 4);
     if (length != kTitleTexBlockBytes)
       return check.fail(n, "a block of %u bytes, a texture block holds %u", length, kTitleTexBlockBytes);
-    if (!t.blobHas(offset, length)) return check.fail(n, "block at %u runs past the table's %u bytes", offset,
-                                                     t.blobSize());
+    if (!t.blobHas(offset, length))
+      return check.fail(n, "block at %u runs past the table's %u bytes", offset, t.blobSize());
   }
 }
 

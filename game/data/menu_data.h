@@ -23,7 +23,7 @@ enum MenuListId : uint32_t {
   kListDistributorLogo,
   kListTitle,  // the template of the title and the coin-check title
   kListRating,
-  kListGameOver,  // the game over screen's template
+  kListGameOver,   // the game over screen's template
   kListScoreRank,  // the score rank screen's template
   kListSelect,
   kListSelectTemplates,

@@ -7,9 +7,9 @@
 #include "game/core/random.h"
 #include "game/core/sound.h"
 #include "game/screen/scene.h"
+#include "game/screen/screen_kit.h"
 #include "game/screen/screen_links.h"
 #include "game/screen/select.h"
-#include "game/screen/screen_kit.h"
 #include "glue/kit_misc.h"
 
 int32_t Char_phase = 3;

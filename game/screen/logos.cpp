@@ -5,8 +5,8 @@
 #include "game/data/menu_data.h"
 #include "game/screen/menutex.h"
 #include "game/screen/scene.h"
-#include "game/screen/screen_links.h"
 #include "game/screen/screen_kit.h"
+#include "game/screen/screen_links.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
 
@@ -156,7 +156,8 @@ void animationB() {
   if (g.bJitter <= 50) {
     const int32_t n = 51 - g.bJitter;
     for (int e = 10; e <= 13; ++e)
-      l[e].color = (l[e].color & ~0x60000000u) + static_cast<uint32_t>(static_cast<int32_t>((51 - n) * 1.92)) * 0x1000000u;
+      l[e].color =
+          (l[e].color & ~0x60000000u) + static_cast<uint32_t>(static_cast<int32_t>((51 - n) * 1.92)) * 0x1000000u;
   } else if (g.bJitter <= 150) {
     alphaOf(l[0], 255);
   }

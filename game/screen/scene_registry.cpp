@@ -88,9 +88,9 @@ void Scene_screens_replace(const SceneScreen* rows, int count) {
   gCount = rows ? count : static_cast<int>(sizeof kScreens / sizeof kScreens[0]);
 }
 
-void (*const Scene_leave_steps[])() = {Distributor_logo_leave, Publisher_logo_leave, Title_leave,
-                                        Score_rank_leave,       Coin_check_title_leave, Game_over_leave,
-                                        Adx_logo_leave,         Rating_leave,          nullptr};
+void (*const Scene_leave_steps[])() = {Distributor_logo_leave, Publisher_logo_leave,   Title_leave,
+                                       Score_rank_leave,       Coin_check_title_leave, Game_over_leave,
+                                       Adx_logo_leave,         Rating_leave,           nullptr};
 
 void MenuSprite_draw_frame() {
   const SceneScreen* screen = Scene_screen(Scene_current());

@@ -42,8 +42,8 @@ struct GLINT {
 constexpr float kGlintX = 380, kGlintY = 112;
 
 bool inGlyphTable(uint8_t c) {
-  return c == '!' || c == '&' || c == '.' || (c >= '0' && c <= '9') || c == '?' || c == ' ' ||
-         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return c == '!' || c == '&' || c == '.' || (c >= '0' && c <= '9') || c == '?' || c == ' ' || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
 }
 
 void glyphCell(MENU_SPRITE& e, uint8_t c) {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "game/data/menu_tex_sets.h"
 #include "tools/demodisc/banks.h"
 #include "tools/demodisc/screens.h"
-#include "game/data/menu_tex_sets.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/music.h"
 #include "tools/mkdisc/lib/pvr.h"

@@ -10,8 +10,8 @@
 namespace demodisc {
 
 struct DemoScreens {
-  std::string tables;                      // Menu_Sprite_Table and Title_Tex_Table
-  std::vector<uint8_t> setFiles[4];        // "kz6_adve.pvm" ... "kz6_stff.pvm"
+  std::string tables;                // Menu_Sprite_Table and Title_Tex_Table
+  std::vector<uint8_t> setFiles[4];  // "kz6_adve.pvm" ... "kz6_stff.pvm"
 };
 
 DemoScreens makeDemoScreens();

@@ -39,9 +39,10 @@ class DrawTest : public screen_test::ScreenTest {
 };
 
 TEST_F(DrawTest, ColoursBlendKindsAndMarkers) {
-  std::vector<MENU_SPRITE> list = {entry(0, 0xFFFFFFFFu),       entry(-1, 0xFF0000FFu), entry(2, 0x80FF8040u),
-                                   entry(-16, 0xFF00FF00u),     entry(4, 0x40112233u, 1), entry(5, 0x20445566u, 2),
-                                   entry(6, 0xFF00FF00u, 2, 7), MENU_SPRITE{},           entry(8, 0xFFFFFFFFu)};
+  std::vector<MENU_SPRITE> list = {
+      entry(0, 0xFFFFFFFFu),    entry(-1, 0xFF0000FFu),   entry(2, 0x80FF8040u),       entry(-16, 0xFF00FF00u),
+      entry(4, 0x40112233u, 1), entry(5, 0x20445566u, 2), entry(6, 0xFF00FF00u, 2, 7), MENU_SPRITE{},
+      entry(8, 0xFFFFFFFFu)};
   MenuSprite_draw_list(list.data());
   const std::vector<std::string> quads = KitRecord::get().starting("quad");
   ASSERT_EQ(quads.size(), 5u) << "-1 and -16 are skipped, -2 ends the list";
@@ -50,10 +51,9 @@ TEST_F(DrawTest, ColoursBlendKindsAndMarkers) {
   EXPECT_EQ(colorOf(quads[1]), "80c06030") << "each channel times the draw colour's / 255";
   EXPECT_EQ(colorOf(quads[2]), "40112233") << "additive: its own colour";
   EXPECT_EQ(colorOf(quads[3]), "20445566");
-  const std::vector<std::string> want = {
-      "blend 0 8", "blend 1 6", "texture 3",  "quad",      "blend 0 8", "blend 1 6", "texture 3", "quad",
-      "blend 0 2", "blend 1 10", "texture 3", "quad",      "texture 3", "quad",      "texture 7", "quad",
-      "blend 0 8", "blend 1 6"};
+  const std::vector<std::string> want = {"blend 0 8", "blend 1 6", "texture 3", "quad",       "blend 0 8", "blend 1 6",
+                                         "texture 3", "quad",      "blend 0 2", "blend 1 10", "texture 3", "quad",
+                                         "texture 3", "quad",      "texture 7", "quad",       "blend 0 8", "blend 1 6"};
   const std::vector<std::string> have = calls();
   ASSERT_EQ(have.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(have[i].substr(0, want[i].size()), want[i]) << i;
@@ -101,7 +101,8 @@ TEST_F(DrawTest, TheGraphPenCutsTheLine) {
   Score_graph_draw();
   strips = KitRecord::get().starting("strip");
   EXPECT_EQ(strips[0].substr(0, 7), "strip 3");
-  EXPECT_NE(strips[0].find("(-1.390625 -1.334375"), std::string::npos) << "point 2 cut at x 138.14 + 4.48 (142) and y 392 + 40 x 4.48 / 9.14 (411)";
+  EXPECT_NE(strips[0].find("(-1.390625 -1.334375"), std::string::npos)
+      << "point 2 cut at x 138.14 + 4.48 (142) and y 392 + 40 x 4.48 / 9.14 (411)";
 
   KitRecord::get().lines.clear();
   Score_graph_pen = 448;

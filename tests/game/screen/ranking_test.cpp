@@ -1,13 +1,14 @@
 // The ranking record: its default against a golden file written by a small
 // script of the tables, the rank search, insertion, registration with both
 // players' new places, the place check and the history's wrap.
+#include "game/screen/ranking.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "game/screen/ranking.h"
 #include "game/screen/select.h"
 #include "tests/game/screen/screen_fixture.h"
 

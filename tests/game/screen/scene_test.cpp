@@ -1,6 +1,8 @@
 // The sequencer's runs through the list, with stub screens that end on
 // their first frame, its answers, its rules at the list's ends, the hand-overs,
 // the reset of every screen and the debug menu.
+#include "game/screen/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "game/screen/charsel.h"
 #include "game/screen/logos.h"
-#include "game/screen/scene.h"
 #include "game/screen/scene_registry.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"

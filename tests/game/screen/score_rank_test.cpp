@@ -1,12 +1,13 @@
 // The score rank screen on the default record: the rows it builds, the
 // reveal of places 1-3, its 800 frames and the switch of the play mode;
 // the blink of a player's new row; the graph of fifty equal scores.
+#include "game/screen/score_rank.h"
+
 #include <gtest/gtest.h>
 
 #include "game/screen/menutex.h"
 #include "game/screen/ranking.h"
 #include "game/screen/scene.h"
-#include "game/screen/score_rank.h"
 #include "game/screen/select.h"
 #include "tests/game/screen/screen_fixture.h"
 

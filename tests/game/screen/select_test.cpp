@@ -1,6 +1,8 @@
 // The select screen: the cursor rule, the mode select's timeline and
 // countdown, the character select's picks, the shared countdown, the late
 // join and the spark bursts.
+#include "game/screen/select.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "game/data/menu_data.h"
 #include "game/screen/charsel.h"
 #include "game/screen/scene.h"
-#include "game/screen/select.h"
 #include "tests/game/screen/screen_fixture.h"
 
 namespace {
@@ -51,11 +52,11 @@ TEST_F(SelectTest, MenuCursorStep) {
     int32_t want;
   };
   const Case cases[] = {
-      {2, 1, 2, 100, 1, false, 2},  {1, 1, 2, 100, -1, false, 1}, {1, 1, 2, 100, 1, false, 2},
-      {2, 1, 2, 2, 1, false, 1},    {3, 1, 6, 4, 1, false, 5},    {5, 1, 6, 6, 1, false, 5},
-      {1, 1, 6, 100, -1, true, 6},  {6, 1, 6, 100, 1, true, 1},   {6, 1, 6, 1, 1, true, 2},
-      {1, 1, 6, 6, -1, true, 5},    {2, 1, 6, 3, 1, true, 4},     {5, 1, 6, 6, 1, true, 1},
-      {2, 1, 6, 1, -1, true, 6},    {0, 0, 15, 0, -1, true, 15},  {15, 0, 15, 0, 1, true, 1},
+      {2, 1, 2, 100, 1, false, 2}, {1, 1, 2, 100, -1, false, 1}, {1, 1, 2, 100, 1, false, 2},
+      {2, 1, 2, 2, 1, false, 1},   {3, 1, 6, 4, 1, false, 5},    {5, 1, 6, 6, 1, false, 5},
+      {1, 1, 6, 100, -1, true, 6}, {6, 1, 6, 100, 1, true, 1},   {6, 1, 6, 1, 1, true, 2},
+      {1, 1, 6, 6, -1, true, 5},   {2, 1, 6, 3, 1, true, 4},     {5, 1, 6, 6, 1, true, 1},
+      {2, 1, 6, 1, -1, true, 6},   {0, 0, 15, 0, -1, true, 15},  {15, 0, 15, 0, 1, true, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Menu_cursor_step(c.c, c.lo, c.hi, c.skip, c.d, c.wrap), c.want)
@@ -214,8 +215,9 @@ TEST_F(SelectTest, ASeededSparkBurst) {
     for (int i = 0; i < kSparks; ++i) {
       const SPARK& s = Spark_ring[i];
       if (!s.active) continue;
-      std::snprintf(line, sizeof line, "%3d cell %03x at %.4f %.4f speed %.4f %.4f %.4f size %.0f life %d delay %d %08x\n",
-                    i, s.cell, s.x, s.y, s.vx, s.vy, s.fall, s.size, s.life, s.delay, s.color);
+      std::snprintf(line, sizeof line,
+                    "%3d cell %03x at %.4f %.4f speed %.4f %.4f %.4f size %.0f life %d delay %d %08x\n", i, s.cell, s.x,
+                    s.y, s.vx, s.vy, s.fall, s.size, s.life, s.delay, s.color);
       text += line;
     }
     for (int k = 0; k < 4; ++k) Spark_step();

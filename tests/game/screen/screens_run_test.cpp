@@ -1,0 +1,171 @@
+// The screens on the game's real road: Game_main on a disc that mkdisc
+// writes with the demo disc's screens, a system task that drives the
+// sequencer as the core's does (title, then a game start, the coin-check
+// title, the mode select and the character select, until play begins), and
+// what loads, what is chosen and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/platform/asyncio.h"
+#include "engine/psp/gebackend.h"
+#include "game/core/overlay.h"
+#include "game/screen/charsel.h"
+#include "game/screen/menutex.h"
+#include "game/screen/scene.h"
+#include "game/screen/screen_hooks.h"
+#include "game/screen/select.h"
+#include "tests/game/core/bank_fixture.h"
+#include "tests/game/core/world_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/progdata_fixture.h"
+#include "tools/demodisc/screens.h"
+#include "tools/mkdisc/lib/pvr.h"
+
+namespace {
+
+struct Stop {};
+
+std::vector<uint32_t> lastFrame() { return kz6test::screenPicture(((geFrameCounter() - 1) & 1) ? 0x44000 : 0); }
+
+struct Run {
+  int frame = 0;
+  int phase = 0;
+  std::vector<int32_t> codes;          // each code as it first became current
+  std::vector<uint8_t> slot0, slot32;  // the codebooks set 0 put into slots 0 and 32
+  std::vector<uint32_t> coinCheck, modeSelect, charSelect;
+  static Run& get() {
+    static Run r;
+    return r;
+  }
+};
+
+std::vector<uint8_t> codebookOf(int slot) {
+  const CDCTexture* t = Menu_texture_list.entries[slot].texture;
+  if (!t || !t->codebook) return {};
+  return std::vector<uint8_t>(t->codebook, t->codebook + 2048);
+}
+
+// As the core's system task: it calls Scene_exec once a frame with the
+// question of its phase and moves the step where the system task would.
+void systemTask(TASK*) {
+  Run& r = Run::get();
+  ++r.frame;
+  if (r.phase > 0 && (r.codes.empty() || r.codes.back() != Scene_current())) r.codes.push_back(Scene_current());
+  PORT_INPUT* p = Port_input;
+  p[0].pressed = p[0].repeat = 0;
+  switch (r.phase) {
+    case 0:  // the attract loop at the title
+      Scene_step = 10;
+      r.phase = 1;
+      [[fallthrough]];
+    case 1:
+      Scene_exec(0);
+      if (Scene_step == 11) {  // the title has ended: START is pressed
+        r.slot0 = codebookOf(0);
+        r.slot32 = codebookOf(32);
+        Scene_step = 2;
+        r.phase = 2;
+      }
+      break;
+    case 2:  // the coin-check title until the start is accepted
+      Scene_exec(2);
+      if (r.frame == 400) r.coinCheck = lastFrame();
+      if (r.frame == 410) {
+        Player_mode[0] = 1;
+        Scene_step = 3;
+        r.phase = 3;
+      }
+      break;
+    case 3: {  // mode and character select until play
+      const int f = r.frame - 410;
+      if (f == 20) p[0].repeat = 0x4;  // left
+      if (f == 40) r.modeSelect = lastFrame();
+      if (f == 41) p[0].pressed = 0x10;  // the OK button
+      if (Select_stage == 2 && Char_phase == 1 && r.charSelect.empty()) {
+        r.charSelect = lastFrame();
+        p[0].pressed = 0x10;
+      }
+      if (Scene_exec(3) == 0) throw Stop{};
+      if (r.frame > 2000) throw Stop{};
+      break;
+    }
+  }
+}
+
+class ScreensRunTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    addBootFiles();
+    disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
+    disc.addFile("cmp_all.pak", bank_test::compositionPack());
+    mkdisc::PvrTexture panel;
+    panel.width = panel.height = 256;
+    panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
+    disc.addFile("kz6_fix_256x256.pvr", mkdisc::writePvr(panel));
+    screens = demodisc::makeDemoScreens();
+    data.screens = screens.tables;
+    Screen_state_reset();
+    Screen_hooks_install();
+    gCoreHooks.System_task = systemTask;
+  }
+  void TearDown() override {
+    Error_screen_frame_hook = nullptr;
+    WorldTest::TearDown();
+  }
+  void runGame() {
+    ASSERT_EQ(data.install(), "");
+    world([] {
+      initAsyncIO();
+      EXPECT_THROW(Game_main(), Stop);
+      resetKitFiles();
+      shutdownAsyncIO();
+    });
+  }
+  demodisc::DemoScreens screens;
+  kz6test::ProgDataFixture data;
+};
+
+TEST_F(ScreensRunTest, FromTheTitleToTheCharacterSelect) {
+  for (int set = 0; set < 2; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
+  runGame();
+  const Run& r = Run::get();
+  EXPECT_EQ(r.codes, (std::vector<int32_t>{kSceneTitle, kSceneCoinCheckTitle, kSceneCharSelect, kSceneToPlay}));
+  EXPECT_EQ(Play_mode, 1);
+  EXPECT_EQ(Pick_choice[0], 1);
+  EXPECT_EQ(Pick_choice[1], 0);
+  EXPECT_EQ(Scene_kind, kScenePlay);
+  EXPECT_EQ(Scene_step, 0);
+
+  int adve = -1, csel = -1;
+  const std::vector<std::string>& log = shell_test::rec().log;
+  for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    if (adve < 0 && log[i].find("gsFsOpen : kz6_adve.pvm") != std::string::npos) adve = i;
+    if (csel < 0 && log[i].find("gsFsOpen : kz6_csel.pvm") != std::string::npos) csel = i;
+  }
+  EXPECT_GE(adve, 0);
+  EXPECT_GT(csel, adve) << "the select's set opens after the logos' set";
+
+  // Set 0 puts texture number 22 into slot 0 and number 0 into slot 32.
+  const std::vector<uint8_t>& file = screens.setFiles[0];
+  ASSERT_EQ(r.slot0.size(), 2048u);
+  EXPECT_EQ(std::memcmp(r.slot0.data(), file.data() + 22 * 0x4800, 2048), 0);
+  ASSERT_EQ(r.slot32.size(), 2048u);
+  EXPECT_EQ(std::memcmp(r.slot32.data(), file.data(), 2048), 0);
+
+  kz6test::expectGoldenPicture("tests/game/screen", "coin_check_title", r.coinCheck);
+  kz6test::expectGoldenPicture("tests/game/screen", "mode_select", r.modeSelect);
+  kz6test::expectGoldenPicture("tests/game/screen", "character_select", r.charSelect);
+}
+
+TEST_F(ScreensRunTest, ASetFileShortOfItsBlocksHalts) {
+  std::vector<uint8_t> shortFile(screens.setFiles[0].begin(), screens.setFiles[0].begin() + 55 * 0x4800);
+  disc.addFile("kz6_adve.pvm", shortFile);
+  Error_screen_frame_hook = [] { throw Stop{}; };
+  runGame();
+  EXPECT_EQ(shell_test::countLogged("MNlist Load Error"), 1);
+  EXPECT_EQ(MenuTex_loaded(), true) << "the list was made before the file was read";
+}
+
+}  // namespace

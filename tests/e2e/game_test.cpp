@@ -113,7 +113,8 @@ std::string banksWith(const std::string& script, const std::string& replacement)
 }
 
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
-  const std::string demos = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n";
+  const std::string screens = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
+  const std::string demos = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
   // The hit, enemy-kind and motion tables, empty or neutral.
   const std::string kOtherTables = "[Hit_Def_Table]\n[Enemy_Kind_Table]\n{00*235}\n[Motion_Script_Table]\n";
   struct Case {
@@ -124,7 +125,7 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables +
+       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
            readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
@@ -149,7 +150,7 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
   const std::string disc = copyDemoDisc(name);
   const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
   std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_DEMO_SOURCE) +
-                            "/progdata.txt " + content + "banks.txt\n";
+                            "/progdata.txt " + content + "banks.txt " + content + "screens.txt\n";
   for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm",
                            "cmp_all.pak", "kz6_fix_256x256.pvr"}) {
     std::string source = content + "game/" + file;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "handheld/display/display.h"
 #include "handheld/display/png.h"
@@ -14,6 +16,19 @@ namespace kz6test {
 bool updateGolden() {
   const char* update = std::getenv("KZ6_UPDATE_GOLDEN");
   return update && std::string(update) == "1";
+}
+
+void expectGoldenText(const std::string& folder, const std::string& name, const std::string& text) {
+  const std::string path = std::string(KZ6_SOURCE_DIR) + "/" + folder + "/golden/" + name;
+  if (updateGolden()) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing golden " << path << " (KZ6_UPDATE_GOLDEN=1 writes it)";
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(text, want.str()) << path;
 }
 
 void expectGoldenPicture(const std::string& folder, const std::string& name, const std::vector<uint32_t>& pic,

@@ -87,16 +87,7 @@ struct Recorder {
 };
 
 void expectGoldenText(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KZ6_SOURCE_DIR) + "/tests/game/core/golden/" + name;
-  if (kz6test::updateGolden()) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden " << path << " (KZ6_UPDATE_GOLDEN=1 writes it)";
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << path;
+  kz6test::expectGoldenText("tests/game/core", name, text);
 }
 
 std::vector<uint32_t> lastFrame() { return kz6test::screenPicture(((geFrameCounter() - 1) & 1) ? 0x44000 : 0); }
@@ -135,15 +126,7 @@ void systemTask(TASK*) {
 class GameSpritesTest : public WorldTest {};
 
 TEST_F(GameSpritesTest, GameMainDrawsABankAnimationInItsFlips) {
-  for (const char* name : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
-    disc.addFile(name, mkdisc::writeAfs({{1, 2, 3}}));
-  disc.addFile("fix.pvm", world_test::fixPvm());
-  disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
-  disc.addFile("cmp_all.pak", bank_test::compositionPack());
-  mkdisc::PvrTexture panel;
-  panel.width = panel.height = 256;
-  panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
-  disc.addFile("kz6_fix_256x256.pvr", mkdisc::writePvr(panel));
+  addBankBootFiles();
 
   kz6test::ProgDataFixture data;
   // Bank 3: the 2 x 2 cell, then two single tiles, turning about each time.

@@ -16,6 +16,7 @@
 #include "glue/kit_input.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
+#include "tests/game/core/bank_fixture.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fatal.h"
 #include "tools/mkdisc/lib/afs.h"
@@ -71,6 +72,19 @@ class WorldTest : public shell_test::ShellTest {
     for (const char* name : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs"})
       disc.addFile(name, mkdisc::writeAfs({{1, 2, 3}}));
     disc.addFile("fix.pvm", fixPvm());
+  }
+
+  // The boot's files with the 133 banks of bank_fixture.h and a grey panel.
+  void addBankBootFiles() {
+    for (const char* name : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
+      disc.addFile(name, mkdisc::writeAfs({{1, 2, 3}}));
+    disc.addFile("fix.pvm", fixPvm());
+    disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
+    disc.addFile("cmp_all.pak", bank_test::compositionPack());
+    mkdisc::PvrTexture panel;
+    panel.width = panel.height = 256;
+    panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
+    disc.addFile("kz6_fix_256x256.pvr", mkdisc::writePvr(panel));
   }
 
   mkdisc::Disc disc;

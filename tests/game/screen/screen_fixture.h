@@ -7,8 +7,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,19 +86,9 @@ struct KitRecord {
   }
 };
 
-// The text against <source>/tests/game/screen/golden/<name>; KZ6_UPDATE_GOLDEN=1
-// writes it.
+// The text against tests/game/screen/golden/<name>.
 inline void expectGoldenText(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KZ6_SOURCE_DIR) + "/tests/game/screen/golden/" + name;
-  if (kz6test::updateGolden()) {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden " << path << " (KZ6_UPDATE_GOLDEN=1 writes it)";
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << path;
+  kz6test::expectGoldenText("tests/game/screen", name, text);
 }
 
 class ScreenTest : public ::testing::Test {

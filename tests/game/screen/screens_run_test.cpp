@@ -15,7 +15,6 @@
 #include "game/screen/scene.h"
 #include "game/screen/screen_hooks.h"
 #include "game/screen/select.h"
-#include "tests/game/core/bank_fixture.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/progdata_fixture.h"
@@ -28,14 +27,14 @@ struct Stop {};
 
 std::vector<uint32_t> lastFrame() { return kz6test::screenPicture(((geFrameCounter() - 1) & 1) ? 0x44000 : 0); }
 
-struct Run {
+struct RunLog {
   int frame = 0;
   int phase = 0;
   std::vector<int32_t> codes;          // each code as it first became current
   std::vector<uint8_t> slot0, slot32;  // the codebooks set 0 put into slots 0 and 32
   std::vector<uint32_t> coinCheck, modeSelect, charSelect;
-  static Run& get() {
-    static Run r;
+  static RunLog& get() {
+    static RunLog r;
     return r;
   }
 };
@@ -49,7 +48,7 @@ std::vector<uint8_t> codebookOf(int slot) {
 // As the core's system task: it calls Scene_exec once a frame with the
 // question of its phase and moves the step where the system task would.
 void systemTask(TASK*) {
-  Run& r = Run::get();
+  RunLog& r = RunLog::get();
   ++r.frame;
   if (r.phase > 0 && (r.codes.empty() || r.codes.back() != Scene_current())) r.codes.push_back(Scene_current());
   PORT_INPUT* p = Port_input;
@@ -97,13 +96,7 @@ class ScreensRunTest : public world_test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    addBootFiles();
-    disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
-    disc.addFile("cmp_all.pak", bank_test::compositionPack());
-    mkdisc::PvrTexture panel;
-    panel.width = panel.height = 256;
-    panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
-    disc.addFile("kz6_fix_256x256.pvr", mkdisc::writePvr(panel));
+    addBankBootFiles();
     screens = demodisc::makeDemoScreens();
     data.screens = screens.tables;
     Screen_state_reset();
@@ -130,7 +123,7 @@ class ScreensRunTest : public world_test::WorldTest {
 TEST_F(ScreensRunTest, FromTheTitleToTheCharacterSelect) {
   for (int set = 0; set < 2; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
   runGame();
-  const Run& r = Run::get();
+  const RunLog& r = RunLog::get();
   EXPECT_EQ(r.codes, (std::vector<int32_t>{kSceneTitle, kSceneCoinCheckTitle, kSceneCharSelect, kSceneToPlay}));
   EXPECT_EQ(Play_mode, 1);
   EXPECT_EQ(Pick_choice[0], 1);

@@ -176,6 +176,25 @@ TEST_F(SelectTest, TheTimerConfirmsEveryoneStillChoosing) {
   EXPECT_EQ(Char_phase, 3);
 }
 
+TEST_F(SelectTest, TheLeaveFadeIsAFrameLongerForPlayerOneAlone) {
+  for (const auto& [modes, frames] : {std::pair{std::pair{1, 0}, 83}, std::pair{std::pair{1, 1}, 82}}) {
+    Select_state_reset();
+    Char_select_state_reset();
+    Menu_list_fetch(kListSelect, Select_list);
+    Menu_list_fetch(kListSelectTemplates, Select_templates);
+    Select_screen_state = 1;
+    Player_mode[0] = static_cast<uint8_t>(modes.first), Player_mode[1] = static_cast<uint8_t>(modes.second);
+    toChoosing();
+    frame(0x10, 0, 0x10, 0);
+    while (Char_phase == 1) frame();
+    int leaving = 0;
+    while (Select_screen_state == 1 && leaving < 200) frame(), ++leaving;
+    EXPECT_EQ(leaving, frames) << "players " << modes.first << modes.second;
+    EXPECT_EQ(Pick_choice[0], 1);
+    EXPECT_EQ(Pick_choice[1], modes.second ? 4 : 0);
+  }
+}
+
 TEST_F(SelectTest, ALateJoinRestartsBothPicks) {
   Player_mode[0] = 1;
   toChoosing();

@@ -27,9 +27,9 @@ TEST(MenuTexWriter, EachBlockInThePixelFormatOfItsSlot) {
   const std::vector<uint8_t> file = mkdisc::writeMenuTexSet(0, pictures);
   ASSERT_EQ(file.size(), 56u * 0x4800);
   struct Case {
-    int number, format;  // set 0: slot 0 holds number 22, slot 7 number 29, slot 8 number 30, slot 32 number 0
+    int number, format;  // set 0: slot 0 holds number 22, slots 7-10 numbers 29-32, slot 32 number 0
   };
-  for (const Case& c : {Case{22, 1}, Case{29, 0}, Case{30, 2}, Case{0, 1}, Case{16, 0}, Case{55, 1}}) {
+  for (const Case& c : {Case{22, 1}, Case{29, 0}, Case{30, 2}, Case{32, 0}, Case{0, 1}, Case{16, 1}, Case{55, 1}}) {
     EXPECT_EQ(mkdisc::menuTexPixelFormat(0, c.number), c.format) << c.number;
     const std::vector<uint8_t> block = mkdisc::encodeVq(pictures[c.number], 256, 256, c.format);
     EXPECT_EQ(std::memcmp(file.data() + static_cast<size_t>(c.number) * 0x4800, block.data(), 0x4800), 0)
@@ -64,7 +64,8 @@ TEST(MenuTexWriter, ListRowsAndTheirFaults) {
   EXPECT_EQ(word(12), 0x11223344u);
   EXPECT_EQ(word(13), 2u);
   EXPECT_FLOAT_EQ(real(14), -16384.0f);
-  EXPECT_EQ(static_cast<int32_t>(word(15)), static_cast<int32_t>(kMenuEnd)) << "the end row";
+  EXPECT_EQ(word(15), static_cast<uint32_t>(kListRating));
+  EXPECT_EQ(static_cast<int32_t>(word(16)), static_cast<int32_t>(kMenuEnd)) << "the end row";
 
   struct Case {
     const char* row;

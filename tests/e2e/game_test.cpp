@@ -51,6 +51,10 @@ TEST(Game, SinglePlayBootsTheGameAndRunsItsFrames) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
     at = found;
   }
+  // The program fills the screens' slots: the world's reset, the frame draw
+  // and the start-up reach the screens.
+  for (const char* slot : {"Scene_reset_all", "MenuSprite_draw_frame", "Ranking_load"})
+    EXPECT_EQ(run.out.find(std::string(slot) + " not built"), std::string::npos) << slot;
   // Every flip after the world began is one of Head's frames; the last one
   // was still on its way when the run ended.
   const long began = numberAfter(run.out, "World_reset : mode 3 after flip ");

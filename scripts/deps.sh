@@ -7,6 +7,6 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config clang-format \
-  libsdl2-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic \
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev >/dev/null

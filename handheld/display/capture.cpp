@@ -1,6 +1,7 @@
 #include "handheld/display/capture.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -27,23 +28,11 @@ struct Capture {
   bool failed = false;
   // Which of config.screenshots have been written (or tried).
   std::vector<bool> taken;
+  std::vector<uint16_t> pixels = std::vector<uint16_t>(kPixels);  // the frame log's, of the flip being logged
 };
 
 std::mutex gLock;
 Capture gCapture;
-
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  return table;
-}
 
 void logFailed(int error) {
   std::fprintf(stderr, "cannot write the frame log '%s': %s\n", gCapture.config.frameLogPath.c_str(),
@@ -63,15 +52,19 @@ void takeScreenshot(const std::string& path, const uint32_t* picture) {
 
 }  // namespace
 
+// The CRC-32 of the pixels' bytes, low byte first.
 uint32_t frameCrc(const uint16_t* pixels5650) {
-  const auto& table = crcTable();
-  uint32_t crc = 0xFFFFFFFFu;
+  constexpr size_t kBytes = kPixels * 2;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(pixels5650), static_cast<uInt>(kBytes)));
+#else
+  std::vector<uint8_t> bytes(kBytes);
   for (size_t i = 0; i < kPixels; ++i) {
-    uint16_t v = pixels5650[i];
-    crc = table[(crc ^ (v & 0xff)) & 0xff] ^ (crc >> 8);
-    crc = table[(crc ^ (v >> 8)) & 0xff] ^ (crc >> 8);
+    bytes[2 * i] = static_cast<uint8_t>(pixels5650[i]);
+    bytes[2 * i + 1] = static_cast<uint8_t>(pixels5650[i] >> 8);
   }
-  return crc ^ 0xFFFFFFFFu;
+  return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(kBytes)));
+#endif
 }
 
 bool configureCapture(const CaptureConfig& config, std::string* error) {
@@ -123,12 +116,12 @@ bool recordFlip(uint64_t n, const uint32_t* picture) {
   std::lock_guard lock(gLock);
   if (gCapture.finished) return false;
   if (gCapture.log) {
-    std::vector<uint16_t> pixels(kPixels);
+    uint16_t* pixels = gCapture.pixels.data();
     for (size_t i = 0; i < kPixels; ++i) pixels[i] = to5650(picture[i]);
     // Each line reaches the file at once: a run that is killed keeps its log.
     // A log that cannot take a line says so once and records no more.
     if (std::fprintf(gCapture.log, "%llu %08x\n", static_cast<unsigned long long>(n),
-                     static_cast<unsigned>(frameCrc(pixels.data()))) < 0 ||
+                     static_cast<unsigned>(frameCrc(pixels))) < 0 ||
         std::fflush(gCapture.log) != 0) {
       logFailed(errno);
       std::fclose(gCapture.log);

@@ -10,10 +10,10 @@ namespace hh::display::KZ6_CONVERT_NS {
 namespace {
 
 constexpr int kBytes = KZ6_CONVERT_BYTES;
-constexpr int G2 = kBytes / 2;  // 16-bit pixels a step
+constexpr int G = kBytes / 4;  // pixels a step
 
-typedef uint16_t P16 __attribute__((vector_size(kBytes)));
-typedef uint32_t Q32 __attribute__((vector_size(2 * kBytes)));
+typedef uint16_t H16 __attribute__((vector_size(kBytes / 2)));
+typedef uint32_t U32 __attribute__((vector_size(kBytes)));
 
 template <class V>
 V load(const void* p) {
@@ -26,33 +26,47 @@ void store(void* p, V v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
-Q32 w5(Q32 c) { return (c << 3) | (c >> 2); }
-Q32 w6(Q32 c) { return (c << 2) | (c >> 4); }
-Q32 w4(Q32 c) { return (c << 4) | c; }
+// G pixels of a 16-bit format (0 5650, 1 5551, 2 4444), zero-extended, as
+// 0x00BBGGRR: each channel moved to its byte with its top bits repeated
+// below it, the widening written out shift by shift.
+template <int Format>
+U32 widen(U32 v) {
+  if (Format == 0) {
+    U32 v3 = v << 3;
+    return (v3 & 0xF8) | ((v >> 2) & 0x07) | ((v << 5) & 0xFC00) | ((v >> 1) & 0x300) | ((v << 8) & 0xF80000) |
+           (v3 & 0x070000);
+  }
+  if (Format == 1) {
+    U32 r = v & 0x1F, g = (v >> 5) & 0x1F, b = (v >> 10) & 0x1F;
+    return ((r << 3) | (r >> 2)) | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2)) << 16;
+  }
+  U32 c = (v & 0xF) | (v & 0xF0) << 4 | (v & 0xF00) << 8;
+  return c | c << 4;
+}
+
+template <int Format>
+void rows16(const uint8_t* src, int n, uint32_t* out) {
+  int i = 0;
+  for (; i + G <= n; i += G) store(out + i, widen<Format>(__builtin_convertvector(load<H16>(src + 2 * i), U32)));
+  if (i == n) return;
+  uint16_t t[G] = {};
+  uint32_t o[G];
+  __builtin_memcpy(t, src + 2 * i, 2 * (n - i));
+  store(o, widen<Format>(__builtin_convertvector(load<H16>(t), U32)));
+  __builtin_memcpy(out + i, o, 4 * (n - i));
+}
 
 // format: 0 5650, 1 5551, 2 4444, 3 8888.
 void convertRow(const uint8_t* src, int format, int n, uint32_t* out) {
-  int i = 0;
-  if (format == 3) {
-    for (; i + G2 <= n; i += G2) store(out + i, load<Q32>(src + 4 * i) & 0xFFFFFFu);
-    for (; i < n; ++i) out[i] = (src[4 * i] | src[4 * i + 1] << 8 | src[4 * i + 2] << 16) & 0xFFFFFFu;
-    return;
+  switch (format) {
+    case 0: rows16<0>(src, n, out); return;
+    case 1: rows16<1>(src, n, out); return;
+    case 2: rows16<2>(src, n, out); return;
+    default: break;
   }
-  auto one = [format](uint32_t* o, const void* p) {
-    Q32 v = __builtin_convertvector(load<P16>(p), Q32);
-    switch (format) {
-      case 0: store(o, w5(v & 0x1F) | w6((v >> 5) & 0x3F) << 8 | w5((v >> 11) & 0x1F) << 16); return;
-      case 1: store(o, w5(v & 0x1F) | w5((v >> 5) & 0x1F) << 8 | w5((v >> 10) & 0x1F) << 16); return;
-      default: store(o, w4(v & 0xF) | w4((v >> 4) & 0xF) << 8 | w4((v >> 8) & 0xF) << 16); return;
-    }
-  };
-  for (; i + G2 <= n; i += G2) one(out + i, src + 2 * i);
-  if (i == n) return;
-  uint16_t t[G2] = {};
-  uint32_t o[G2];
-  __builtin_memcpy(t, src + 2 * i, 2 * (n - i));
-  one(o, t);
-  __builtin_memcpy(out + i, o, 4 * (n - i));
+  int i = 0;
+  for (; i + G <= n; i += G) store(out + i, load<U32>(src + 4 * i) & 0xFFFFFFu);
+  for (; i < n; ++i) out[i] = (src[4 * i] | src[4 * i + 1] << 8 | src[4 * i + 2] << 16) & 0xFFFFFFu;
 }
 
 }  // namespace

@@ -272,13 +272,44 @@ void replace8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n
   rows8888(row, color, pass, n, [](U32 s, U32 d) { return (d & 0xFF000000u) | (s & 0xFFFFFFu); });
 }
 
+// Every lane of v equal to x.
+bool allOf(U32 v, uint32_t x) {
+#if defined(__x86_64__) && KZ6_SPAN_BYTES == 32
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32((__m256i)v, _mm256_set1_epi32(static_cast<int>(x)))) == -1;
+#elif defined(__x86_64__)
+  return _mm_movemask_epi8(_mm_cmpeq_epi32((__m128i)v, _mm_set1_epi32(static_cast<int>(x)))) == 0xFFFF;
+#else
+  for (int k = 0; k < G; ++k)
+    if (v[k] != x) return false;
+  return true;
+#endif
+}
+
+U32 overOf8888(U32 s, U32 d) {
+  U32 a = halves(s >> 24);
+  P16 sa = (P16)a, da = (P16)(kLow - a);
+  P16 e = div255((P16)even(s) * sa + (P16)even(d) * da), o = div255((P16)odd(s) * sa + (P16)odd(d) * da);
+  return (d & 0xFF000000u) | (join(e, o) & 0xFFFFFFu);
+}
+
+// Source alpha 255 gives the source back and 0 the destination, exactly:
+// runs of either skip the arithmetic, and clear runs leave the row unread.
 void over8888(uint8_t* row, const uint32_t* color, const uint8_t* pass, int n) {
-  rows8888(row, color, pass, n, [](U32 s, U32 d) {
-    U32 a = halves(s >> 24);
-    P16 sa = (P16)a, da = (P16)(kLow - a);
-    P16 e = div255((P16)even(s) * sa + (P16)even(d) * da), o = div255((P16)odd(s) * sa + (P16)odd(d) * da);
-    return (d & 0xFF000000u) | (join(e, o) & 0xFFFFFFu);
-  });
+  auto* r32 = reinterpret_cast<uint32_t*>(row);
+  int i = 0;
+  for (; i + G <= n; i += G) {
+    U32 s = load<U32>(color + i), a = s >> 24;
+    if (allOf(a, 0)) continue;
+    U32 d = load<U32>(r32 + i), v;
+    if (allOf(a, 255)) {
+      v = (d & 0xFF000000u) | (s & 0xFFFFFFu);
+    } else {
+      v = overOf8888(s, d);
+    }
+    store(r32 + i, pass ? (passOf(pass + i) ? v : d) : v);
+  }
+  if (i == n) return;
+  rows8888(row + 4 * i, color + i, pass ? pass + i : nullptr, n - i, overOf8888);
 }
 
 // ---- stores into 5650 ----

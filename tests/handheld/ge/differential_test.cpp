@@ -89,6 +89,16 @@ class Stream {
     static constexpr uint8_t kAlphas[] = {0, 0xFF, 0x80, 0x7F, 0x01};
     if (chance(0.5))
       for (size_t i = 3; i < data.size(); i += 4) data[i] = pick(kAlphas);
+    // Runs of one texel, as drawn art has them: the kernels' shortcuts for
+    // runs of clear or opaque pixels are taken too.
+    if (chance(0.4)) {
+      size_t texel = format == psm::k8888 || format == psm::kIndex32 ? 4 : format == psm::kIndex8 ? 1 : 2;
+      for (size_t at = 0; at < data.size();) {
+        size_t end = std::min(data.size(), at + texel * static_cast<size_t>(range(1, 40)));
+        for (size_t i = at + texel; i + texel <= end; i += texel) std::copy_n(&data[at], texel, &data[i]);
+        at = end;
+      }
+    }
     return arenaCopy(data.data(), data.size());
   }
 
@@ -110,6 +120,9 @@ class Stream {
     if (format >= psm::kIndex4 && format <= psm::kIndex32) {
       std::vector<uint8_t> entries(1024);
       for (auto& b : entries) b = static_cast<uint8_t>(bits());
+      static constexpr uint8_t kEntryAlphas[] = {0, 0xFF, 0xFF, 0x80};
+      if (chance(0.5))
+        for (size_t i = 3; i < entries.size(); i += 4) entries[i] = pick(kEntryAlphas);
       uint32_t at = arenaCopy(entries.data(), entries.size());
       l.add(cmd::kPaletteAddress, at & 0xFFFFFF);
       l.add(cmd::kPaletteAddressHigh, (at >> 24) << 16);

@@ -28,7 +28,9 @@ struct Capture {
   bool failed = false;
   // Which of config.screenshots have been written (or tried).
   std::vector<bool> taken;
-  std::vector<uint16_t> pixels = std::vector<uint16_t>(kPixels);  // the frame log's, of the flip being logged
+  // The frame log's, of the flip being logged.
+  std::vector<uint16_t> pixels = std::vector<uint16_t>(kPixels);
+  std::vector<uint32_t> picture = std::vector<uint32_t>(kPixels);
 };
 
 std::mutex gLock;
@@ -112,16 +114,43 @@ bool finishCapture() {
 
 namespace detail {
 
-bool recordFlip(uint64_t n, const uint32_t* picture) {
+bool flipNeedsPicture(uint64_t n) {
+  std::lock_guard lock(gLock);
+  for (const auto& shot : gCapture.config.screenshots)
+    if (shot.first == n) return true;
+  return false;
+}
+
+bool recordFlip(uint64_t n, const FrameBuf& fb, const uint32_t* picture) {
   std::lock_guard lock(gLock);
   if (gCapture.finished) return false;
+  auto made = [&] {
+    if (!picture) {
+      convertTo0BGR(fb, gCapture.picture.data());
+      picture = gCapture.picture.data();
+    }
+    return picture;
+  };
   if (gCapture.log) {
-    uint16_t* pixels = gCapture.pixels.data();
-    for (size_t i = 0; i < kPixels; ++i) pixels[i] = to5650(picture[i]);
+    size_t rowBytes = 0;
+    const uint8_t* rows = picture ? nullptr : rows5650(fb, rowBytes);
+    uint32_t crc;
+    if (rows) {
+      // A 5650 picture is its buffer's rows again: their bytes are summed
+      // where they lie.
+      uLong sum = crc32(0, nullptr, 0);
+      for (int y = 0; y < hh::host::kScreenHeight; ++y)
+        sum = crc32(sum, rows + y * rowBytes, static_cast<uInt>(2 * hh::host::kScreenWidth));
+      crc = static_cast<uint32_t>(sum);
+    } else {
+      const uint32_t* shown = made();
+      uint16_t* pixels = gCapture.pixels.data();
+      for (size_t i = 0; i < kPixels; ++i) pixels[i] = to5650(shown[i]);
+      crc = frameCrc(pixels);
+    }
     // Each line reaches the file at once: a run that is killed keeps its log.
     // A log that cannot take a line says so once and records no more.
-    if (std::fprintf(gCapture.log, "%llu %08x\n", static_cast<unsigned long long>(n),
-                     static_cast<unsigned>(frameCrc(pixels))) < 0 ||
+    if (std::fprintf(gCapture.log, "%llu %08x\n", static_cast<unsigned long long>(n), static_cast<unsigned>(crc)) < 0 ||
         std::fflush(gCapture.log) != 0) {
       logFailed(errno);
       std::fclose(gCapture.log);
@@ -131,7 +160,7 @@ bool recordFlip(uint64_t n, const uint32_t* picture) {
   for (size_t i = 0; i < gCapture.config.screenshots.size(); ++i) {
     const auto& [flip, path] = gCapture.config.screenshots[i];
     if (flip != n) continue;
-    takeScreenshot(path, picture);
+    takeScreenshot(path, made());
     gCapture.taken[i] = true;
   }
   return gCapture.config.frameLimit != 0 && n >= gCapture.config.frameLimit;

@@ -71,20 +71,32 @@ std::vector<uint32_t>& scratch() {
   return picture;
 }
 
-// Caller holds gPresentLock.
-void presentLocked(const FrameBuf& fb) {
+// Caller holds gPresentLock. The picture, when the back end shows it.
+const uint32_t* presentLocked(const FrameBuf& fb, bool needed) {
+  hh::host::Backend& backend = hh::host::backend();
+  if (!needed && !backend.showsPictures()) return nullptr;
   auto& picture = scratch();
   convertTo0BGR(fb, picture.data());
-  hh::host::backend().present(picture.data(), kWidth, kHeight);
+  backend.present(picture.data(), kWidth, kHeight);
+  return picture.data();
+}
+
+const uint8_t* topOf(const FrameBuf& fb) {
+  bool formatOk = fb.pixelFormat >= PSP_DISPLAY_PIXEL_FORMAT_565 && fb.pixelFormat <= PSP_DISPLAY_PIXEL_FORMAT_8888;
+  if (!fb.address || !formatOk || fb.bufferWidth < kWidth || fb.bufferWidth > kMaxStride) return nullptr;
+  return static_cast<const uint8_t*>(hh::mem::ptr(fb.address, spanBytes(fb.bufferWidth, fb.pixelFormat)));
 }
 
 }  // namespace
 
+const uint8_t* detail::rows5650(const FrameBuf& fb, size_t& rowBytes) {
+  if (fb.pixelFormat != PSP_DISPLAY_PIXEL_FORMAT_565 || !rowConverter()) return nullptr;
+  rowBytes = static_cast<size_t>(fb.bufferWidth) * 2;
+  return topOf(fb);
+}
+
 void convertTo0BGR(const FrameBuf& fb, uint32_t* out) {
-  const uint8_t* top = nullptr;
-  bool formatOk = fb.pixelFormat >= PSP_DISPLAY_PIXEL_FORMAT_565 && fb.pixelFormat <= PSP_DISPLAY_PIXEL_FORMAT_8888;
-  if (fb.address && formatOk && fb.bufferWidth >= kWidth && fb.bufferWidth <= kMaxStride)
-    top = static_cast<const uint8_t*>(hh::mem::ptr(fb.address, spanBytes(fb.bufferWidth, fb.pixelFormat)));
+  const uint8_t* top = topOf(fb);
   if (!top) {
     for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) out[i] = 0;
     return;
@@ -164,8 +176,8 @@ int sceDisplaySetFrameBuf(void* topAddress, int bufferWidth, int pixelFormat, in
       show = gState.shown;
       n = ++gState.flips;
     }
-    hh::display::presentLocked(show);
-    limitReached = hh::display::detail::recordFlip(n, hh::display::scratch().data());
+    const uint32_t* picture = hh::display::presentLocked(show, hh::display::detail::flipNeedsPicture(n));
+    limitReached = hh::display::detail::recordFlip(n, show, picture);
   }
   if (limitReached) {
     // Outside a session nothing else would write the last screenshot.
@@ -210,6 +222,6 @@ int sceDisplaySetHoldMode(int hold) {
     show = gState.shown;
   }
   // Leaving hold mode shows the latest buffer at once; it is not a flip.
-  if (changed) hh::display::presentLocked(show);
+  if (changed) hh::display::presentLocked(show, false);
   return 0;
 }

@@ -1,12 +1,21 @@
 // Between the display calls and the capture; not for other services.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "handheld/display/display.h"
 
 namespace hh::display::detail {
 
-// Records flip n showing the 480x272 0x00BBGGRR picture. True when the flip
-// limit has been reached and the program must end.
-bool recordFlip(uint64_t n, const uint32_t* picture0BGR);
+// Records flip n showing frame buffer fb, whose 480x272 0x00BBGGRR picture is
+// picture0BGR when it was made (null: not made yet). True when the flip limit
+// has been reached and the program must end.
+bool recordFlip(uint64_t n, const FrameBuf& fb, const uint32_t* picture0BGR);
+// Whether recording flip n needs its picture (a screenshot is due).
+bool flipNeedsPicture(uint64_t n);
+// The first row of fb when it is a 5650 buffer the fast road may read row by
+// row (rowBytes apart), else null.
+const uint8_t* rows5650(const FrameBuf& fb, size_t& rowBytes);
 
 }  // namespace hh::display::detail
 

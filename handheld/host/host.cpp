@@ -8,6 +8,7 @@ namespace {
 class NullBackend final : public Backend {
  public:
   void present(const uint32_t*, int, int) override {}
+  bool showsPictures() const override { return false; }
   void queueAudio(const int16_t*, size_t) override {}
   PadState readPad() override { return {}; }
   bool pumpEvents() override { return true; }

@@ -33,6 +33,9 @@ class Backend {
   virtual bool pumpEvents() = 0;
   // True when the virtual clock must be held back to real time (a window).
   virtual bool realtime() const = 0;
+  // False when present() throws its pictures away: the display then makes
+  // them only for the outputs that need them.
+  virtual bool showsPictures() const { return true; }
   // The run is over: closes what the back end wrote for the user. False when
   // some of it could not be written (each such output said so on stderr).
   virtual bool finish() { return true; }

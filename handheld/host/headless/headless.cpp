@@ -75,6 +75,7 @@ class HeadlessBackend final : public Backend {
   PadState readPad() override { return {}; }
   bool pumpEvents() override { return true; }
   bool realtime() const override { return false; }
+  bool showsPictures() const override { return false; }
 
   bool finish() override {
     if (wav_) {

@@ -151,6 +151,109 @@ void forLevels(const TextureState& t, F f) {
   }
 }
 
+// The game's sprites (indexedSprite) through their palettes, decoded once
+// for the many sprites and frames that draw the same texels through the
+// same palette: what planes5650 reads. An entry is used only while its
+// texture's bytes and palette are still those it was made from.
+class SpriteTexels {
+ public:
+  // Small textures only, drawn mostly whole: checking and decoding one
+  // costs little against drawing it.
+  static bool worth(const Job& j) {
+    const TexLevel& l = j.ts->level[j.level];
+    int64_t area = static_cast<int64_t>(l.width) * l.height;
+    return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(j.px1 - j.px0) * (j.py1 - j.py0);
+  }
+
+  // The planes for j. round: the rasterizer's round of queued jobs, which
+  // may read the entries used in it; release() waits for them to be drawn.
+  template <class Release>
+  const uint16_t* find(const Job& j, const uint64_t& round, bool queued, Release release) {
+    const TextureState& t = *j.ts;
+    const TexLevel& l = t.level[j.level];
+    bool over = indexedOver(j);
+    int skip = indexedSkip(j);
+    Entry* e = nullptr;
+    for (auto& c : entries_)
+      if (c->data == l.data && c->width == l.width && c->height == l.height && c->bufferWidth == l.bufferWidth &&
+          c->over == over && c->skip == skip && std::memcmp(c->lut, t.lut, sizeof c->lut) == 0) {
+        e = c.get();
+        break;
+      }
+    if (!e || !sameTexels(*e, l)) {
+      if (!e && entries_.size() < kEntries) {
+        entries_.push_back(std::make_unique<Entry>());
+        e = entries_.back().get();
+      } else if (!e) {
+        e = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+              return a->used < b->used;
+            })->get();
+      }
+      // Queued jobs may still draw from what is about to be decoded anew.
+      if (queued && e->round == round) release();
+      decode(*e, t, l, over, skip);
+    }
+    e->round = round;
+    e->used = ++uses_;
+    return e->planes.data();
+  }
+
+ private:
+  static constexpr int64_t kMaxTexels = 128 * 128;
+  static constexpr size_t kEntries = 32;
+
+  struct Entry {
+    const uint8_t* data = nullptr;
+    int width = 0, height = 0, bufferWidth = 0;
+    bool over = false;
+    int skip = -1;
+    uint32_t lut[256];
+    std::vector<uint8_t> texels;   // as decoded, width a row
+    std::vector<uint16_t> planes;  // four planes a row
+    uint64_t round = ~0ull, used = 0;
+  };
+
+  static bool sameTexels(const Entry& e, const TexLevel& l) {
+    for (int y = 0; y < l.height; ++y)
+      if (std::memcmp(e.texels.data() + static_cast<size_t>(y) * l.width,
+                      l.data + static_cast<size_t>(y) * l.bufferWidth, static_cast<size_t>(l.width)) != 0)
+        return false;
+    return true;
+  }
+
+  // The one-pass store's arithmetic, per palette entry: pixels left alone
+  // keep the destination whole (ia 255, products 0).
+  static void decode(Entry& e, const TextureState& t, const TexLevel& l, bool over, int skip) {
+    e.data = l.data;
+    e.width = l.width;
+    e.height = l.height;
+    e.bufferWidth = l.bufferWidth;
+    e.over = over;
+    e.skip = skip;
+    std::memcpy(e.lut, t.lut, sizeof e.lut);
+    uint16_t entry[256][4];
+    for (int v = 0; v < 256; ++v) {
+      uint32_t c = t.lut[v], a = c >> 24, k = over ? a : 255;
+      bool left = static_cast<int>(a) <= skip;
+      for (int ch = 0; ch < 3; ++ch) entry[v][ch] = left ? 0 : static_cast<uint16_t>(((c >> (8 * ch)) & 0xFF) * k);
+      entry[v][3] = static_cast<uint16_t>(left ? 255 : 255 - k);
+    }
+    auto w = static_cast<size_t>(l.width);
+    e.texels.resize(w * static_cast<size_t>(l.height));
+    e.planes.resize(4 * w * static_cast<size_t>(l.height));
+    for (int y = 0; y < l.height; ++y) {
+      const uint8_t* src = l.data + static_cast<size_t>(y) * l.bufferWidth;
+      std::memcpy(e.texels.data() + y * w, src, w);
+      uint16_t* p = e.planes.data() + 4 * w * static_cast<size_t>(y);
+      for (size_t x = 0; x < w; ++x)
+        for (int ch = 0; ch < 4; ++ch) p[ch * w + x] = entry[src[x]][ch];
+    }
+  }
+
+  std::vector<std::unique_ptr<Entry>> entries_;
+  uint64_t uses_ = 0;
+};
+
 }  // namespace
 
 struct FastRasterizer::Impl {
@@ -205,6 +308,7 @@ struct FastRasterizer::Impl {
       });
     }
     if (threads == 1) {
+      if (!j.selfRead) decodeAhead(j);
       draw(j, Band{}, *scratch[0]);
       arena.clear();
       return;
@@ -228,6 +332,7 @@ struct FastRasterizer::Impl {
       draw(j, Band{}, *scratch[0]);
       return;
     }
+    decodeAhead(j);
     for (int k = 0; k < nt; ++k) {
       auto same = std::find_if(written.begin(), written.end(), [&](const Target& w) { return w.sameRows(target[k]); });
       if (same == written.end()) {
@@ -251,8 +356,17 @@ struct FastRasterizer::Impl {
 
   Job& jobAt(size_t i) { return chunks[i / kChunk][i % kChunk]; }
 
+  // The game's sprite from texels decoded ahead, when that pays; after the
+  // waits for earlier primitives, so the texels are those the job would read.
+  void decodeAhead(Job& j) {
+    if (!indexedSprite(j) || !SpriteTexels::worth(j)) return;
+    j.planes = spriteTexels.find(j, rounds, queued > 0, [&] { flush(); });
+    j.planeWidth = j.ts->level[j.level].width;
+  }
+
   void flush() {
     if (queued == 0) return;
+    ++rounds;
     workers->finish(queued);
     queued = 0;
     written.clear();
@@ -299,6 +413,8 @@ struct FastRasterizer::Impl {
   std::vector<Range> read;      // textures of the queued primitives
   Arena arena;
   uint64_t nextId = 0;
+  SpriteTexels spriteTexels;
+  uint64_t rounds = 0;  // flushes of queued jobs
 };
 
 // The reference's sprite() and spriteTextured(): the same choices from the

@@ -116,7 +116,6 @@ class Fragments {
   }
 
   // The one-pass 5650 store (RenderState::fast) is in force.
-  bool fast5650() const { return store_ == kFastReplace || store_ == kFastOver; }
   bool fastOver() const { return store_ == kFastOver; }
   int skip() const { return skip_; }
 
@@ -396,11 +395,24 @@ void drawNearest(const Job& j, const Band& band, Scratch& s) {
   bool identity = functionIsIdentity(t, j.color);
   NearestRows texels(t, j.level, j.u0, j.ustep, n, identity && !j.selfRead);
   Fragments out(*j.rs, j.needZ, j.checkRange);
-  if (t.format == psm::kIndex8 && identity && out.fast5650() && texels.insideContiguous()) {
+  if (indexedSprite(j)) {
     // The game's sprite, which the reference draws texel by texel, each
     // stored before the next is read.
     if (j.selfRead) {
       forRows(band, j.py0, j.py1, [&](int py) { indexedInPlace(j, out, texels.indices(texelRow(j, py)), py); });
+      return;
+    }
+    if (j.planes) {
+      const TexLevel& l = t.level[j.level];
+      auto first = static_cast<size_t>(j.u0 >> 16), rowPlanes = 4 * static_cast<size_t>(j.planeWidth);
+      int rows = 0;
+      forRows(band, j.py0, j.py1, [&](int py) {
+        s.dstRows[rows] =
+            reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
+        auto y = static_cast<size_t>(wrap(texelRow(j, py), l.height, t.clampV));
+        s.planeRows[rows++] = j.planes + y * rowPlanes + first;
+      });
+      kernels().planes5650(s.dstRows, s.planeRows, rows, n, j.planeWidth);
       return;
     }
     int rows = 0;
@@ -482,6 +494,22 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
 }
 
 }  // namespace
+
+bool indexedSprite(const Job& j) {
+  const TextureState& t = *j.ts;
+  const RenderState& rs = *j.rs;
+  if (j.kind != Kind::kNearest || t.format != psm::kIndex8 || !functionIsIdentity(t, j.color)) return false;
+  if ((j.checkRange && j.needZ) || rs.fast == RenderState::kFastNone || j.ustep != 65536) return false;
+  int64_t first = j.u0 >> 16, last = (j.u0 + j.ustep * (j.px1 - j.px0 - 1)) >> 16;
+  return first >= 0 && last < t.level[j.level].width;
+}
+
+bool indexedOver(const Job& j) { return j.rs->fast == RenderState::kFastOver; }
+
+int indexedSkip(const Job& j) {
+  const RenderState& rs = *j.rs;
+  return rs.fast == RenderState::kFastReplace && !rs.fastTested ? -1 : static_cast<int>(rs.fastThreshold);
+}
 
 void draw(const Job& j, const Band& band, Scratch& s) {
   const RenderState& rs = *j.rs;

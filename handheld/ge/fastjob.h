@@ -63,7 +63,20 @@ struct Job {
   const uint8_t* fx = nullptr;
   int xMin = 0, xMax = 0;  // of the columns
   const TriangleJob* tri = nullptr;
+  // The game's sprite (indexedSprite): its level's texels through the
+  // palette as planes5650 reads them, four planes of planeWidth a texel row,
+  // when they were decoded ahead; null if not.
+  const uint16_t* planes = nullptr;
+  int planeWidth = 0;
 };
+
+// A kNearest job of 8-bit texels shown as they are through their palette
+// into 5650 by the one-pass store, one texel a pixel from inside the level.
+bool indexedSprite(const Job& j);
+// Its store: source alpha over the destination (or else replacing it), and
+// the alpha at or below which pixels are left alone (-1: none are).
+bool indexedOver(const Job& j);
+int indexedSkip(const Job& j);
 
 // A band's buffers: spans, texel rows and the two filtered rows it keeps.
 struct Scratch {
@@ -74,6 +87,7 @@ struct Scratch {
   uint16_t raw[kMaxSpan];
   uint16_t* dstRows[kMaxSpan];  // a band's rows of a sprite
   const uint8_t* srcRows[kMaxSpan];
+  const uint16_t* planeRows[kMaxSpan];
   uint16_t z[kMaxSpan];
   uint8_t pass[kMaxSpan];
   float u[kMaxSpan], v[kMaxSpan], lod[kMaxSpan];

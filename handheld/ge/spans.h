@@ -48,6 +48,11 @@ struct SpanKernels {
   // replacing it.
   void (*indexedRows5650)(uint16_t* const* dst, const uint8_t* const* src, int rows, int n, const uint32_t* lut,
                           bool over, int skipAtOrBelow);
+  // The game's sprite from its texels decoded ahead (SpriteTexels): row r's
+  // pixels i < n are div255(src * [i] + widened dst * ia[i]) per channel,
+  // red, green, blue and ia being planes of src[r], `plane` apart; ia 255
+  // with products 0 leaves a pixel as it is.
+  void (*planes5650)(uint16_t* const* dst, const uint16_t* const* src, int rows, int n, int plane);
   // Clears: p[i] = (p[i] & keep) | put.
   void (*fill32)(uint32_t* p, uint32_t keep, uint32_t put, int n);
   void (*fill16)(uint16_t* p, uint16_t keep, uint16_t put, int n);

@@ -165,8 +165,9 @@ void indexedRows5650Avx2(uint16_t* const* dst, const uint8_t* const* src, int ro
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, lookup8Avx2,     decode16,     filterRow,      filterColumns,       textureConst, replace8888,
-    over8888,      replace5650Avx2, over5650Avx2, doubleOver5650, indexedRows5650Avx2, fill32,       fill16,
+    KZ6_SPAN_NAME,  lookup8Avx2,         decode16,   filterRow,       filterColumns,
+    textureConst,   replace8888,         over8888,   replace5650Avx2, over5650Avx2,
+    doubleOver5650, indexedRows5650Avx2, planes5650, fill32,          fill16,
 };
 
 }  // namespace hh::ge::avx2

@@ -285,7 +285,7 @@ bool allOf(U32 v, uint32_t x) {
 #endif
 }
 
-U32 overOf8888(U32 s, U32 d) {
+inline __attribute__((always_inline)) U32 overOf8888(U32 s, U32 d) {
   U32 a = halves(s >> 24);
   P16 sa = (P16)a, da = (P16)(kLow - a);
   P16 e = div255((P16)even(s) * sa + (P16)even(d) * da), o = div255((P16)odd(s) * sa + (P16)odd(d) * da);
@@ -387,6 +387,45 @@ void indexedRow5650(uint16_t* row, const uint8_t* x, int from, int n, const uint
   for (int r = 0; r < rows; ++r) indexedRow5650(dst[r], src[r], 0, n, lut, over, skipAtOrBelow);
 }
 
+constexpr int kRowsAhead = 4;
+
+// G2 pixels of planes5650, the planes `plane` apart from p.
+inline __attribute__((always_inline)) void planeGroup5650(uint16_t* row, const uint16_t* p, int plane) {
+  P16 ia = load<P16>(p + 3 * plane);
+  if (allOf((U32)ia, 0x00FF00FFu)) return;  // every pixel left alone
+  P16 r = load<P16>(p), g = load<P16>(p + plane), b = load<P16>(p + 2 * plane);
+  if (!allOf((U32)ia, 0)) {  // some pixels show the destination
+    P16 d = load<P16>(row);
+    r += widen5(d & 0x1F) * ia;
+    g += widen6((d >> 5) & 0x3F) * ia;
+    b += widen5(d >> 11) * ia;
+  }
+  store(row, pack5650(div255(r), div255(g), div255(b)));
+}
+
+void planes5650(uint16_t* const* dst, const uint16_t* const* src, int rows, int n, int plane) {
+  for (int k = 0; k < rows; ++k) {
+    uint16_t* row = dst[k];
+    const uint16_t* p = src[k];
+    // Rows a sprite goes on to are far apart: theirs are asked for ahead.
+    if (k + kRowsAhead < rows) {
+      __builtin_prefetch(dst[k + kRowsAhead], 1);
+      __builtin_prefetch(dst[k + kRowsAhead] + n - 1, 1);
+    }
+    int i = 0;
+    for (; i + G2 <= n; i += G2) planeGroup5650(row + i, p + i, plane);
+    if (i == n) continue;
+    // The last pixels on copies, those beyond n left alone.
+    int m = n - i;
+    uint16_t d[G2] = {}, t[4 * G2];
+    __builtin_memcpy(d, row + i, 2 * m);
+    for (int c = 0; c < 4; ++c)
+      for (int x = 0; x < G2; ++x) t[c * G2 + x] = x < m ? p[c * plane + i + x] : (c == 3 ? 255 : 0);
+    planeGroup5650(d, t, G2);
+    __builtin_memcpy(row + i, d, 2 * m);
+  }
+}
+
 // ---- clears ----
 
 template <class T, class V>
@@ -411,8 +450,8 @@ void fill16(uint16_t* p, uint16_t keep, uint16_t put, int n) { fill<uint16_t, P1
 #ifndef KZ6_SPAN_OWN_TABLE
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, lookup8,     decode16, filterRow,      filterColumns,   textureConst, replace8888,
-    over8888,      replace5650, over5650, doubleOver5650, indexedRows5650, fill32,       fill16,
+    KZ6_SPAN_NAME, lookup8,  decode16,       filterRow,       filterColumns, textureConst, replace8888, over8888,
+    replace5650,   over5650, doubleOver5650, indexedRows5650, planes5650,    fill32,       fill16,
 };
 #endif
 

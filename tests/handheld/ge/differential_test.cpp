@@ -303,6 +303,80 @@ TEST_P(Differential, RandomStreamsDrawTheReferenceBytesOnAnyBandsAndKernels) {
   }
 }
 
+// The game's sprites, drawn again and again from a few textures and palettes,
+// after the texels change under them: by drawing into them within the list,
+// and by the processor between lists.
+TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
+  constexpr uint32_t kTexels = 0x200000;  // video memory: drawn into below
+  hh::mem::init(64u << 20);
+  std::mt19937 rng(5);
+  auto* texels = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase + kTexels, 32 * 32));
+  std::vector<uint8_t> art(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      art[y * 32 + x] = static_cast<uint8_t>(((x - 16) * (x - 16) + (y - 16) * (y - 16)) / 2);
+  uint32_t palettes[2];
+  for (uint32_t& at : palettes) {
+    std::vector<uint32_t> entries(256);
+    for (uint32_t i = 0; i < 256; ++i)
+      entries[i] = (static_cast<uint32_t>(rng()) & 0xFFFFFF) | (i < 100 ? 0xFFu : i < 200 ? i : 0u) << 24;
+    at = arenaCopy(entries.data(), 1024);
+  }
+  auto sprites = [&](List& l, int palette, int count) {
+    l.palette(palettes[palette], psm::k8888, 32);
+    l.texture(psm::kIndex8, hh::mem::kVramBase + kTexels, 5, 5, 32);
+    for (int i = 0; i < count; ++i) {
+      auto x = static_cast<int16_t>(rng() % 440), y = static_cast<int16_t>(rng() % 232);
+      std::vector<SpriteVertex> v = {{0, 0, x, y, 0},
+                                     {32, 32, static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32), 0}};
+      l.draw(prim::kSprites, kSpriteType, v);
+    }
+  };
+  List l;
+  screen(l);
+  l.add(cmd::kMaterialAmbient, 0xFFFFFF);
+  l.add(cmd::kMaterialAlpha, 0xFF);
+  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+  l.add(cmd::kTextureFilter, tfx::kNearest);
+  l.add(cmd::kTextureEnable, 1);
+  l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+  l.add(cmd::kAlphaTest, test::kGreater | 0xFF << 16);
+  for (int pass = 0; pass < 2; ++pass) {
+    l.add(cmd::kBlendEnable, static_cast<uint32_t>(1 - pass));
+    l.add(cmd::kAlphaTestEnable, 1);
+    sprites(l, 0, 12);
+    sprites(l, 1, 12);
+  }
+  // A 5650 target over the texels: rows 0-7 of them drawn anew.
+  l.add(cmd::kTextureEnable, 0);
+  l.add(cmd::kFrameBuffer, kTexels);
+  l.add(cmd::kFrameBufferWidth, 16);
+  l.draw(prim::kSprites, kClearType, std::vector<ClearVertex>{{0xFF3070A0, 0, 0, 0, 0}, {0xFF3070A0, 16, 8, 0, 0}});
+  screen(l);
+  l.add(cmd::kTextureEnable, 1);
+  l.add(cmd::kBlendEnable, 1);
+  sprites(l, 0, 12);
+  l.end();
+
+  auto drawTwice = [&](const RasterConfig& c) {
+    std::memset(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize), 0, hh::mem::kVramSize);
+    std::copy(art.begin(), art.end(), texels);
+    hh::ge::reset();
+    hh::ge::configureRaster(c);
+    hh::ge::run(l.address());
+    for (int i = 0; i < 32 * 32; i += 3) texels[i] = static_cast<uint8_t>(texels[i] + 40);
+    hh::ge::run(l.address());
+    auto* vram = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize));
+    return std::vector<uint8_t>(vram, vram + hh::mem::kVramSize);
+  };
+  std::vector<uint8_t> want = drawTwice({true, 1});
+  for (int threads : {1, 4}) {
+    // Twice: the second time finds the first one's decoded texels.
+    for (int round = 0; round < 2; ++round)
+      EXPECT_EQ(firstDifference(want, drawTwice({false, threads})), "") << threads << " bands, round " << round;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, Differential,
                          ::testing::Values(Seeds{1, 4}, Seeds{5, 4}, Seeds{9, 4}, Seeds{13, 4}, Seeds{17, 4},
                                            Seeds{21, 4}),

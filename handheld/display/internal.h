@@ -11,6 +11,8 @@ namespace hh::display::detail {
 // picture0BGR when it was made (null: not made yet). True when the flip limit
 // has been reached and the program must end.
 bool recordFlip(uint64_t n, const FrameBuf& fb, const uint32_t* picture0BGR);
+// zlib's crc32(crc, p, n), faster where the processor allows.
+uint32_t crc32Of(uint32_t crc, const uint8_t* p, size_t n);
 // Whether recording flip n needs its picture (a screenshot is due).
 bool flipNeedsPicture(uint64_t n);
 // The first row of fb when it is a 5650 buffer the fast road may read row by

@@ -8,6 +8,7 @@
 
 #include "handheld/display/capture.h"
 #include "handheld/display/convert.h"
+#include "handheld/display/internal.h"
 #include "handheld/display/png.h"
 #include "handheld/host/host.h"
 #include "tests/handheld/display/helpers.h"
@@ -123,6 +124,29 @@ TEST_F(Display, OtherFormatsAreWidenedForTheBackEndAndTruncatedTo5650ForTheLog) 
     EXPECT_EQ(presented[0], std::vector<uint32_t>(kW * kH, c.shown0BGR));
     EXPECT_EQ(log(), line(1, referenceCrc(std::vector<uint16_t>(kW * kH, c.logged))));
   }
+}
+
+// The frame log's sum over any length and alignment, carried on from an
+// earlier one, against the CRC-32 bit by bit.
+TEST(FrameLogSum, IsTheCrc32OfAnyRunOfBytes) {
+  auto bitwise = [](uint32_t crc, const uint8_t* p, size_t n) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+  };
+  std::vector<uint8_t> bytes(5000);
+  uint32_t seed = 7;
+  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (size_t n : {0, 1, 15, 16, 17, 63, 64, 65, 80, 127, 128, 200, 960, 1000, 4097})
+    for (size_t offset : {0, 1, 3})
+      for (uint32_t from : {0u, 0x12345678u}) {
+        const uint8_t* p = bytes.data() + offset;
+        EXPECT_EQ(hh::display::detail::crc32Of(from, p, n), bitwise(from, p, n))
+            << n << " bytes at " << offset << " from " << from;
+      }
 }
 
 TEST_F(Display, TheVectorConversionGivesThePixelByPixelPictureInEveryFormat) {

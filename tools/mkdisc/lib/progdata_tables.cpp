@@ -17,13 +17,18 @@ extern const ProgTableWriter kEnemyKindWriter;
 extern const ProgTableWriter kMotionScriptWriter;
 extern const ProgTableWriter kMenuSpriteWriter;
 extern const ProgTableWriter kTitleTexWriter;
+extern const ProgTableWriter kFixCharWriter;
+extern const ProgTableWriter kFixKanjiWriter;
+extern const ProgTableWriter kSeWriter;
+extern const ProgTableWriter kSeRemapWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
     &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
     &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,      &kLevelWriter,      &kEnemyKindWriter,
-    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,
+    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,    &kFixCharWriter,    &kFixKanjiWriter,
+    &kSeWriter,           &kSeRemapWriter,
 };
 
 }  // namespace

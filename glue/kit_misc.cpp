@@ -37,6 +37,7 @@ void njSetBlendFactor(int which, int factor) {
 void* syMalloc(uint32_t size) { return heapAlloc(size); }
 void syHeapFree(void* block) { heapFree(block); }
 int glueLoopHook() { return 0; }
+uint32_t glueDebugSwitches() { return platformDebugSwitches(); }
 
 int sxaGetMonitorType() { return 1; }
 int njGetScanMode() { return 1; }

@@ -25,6 +25,8 @@ void njSetBlendFactor(int which, int factor);
 void* syMalloc(uint32_t size);
 void syHeapFree(void* block);
 int glueLoopHook();
+// The debug switch bits the program was started with (--gpi).
+uint32_t glueDebugSwitches();
 
 // ---- constant answers ----
 int sxaGetMonitorType();  // 1

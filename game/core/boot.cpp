@@ -29,6 +29,7 @@ uint8_t Free_play = 0;
 uint8_t System_byte = 0;
 uint8_t Mode_state_byte = 0;
 uint8_t Pal_warning_enable = 0;
+int32_t Screen_mode = 0;
 GAME_SETTINGS Game_settings{};
 uint8_t Main_data[16] = {0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 3, 2, 1, 0, 0, 0};
 uint8_t Credit_display_setting = 0;
@@ -51,7 +52,6 @@ struct DisplayConfig {
   int32_t words[6];
 };
 
-int32_t gScreenMode = 0;
 uint8_t gScreenRecord[64];
 
 // The board's configuration bytes, lowest first, as the kit takes them.
@@ -94,8 +94,8 @@ bool setUp() {
   njInitDevice();
   const int monitor = sxaGetMonitorType();
   if (monitor == 0 || monitor == 1) {
-    gScreenMode = monitor == 0 ? 0x38 : 0x31;
-    njInitSystem(gScreenMode, 3, 1);
+    Screen_mode = monitor == 0 ? 0x38 : 0x31;
+    njInitSystem(Screen_mode, 3, 1);
   }
   njSetFrameLevel(255);
   VertexBufferRecord vertices{nullptr, 0, {0x180000, 0, 1, 0x15F9, 0, 0, -1, 0, 0x19000, 0, 0}};
@@ -108,13 +108,13 @@ bool setUp() {
   if (gsFsMount() != 0) return false;
 
   syMngInit();
-  sxaSetScreenMode(gScreenMode);
+  sxaSetScreenMode(Screen_mode);
   sxaBeginConfig();
   sxaSetConfigA(packed(0, 0, 1));
   sxaSetConfigB(packed(0, 1, 0, 0));  // and a fifth byte 0
   sxaCoinInit();
   sxaVSyncSetCallBackFunction(Game_vsync);
-  sxaInitScreenMode(gScreenRecord, gScreenMode);
+  sxaInitScreenMode(gScreenRecord, Screen_mode);
 
   njInitTextSystem(0, 0, 0);
   njSetTextSize(sxaCheckMenuFontSize() * 8);

@@ -21,6 +21,8 @@ extern uint8_t System_byte;
 // requests, one enabling the palette warning.
 extern uint8_t Mode_state_byte;
 extern uint8_t Pal_warning_enable;
+// The display mode the monitor type chose (0x31 for the kit's).
+extern int32_t Screen_mode;
 
 // The settings record in backup slot 1.
 struct GAME_SETTINGS {

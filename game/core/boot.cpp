@@ -129,7 +129,7 @@ bool setUp() {
   endFrame();
   njAfterFrame();
 
-  Sound_reset();
+  Snd_init();
   if (sxaGetCabinetMode() == 1) {
     sxaSetCreditDisplay(0);
     sxaSetCreditDisplay(1);
@@ -145,8 +145,7 @@ bool setUp() {
   sxaStartHook();
   ADXT_Startup();
   ADXT_SetErrorCallback(Sound_stream_error, nullptr);
-  Sound_streams[0] = ADXT_CreateHandle(2, nullptr, 0);
-  Sound_streams[1] = ADXT_CreateHandle(2, nullptr, 0);
+  Stream_init();
   return true;
 }
 
@@ -187,8 +186,7 @@ void Game_main() {
       }
       njBeginFrame();
       Afs_close_all();
-      ADXT_DestroyHandle(Sound_streams[0]);
-      ADXT_DestroyHandle(Sound_streams[1]);
+      Stream_release();
       ADXT_Shutdown();
     }
   }
@@ -265,7 +263,7 @@ void World_reset() {
   Pad_reset();
   Pal_init();
   Task_init();
-  Sound_reset();
+  Snd_init();
   Vsync_reset();
   Draw_reset();
   hook::Scene_reset_all();

@@ -156,7 +156,7 @@ void Game_vsync() {
   if (++Vsync_counter == 0) Vsync_counter = 255;
   if (Cabinet_flag != 255) Credit_update();
   Start_requests_serve();
-  Sound_vsync_step();
+  Snd_vsync();
   sndVSyncService();
   Vsync_guard = 0;
 }

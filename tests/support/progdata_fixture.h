@@ -50,8 +50,30 @@ struct ProgDataFixture {
   std::string motionScripts;
   // The screens' tables.
   std::string screens = menuTablesText();
+  // Rows of Fix_Char_Table and Fix_Kanji_Table (the kanji table's end row
+  // last).
+  std::vector<std::string> charModes = {"\"H\" 0x800", "\"K\" 0xD00", "\"h\" 0x300", "\"k\" 0x300"};
+  std::vector<std::string> kanji = {"2090 0"};
+  // Rows of Se_Table by sound number (seRow gives the usual kinds) and of
+  // Se_Remap_Table: "set from to".
+  std::vector<std::string> sounds = defaultSounds();
+  std::vector<std::string> remaps;
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
+
+  // Sound n's row: 0 and 161 none, 1-35 the voices 0-34, 36-48 kind 2, the
+  // rest kind 1; each with volume 30 + n % 20.
+  static std::string seRow(int n) {
+    const int kind = n == 0 || n == 161 ? 0 : n <= 35 ? 3 : n <= 48 ? 2 : 1;
+    const int number = kind == 3 ? n - 1 : n % 100;
+    return "0 0 0 " + std::to_string(number) + " " + std::to_string(kind) + " " + std::to_string(30 + n % 20) +
+           " 0 0 0 0 0 0 0 0";
+  }
+  static std::vector<std::string> defaultSounds() {
+    std::vector<std::string> rows;
+    for (int n = 0; n < 332; ++n) rows.push_back(seRow(n));
+    return rows;
+  }
 
   std::string text() const {
     std::string t = "[Geo_Map_Table]\n" + geoMaps + "[Level_Table]\n" + levels + "[Demo_Data_Table]\n" + demos +
@@ -77,6 +99,14 @@ struct ProgDataFixture {
     t += "[Player_Set_Table]\n";
     for (const std::string& p : playerSets) t += p + "\n";
     t += "[Enemy_Kind_Table]\n" + enemyKinds + "[Motion_Script_Table]\n" + motionScripts;
+    t += "[Fix_Char_Table]\n";
+    for (const std::string& r : charModes) t += r + "\n";
+    t += "[Fix_Kanji_Table]\n";
+    for (const std::string& r : kanji) t += r + "\n";
+    t += "[Se_Table]\n";
+    for (const std::string& r : sounds) t += r + "\n";
+    t += "[Se_Remap_Table]\n";
+    for (const std::string& r : remaps) t += r + "\n";
     return t + screens + tail;
   }
 

@@ -4,13 +4,13 @@
 
 #include "game/common/fatal.h"
 #include "game/core/anim_call.h"
+#include "game/core/credit.h"
 #include "game/core/frame.h"
 #include "game/core/game_work.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
 #include "game/core/palette.h"
-#include "game/core/screens.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/core/task.h"
@@ -259,7 +259,7 @@ void World_reset() {
   Game_Work.systemByte = System_byte;
   Game_Work.cabinet = Cabinet_flag == 1 ? 255 : 0;
   Game_Work.language = languageIsNotJapanese() ? 0 : 3;
-  Credit_display_reset();
+  Debug_flags_sync();
   Pad_reset();
   Pal_init();
   Task_init();

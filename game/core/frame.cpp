@@ -2,6 +2,7 @@
 
 #include "game/core/background.h"
 #include "game/core/boot.h"
+#include "game/core/debugpage.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
@@ -9,11 +10,11 @@
 #include "game/core/overlay.h"
 #include "game/core/palette.h"
 #include "game/core/position.h"
-#include "game/core/screens.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/core/sprite.h"
 #include "game/core/task.h"
+#include "game/core/textlayer.h"
 #include "glue/frameshell.h"
 #include "glue/kit_input.h"
 #include "glue/kit_misc.h"
@@ -84,7 +85,7 @@ void Frame_task_init(TASK* task) {
   task->name = "Head";
   Frame_counter = 0;
   Task_work<HEAD_WORK>(task)->frameCounter = 0;
-  Debug_world_reset();
+  Debug_state_reset();
   njBeginFrame();
   task->step = Frame_task;
   Frame_task(task);
@@ -101,6 +102,8 @@ void Frame_task(TASK* task) {
   Vsync_counter = 0;
   Task_idle_count = 0;
   Pad_read();
+  // With the debug switch, a debug key holds the ring here while it lasts.
+  Debug_pause_serve();
   Start_poll();
   Start_requests_close();
   ++Frame_counter;

@@ -4,10 +4,12 @@
 
 #include "game/core/grouplists.h"
 #include "game/core/input.h"
+#include "game/core/loader.h"
 #include "game/core/palette.h"
 #include "game/core/render.h"
 #include "game/core/shared.h"
 #include "game/core/sprite.h"
+#include "game/core/textlayer.h"
 #include "glue/frameshell.h"
 #include "glue/kit_draw.h"
 #include "glue/kit_input.h"
@@ -38,9 +40,6 @@ int gLineCount = 0, gBoxCount = 0, gQuadCount = 0;
 constexpr const char* kPrompt = "PRESS 1P START BUTTON TO CONTINUE";
 constexpr uint32_t kStartBit = 0x8000;
 
-// The board's text position.
-uint32_t cell(int column, int row) { return static_cast<uint32_t>(column) << 16 | static_cast<uint32_t>(row & 0xFFFF); }
-
 KitVertex at(float x, float y) { return KitVertex{x, y, 1.0f, 0, 0, 0}; }
 
 // An untextured quad through the global view.
@@ -68,10 +67,6 @@ void logLines(const char* line1, const char* line2) {
   if (line2) logPrintf("%s\n", line2);
 }
 
-void printLines(int column, int row, const char* line1, const char* line2) {
-  if (line1) njPrintDebugText(cell(column, row), "%s", line1);
-  if (line2) njPrintDebugText(cell(column, row + 1), "%s", line2);
-}
 
 void screenFrameDone() {
   if (Error_screen_frame_hook) Error_screen_frame_hook();
@@ -197,10 +192,12 @@ int Color_quads_queued() { return gQuadCount; }
 
 void Error_halt(int column, int row, const char* line1, const char* line2) {
   logLines(line1, line2);
+  // The board's text print shows nothing here; the text layer shows the lines.
+  Fix_error_text(column, row, line1, line2, nullptr);
   for (;;) {
     njBeginFrame();
     njSetBackgroundColor(0, 0, 0);
-    printLines(column, row, line1, line2);
+    Fix_draw();
     endFrame();
     njAfterFrame();
     screenFrameDone();
@@ -210,10 +207,13 @@ void Error_halt(int column, int row, const char* line1, const char* line2) {
 void Error_wait(int column, int row, const char* line1, const char* line2) {
   logLines(line1, line2);
   logPrintf("%s\n", kPrompt);
+  // The game's text comes back when the screen returns.
+  static uint16_t saved[kFixCells];
+  Fix_cells_save(saved);
+  Fix_error_text(column, row, line1, line2, kPrompt);
   for (;;) {
     njBeginFrame();
-    printLines(column, row, line1, line2);
-    njPrintDebugText(cell(4, 29), "%s", kPrompt);
+    Fix_draw();
     endFrame();
     njAfterFrame();
     sxaInputFrameUpdate();
@@ -221,5 +221,6 @@ void Error_wait(int column, int row, const char* line1, const char* line2) {
     screenFrameDone();
     if (Port_input[0].held & kStartBit) break;
   }
+  Fix_cells_restore(saved);
   njBeginFrame();
 }

@@ -42,8 +42,9 @@ bool Debug_line_queued(int i, float points[4], uint32_t* color);
 bool Debug_box_queued(int i, float corners[8], uint32_t* color);
 
 // The error screens: line 1 at (column, row), line 2 (may be null) a row
-// below. Both log their lines once as they start (and Error_wait its prompt);
-// the board's text print shows nothing on this platform.
+// below, printed into the text layer (Error_wait's prompt at column 4, row
+// 29), which each frame draws. Both log their lines once as they start (and
+// Error_wait its prompt). Error_wait gives the game its text cells back.
 // For ever: the stop.
 [[noreturn]] void Error_halt(int column, int row, const char* line1, const char* line2);
 // Until player 1 presses START.

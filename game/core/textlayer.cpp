@@ -1,5 +1,7 @@
 #include "game/core/textlayer.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "game/core/sys_work.h"
@@ -410,6 +412,18 @@ uint16_t Fix_put_sjis(const char** cursor, uint16_t index, uint16_t attribute, u
     }
     default: return Fix_put(cursor, index, static_cast<uint16_t>((attribute & 0xF00) | 3), c);
   }
+}
+
+void Fix_printf(int column, int row, uint16_t attribute, const char* format, ...) {
+  char line[kFixColumns + 1];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  // Plain text: a backslash in a value prints as itself.
+  const char* cursor = line;
+  uint16_t index = Fix_index(column, row);
+  for (; *cursor; ++cursor) index = Fix_put(nullptr, index, attribute, static_cast<uint8_t>(*cursor));
 }
 
 void Fix_error_text(int column, int row, const char* line1, const char* line2, const char* prompt) {

@@ -109,6 +109,10 @@ uint8_t Fix_print(const char* format, FixWriter writer, const void* const* argum
 // table. A half-width katakana followed by a voicing mark takes it first.
 uint16_t Fix_put_sjis(const char** cursor, uint16_t index, uint16_t attribute, uint8_t c);
 
+// printf's format at (column, row) with the attribute, for the debug
+// statistics (at most one line of 40 characters).
+void Fix_printf(int column, int row, uint16_t attribute, const char* format, ...) __attribute__((format(printf, 4, 5)));
+
 // ---- the error screens ----
 // The layer made transparent, line 1 at (column, row), line 2 (may be null)
 // below it and the prompt (may be null) at column 4, row 29, in palette 0.

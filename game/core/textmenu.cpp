@@ -147,7 +147,7 @@ void drawItem(MENU_WINDOW& w, int i) {
   }
   if (arrowCursor(w)) {
     const bool here = w.cursor == i;
-    if (cell(x, y, here ? kArrowLeft : kFixEmpty)) cell(x + 1, y, here ? kArrowRight : kFixEmpty);
+    if (cell(x, y, here ? uint16_t{kArrowLeft} : kFixEmpty)) cell(x + 1, y, here ? uint16_t{kArrowRight} : kFixEmpty);
     x += 2;
   }
   const uint8_t current = w.current;

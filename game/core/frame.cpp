@@ -220,10 +220,8 @@ uint8_t Coin_player_state() {
     if (p.flag) {
       a |= static_cast<uint8_t>(1u << i);
     } else if (p.counter) {
-      if ((a & ~8u) || i == 0)
-        a |= 8;
-      else
-        return 8;
+      if (i == 1 && a == 0) return 8;
+      a |= 8;
     } else if (a == 8) {
       return 8;
     }

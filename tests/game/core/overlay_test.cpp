@@ -9,6 +9,7 @@
 #include "game/core/render.h"
 #include "game/core/shared.h"
 #include "game/core/sprite.h"
+#include "game/core/textlayer.h"
 #include "glue/kit_textures.h"
 #include "tests/game/core/core_fixture.h"
 #include "tests/game/core/world_fixture.h"
@@ -120,12 +121,23 @@ TEST_F(ErrorScreenTest, TheStopLogsItsLinesOnceAndTheWaitEndsWithStart) {
     EXPECT_EQ(shell_test::countLogged("COIN ERROR"), 1);
     EXPECT_EQ(frames, 5);
 
+    // The stop's line is in the text layer, and drawn.
+    EXPECT_EQ(Fix_cells[Fix_index(15, 16)] & 0xFF, 'C');
+    EXPECT_EQ(Fix_cells[Fix_index(24, 16)] & 0xFF, 'R');
+    EXPECT_GT(Fix_quads(), 0);
+
     frames = 0;
+    Fix_cells[Fix_index(30, 3)] = 0x1234;  // the game's own text
     Error_screen_frame_hook = [] {
       if (++frames == 4) Port_input[0].held |= 0x8000;
+      EXPECT_EQ(Fix_cells[Fix_index(4, 16)] & 0xFF, 'O');
+      EXPECT_EQ(Fix_cells[Fix_index(4, 17)] & 0xFF, 'p');
+      EXPECT_EQ(Fix_cells[Fix_index(4, 29)] & 0xFF, 'P') << "the prompt";
+      EXPECT_EQ(Fix_cells[Fix_index(30, 3)], kFixEmpty);
     };
     Error_wait(4, 16, "OBJSET ERROR ", "pvr_ETC.bin");
     EXPECT_EQ(frames, 4) << "it returns in the frame START shows";
+    EXPECT_EQ(Fix_cells[Fix_index(30, 3)], 0x1234) << "the game's text comes back";
     EXPECT_EQ(shell_test::countLogged("PRESS 1P START BUTTON TO CONTINUE"), 1);
     EXPECT_EQ(shell_test::countLogged("pvr_ETC.bin"), 1);
 

@@ -20,6 +20,7 @@
 uint8_t Debug_pause_allowed = 255;
 uint16_t Debug_sound_numbers[4] = {1, 36, 49, 162};
 uint8_t Debug_music_track = 0;
+void (*Debug_pause_frame_hook)() = nullptr;
 
 namespace {
 
@@ -51,6 +52,7 @@ uint32_t portKeys(int port) { return port ? 0xFFFF0000u : 0x0000FFFFu; }
 void caption(bool shown) { Fix_print_str(shown ? "PAUSE" : "     ", Fix_index(18, 26), 3); }
 
 void pauseEnd() {
+  logPrintf("Debug_pause : end\n");
   gPaused = false;
   gMenuActive = 0;
   gPausingPorts = 0;
@@ -432,21 +434,35 @@ void resetItem(int code, int32_t, MENU_WINDOW*) {
 const MENU_HEADER kRootHeader{"\\ch\xB5\xBC\xC5\xB6\xDE\xB7", 16, 5, rootUpdate, nullptr, 0};  // \chｵｼﾅｶﾞｷ
 const MENU_ITEM kRootItems[] = {
     {" Ver 2005/12/16 ", nullptr, 0},
-    {"\xD2\xC6\xAD\xB0\\ch \xA6 \xC4\xBC\xDE\xD9(PAUSE\xBC\xC0\xCF\xCF)", menuCloseItem, 0},  // ﾒﾆｭｰ\ch ｦ ﾄｼﾞﾙ(PAUSEｼﾀﾏﾏ)
-    {"\xC3\xDE\xA8\xAF\xCC\xDF" "1", pageItem, kDip1},                                      // ﾃﾞｨｯﾌﾟ1
-    {"\xC3\xDE\xA8\xAF\xCC\xDF" "2", pageItem, kDip2},                                      // ﾃﾞｨｯﾌﾟ2
-    {"\xC3\xDE\xA8\xAF\xCC\xDF" "3", pageItem, kDip3},                                      // ﾃﾞｨｯﾌﾟ3
-    {"\xBD\xC3\xB0\xBC\xDE \xBE\xDA\xB8\xC4", pageItem, kStagePage},                         // ｽﾃｰｼﾞ ｾﾚｸﾄ
-    {"\xC3\xBD\xC4 \xBD\xC3\xB0\xBC\xDE", pageItem, kTestPage},                              // ﾃｽﾄ ｽﾃｰｼﾞ
-    {"\xBB\xB3\xDD\xC4\xDE \xC3\xBD\xC4", pageItem, kSoundPage},                             // ｻｳﾝﾄﾞ ﾃｽﾄ
-    {"ADX\\ch\xC1\xAE\xB3\xBE\xB2", pageItem, kAdxPage},                                     // ADX\chﾁｮｳｾｲ
-    {"\xD8\xBE\xAF\xC4", resetItem, 0},                                                      // ﾘｾｯﾄ
+    {"\xD2\xC6\xAD\xB0\\ch \xA6 \xC4\xBC\xDE\xD9(PAUSE\xBC\xC0\xCF\xCF)", menuCloseItem,
+     0},  // ﾒﾆｭｰ\ch ｦ ﾄｼﾞﾙ(PAUSEｼﾀﾏﾏ)
+    {"\xC3\xDE\xA8\xAF\xCC\xDF"
+     "1",
+     pageItem, kDip1},  // ﾃﾞｨｯﾌﾟ1
+    {"\xC3\xDE\xA8\xAF\xCC\xDF"
+     "2",
+     pageItem, kDip2},  // ﾃﾞｨｯﾌﾟ2
+    {"\xC3\xDE\xA8\xAF\xCC\xDF"
+     "3",
+     pageItem, kDip3},                                                // ﾃﾞｨｯﾌﾟ3
+    {"\xBD\xC3\xB0\xBC\xDE \xBE\xDA\xB8\xC4", pageItem, kStagePage},  // ｽﾃｰｼﾞ ｾﾚｸﾄ
+    {"\xC3\xBD\xC4 \xBD\xC3\xB0\xBC\xDE", pageItem, kTestPage},       // ﾃｽﾄ ｽﾃｰｼﾞ
+    {"\xBB\xB3\xDD\xC4\xDE \xC3\xBD\xC4", pageItem, kSoundPage},      // ｻｳﾝﾄﾞ ﾃｽﾄ
+    {"ADX\\ch\xC1\xAE\xB3\xBE\xB2", pageItem, kAdxPage},              // ADX\chﾁｮｳｾｲ
+    {"\xD8\xBE\xAF\xC4", resetItem, 0},                               // ﾘｾｯﾄ
     {kMenuEnd, nullptr, 0},
 };
 
 // The flag pages: views and display on the first, play on the second,
 // filters and layers on the third.
-const MENU_HEADER kDip1Header{"\xC3\xDE\xA8\xAF\xCC\xDF" "1", 26, 0, nullptr, nullptr, 0};
+const MENU_HEADER kDip1Header{
+    "\xC3\xDE\xA8\xAF\xCC\xDF"
+    "1",
+    26,
+    0,
+    nullptr,
+    nullptr,
+    0};
 const MENU_ITEM kDip1Items[] = {
     {"VIEW INFOMATION", flagItem, 0},
     {"VIEW GEO SCROLL A", flagItem, 3},
@@ -455,47 +471,61 @@ const MENU_ITEM kDip1Items[] = {
     {"VIEW BODY RECT", flagItem, 6},
     {"VIEW PA \xCE\xDF\xB2\xDD\xC4", flagItem, 9},  // VIEW PA ﾎﾟｲﾝﾄ
     {"VIEW PUSH RECT", flagItem, 14},
-    {"\"PAUSE\" \xCB\xAE\xB3\xBC\xDEOFF", flagItem, 13},                                      // "PAUSE" ﾋｮｳｼﾞOFF
-    {"1INT\xD3\xB0\xC4\xDE", flagItem, 17},                                                  // 1INTﾓｰﾄﾞ
-    {"\xB6\xDE\xD2\xDD\xBB\xB2\xBD\xDE \xCD\xDD\xBA\xB3 \xD3\xB0\xC4\xDE", flagItem, 19},    // ｶﾞﾒﾝｻｲｽﾞ ﾍﾝｺｳ ﾓｰﾄﾞ
-    {"\xC0\xC3\xB6\xDE\xD2\xDD \xCC\xDF\xDA\xB2 \xD3\xB0\xC4\xDE", flagItem, 22},            // ﾀﾃｶﾞﾒﾝ ﾌﾟﾚｲ ﾓｰﾄﾞ
-    {"\xBB\xD5\xB3 \xCA\xDD\xC3\xDD \xCC\xDF\xDA\xB2 \xD3\xB0\xC4\xDE", flagItem, 23},       // ｻﾕｳ ﾊﾝﾃﾝ ﾌﾟﾚｲ ﾓｰﾄﾞ
+    {"\"PAUSE\" \xCB\xAE\xB3\xBC\xDEOFF", flagItem, 13},                                   // "PAUSE" ﾋｮｳｼﾞOFF
+    {"1INT\xD3\xB0\xC4\xDE", flagItem, 17},                                                // 1INTﾓｰﾄﾞ
+    {"\xB6\xDE\xD2\xDD\xBB\xB2\xBD\xDE \xCD\xDD\xBA\xB3 \xD3\xB0\xC4\xDE", flagItem, 19},  // ｶﾞﾒﾝｻｲｽﾞ ﾍﾝｺｳ ﾓｰﾄﾞ
+    {"\xC0\xC3\xB6\xDE\xD2\xDD \xCC\xDF\xDA\xB2 \xD3\xB0\xC4\xDE", flagItem, 22},  // ﾀﾃｶﾞﾒﾝ ﾌﾟﾚｲ ﾓｰﾄﾞ
+    {"\xBB\xD5\xB3 \xCA\xDD\xC3\xDD \xCC\xDF\xDA\xB2 \xD3\xB0\xC4\xDE", flagItem, 23},  // ｻﾕｳ ﾊﾝﾃﾝ ﾌﾟﾚｲ ﾓｰﾄﾞ
     {kMenuEnd, nullptr, 0},
 };
-const MENU_HEADER kDip2Header{"\xC3\xDE\xA8\xAF\xCC\xDF" "2", 26, 0, nullptr, nullptr, 0};
+const MENU_HEADER kDip2Header{
+    "\xC3\xDE\xA8\xAF\xCC\xDF"
+    "2",
+    26,
+    0,
+    nullptr,
+    nullptr,
+    0};
 const MENU_ITEM kDip2Items[] = {
-    {"\xD1\xC3\xB7", flagItem, 7},                                                           // ﾑﾃｷ
-    {"D\xCE\xDE\xC0\xDD\xA4\xC3\xB7 \xBE\xDE\xDD\xD2\xC2", flagItem, 8},                     // Dﾎﾞﾀﾝ､ﾃｷ ｾﾞﾝﾒﾂ
-    {"\xD1\xBE\xB2\xB9\xDE\xDD \xB8\xDE\xDA\xC8\xB0\xC4\xDE", flagItem, 10},                 // ﾑｾｲｹﾞﾝ ｸﾞﾚﾈｰﾄﾞ
-    {"\xD1\xBE\xB2\xB9\xDE\xDD POW\xB6\xDE\xDD", flagItem, 11},                              // ﾑｾｲｹﾞﾝ POWｶﾞﾝ
-    {"\xDA\xDD\xBC\xAC", flagItem, 15},                                                      // ﾚﾝｼｬ
-    {"\xD1\xBE\xB2\xB9\xDE\xDD \xD7\xAF\xBC\xAD \xCC\xDE\xD7\xBD\xC0\xB0", flagItem, 16},    // ﾑｾｲｹﾞﾝ ﾗｯｼｭ ﾌﾞﾗｽﾀｰ
-    {"2P \xCE\xDE\xC0\xDD \xC3\xDE \xC3\xB7 \xBE\xDD\xC0\xB8", flagItem, 18},                // 2P ﾎﾞﾀﾝ ﾃﾞ ﾃｷ ｾﾝﾀｸ
-    {"\xD1\xBE\xB2\xB9\xDE\xDD TIME", flagItem, 20},                                         // ﾑｾｲｹﾞﾝ TIME
+    {"\xD1\xC3\xB7", flagItem, 7},                                            // ﾑﾃｷ
+    {"D\xCE\xDE\xC0\xDD\xA4\xC3\xB7 \xBE\xDE\xDD\xD2\xC2", flagItem, 8},      // Dﾎﾞﾀﾝ､ﾃｷ ｾﾞﾝﾒﾂ
+    {"\xD1\xBE\xB2\xB9\xDE\xDD \xB8\xDE\xDA\xC8\xB0\xC4\xDE", flagItem, 10},  // ﾑｾｲｹﾞﾝ ｸﾞﾚﾈｰﾄﾞ
+    {"\xD1\xBE\xB2\xB9\xDE\xDD POW\xB6\xDE\xDD", flagItem, 11},               // ﾑｾｲｹﾞﾝ POWｶﾞﾝ
+    {"\xDA\xDD\xBC\xAC", flagItem, 15},                                       // ﾚﾝｼｬ
+    {"\xD1\xBE\xB2\xB9\xDE\xDD \xD7\xAF\xBC\xAD \xCC\xDE\xD7\xBD\xC0\xB0", flagItem, 16},  // ﾑｾｲｹﾞﾝ ﾗｯｼｭ ﾌﾞﾗｽﾀｰ
+    {"2P \xCE\xDE\xC0\xDD \xC3\xDE \xC3\xB7 \xBE\xDD\xC0\xB8", flagItem, 18},  // 2P ﾎﾞﾀﾝ ﾃﾞ ﾃｷ ｾﾝﾀｸ
+    {"\xD1\xBE\xB2\xB9\xDE\xDD TIME", flagItem, 20},                           // ﾑｾｲｹﾞﾝ TIME
     {"TIME 00", flagItem, 21},
-    {"\xBB\xDE\xDD\xBA\xB8 \xCB\xAE\xB3\xBC\xDE", goreItem, 0},                              // ｻﾞﾝｺｸ ﾋｮｳｼﾞ
+    {"\xBB\xDE\xDD\xBA\xB8 \xCB\xAE\xB3\xBC\xDE", goreItem, 0},  // ｻﾞﾝｺｸ ﾋｮｳｼﾞ
     {"DIFF LEVEL", difficultyItem, 0},
     {kMenuEnd, nullptr, 0},
 };
-const MENU_HEADER kDip3Header{"\xC3\xDE\xA8\xAF\xCC\xDF" "3", 26, 0, nullptr, nullptr, 0};
+const MENU_HEADER kDip3Header{
+    "\xC3\xDE\xA8\xAF\xCC\xDF"
+    "3",
+    26,
+    0,
+    nullptr,
+    nullptr,
+    0};
 const MENU_ITEM kDip3Items[] = {
     {"BGM OFF", flagItem, 12},
-    {"\xCA\xDE\xB0\xC1\xB6\xD9\xCC\xA8\xD9\xC0\xB0", flagItem, 24},                          // ﾊﾞｰﾁｶﾙﾌｨﾙﾀｰ
-    {"\xCA\xDE\xB2\xD8\xC6\xB1\xCC\xA8\xD9\xC0\xB0", flagItem, 25},                          // ﾊﾞｲﾘﾆｱﾌｨﾙﾀｰ
-    {"\xBD\xB0\xCA\xDF\xB0\xBB\xDD\xCC\xDF\xD9\xCC\xA8\xD9\xC0\xB0", flagItem, 26},          // ｽｰﾊﾟｰｻﾝﾌﾟﾙﾌｨﾙﾀｰ
-    {"\xC3\xDE\xA8\xBB\xDEOFF", flagItem, 27},                                               // ﾃﾞｨｻﾞOFF
-    {"\xBB\xB2\xC0\xDE\xB2\xB7\xC4\xDE", flagItem, 28},                                      // ｻｲﾀﾞｲｷﾄﾞ
-    {"\xCA\xB2\xB9\xB2\xCB\xAE\xB3\xBC\xDEOFF", flagItem, 29},                               // ﾊｲｹｲﾋｮｳｼﾞOFF
-    {"FIX\xCB\xAE\xB3\xBC\xDEOFF", flagItem, 30},                                            // FIXﾋｮｳｼﾞOFF
-    {"\xB6\xB9\xDE \xCB\xAE\xB3\xBC\xDEOFF", flagItem, 31},                                  // ｶｹﾞ ﾋｮｳｼﾞOFF
+    {"\xCA\xDE\xB0\xC1\xB6\xD9\xCC\xA8\xD9\xC0\xB0", flagItem, 24},  // ﾊﾞｰﾁｶﾙﾌｨﾙﾀｰ
+    {"\xCA\xDE\xB2\xD8\xC6\xB1\xCC\xA8\xD9\xC0\xB0", flagItem, 25},  // ﾊﾞｲﾘﾆｱﾌｨﾙﾀｰ
+    {"\xBD\xB0\xCA\xDF\xB0\xBB\xDD\xCC\xDF\xD9\xCC\xA8\xD9\xC0\xB0", flagItem, 26},  // ｽｰﾊﾟｰｻﾝﾌﾟﾙﾌｨﾙﾀｰ
+    {"\xC3\xDE\xA8\xBB\xDEOFF", flagItem, 27},                                       // ﾃﾞｨｻﾞOFF
+    {"\xBB\xB2\xC0\xDE\xB2\xB7\xC4\xDE", flagItem, 28},                              // ｻｲﾀﾞｲｷﾄﾞ
+    {"\xCA\xB2\xB9\xB2\xCB\xAE\xB3\xBC\xDEOFF", flagItem, 29},                       // ﾊｲｹｲﾋｮｳｼﾞOFF
+    {"FIX\xCB\xAE\xB3\xBC\xDEOFF", flagItem, 30},                                    // FIXﾋｮｳｼﾞOFF
+    {"\xB6\xB9\xDE \xCB\xAE\xB3\xBC\xDEOFF", flagItem, 31},                          // ｶｹﾞ ﾋｮｳｼﾞOFF
     {kMenuEnd, nullptr, 0},
 };
 
 const MENU_HEADER kStageHeader{"\xBD\xC3\xB0\xBC\xDE \xBE\xDA\xB8\xC4", 36, 0, nullptr, nullptr, 0};
 const MENU_ITEM kStageItems[] = {
-    {"M:AREA", nullptr, 0},    {kMenuSeparator, nullptr, 0}, {nullptr, stageLine, 0}, {nullptr, stageLine, 1},
-    {nullptr, stageLine, 2},   {nullptr, stageLine, 3},      {nullptr, stageLine, 4}, {nullptr, stageLine, 5},
-    {kMenuEnd, nullptr, 0},
+    {"M:AREA", nullptr, 0},  {kMenuSeparator, nullptr, 0}, {nullptr, stageLine, 0},
+    {nullptr, stageLine, 1}, {nullptr, stageLine, 2},      {nullptr, stageLine, 3},
+    {nullptr, stageLine, 4}, {nullptr, stageLine, 5},      {kMenuEnd, nullptr, 0},
 };
 const MENU_HEADER kTestStageHeader{"\xC3\xBD\xC4 \xBD\xC3\xB0\xBC\xDE", 36, 0, nullptr, nullptr, 0};
 const MENU_ITEM kTestStageItems[] = {
@@ -504,15 +534,15 @@ const MENU_ITEM kTestStageItems[] = {
 };
 const MENU_HEADER kSoundHeader{"\xBB\xB3\xDD\xC4\xDE \xC3\xBD\xC4", 34, 0, soundUpdate, nullptr, 0};
 const MENU_ITEM kSoundItems[] = {
-    {nullptr, soundLine, 0},       {nullptr, soundLine, 1}, {nullptr, soundLine, 2}, {nullptr, soundLine, 3},
-    {nullptr, musicLine, 4},       {"ALL SE STOP", seStopItem, 0}, {kMenuEnd, nullptr, 0},
+    {nullptr, soundLine, 0}, {nullptr, soundLine, 1},        {nullptr, soundLine, 2}, {nullptr, soundLine, 3},
+    {nullptr, musicLine, 4}, {"ALL SE STOP", seStopItem, 0}, {kMenuEnd, nullptr, 0},
 };
 const MENU_HEADER kAdxHeader{"ADX\\ch\xC1\xAE\xB3\xBE\xB2", 24, 0, nullptr, nullptr, 0};
 const MENU_ITEM kAdxItems[] = {
     {"ADX\\ch \xB6\xDD\xB9\xB2 \xC9 \xC1\xAE\xB3\xBE\xB2  \\r", nullptr, 0},  // ADX\ch ｶﾝｹｲ ﾉ ﾁｮｳｾｲ  \r
     {kMenuSeparator, nullptr, 0},
     {"\\ch\xD6\xD0\xBA\xD0 \\ck\xBE\xB8\xC0 \xBB\xB2\xBD\xDE    \\r", readSizeItem, 0},  // \chﾖﾐｺﾐ \ckｾｸﾀ ｻｲｽﾞ    \r
-    {"BGM \xCE\xDE\xD8\xAD\xB0\xD1  \\r", bgmVolumeItem, 0},                               // BGM ﾎﾞﾘｭｰﾑ  \r
+    {"BGM \xCE\xDE\xD8\xAD\xB0\xD1  \\r", bgmVolumeItem, 0},                             // BGM ﾎﾞﾘｭｰﾑ  \r
     {kMenuEnd, nullptr, 0},
 };
 
@@ -606,6 +636,7 @@ int Debug_pause_step() {
 }
 
 void Debug_pause_begin(uint8_t ports) {
+  logPrintf("Debug_pause : ports %u\n", ports);
   gPaused = true;
   gPausingPorts = ports;
   gMenuActive = 0;
@@ -633,6 +664,7 @@ void Debug_pause_serve() {
     Pal_upload();
     Frame_draw();
     Vsync_counter = 0;
+    if (Debug_pause_frame_hook) Debug_pause_frame_hook();
     Pad_read();
     const int result = Debug_pause_step();
     if (result != 0) return;

@@ -31,6 +31,8 @@ int Debug_pause_step();
 // holds the ring while it lasts.
 void Debug_pause_serve();
 bool Debug_paused();
+// Tests watch the held frames here (null: nothing).
+extern void (*Debug_pause_frame_hook)();
 // Starts the pause for the ports (bit 0 port 1, bit 1 port 2): their held
 // words remembered, the palettes darkened, the music stream paused.
 void Debug_pause_begin(uint8_t ports);

@@ -67,7 +67,6 @@ void logLines(const char* line1, const char* line2) {
   if (line2) logPrintf("%s\n", line2);
 }
 
-
 void screenFrameDone() {
   if (Error_screen_frame_hook) Error_screen_frame_hook();
 }

@@ -232,8 +232,7 @@ void Sound_debug_draw() {
     njPrintDebugText(32u << 16 | static_cast<uint32_t>(9 + h), "%4x", sndVoiceGetStatus(h));
     njPrintDebugText(32u << 16 | static_cast<uint32_t>(17 + h), "%4x", sndSeqGetStatus(h));
   }
-  njPrintDebugText(18u << 16 | 23, "ADX %d %d %d", Stream_state.playStates[0], Stream_state.playStates[1],
-                   gBlankUsed);
+  njPrintDebugText(18u << 16 | 23, "ADX %d %d %d", Stream_state.playStates[0], Stream_state.playStates[1], gBlankUsed);
   njPrintDebugText(0u << 16 | 24, "MIDISEQ %x %x %x %x %x %x", sndSeqGetStatus(0), sndSeqGetPlayTime(0), 0, 0, 0, 0);
 }
 

@@ -361,7 +361,8 @@ uint8_t Fix_printer_step(FIX_PRINTER* pr) {
       bool leading = !zeros && j < width;
       for (int k = 1; k <= j && leading; ++k) leading = fieldDigit(pr->field, width, k) == 0;
       const uint8_t d = fieldDigit(pr->field, width, j);
-      pr->position = pr->writer(&holder, pr->position, pr->attribute, static_cast<uint8_t>(kDigits[leading ? kBlank : d]));
+      pr->position =
+          pr->writer(&holder, pr->position, pr->attribute, static_cast<uint8_t>(kDigits[leading ? kBlank : d]));
     } else {
       pr->position = pr->writer(&holder, pr->position, pr->attribute, conversion);
       pr->fieldState = width;

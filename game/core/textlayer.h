@@ -14,7 +14,7 @@
 #include "game/core/shared.h"
 
 constexpr uint16_t kFixCells = kFixColumns * kFixRows;
-constexpr uint16_t kFixEmpty = 0xFF;   // a transparent cell
+constexpr uint16_t kFixEmpty = 0xFF;    // a transparent cell
 constexpr uint16_t kFixBlack = 0x7000;  // an opaque black cell
 
 constexpr uint16_t Fix_index(int column, int row) { return static_cast<uint16_t>(column * kFixRows + row); }

@@ -44,9 +44,7 @@ int rowsShown(const MENU_WINDOW& w) { return w.openHeight >> 8; }
 const MENU_ITEM& item(const MENU_WINDOW& w, int i) { return w.menu->items[i]; }
 bool arrowCursor(const MENU_WINDOW& w) { return ((w.menu->header->style >> 1) & 7) == 0; }
 bool colourCursor(const MENU_WINDOW& w) { return ((w.menu->header->style >> 1) & 7) == 2; }
-bool selectable(const MENU_WINDOW& w, int i) {
-  return item(w, i).callback && item(w, i).text != kMenuSeparator;
-}
+bool selectable(const MENU_WINDOW& w, int i) { return item(w, i).callback && item(w, i).text != kMenuSeparator; }
 // Opening grows a window in four steps whatever its height; closing shrinks
 // it by a quarter of its item count in rows (a window without items by a
 // quarter row, so that it closes too).

@@ -118,6 +118,8 @@ class DebugPauseTest : public PadTest {
   }
   void TearDown() override {
     Main_data[10] = 3;
+    Credit_reset();
+    Debug_state_reset();
     PadTest::TearDown();
   }
   // One pause frame with port 1's words (the menus read the repeat bits).

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "frontend/profile.h"
+#include "frontend/qx_control.h"
+#include "game/core/credit.h"
+#include "game/core/debugpage.h"
+#include "game/core/game_work.h"
 #include "game/core/grouplists.h"
 #include "game/core/input.h"
 #include "game/core/palette.h"
@@ -10,7 +14,9 @@
 #include "game/core/shared.h"
 #include "game/core/sprite.h"
 #include "game/core/textlayer.h"
+#include "glue/frameshell.h"
 #include "glue/kit_textures.h"
+#include "handheld/kernel/console/console.h"
 #include "tests/game/core/core_fixture.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/glue/fake_render.h"
@@ -148,6 +154,85 @@ TEST_F(ErrorScreenTest, TheStopLogsItsLinesOnceAndTheWaitEndsWithStart) {
     Stage_panel_draw();
     EXPECT_EQ(Frame_draw_calls, 5u);
     Stage_panel_flag = 0;
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The debug pause through the kit's pad: with switch 0x100 the debug key
+// (logical button 11) starts it, the frame repeats without the ring, and a
+// fresh START lets one frame run.
+bool gKeyDown = false, gStartDown = false;
+int gPausedFrames = 0;
+
+class DebugPauseWorldTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    gKeyDown = gStartDown = false;
+    PadSource pad;
+    pad.buttonDown = [](int physical) {
+      return (gKeyDown && physical == gPlayer1Input.getPhysicalButton(11)) ||
+             (gStartDown && physical == gPlayer1Input.getPhysicalButton(kLogicalStart));
+    };
+    setPadSource(pad);
+  }
+  void TearDown() override {
+    Debug_pause_frame_hook = nullptr;
+    hh::console::setGpi(0);
+    WorldTest::TearDown();
+  }
+};
+
+TEST_F(DebugPauseWorldTest, TheDebugKeyHoldsTheFrameUntilStart) {
+  world([] {
+    Pal_init();
+    Credit_reset();
+    Game_Work.cabinet = 0;
+    Mode_state_byte = 0;
+    Demo_state = 0;
+    Debug_flags_sync();
+    Debug_state_reset();
+    struct Stuck {};
+    // One frame of the shell, so that the kit's pad carries the buttons.
+    auto frame = [] {
+      Frame_draw();
+      Pad_read();
+    };
+    frame();
+    gKeyDown = true;
+    frame();
+    Debug_pause_serve();
+    EXPECT_FALSE(Debug_paused()) << "without switch 0x100 the key does nothing";
+
+    gKeyDown = false;
+    frame();
+    hh::console::setGpi(0x100);
+    gKeyDown = true;
+    frame();
+    gPausedFrames = 0;
+    Debug_pause_frame_hook = [] {
+      if (++gPausedFrames == 20) gStartDown = true;
+      if (gPausedFrames > 100) throw Stuck{};
+    };
+    const uint16_t head = Frame_counter;
+    EXPECT_NO_THROW(Debug_pause_serve());
+    EXPECT_TRUE(Debug_paused());
+    EXPECT_EQ(gPausedFrames, 21) << "the held frame repeated until START (the shell samples it a frame later)";
+    EXPECT_EQ(Frame_counter, head);
+    EXPECT_LT(Pal_fade_offset[0], 0) << "darkened";
+    EXPECT_NE(shell_test::countLogged("Debug_pause : ports 1"), 0);
+
+    // START held: the pause goes on, a frame every 16.
+    gPausedFrames = 0;
+    Debug_pause_frame_hook = [] {
+      if (++gPausedFrames > 100) throw Stuck{};
+    };
+    EXPECT_NO_THROW(Debug_pause_serve());
+    EXPECT_EQ(gPausedFrames, 15);
+    Debug_pause_frame_hook = nullptr;
   });
 }
 

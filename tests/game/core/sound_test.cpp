@@ -23,6 +23,7 @@ class SoundTest : public core_test::CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     gHeard = &heard;
+    resetKitSound();
     KitSound s;
     s.startSfxByName = [](const char* name) {
       gHeard->push_back(std::string("sfx ") + name);

@@ -97,8 +97,8 @@ TEST_F(TextLayerTest, Numbers) {
     int n;
     const char* shown;
   } const cases[] = {
-      {7, false, 3, "  7"}, {7, true, 3, "007"}, {0, false, 3, "  0"}, {65535, false, 7, "  65535"},
-      {65535, true, 7, "0065535"},
+      {7, false, 3, "  7"},         {7, true, 3, "007"},         {0, false, 3, "  0"},
+      {65535, false, 7, "  65535"}, {65535, true, 7, "0065535"},
   };
   for (const Case& c : cases) {
     for (uint16_t& v : Fix_cells) v = kMarker;
@@ -139,7 +139,10 @@ TEST_F(TextLayerTest, Numbers) {
 }
 
 TEST_F(TextLayerTest, EscapeCodesMoveThePenAndChangeTheAttribute) {
-  EXPECT_EQ(Fix_print_str("\\l\x05\x0a" "AB\\nC", Fix_index(1, 1), kPlain), Fix_index(6, 11));
+  EXPECT_EQ(Fix_print_str("\\l\x05\x0a"
+                          "AB\\nC",
+                          Fix_index(1, 1), kPlain),
+            Fix_index(6, 11));
   EXPECT_EQ(at(5, 10) & 0xFF, 'A');
   EXPECT_EQ(at(6, 10) & 0xFF, 'B');
   EXPECT_EQ(at(5, 11) & 0xFF, 'C');
@@ -149,7 +152,9 @@ TEST_F(TextLayerTest, EscapeCodesMoveThePenAndChangeTheAttribute) {
   EXPECT_EQ(at(2, 20), 0x7257) << "palette 7 and bank 2 stay after the codes";
   EXPECT_EQ(at(3, 20), 0x725C);
   EXPECT_EQ(at(4, 20), 0x725A);
-  EXPECT_EQ(Fix_text_len("\\l\x05\x0a" "AB\\nC\\p\x01\\\\"), 4);
+  EXPECT_EQ(Fix_text_len("\\l\x05\x0a"
+                         "AB\\nC\\p\x01\\\\"),
+            4);
 
   for (uint16_t& v : Fix_cells) v = kMarker;
   Fix_print_n_fn("ABCDEF", Fix_put, Fix_index(1, 2), kPlain, 3);
@@ -171,8 +176,8 @@ TEST_F(TextLayerTest, FormatterFieldsAndOneCharacterPerStep) {
     const void* argument;
     const char* shown;
   } const cases[] = {
-      {"<%s>", hi, "<HI>"},     {"<%2x>", &ten, "< A>"}, {"<%02x>", &ten, "<0A>"},
-      {"<%1s>", hi, "<HI>"},  // the width neither cuts nor pads a string
+      {"<%s>", hi, "<HI>"},     {"<%2x>", &ten, "< A>"},
+      {"<%02x>", &ten, "<0A>"}, {"<%1s>", hi, "<HI>"},  // the width neither cuts nor pads a string
       {"5%%.", nullptr, "5%."}, {"<%q>", hi, "<q>"},
   };
   for (const Case& c : cases) {
@@ -200,7 +205,9 @@ TEST_F(TextLayerTest, FormatterFieldsAndOneCharacterPerStep) {
 
   // Fields may hold escape codes; their changes stay.
   for (uint16_t& v : Fix_cells) v = kMarker;
-  const char* coloured = "\\p\x02" "A";
+  const char* coloured =
+      "\\p\x02"
+      "A";
   const void* const one[] = {coloured};
   Fix_print("%sB", Fix_put, one, Fix_index(1, 4), kPlain);
   EXPECT_EQ(at(1, 4), 0x2341);

@@ -19,8 +19,8 @@ void record(int code, int32_t value, MENU_WINDOW*) {
 
 const MENU_HEADER kPlainHeader{nullptr, 0, 0, nullptr, nullptr, 0};
 const MENU_ITEM kFiveItems[] = {
-    {"ONE", record, 0}, {"TWO", record, 1}, {"THREE", record, 2}, {"FOUR", record, 3}, {"FIVE", record, 4},
-    {kMenuEnd, nullptr, 0},
+    {"ONE", record, 0},  {"TWO", record, 1},  {"THREE", record, 2},
+    {"FOUR", record, 3}, {"FIVE", record, 4}, {kMenuEnd, nullptr, 0},
 };
 const MENU_DEF kFive{&kPlainHeader, kFiveItems};
 
@@ -28,8 +28,8 @@ const MENU_DEF kFive{&kPlainHeader, kFiveItems};
 // without a callback in between.
 const MENU_HEADER kTitledHeader{"TITLE", 10, 0, nullptr, nullptr, kMenuColourCursor};
 const MENU_ITEM kSparseItems[] = {
-    {"HEAD", nullptr, 0}, {"A", record, 1}, {kMenuSeparator, record, 2}, {nullptr, nullptr, 3}, {"B", record, 4},
-    {kMenuEnd, nullptr, 0},
+    {"HEAD", nullptr, 0},  {"A", record, 1}, {kMenuSeparator, record, 2},
+    {nullptr, nullptr, 3}, {"B", record, 4}, {kMenuEnd, nullptr, 0},
 };
 const MENU_DEF kSparse{&kTitledHeader, kSparseItems};
 

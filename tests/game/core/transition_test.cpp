@@ -168,6 +168,8 @@ class CreditTest : public core_test::CoreTest {
   }
   void TearDown() override {
     Mode_state_byte = 0;
+    Game_Work.cabinet = 0;
+    Credit_reset();
     Coin_info = SxaCoinInfo{};
     CoreTest::TearDown();
   }
@@ -187,8 +189,7 @@ TEST_F(CreditTest, TheCreditLine) {
     const char* shown;
   } const cases[] = {
       {0x07, 0x00, "CREDIT(S) 7     "},  // the kit's bytes: the tens digit blank
-      {0x12, 0x00, "CREDIT(S)12     "},
-      {0x00, 0x00, "CREDIT(S) 0     "},
+      {0x12, 0x00, "CREDIT(S)12     "}, {0x00, 0x00, "CREDIT(S) 0     "},
       {0x03, 0x21, "CREDIT(S) 32/1  "},  // the credits, then the coin byte's nibbles
       {0x00, 0x23, "CREDIT(S)   2/3 "},  // no credits and three coins in: the nibbles alone
   };

@@ -20,7 +20,8 @@ void validateRemaps(const TableView& t, const ProgData&, TableCheck& check) {
   for (uint32_t r = 0; r < t.rows(); ++r) {
     const uint8_t set = t.u8(r, 0);
     const uint16_t from = t.u16(r, 2), to = t.u16(r, 4);
-    if (set < 1 || set >= kSoundSets) return check.fail(r, "sound set %u, the lists are sets 1 to %d", set, kSoundSets - 1);
+    if (set < 1 || set >= kSoundSets)
+      return check.fail(r, "sound set %u, the lists are sets 1 to %d", set, kSoundSets - 1);
     if (from < kSeRemapFirst || from > kSeLast)
       return check.fail(r, "number %u is remapped, only %d to %d are", from, kSeRemapFirst, kSeLast);
     if (to < 1 || to > kSeLast) return check.fail(r, "number %u played instead, the sounds are 1 to %d", to, kSeLast);

@@ -27,9 +27,8 @@ constexpr int kVoiceCount = 35;
 
 // Offsets in a Se_Table row.
 struct SeRow {
-  static constexpr uint32_t kBank = 2, kNumber = 3, kKind = 4, kVolume = 5, kPan = 6, kPitch = 8,
-                            kTargetVolume = 10, kTargetPan = 11, kTargetPitch = 12, kVolumeRamp = 16,
-                            kPanRamp = 20, kPitchRamp = 24;
+  static constexpr uint32_t kBank = 2, kNumber = 3, kKind = 4, kVolume = 5, kPan = 6, kPitch = 8, kTargetVolume = 10,
+                            kTargetPan = 11, kTargetPitch = 12, kVolumeRamp = 16, kPanRamp = 20, kPitchRamp = 24;
 };
 enum : uint8_t { kSeKindNone = 0, kSeKindEffect = 1, kSeKindEffect2 = 2, kSeKindVoice = 3 };
 

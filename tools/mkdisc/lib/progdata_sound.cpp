@@ -20,8 +20,8 @@ uint8_t s8(RowReader& in) {
 void seRow(RowReader& in, TableOut& out) {
   out.put8(in.u8());
   out.put8(in.u8());
-  out.put8(s8(in));  // bank
-  out.put8(s8(in));  // number
+  out.put8(s8(in));   // bank
+  out.put8(s8(in));   // number
   out.put8(in.u8());  // kind
   out.put8(s8(in));   // volume
   out.put8(s8(in));   // pan

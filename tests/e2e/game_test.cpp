@@ -116,9 +116,16 @@ std::string banksWith(const std::string& script, const std::string& replacement)
   return at == std::string::npos ? banks : banks.replace(at, script.size(), replacement);
 }
 
+// The demo disc's text and sound tables, from its character table on.
+std::string textAndSoundTables() {
+  const std::string all = readFile(std::string(KZ6_DEMO_SOURCE) + "/progdata.txt");
+  return all.substr(all.find("[Fix_Char_Table]"));
+}
+
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   const std::string screens = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
-  const std::string demos = "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
+  const std::string demos =
+      textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
   // The hit, enemy-kind and motion tables, empty or neutral.
   const std::string kOtherTables = "[Hit_Def_Table]\n[Enemy_Kind_Table]\n{00*235}\n[Motion_Script_Table]\n";
   struct Case {
@@ -129,8 +136,8 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
-           readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
+       textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
+           kOtherTables + screens + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
       {"a script calling a routine of unknown operands",

@@ -292,6 +292,13 @@ bool CSampleTable::readPass(int pass, const char* name, CInStream& s, int& newCo
                   static_cast<double>(info.volMinDist), static_cast<double>(info.volMaxDist));
       continue;
     }
+    // The row keeps one stereo bit; a frame size computed from a wild count
+    // would overflow before any other check could refuse the row.
+    if (info.channels < 1 || info.channels > 2 || info.bits < 1 || info.bits > 32) {
+      debugPrintf("CSampleTable::load - sample '%s' has %d channels of %d bits, which the table cannot hold\n",
+                  info.name, info.channels, info.bits);
+      continue;
+    }
     int32_t spp, bpp;
     info.getPacketSize(spp, bpp);
     if (info.length % spp != 0) {

@@ -129,11 +129,21 @@ TEST_F(SampleTableTest, InvalidRecordsAreSkipped) {
   vag.type = 4, vag.bits = 4, vag.length = 30;
   SampleListRecord far = record("far");
   far.dataOffset = 65535;
+  // Counts whose frame size overflowed the packet computation.
+  SampleListRecord wide = record("wide");
+  wide.bits = 6, wide.channels = 844444444;
+  SampleListRecord adpcm = record("adpcm");
+  adpcm.type = 5, adpcm.bits = 4, adpcm.channels = 100000000;
+  SampleListRecord deep = record("deep");
+  deep.bits = 2000000000, deep.channels = 2;
   const Case cases[] = {
       {noMin, "CSampleTable::load - sample 'noMin' has invalid min/max distances 0/1280"},
       {flat, "CSampleTable::load - sample 'flat' has invalid min/max distances 50/50"},
       {vag, "CSampleTable::load - sample 'vag' has length 30, which is not a multiple of packet size 28"},
       {far, "CSampleTable::load - sample 'far' has data offset 65535, which does not fit the table"},
+      {wide, "CSampleTable::load - sample 'wide' has 844444444 channels of 6 bits, which the table cannot hold"},
+      {adpcm, "CSampleTable::load - sample 'adpcm' has 100000000 channels of 4 bits, which the table cannot hold"},
+      {deep, "CSampleTable::load - sample 'deep' has 2 channels of 2000000000 bits, which the table cannot hold"},
   };
   SampleList list;
   for (const Case& c : cases) list.records.push_back(c.r);

@@ -2,6 +2,17 @@
 
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KZ6_HEAP_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KZ6_HEAP_POISON 1
+#endif
+#endif
+#if KZ6_HEAP_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +39,28 @@ void ensure() {
   if (!gArena.base) init(kDefaultHeapSize);
 }
 
+// With poisoning on (under AddressSanitizer), the heap's free bytes and the
+// bytes a block was rounded up by (and a 16-byte zone after it) are poisoned:
+// an engine read or write past its block is reported like one past a host
+// allocation. Off by default: the
+// devices (and tests acting as them) read any part of the arena.
+bool gPoisoning = false;
+
+void poison(uint32_t start, uint64_t bytes) {
+#if KZ6_HEAP_POISON
+  if (gPoisoning) ASAN_POISON_MEMORY_REGION(gArena.base + start, bytes);
+#else
+  (void)start, (void)bytes;
+#endif
+}
+void unpoison(uint32_t start, uint64_t bytes) {
+#if KZ6_HEAP_POISON
+  ASAN_UNPOISON_MEMORY_REGION(gArena.base + start, bytes);
+#else
+  (void)start, (void)bytes;
+#endif
+}
+
 uint32_t roundUp(uint64_t v, uint32_t a) { return static_cast<uint32_t>((v + a - 1) / a * a); }
 
 void insertFree(uint32_t start, uint32_t len) {
@@ -48,12 +81,20 @@ void insertFree(uint32_t start, uint32_t len) {
 
 }  // namespace
 
+void setHeapPoisoning(bool on) {
+  std::lock_guard lock(gLock);
+  gPoisoning = on;
+}
+
 void init(uint32_t heapSize) {
   std::lock_guard lock(gLock);
   if (heapSize > kMaxHeapSize) heapSize = kMaxHeapSize;
   heapSize &= ~15u;
   uint32_t size = kHeapBase + heapSize;
-  if (gArena.base) munmap(gArena.base, gArena.size);
+  if (gArena.base) {
+    unpoison(0, gArena.size);
+    munmap(gArena.base, gArena.size);
+  }
   void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) {
     std::fprintf(stderr, "handheld memory: cannot reserve %u bytes\n", size);
@@ -66,6 +107,7 @@ void init(uint32_t heapSize) {
   gArena.usedBlocks.clear();
   if (heapSize) gArena.freeBlocks.emplace(kHeapBase, heapSize);
   gArena.freeBytes = heapSize;
+  poison(kHeapBase, heapSize);
 }
 
 uint8_t* base() {
@@ -100,7 +142,9 @@ void* heapAllocAligned(size_t alignment, size_t size) {
   ensure();
   if (alignment < 16) alignment = 16;
   if ((alignment & (alignment - 1)) != 0 || size == 0 || size > gArena.heapSize) return nullptr;
-  uint32_t need = roundUp(size, 16);
+  // A poisoned heap keeps 16 bytes after every block, so that running off a
+  // block's end is caught even where the next block follows at once.
+  uint32_t need = roundUp(size, 16) + (gPoisoning ? 16 : 0);
   for (auto it = gArena.freeBlocks.begin(); it != gArena.freeBlocks.end(); ++it) {
     uint32_t start = it->first, len = it->second;
     uint32_t aligned = roundUp(start, static_cast<uint32_t>(alignment));
@@ -112,6 +156,7 @@ void* heapAllocAligned(size_t alignment, size_t size) {
     if (tail) gArena.freeBlocks.emplace(aligned + need, tail);
     gArena.usedBlocks.emplace(aligned, need);
     gArena.freeBytes -= need;
+    unpoison(aligned, size);
     return gArena.base + aligned;
   }
   return nullptr;
@@ -131,6 +176,7 @@ void heapFree(void* p) {
   uint32_t len = it->second;
   gArena.usedBlocks.erase(it);
   gArena.freeBytes += len;
+  poison(a, len);
   insertFree(a, len);
 }
 

@@ -50,4 +50,11 @@ size_t heapBytesFree();
 size_t heapLargestFree();
 uint32_t heapSize();
 
+// ---- test hooks ----
+// Under AddressSanitizer, from the next init on: the heap's free bytes, and 16
+// bytes after every block, are poisoned, so that a read or write outside the
+// blocks handed out is reported (the fuzz harnesses turn it on). Does nothing
+// in other builds.
+void setHeapPoisoning(bool on);
+
 }  // namespace hh::mem

@@ -118,6 +118,8 @@ bool onHandheld(const std::function<void()>& body, const SessionLimits& limits) 
   hh::kernel::Config config;
   config.maxVirtualMicros = limits.virtualMicros;
   config.maxSwitches = limits.switches;
+  // A fresh heap, watched by the sanitizer like the host's own.
+  hh::mem::setHeapPoisoning(true);
   config.heapSize = hh::mem::kDefaultHeapSize;
   int status = 0;
   bool refused = false;

@@ -5,6 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KZ6_TEST_POISON 1
+#endif
+
 namespace {
 
 using namespace hh::mem;
@@ -126,6 +131,35 @@ TEST_F(MemoryTest, ScratchpadIsWritable) {
   std::memset(pad, 0x5A, kScratchpadSize);
   EXPECT_EQ(*static_cast<uint8_t*>(ptr(0x10800)), 0x5A);
   EXPECT_EQ(*static_cast<uint8_t*>(ptr(0x13FFF)), 0x5A);
+}
+
+// Poisoned, only the bytes handed out may be touched: not the rounding, not
+// the zone behind a block, not a freed block; off, nothing is poisoned.
+TEST_F(MemoryTest, APoisonedHeapLeavesOnlyTheBlocksHandedOut) {
+#if KZ6_TEST_POISON
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "poisoning" : "no poisoning");
+    setHeapPoisoning(on);
+    init(1 << 20);
+    auto* a = static_cast<uint8_t*>(heapAlloc(20));
+    auto* b = static_cast<uint8_t*>(heapAlloc(32));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(__asan_region_is_poisoned(a, 20));
+    EXPECT_FALSE(__asan_region_is_poisoned(b, 32));
+    EXPECT_EQ(__asan_address_is_poisoned(a + 20), on);
+    EXPECT_EQ(__asan_address_is_poisoned(b + 32), on);
+    EXPECT_GE(b - a, on ? 48 : 32) << "a zone between neighbours";
+    heapFree(a);
+    EXPECT_EQ(__asan_address_is_poisoned(a), on);
+    EXPECT_EQ(heapBytesFree(), (1u << 20) - (on ? 48u : 32u));
+    heapFree(b);
+  }
+  setHeapPoisoning(false);
+  init(1 << 20);
+#else
+  GTEST_SKIP() << "needs AddressSanitizer";
+#endif
 }
 
 }  // namespace

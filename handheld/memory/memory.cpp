@@ -92,7 +92,8 @@ void init(uint32_t heapSize) {
   heapSize &= ~15u;
   uint32_t size = kHeapBase + heapSize;
   if (gArena.base) {
-    unpoison(0, gArena.size);
+    // Only the heap is ever poisoned; the next mapping may lie where it was.
+    unpoison(kHeapBase, gArena.heapSize);
     munmap(gArena.base, gArena.size);
   }
   void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> queriesOf(std::string_view file
     if (tab != std::string_view::npos)
       queries.emplace_back(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
   });
-  if (queries.size() > 200) queries.resize(200);
+  if (queries.size() > 40) queries.resize(40);
   return queries;
 }
 

@@ -193,6 +193,11 @@ int32_t FastString::refCount(const char* text) {
 
 int32_t FastString::heapBytesUsed() { return gHeapReady ? heap().usedBytes() : 0; }
 
+void FastString::shutdownHeapForTests() {
+  heap().shutdown();
+  gHeapReady = false;
+}
+
 void String::heapAssignText(char*& slot, const char* text) {
   if (!text || !*text) {
     clearSlot(slot);

@@ -91,6 +91,10 @@ class FastString : public String {
   static int32_t refCount(const char* text);
   // Bytes of the string heap in use (tests and reports).
   static int32_t heapBytesUsed();
+  // Gives the string heap's records back to the engine heap, so that a test
+  // can make the engine heap anew; the next heap text starts the string heap
+  // again. No heap text may be alive.
+  static void shutdownHeapForTests();
 
   void assignText(const char* text);
   void assignString(const String& other);

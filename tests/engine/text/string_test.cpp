@@ -7,6 +7,7 @@
 #include "engine/base/stream/outstream.h"
 #include "engine/base/text/trstring.h"
 #include "engine/platform/debug.h"
+#include "handheld/memory/memory.h"
 
 namespace {
 
@@ -59,6 +60,23 @@ TEST_F(Strings, HeapCopiesShareOneCountedText) {
     EXPECT_EQ(FastString::heapBytesUsed() - used, 8);
   }
   EXPECT_EQ(FastString::heapBytesUsed(), used);
+}
+
+// The engine heap can be made anew under the string heap: its records go
+// back, and the next heap text takes new ones from the new engine heap.
+TEST_F(Strings, TheStringHeapStartsAgainOverANewEngineHeap) {
+  { FastString before("abc"); }
+  const size_t engineFree = hh::mem::heapBytesFree();
+  FastString::shutdownHeapForTests();
+  EXPECT_GT(hh::mem::heapBytesFree(), engineFree);
+  EXPECT_EQ(FastString::heapBytesUsed(), 0);
+  hh::mem::init(1 << 20);
+  {
+    FastString after("xyz");
+    EXPECT_STREQ(after.c_str(), "xyz");
+    EXPECT_EQ(FastString::heapBytesUsed(), 8);
+  }
+  FastString::shutdownHeapForTests();
 }
 
 TEST_F(Strings, CopiesFromDynamicTextAreIndependentHeapTexts) {

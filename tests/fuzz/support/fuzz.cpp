@@ -11,6 +11,7 @@
 #include "engine/base/archive/pod.h"
 #include "engine/base/core/debug.h"
 #include "engine/base/stream/instream.h"
+#include "engine/base/text/trstring.h"
 #include "engine/psp/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
@@ -70,9 +71,10 @@ void runEndings() {
     cleanup.pop_back();
     fn();
   }
-  // The stream buffers live in the session's heap, which the next input
-  // makes anew.
+  // The stream buffers and the string heap's records live in the session's
+  // heap, which the next input makes anew.
   shutdownStreams();
+  FastString::shutdownHeapForTests();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Datagrams from the network: the input's parts are datagrams, each arriving
 // as if from another handheld on the air. The network libraries stand as a
 // game leaves them waiting for a peer: connected to the ad-hoc group, a
-// matching host saying hello, a peer-to-peer link listening; then hosting a
+// matching host saying hello, a peer-to-peer link listening and one
+// connecting; then hosting a
 // game-mode room. Each datagram arrives in both states (and twice in the
 // first, after the host has accepted what asked to join and the link has
 // accepted what connected), and whatever they brought is read back.
@@ -19,6 +20,9 @@ constexpr SceNetEtherAddr kSelf{{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
 constexpr SceNetEtherAddr kPeer{{0x02, 0x00, 0x00, 0x00, 0x00, 0xc4}};
 constexpr uint16_t kMatchingPort = 1;
 constexpr uint16_t kPtpPort = 2;
+// The link this handheld opens: port 3 to the peer's port 4.
+constexpr uint16_t kPtpOwnPort = 3;
+constexpr uint16_t kPtpPeerPort = 4;
 
 std::vector<SceNetEtherAddr> gAsked;
 
@@ -40,7 +44,10 @@ void arrive(const std::vector<std::vector<uint8_t>>& datagrams) {
   sceKernelDelayThread(20000);
 }
 
-void readBack(int listener) {
+void readBack(int listener, int opened) {
+  uint8_t bytes[2048];
+  int length = sizeof bytes;
+  sceNetAdhocPtpRecv(opened, bytes, &length, 0, 1);
   SceNetAdhocctlPeerInfo info{};
   char name[kAdhocctlNicknameSize];
   for (const SceNetEtherAddr& mac : {kPeer, kSelf}) {
@@ -52,8 +59,7 @@ void readBack(int listener) {
     uint16_t port = 0;
     const int link = sceNetAdhocPtpAccept(listener, &mac, &port, 0, 1);
     if (link < 0) break;
-    uint8_t bytes[2048];
-    int length = sizeof bytes;
+    length = sizeof bytes;
     sceNetAdhocPtpRecv(link, bytes, &length, 0, 1);
     sceNetAdhocPtpClose(link, 0);
   }
@@ -88,12 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t room = 5;
     sceNetAdhocMatchingStart(matching, 16, 7168, 16, 0, sizeof room, &room);
     const int listener = sceNetAdhocPtpListen(&kSelf, kPtpPort, 8192, 200'000, 5, 4, 0);
+    const int opened = sceNetAdhocPtpOpen(&kSelf, kPtpOwnPort, &kPeer, kPtpPeerPort, 8192, 200'000, 50, 0);
+    sceNetAdhocPtpConnect(opened, 0, 1);
 
     arrive(datagrams);
     for (const SceNetEtherAddr& mac : gAsked) sceNetAdhocMatchingSelectTarget(matching, &mac, sizeof room, &room);
-    readBack(listener);
+    readBack(listener, opened);
     arrive(datagrams);
-    readBack(listener);
+    readBack(listener, opened);
+    sceNetAdhocPtpClose(opened, 0);
     sceNetAdhocPtpClose(listener, 0);
     sceNetAdhocMatchingStop(matching);
     sceNetAdhocMatchingDelete(matching);

@@ -344,10 +344,15 @@ Seeds packetSeeds() {
   block.sequence = 1;
   block.data.assign(168, 0);
   block.data[8] = 1;
-  wire::PtpSegment syn{3, 2, 1, 0, {}};
+  // To the listening link (port 2), and answering the link the handheld
+  // opens (its port 3, the peer's 4; its first nonce is 1).
+  wire::PtpSegment syn{5, 2, 77, 0, {}};
   wire::PtpSegment data = syn;
-  data.sequence = 1;
+  data.sequence = 0;
   data.data = bytesOf("hello from the peer");
+  wire::PtpSegment synAck{4, 3, 0, 1, {}};
+  wire::PtpSegment toOpened = synAck;
+  toOpened.data = bytesOf("hello to the opener");
   const std::vector<std::string> all = {
       datagram(wire::Channel::Control, wire::control::kBeacon, wire::encodeBeacon(beacon)),
       datagram(wire::Channel::Matching, wire::matching::kHello, wire::encodeMatching(matching)),
@@ -355,6 +360,8 @@ Seeds packetSeeds() {
       datagram(wire::Channel::Matching, wire::matching::kConfirm, wire::encodeMatching(matching), kSelf),
       datagram(wire::Channel::Ptp, wire::ptp::kSyn, wire::encodePtp(wire::ptp::kSyn, syn), kSelf),
       datagram(wire::Channel::Ptp, wire::ptp::kData, wire::encodePtp(wire::ptp::kData, data), kSelf),
+      datagram(wire::Channel::Ptp, wire::ptp::kSynAck, wire::encodePtp(wire::ptp::kSynAck, synAck), kSelf),
+      datagram(wire::Channel::Ptp, wire::ptp::kData, wire::encodePtp(wire::ptp::kData, toOpened), kSelf),
       datagram(wire::Channel::GameMode, wire::gamemode::kJoin, wire::encodeGameMode(wire::gamemode::kJoin, join),
                kSelf),
       datagram(wire::Channel::GameMode, wire::gamemode::kData, wire::encodeGameMode(wire::gamemode::kData, block),
@@ -362,8 +369,8 @@ Seeds packetSeeds() {
   };
   return {{"beacon", all[0]},
           {"matching", kz6fuzz::joinParts({all[0], all[1], all[2], all[3]})},
-          {"ptp", kz6fuzz::joinParts({all[0], all[4], all[5]})},
-          {"gamemode", kz6fuzz::joinParts({all[6], all[7]})},
+          {"ptp", kz6fuzz::joinParts({all[0], all[4], all[5], all[6], all[7]})},
+          {"gamemode", kz6fuzz::joinParts({all[8], all[9]})},
           {"all", kz6fuzz::joinParts(all)}};
 }
 

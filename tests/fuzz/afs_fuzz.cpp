@@ -3,7 +3,7 @@
 // a few sectors at a time, into a buffer of the size its sector count asks.
 #include <vector>
 
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 #include "glue/kit_files.h"
 #include "handheld/kernel/kernel.h"
 #include "tests/fuzz/support/fuzz.h"

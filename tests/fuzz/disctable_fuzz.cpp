@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/psp/disctable.h"
+#include "engine/platform/disctable.h"
 #include "handheld/io/io.h"
 #include "tests/fuzz/support/fuzz.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/archive/pod.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/stream/outstream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "tests/fuzz/support/fuzz.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/base/stream/instream.h"
-#include "engine/psp/platform/platform.h"
+#include "engine/platform/platform.h"
 #include "frontend/profile.h"
 #include "frontend/unlockable.h"
 #include "glue/gamemain.h"

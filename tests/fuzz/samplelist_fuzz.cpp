@@ -4,7 +4,7 @@
 // rows (the input's parts, in that order); then every row is looked up by name
 // and sized as a sample load sizes it.
 #include "engine/base/stream/instream.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "engine/sound/sample_table.h"
 #include "tests/fuzz/support/fuzz.h"
 

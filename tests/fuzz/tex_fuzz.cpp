@@ -5,8 +5,8 @@
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/asyncio.h"
-#include "engine/psp/psprun.h"
+#include "engine/platform/asyncio.h"
+#include "engine/platform/runtime.h"
 #include "tests/fuzz/support/fuzz.h"
 #include "tests/fuzz/support/render.h"
 

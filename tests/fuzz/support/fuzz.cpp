@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "engine/base/archive/pod.h"
-#include "engine/base/core/debug.h"
+#include "engine/platform/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/trstring.h"
-#include "engine/psp/filelookup.h"
+#include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"
 #include "handheld/kernel/console/console.h"

@@ -3,13 +3,19 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/graphics/platformscreen.h"
 #include "engine/graphics/texture.h"
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 #include "engine/psp/gebackend.h"
+#include "engine/startup/psprun.h"
+#include "glue/engine_services.h"
 #include "tests/fuzz/support/fuzz.h"
 
 namespace kz6fuzz {
 
 void useRenderer(bool async) {
+  // The tables the start-up and the game main install: the GE back end under
+  // the renderer, the services the engine's dialogs and save data reach.
+  installEngineLayers();
+  installEngineServices();
   initTexture(kDefaultTextureTableSize);
   CMini3D::init();
   if (CMini3D::initRenderer() != 1) fault("the renderer does not start");

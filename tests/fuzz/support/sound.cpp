@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "engine/psp/asyncio.h"
+#include "engine/platform/asyncio.h"
 #include "engine/sound/at3_music.h"
 #include "engine/sound/psp_sound_device.h"
 #include "engine/sound/sound.h"

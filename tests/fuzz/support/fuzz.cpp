@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "engine/base/archive/pod.h"
-#include "engine/platform/debug.h"
 #include "engine/base/stream/instream.h"
 #include "engine/base/text/trstring.h"
+#include "engine/platform/debug.h"
 #include "engine/platform/filelookup.h"
 #include "handheld/io/faults.h"
 #include "handheld/io/roots.h"

@@ -10,7 +10,12 @@
 #include "handheld/ge/spans.h"
 
 // After every header: only the kernels below are built for AVX2.
+// (clang ignores the GCC form and needs the attribute on each function.)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 
 #define KZ6_SPAN_BYTES 32
 #define KZ6_SPAN_NS avx2
@@ -171,4 +176,7 @@ const SpanKernels kKernels = {
 };
 
 }  // namespace hh::ge::avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #endif

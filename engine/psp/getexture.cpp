@@ -47,6 +47,16 @@ uint32_t log2Of(int v) {
   return r;
 }
 
+// The bytes the GE reads for a level of w x h: a level halved to 0 is still
+// read as one texel row or column, and DXT3 is read in whole 4 x 4 blocks
+// (a file holds w x h bytes of them, less where a side is not a multiple of 4).
+int levelReach(const FormatInfo& info, int w, int h) {
+  w = w > 0 ? w : 1;
+  h = h > 0 ? h : 1;
+  if (info.geFormat == hh::ge::psm::kDxt3) return (w + 3) / 4 * ((h + 3) / 4) * 16;
+  return (w * h * info.bits + 7) / 8;
+}
+
 bool allocated(int handle) { return handle > 0 && handle < gNextHandle && handle < kGeTextureCount; }
 
 // Releases the memory a record owns; memory its owner attached stays theirs.
@@ -107,20 +117,25 @@ int APIDLLallocateTexture(const STextureDesc* desc, uint8_t noMemory) {
   t.format = static_cast<int32_t>(desc->format);
   int w = desc->width, h = desc->height;
   FormatInfo info{};
+  // The memory reaches past the file's payload (t.size) wherever the GE reads
+  // further; the rest is cleared.
+  int reach = 0;
   for (int level = 0; level <= desc->levels; ++level) {
     if (!formatInfo(static_cast<int>(desc->format), &info))
       FATAL_ERROR(kSite, "APIDLLallocateTexture - Unknown format %d", static_cast<int>(desc->format));
     t.size += info.bits == 4 ? w * h / 2 : w * h * info.bits / 8;
+    reach += levelReach(info, w, h);
     t.bitsPerTexel = info.bits;
     t.geFormat = info.geFormat;
     w /= 2;
     h /= 2;
   }
   if (noMemory) return handle;
-  t.pixels = static_cast<uint8_t*>(heapAllocAligned(64, static_cast<size_t>(t.size > 0 ? t.size : 64)));
+  t.pixels = static_cast<uint8_t*>(heapAllocAligned(64, static_cast<size_t>(reach)));
   if (!t.pixels)
-    FATAL_ERROR(kSite, "APIDLLallocateTexture - Out of memory allocating %d bytes, levels = %d, size is %d x %d",
-                t.size, t.levels, t.width, t.height);
+    FATAL_ERROR(kSite, "APIDLLallocateTexture - Out of memory allocating %d bytes, levels = %d, size is %d x %d", reach,
+                t.levels, t.width, t.height);
+  std::memset(t.pixels + t.size, 0, static_cast<size_t>(reach - t.size));
   if (info.paletteBytes) {
     t.palette = static_cast<uint8_t*>(heapAllocAligned(64, static_cast<size_t>(info.paletteBytes)));
     if (!t.palette) FATAL_ERROR(kSite, "APIDLLallocateTexture - Out of memory");

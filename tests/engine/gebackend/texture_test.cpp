@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/stream/instream.h"
+#include "handheld/ge/state.h"
 #include "tests/engine/gebackend/backend_fixture.h"
 
 namespace {
@@ -111,6 +112,48 @@ TEST_F(Textures, BindingWritesLevelsAndPalette) {
               STextureDesc d3 = desc(29, 8, 8);
               int h3 = APIDLLallocateTexture(&d3, 1);
               EXPECT_EQ(bindWords(h3).size(), 4u) << "no memory: the environment only";
+            }),
+            0);
+}
+
+// A file's payload can be shorter than what the GE reads of the levels bound
+// (DXT3 in whole blocks, levels halved to a zero side): the memory reaches
+// every byte read, and what lies past the payload is cleared.
+TEST_F(Textures, MemoryCoversEveryTexelTheGeReads) {
+  ASSERT_EQ(inSession([] {
+              const struct {
+                uint32_t format;
+                int w, h, levels;
+              } kCases[] = {
+                  {32, 16, 1, 0}, {32, 2, 2, 0}, {32, 32, 8, 3}, {33, 64, 1, 2}, {29, 1024, 1, 4}, {35, 256, 2, 3},
+              };
+              for (const auto& c : kCases) {
+                // Memory a texture may be given dirty.
+                void* dirty = hh::mem::heapAllocAligned(64, 65536);
+                std::memset(dirty, 0xAB, 65536);
+                hh::mem::heapFree(dirty);
+                const size_t freeBefore = hh::mem::heapBytesFree();
+                STextureDesc d = desc(c.format, c.w, c.h, c.levels);
+                int h = APIDLLallocateTexture(&d, 0);
+                const BackEndTexture* t = geTextureRecord(h);
+                const size_t paletteBytes = t->palette ? (c.format == 35 ? 64 : 1024) : 0;
+                const uint64_t held = freeBefore - hh::mem::heapBytesFree() - paletteBytes;
+                Words w = bindWords(h);
+                const size_t first = t->palette ? 8 : 4;  // the level words, after mode, format and flush
+                const uint32_t px = hh::mem::addr(t->pixels);
+                uint64_t reach = 0;
+                for (int i = 0; i <= c.levels; ++i) {
+                  const uint32_t address = w[first + 4 * i] & 0xFFFFFF, width = w[first + 4 * i + 1] & 0xFFFF,
+                                 size = w[first + 4 * i + 2] & 0xFFFF;
+                  reach = std::max(reach, (address - (px & 0xFFFFFF)) +
+                                              hh::ge::textureLevelBytes(t->geFormat, 1 << (size & 0xF),
+                                                                        1 << (size >> 8), static_cast<int>(width)));
+                }
+                EXPECT_LE(reach, held) << c.format << " " << c.w << " x " << c.h;
+                EXPECT_TRUE(std::all_of(t->pixels + t->size, t->pixels + reach, [](uint8_t b) { return b == 0; }))
+                    << c.format << " " << c.w << " x " << c.h;
+                APIDLLfreeTexture(h);
+              }
             }),
             0);
 }

@@ -18,6 +18,7 @@
 #include "frontend/unlockable.h"
 #include "handheld/net/packet.h"
 #include "tests/fuzz/support/fuzz.h"
+#include "tests/support/progdata_fixture.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/bitmapfont.h"
 #include "tools/mkdisc/lib/ini.h"
@@ -297,6 +298,38 @@ Seeds pvmSeeds() {
           {"two", text(mkdisc::writePvm({{"stage_a", vqTexture(1, 256)}, {"stage_b", vqTexture(2, 256)}}))}};
 }
 
+// ---- program data ----
+
+Seeds progdataSeeds() {
+  Seeds seeds;
+  kz6test::ProgDataFixture plain;
+  seeds.emplace_back("plain", text(plain.bytes()));
+  kz6test::ProgDataFixture banks;
+  banks.scripts[3] = {"cell 4 0 0 0 wait 2 end", "null", "goto 0"};
+  banks.scripts[7] = {"hold"};
+  banks.palettes = {"2 100 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 0x7FFF"};
+  banks.playerSets = {"1 0 28", "1 1 40", "0 0 27"};
+  seeds.emplace_back("banks", text(banks.bytes()));
+  kz6test::ProgDataFixture hits;
+  hits.hitDefs = "4 2 0 0  -8 0 16 16\n6 2 0 0  -8 0 16 16  boxes 20 0 4 4\n";
+  hits.scripts[3] = {"hitbox 0 hold", "hitbox 1 hold"};
+  hits.hitSets[3] = {1, 0};
+  seeds.emplace_back("hits", text(hits.bytes()));
+  kz6test::ProgDataFixture terrain;
+  terrain.geoMaps = "0 -1 4 1 0 {5D 5D 5D 5D}\n";
+  // Mode 0: rows of a key and 16 values, then the end key.
+  terrain.levels =
+      "0 0 100 101 102 103 104 105 106 107 108 109 110 111 112 113 114 115 \\\n"
+      "  4 400 401 402 403 404 405 406 407 408 409 410 411 412 413 414 415 0xFFFF\n";
+  seeds.emplace_back("terrain", text(terrain.bytes()));
+  // The volume as the disc holds it, with a member before the file.
+  mkdisc::PodArchive volume;
+  volume.version = 4;
+  volume.files = {{"readme.txt", bytesOf("kz6")}, {"PROGDATA.BIN", banks.bytes()}};
+  seeds.emplace_back("volume", text(mkdisc::writePod(volume)));
+  return seeds;
+}
+
 Seeds afsSeeds() {
   std::vector<uint8_t> big(5000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31);
@@ -389,6 +422,7 @@ const std::vector<std::pair<std::string, std::function<Seeds()>>>& harnesses() {
       {"pvr", pvrSeeds},
       {"pvm", pvmSeeds},
       {"afs", afsSeeds},
+      {"progdata", progdataSeeds},
       {"disctable", discTableSeeds},
       {"psmf", psmfSeeds},
       {"savedata", savedataSeeds},

@@ -25,6 +25,8 @@ namespace {
 
 void silent(const char*) {}
 
+}  // namespace
+
 bool showLog() {
   static const bool show = [] {
     const char* v = std::getenv("KZ6_FUZZ_LOG");
@@ -32,6 +34,8 @@ bool showLog() {
   }();
   return show;
 }
+
+namespace {
 
 void printLine(const char* line) { std::fputs(line, stderr); }
 

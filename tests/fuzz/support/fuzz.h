@@ -29,6 +29,10 @@ struct SessionLimits {
 // the process, so the fuzzer keeps the input.
 bool onHandheld(const std::function<void()>& body, const SessionLimits& limits = {});
 
+// KZ6_FUZZ_LOG is set (and not 0): the engine's log and a harness's own lines
+// are shown.
+bool showLog();
+
 // The process's own folders, made on first use and removed at exit: "disc"
 // (with PSP_GAME/USRDIR) as disc0: and "ms0" as the memory stick. Both are
 // emptied and made disc0: and ms0: again by freshDisc().

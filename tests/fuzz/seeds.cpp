@@ -21,6 +21,7 @@
 #include "tests/support/progdata_fixture.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/bitmapfont.h"
+#include "tools/mkdisc/lib/eset.h"
 #include "tools/mkdisc/lib/ini.h"
 #include "tools/mkdisc/lib/material.h"
 #include "tools/mkdisc/lib/msglist.h"
@@ -330,6 +331,25 @@ Seeds progdataSeeds() {
   return seeds;
 }
 
+Seeds esetSeeds() {
+  const std::pair<const char*, const char*> tables[] = {
+      {"opening",
+       "opening\n  autoscroll\nmain\n  wait 0\n  stop 300\n  backstop 50\n  count_up\n"
+       "  center x=10 y=20 dx=3 dy=4\n  frames 2\n  spawn id=0x0B\n  wait 100\n  lock 200 back=40\n"
+       "  spawn id=0x0C\n  end\n"},
+      {"until", "wait 0\nagain:\nspawn id=0x20\nuntil g3 1 >= jump=again\nuntil g4 1 >=\nspawn id=0x21\nframes 0\n"},
+      {"blocks",
+       "wait 0\npick {\n  spawn id=0x20\n  spawn id=0x21\n}\nif g0 0 == {\n  group {\n    spawn id=0x20\n"
+       "    margins x=1 y=2\n  }\n}\nuntil count 0 ==\ncount_clear\nframes 0\n"},
+      {"hoju",
+       "wait 0\nhoju group=3 limit=300 a=\"g3 3 <\" b=\"g5 0 ==\" {\n  top:\n"
+       "  spawn id=0x0C group=5 flags=0x03 x=8\n  frames 2\n  until false jump=top\n}\nframes 0\n"},
+  };
+  Seeds seeds;
+  for (const auto& [name, table] : tables) seeds.emplace_back(name, text(mkdisc::writeEset(table, name)));
+  return seeds;
+}
+
 Seeds afsSeeds() {
   std::vector<uint8_t> big(5000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31);
@@ -423,6 +443,7 @@ const std::vector<std::pair<std::string, std::function<Seeds()>>>& harnesses() {
       {"pvm", pvmSeeds},
       {"afs", afsSeeds},
       {"progdata", progdataSeeds},
+      {"eset", esetSeeds},
       {"disctable", discTableSeeds},
       {"psmf", psmfSeeds},
       {"savedata", savedataSeeds},

@@ -13,6 +13,8 @@
 #include "game/core/frame.h"
 #include "game/screen/screen_hooks.h"
 #include "game/world/world_hooks.h"
+#include "game/core/stage.h"
+#include "game/core/system.h"
 #include "glue/arcade_main.h"
 #include "glue/gamemain.h"
 #include "handheld/audio/mixer.h"
@@ -83,6 +85,15 @@ int main(int argc, char** argv) {
       // A damaged table stops the program as the engine's fatal errors do.
       std::fprintf(stderr, "kz6: %s\n", error.c_str());
       return 3;
+  }
+  if (options.testStage >= 0) {
+    // The stage's areas are known once the program data is in.
+    const int areas = Stage_area_count(options.testStage);
+    if (Stage_table_present() && options.testArea >= areas)
+      return fail("--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) +
+                  ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) + " areas");
+    setModeMenuSkipped(true);
+    Sys_test_stage_request(options.testStage, options.testArea);
   }
   if (!options.input.empty() && !hh::ctrl::loadScript(options.input, error)) return fail(error);
   if (!options.wav.empty() && !options.headless) return fail("--wav needs --headless");

@@ -81,6 +81,7 @@ std::string usageText() {
          "  --ge-threads N      rasterize in N bands side by side, 1 to 16 (default: 1 headless,\n"
          "                      the machine's cores up to 4 in a window); the same pictures for any N\n"
          "  --ge-capture N:FILE record the GE's lists of flip N and the memory they read (for bench_ge)\n"
+         "  --test-stage N[:A]  skip the menu and the title: play stage N (0-13) from its area A\n"
          "  --help              this text\n"
          "\n"
          "The --input file: FRAME counts flips from 1 and rises from line to line; a line's\n"
@@ -126,6 +127,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.geThreads = static_cast<int>(n);
+    } else if (a == "--test-stage") {
+      if (!value(v)) return std::nullopt;
+      const size_t colon = v.find(':');
+      uint64_t stage = 0, area = 0;
+      const bool ok = parseUnsigned(v.substr(0, colon), stage) && stage <= 13 &&
+                      (colon == std::string::npos || (parseUnsigned(v.substr(colon + 1), area) && area <= 255));
+      if (!ok) {
+        error = "--test-stage needs a stage from 0 to 13 and an optional :AREA, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.testStage = static_cast<int>(stage);
+      o.testArea = static_cast<int>(area);
     } else if (a == "--ge-capture") {
       if (!value(v)) return std::nullopt;
       size_t colon = v.find(':');

@@ -30,6 +30,8 @@ struct Options {
   int geThreads = 0;            // bands of the GE's rasterizer; 0: one headless, the cores up to 4 in a window
   uint64_t geCaptureFlip = 0;
   std::string geCapture;  // where the GE's lists of flip geCaptureFlip are recorded
+  int testStage = -1;     // --test-stage: the stage (0-13) the first game plays at once; -1 none
+  int testArea = 0;
   bool help = false;
 };
 

@@ -56,6 +56,7 @@ constexpr int kRenderTexture = 0;
 uint32_t gPreviousReading = 0;
 ShellServices gServices;
 std::string gProfileSource = "argument";
+bool gModeMenuSkipped = false;
 
 int systemMount(const char* name, char* error) { return gPod->mount(name, error, false); }
 
@@ -191,6 +192,8 @@ int32_t runModeMenu() {
 
 void setShellServices(const ShellServices& services) { gServices = services; }
 
+void setModeMenuSkipped(bool skipped) { gModeMenuSkipped = skipped; }
+
 void setProfileSource(const std::string& name) { gProfileSource = name.empty() ? "argument" : "'" + name + "'"; }
 
 void releaseShellStatics() {
@@ -294,7 +297,11 @@ void gameMain(int argCount, char** argCopies) {
   loadProfileFromArgument(argCount, argCopies);
   tokensAtStart = gPlayerProfile.getTokens();
 
-  const int32_t modeChosen = runModeMenu();
+  int32_t modeChosen = 1;
+  if (gModeMenuSkipped)
+    clearGameModeSync();
+  else
+    modeChosen = runModeMenu();
 
   setBackgroundMusic(nullptr);
   for (int i = 0; i < 3; ++i) {

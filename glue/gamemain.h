@@ -56,4 +56,7 @@ struct ShellServices {
   int (*driveState)() = nullptr;
 };
 void setShellServices(const ShellServices& services);
+// The shell takes "Single Player Game" without showing the "Game Mode" menu
+// (the command line's stage test).
+void setModeMenuSkipped(bool skipped);
 const ShellServices& shellServices();

@@ -8,7 +8,7 @@ uint8_t Bg_overwrite_load_start() { return 255; }
 void Bg_stream_step() {}
 void Bg_overwrite_requests_clear() {}
 void Bg_reset() {}
-void Bg_area_set(uint8_t) {}
+uint8_t Bg_area_set(uint8_t) { return 255; }
 void Bg_frame_steps() {}
 void Bg_draw_back() {}
 void Bg_draw_front() {}

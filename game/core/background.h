@@ -17,7 +17,9 @@ void Bg_stream_step();
 void Bg_overwrite_requests_clear();
 // Scroll positions 0 and the three layer records reset (every draw reset).
 void Bg_reset();
-void Bg_area_set(uint8_t area);
+// 255 switches the background off; another area sets it up and opens its page
+// file: 255, or 0 when the partition load was stopped.
+uint8_t Bg_area_set(uint8_t area);
 // The frame's work in playing scenes: the three per-frame steps at its start,
 // the two back layers and the front layer, and the texture updates after the
 // flip; Bg_frame_stream runs in every scene.

@@ -1,5 +1,6 @@
 #include "game/core/hooks.h"
 
+#include "game/core/system.h"
 #include "glue/kit_misc.h"
 
 CoreHooks gCoreHooks;
@@ -7,7 +8,6 @@ CoreHooks gCoreHooks;
 namespace {
 
 enum Slot {
-  kSystemTask,
   kGeoObjRelease,
   kItemSprayMake,
   kObjTargetPoint,
@@ -27,7 +27,6 @@ enum Slot {
   kWaterSurfaceBelow,
   kPlayerVariant,
   kPchrRideFindParent,
-  kPlayActive,
   kHitDefGet,
   kGeoMapsRestore,
   kHitReset,
@@ -35,10 +34,52 @@ enum Slot {
   kSpawnScriptSet,
   kSpawnTableCheck,
   kSpawnRecordRun,
+  kPlayerEntryStart,
+  kPlayerEntryIdle,
+  kPlayerPlayingMask,
+  kPlayerReadyCheck,
+  kCharacterPickFree,
+  kClonePick,
+  kHudShow,
+  kHudHide,
+  kHudWord,
+  kHudTimeDraw,
+  kPlayerControlTask,
+  kPlayerResetBoth,
+  kPlayerRestartBoth,
+  kPlayerReset,
+  kPlayerLockBoth,
+  kPlayerUnlockBoth,
+  kPlayerExitWalk,
+  kPlayerTimeUpBoth,
+  kPlayerGrabReset,
+  kLaserReset,
+  kLaserSoundStep,
+  kPadOverrideClear,
+  kRideResetAll,
+  kRideUnlinkAll,
+  kRideStatusSet,
+  kRideKindStatus,
+  kGoMarkMake,
+  kHoryoCountClearAll,
   kSceneExec,
   kSceneInitList,
   kPickChoice,
   kPlayMode,
+  kStageBonusTask,
+  kMissionCompleteTask,
+  kDemo01Task,
+  kDemo03Task,
+  kAnimeTestTask,
+  kHitKillAll,
+  kObjEraseReq,
+  kItemReset,
+  kItemFrame,
+  kLadderReset,
+  kLadderFrame,
+  kGeoObjReset,
+  kGeoObjFrame,
+  kStageClampsClear,
   kSlots
 };
 bool gReported[kSlots];
@@ -54,6 +95,24 @@ bool missing(Fn* fn, Slot slot, const char* name) {
   return true;
 }
 
+// A slot's call, or nothing while it is empty.
+template <class... P, class... A>
+void run(void (*fn)(P...), Slot slot, const char* name, A... args) {
+  if (!missing(fn, slot, name)) fn(args...);
+}
+
+// A slot's answer, or the neutral one while it is empty.
+template <class R, class... P, class... A>
+R ask(R (*fn)(P...), Slot slot, const char* name, R neutral, A... args) {
+  return missing(fn, slot, name) ? neutral : fn(args...);
+}
+
+// A task function slot: null (nothing is made) while it is empty.
+TaskFn taskFn(TaskFn fn, Slot slot, const char* name) {
+  missing(fn, slot, name);
+  return fn;
+}
+
 }  // namespace
 
 void Core_hooks_reset() {
@@ -64,7 +123,10 @@ void Core_hooks_reset() {
 namespace hook {
 
 void System_task(TASK* task) {
-  if (!missing(gCoreHooks.System_task, kSystemTask, "System_task")) gCoreHooks.System_task(task);
+  if (gCoreHooks.System_task)
+    gCoreHooks.System_task(task);
+  else
+    Sys_start(task);
 }
 
 void GeoObj_release(TASK* task) {
@@ -158,9 +220,6 @@ int Pchr_ride_find_parent(TASK* task) {
   if (missing(gCoreHooks.Pchr_ride_find_parent, kPchrRideFindParent, "Pchr_ride_find_parent")) return -1;
   return gCoreHooks.Pchr_ride_find_parent(task);
 }
-uint8_t Play_active() {
-  return missing(gCoreHooks.Play_active, kPlayActive, "Play_active") ? 0 : gCoreHooks.Play_active();
-}
 const HIT_DEF* Hit_def_get(uint16_t index) {
   return missing(gCoreHooks.Hit_def_get, kHitDefGet, "Hit_def_get") ? nullptr : gCoreHooks.Hit_def_get(index);
 }
@@ -190,14 +249,74 @@ void Spawn_record_run(const uint8_t* record) {
   if (!missing(gCoreHooks.Spawn_record_run, kSpawnRecordRun, "Spawn_record_run")) gCoreHooks.Spawn_record_run(record);
 }
 
-int32_t Scene_exec(uint8_t query) {
-  return missing(gCoreHooks.Scene_exec, kSceneExec, "Scene_exec") ? 0 : gCoreHooks.Scene_exec(query);
+void Player_entry_start() { run(gCoreHooks.Player_entry_start, kPlayerEntryStart, "Player_entry_start"); }
+uint8_t Player_entry_idle() {
+  return ask(gCoreHooks.Player_entry_idle, kPlayerEntryIdle, "Player_entry_idle", uint8_t{0});
 }
-void Scene_init_list() {
-  if (!missing(gCoreHooks.Scene_init_list, kSceneInitList, "Scene_init_list")) gCoreHooks.Scene_init_list();
+uint8_t Player_playing_mask() {
+  return ask(gCoreHooks.Player_playing_mask, kPlayerPlayingMask, "Player_playing_mask", uint8_t{0});
 }
-uint8_t Pick_choice(int n) {
-  return missing(gCoreHooks.Pick_choice, kPickChoice, "Pick_choice") ? 0 : gCoreHooks.Pick_choice(n);
+uint8_t Player_ready_check(int n) {
+  return ask(gCoreHooks.Player_ready_check, kPlayerReadyCheck, "Player_ready_check", uint8_t{255}, n);
 }
-uint32_t Play_mode() { return missing(gCoreHooks.Play_mode, kPlayMode, "Play_mode") ? 2 : gCoreHooks.Play_mode(); }
+void Character_pick_free(int n, uint8_t start) {
+  run(gCoreHooks.Character_pick_free, kCharacterPickFree, "Character_pick_free", n, start);
+}
+void Clone_character_pick() { run(gCoreHooks.Clone_character_pick, kClonePick, "Clone_character_pick"); }
+void Hud_show() { run(gCoreHooks.Hud_show, kHudShow, "Hud_show"); }
+void Hud_hide() { run(gCoreHooks.Hud_hide, kHudHide, "Hud_hide"); }
+uint32_t Hud_word() { return ask(gCoreHooks.Hud_word, kHudWord, "Hud_word", uint32_t{0}); }
+void Hud_time_draw(uint16_t time) { run(gCoreHooks.Hud_time_draw, kHudTimeDraw, "Hud_time_draw", time); }
+TaskFn Player_control_Task() {
+  return taskFn(gCoreHooks.Player_control_Task, kPlayerControlTask, "Player_control_Task");
+}
+void Player_reset_both() { run(gCoreHooks.Player_reset_both, kPlayerResetBoth, "Player_reset_both"); }
+void Player_restart_both() { run(gCoreHooks.Player_restart_both, kPlayerRestartBoth, "Player_restart_both"); }
+void Player_reset(TASK* player) { run(gCoreHooks.Player_reset, kPlayerReset, "Player_reset", player); }
+uint8_t Player_lock_both() {
+  return ask(gCoreHooks.Player_lock_both, kPlayerLockBoth, "Player_lock_both", Task_alive(&Player_Tasks[1]));
+}
+void Player_unlock_both() { run(gCoreHooks.Player_unlock_both, kPlayerUnlockBoth, "Player_unlock_both"); }
+void Player_exit_walk() { run(gCoreHooks.Player_exit_walk, kPlayerExitWalk, "Player_exit_walk"); }
+void Player_time_up_both() { run(gCoreHooks.Player_time_up_both, kPlayerTimeUpBoth, "Player_time_up_both"); }
+void Player_grab_reset() { run(gCoreHooks.Player_grab_reset, kPlayerGrabReset, "Player_grab_reset"); }
+void Laser_reset() { run(gCoreHooks.Laser_reset, kLaserReset, "Laser_reset"); }
+void Laser_sound_step() { run(gCoreHooks.Laser_sound_step, kLaserSoundStep, "Laser_sound_step"); }
+void Pad_override_clear(int n) { run(gCoreHooks.Pad_override_clear, kPadOverrideClear, "Pad_override_clear", n); }
+
+void Pchr_ride_reset_all() { run(gCoreHooks.Pchr_ride_reset_all, kRideResetAll, "Pchr_ride_reset_all"); }
+void Pchr_ride_unlink_all() { run(gCoreHooks.Pchr_ride_unlink_all, kRideUnlinkAll, "Pchr_ride_unlink_all"); }
+void Pchr_ride_status_set(int n, const RIDE_STATUS* status) {
+  run(gCoreHooks.Pchr_ride_status_set, kRideStatusSet, "Pchr_ride_status_set", n, status);
+}
+void Pchr_ride_kind_status(uint8_t kind, RIDE_STATUS* status) {
+  *status = RIDE_STATUS{};
+  run(gCoreHooks.Pchr_ride_kind_status, kRideKindStatus, "Pchr_ride_kind_status", kind, status);
+}
+
+void Go_mark_make(TASK* parent) { run(gCoreHooks.Go_mark_make, kGoMarkMake, "Go_mark_make", parent); }
+void Horyo_count_clear_all() { run(gCoreHooks.Horyo_count_clear_all, kHoryoCountClearAll, "Horyo_count_clear_all"); }
+
+int32_t Scene_exec(uint8_t query) { return ask(gCoreHooks.Scene_exec, kSceneExec, "Scene_exec", int32_t{0}, query); }
+bool Scene_exec_filled() { return gCoreHooks.Scene_exec != nullptr; }
+void Scene_init_list() { run(gCoreHooks.Scene_init_list, kSceneInitList, "Scene_init_list"); }
+uint8_t Pick_choice(int n) { return ask(gCoreHooks.Pick_choice, kPickChoice, "Pick_choice", uint8_t{0}, n); }
+uint32_t Play_mode() { return ask(gCoreHooks.Play_mode, kPlayMode, "Play_mode", uint32_t{2}); }
+TaskFn STAGE_BONUS_TASK() { return taskFn(gCoreHooks.STAGE_BONUS_TASK, kStageBonusTask, "STAGE_BONUS_TASK"); }
+TaskFn Mission_Complete_Task() {
+  return taskFn(gCoreHooks.Mission_Complete_Task, kMissionCompleteTask, "Mission_Complete_Task");
+}
+TaskFn Demo01_Task() { return taskFn(gCoreHooks.Demo01_Task, kDemo01Task, "Demo01_Task"); }
+TaskFn Demo03_Task() { return taskFn(gCoreHooks.Demo03_Task, kDemo03Task, "Demo03_Task"); }
+TaskFn AnimeTestTask() { return taskFn(gCoreHooks.AnimeTestTask, kAnimeTestTask, "AnimeTestTask"); }
+
+void Hit_kill_all() { run(gCoreHooks.Hit_kill_all, kHitKillAll, "Hit_kill_all"); }
+void Obj_erase_req() { run(gCoreHooks.Obj_erase_req, kObjEraseReq, "Obj_erase_req"); }
+void Item_reset() { run(gCoreHooks.Item_reset, kItemReset, "Item_reset"); }
+void Item_frame() { run(gCoreHooks.Item_frame, kItemFrame, "Item_frame"); }
+void Ladder_reset() { run(gCoreHooks.Ladder_reset, kLadderReset, "Ladder_reset"); }
+void Ladder_frame() { run(gCoreHooks.Ladder_frame, kLadderFrame, "Ladder_frame"); }
+void GeoObj_reset() { run(gCoreHooks.GeoObj_reset, kGeoObjReset, "GeoObj_reset"); }
+void GeoObj_frame() { run(gCoreHooks.GeoObj_frame, kGeoObjFrame, "GeoObj_frame"); }
+void Stage_clamps_clear() { run(gCoreHooks.Stage_clamps_clear, kStageClampsClear, "Stage_clamps_clear"); }
 }  // namespace hook

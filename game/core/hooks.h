@@ -3,7 +3,8 @@
 // slot is empty its call logs "NAME not built" once and gives the neutral
 // answer (nothing made, DummyTask, gauge not full, vehicle kind 0, the
 // victim's position, no vehicle, no table checked), so the core runs before
-// its neighbours exist.
+// its neighbours exist. A task function slot answers null while empty:
+// Task_make then makes nothing.
 //
 // What the core reads of later work (scene kind and number, stage time, the
 // area-started byte, spawn-group counters, the text layer's cells) are core
@@ -21,7 +22,8 @@ struct RIDE_STATUS {
 struct HIT_DEF;
 
 struct CoreHooks {
-  // The system task's step function (static ring row 1).
+  // In place of the system task (static ring row 1), for tests; empty: the
+  // system task's own sequence.
   TaskFn System_task = nullptr;
   // Task_kill gives back the task's moving-solid slot.
   void (*GeoObj_release)(TASK* task) = nullptr;
@@ -59,8 +61,6 @@ struct CoreHooks {
   uint8_t (*Player_variant)() = nullptr;
   // 0 or 1: the player who rides the vehicle that is the task's parent; -1.
   int (*Pchr_ride_find_parent)(TASK* task) = nullptr;
-  // 255 while play is active (the stage flow).
-  uint8_t (*Play_active)() = nullptr;
   // The HIT_DEF record of a bank hit-box list's index.
   const HIT_DEF* (*Hit_def_get)(uint16_t index) = nullptr;
   // The first area of a stage: every moving solid's cell map back as the
@@ -77,6 +77,52 @@ struct CoreHooks {
   // the scroll script's spawns, made by the spawn controller.
   void (*Spawn_record_run)(const uint8_t* record) = nullptr;
 
+  // ---- what the system task and the stage flow ask of the players ----
+  // Both entry controllers started; character, HUD and continue flags clear.
+  void (*Player_entry_start)() = nullptr;
+  // 255 when both entry controllers are idle.
+  uint8_t (*Player_entry_idle)() = nullptr;
+  // Bit 0 / bit 1: that player's entry controller is playing.
+  uint8_t (*Player_playing_mask)() = nullptr;
+  // 255 when player n is absent, entering or free.
+  uint8_t (*Player_ready_check)(int n) = nullptr;
+  // The first character not taken, from the start index on, for player n.
+  void (*Character_pick_free)(int n, uint8_t start) = nullptr;
+  // The character the enemy clone of stage 4 copies.
+  void (*Clone_character_pick)() = nullptr;
+  void (*Hud_show)() = nullptr;
+  void (*Hud_hide)() = nullptr;
+  // 255 while the HUD is shown.
+  uint32_t (*Hud_word)() = nullptr;
+  // The stage time's two digits (BCD seconds in the high byte).
+  void (*Hud_time_draw)(uint16_t time) = nullptr;
+  // The player task's control state, for a restarted static player record.
+  TaskFn Player_control_Task = nullptr;
+  void (*Player_reset_both)() = nullptr;
+  void (*Player_restart_both)() = nullptr;
+  void (*Player_reset)(TASK* player) = nullptr;
+  // Returns whether player 2's task is alive.
+  uint8_t (*Player_lock_both)() = nullptr;
+  void (*Player_unlock_both)() = nullptr;
+  void (*Player_exit_walk)() = nullptr;
+  void (*Player_time_up_both)() = nullptr;
+  void (*Player_grab_reset)() = nullptr;
+  void (*Laser_reset)() = nullptr;
+  void (*Laser_sound_step)() = nullptr;
+  void (*Pad_override_clear)(int n) = nullptr;
+
+  // ---- of the vehicles ----
+  void (*Pchr_ride_reset_all)() = nullptr;
+  void (*Pchr_ride_unlink_all)() = nullptr;
+  void (*Pchr_ride_status_set)(int n, const RIDE_STATUS* status) = nullptr;
+  // A vehicle kind's default status (kind 0: no vehicle).
+  void (*Pchr_ride_kind_status)(uint8_t kind, RIDE_STATUS* status) = nullptr;
+
+  // ---- of the soldiers ----
+  // The "GO" sign under the parent.
+  void (*Go_mark_make)(TASK* parent) = nullptr;
+  void (*Horyo_count_clear_all)() = nullptr;
+
   // ---- of the screens ----
   // One frame of the current scene, then the answer to the query: non-zero
   // while what the query asks about runs.
@@ -86,6 +132,25 @@ struct CoreHooks {
   uint8_t (*Pick_choice)(int n) = nullptr;
   // The front end's play mode (1 or 2).
   uint32_t (*Play_mode)() = nullptr;
+  TaskFn STAGE_BONUS_TASK = nullptr;
+  TaskFn Mission_Complete_Task = nullptr;
+  TaskFn Demo01_Task = nullptr;
+  TaskFn Demo03_Task = nullptr;
+
+  // ---- of the debug spawners ----
+  TaskFn AnimeTestTask = nullptr;
+
+  // ---- of the world objects: the stage's resets and frame services ----
+  void (*Hit_kill_all)() = nullptr;
+  void (*Obj_erase_req)() = nullptr;
+  void (*Item_reset)() = nullptr;
+  void (*Item_frame)() = nullptr;
+  void (*Ladder_reset)() = nullptr;
+  void (*Ladder_frame)() = nullptr;
+  void (*GeoObj_reset)() = nullptr;
+  void (*GeoObj_frame)() = nullptr;
+  // The stage's x and y clamp switches of the player movers off (every area).
+  void (*Stage_clamps_clear)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -112,7 +177,6 @@ uint8_t Map_shadow_ground(TASK* task, int32_t sx, int32_t sy, bool playerProbe, 
 uint8_t Water_surface_below(TASK* task, int32_t* x, int32_t* y);
 uint8_t Player_variant();
 int Pchr_ride_find_parent(TASK* task);
-uint8_t Play_active();
 const HIT_DEF* Hit_def_get(uint16_t index);
 void Geo_maps_restore();
 void Hit_reset();
@@ -121,12 +185,63 @@ void Spawn_script_set(const uint8_t* table, uint16_t position);
 void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name);
 void Spawn_record_run(const uint8_t* record);
 
+void Player_entry_start();
+uint8_t Player_entry_idle();
+uint8_t Player_playing_mask();
+uint8_t Player_ready_check(int n);
+void Character_pick_free(int n, uint8_t start);
+void Clone_character_pick();
+void Hud_show();
+void Hud_hide();
+uint32_t Hud_word();
+void Hud_time_draw(uint16_t time);
+TaskFn Player_control_Task();
+void Player_reset_both();
+void Player_restart_both();
+void Player_reset(TASK* player);
+// Empty: whether player 2's task is alive.
+uint8_t Player_lock_both();
+void Player_unlock_both();
+void Player_exit_walk();
+void Player_time_up_both();
+void Player_grab_reset();
+void Laser_reset();
+void Laser_sound_step();
+void Pad_override_clear(int n);
+
+void Pchr_ride_reset_all();
+void Pchr_ride_unlink_all();
+void Pchr_ride_status_set(int n, const RIDE_STATUS* status);
+// Empty: the status of no vehicle.
+void Pchr_ride_kind_status(uint8_t kind, RIDE_STATUS* status);
+
+void Go_mark_make(TASK* parent);
+void Horyo_count_clear_all();
+
 // Empty: 0, every screen has ended.
 int32_t Scene_exec(uint8_t query);
+// Whether Scene_exec has an owner (the system task stands in for the scene
+// code while it has none).
+bool Scene_exec_filled();
 void Scene_init_list();
 uint8_t Pick_choice(int n);
 // Empty: 2, the value the front end starts with.
 uint32_t Play_mode();
+TaskFn STAGE_BONUS_TASK();
+TaskFn Mission_Complete_Task();
+TaskFn Demo01_Task();
+TaskFn Demo03_Task();
+TaskFn AnimeTestTask();
+
+void Hit_kill_all();
+void Obj_erase_req();
+void Item_reset();
+void Item_frame();
+void Ladder_reset();
+void Ladder_frame();
+void GeoObj_reset();
+void GeoObj_frame();
+void Stage_clamps_clear();
 }  // namespace hook
 
 // Empties every slot and forgets which were reported (tests).

@@ -5,6 +5,7 @@
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/position.h"
+#include "game/core/stage.h"
 #include "game/core/task.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool callbackEnds(TASK* task) {
 
 void viewInRun(TASK* task) {
   Pos_update(task);
-  if (hook::Play_active()) Anime_exec(task);
+  if (Play_active()) Anime_exec(task);
   if (callbackEnds(task) || !Task_parent_alive(task) || (task->parent->drawFlags2 & 0x80) ||
       hook::Pchr_ride_find_parent(task) >= 0)
     Task_exit(task);

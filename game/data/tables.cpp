@@ -1,8 +1,10 @@
 // The registry of the program's tables: one line per table, validated in this
 // order (a table whose rows point into another comes after it). Ids are
 // unique; the next free one is 9 (0x30-0x32 are taken; the text layer's and
-// the sound requests' tables take 0x40-0x43, the screens' 0x50-0x51).
+// the sound requests' tables take 0x40-0x43, the screens' 0x50-0x51, the demo
+// players' 0x52).
 #include "game/data/demo_data.h"
+#include "game/data/demo_player.h"
 #include "game/data/enemy_kind.h"
 #include "game/data/fix_data.h"
 #include "game/data/geo_map_data.h"
@@ -19,7 +21,7 @@ namespace {
 const TableDef* const kTables[] = {
     &kDemoDataTable,  &kHitDefTable,  &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable,  &kPaletteBankTable,
     &kPlayerSetTable, &kGeoMapTable,  &kLevelTable,       &kEnemyKindTable,  &kMotionScriptTable, &kMenuSpriteTable,
-    &kTitleTexTable,  &kFixCharTable, &kFixKanjiTable,    &kSeTable,         &kSeRemapTable,
+    &kTitleTexTable,  &kFixCharTable, &kFixKanjiTable,    &kSeTable,         &kSeRemapTable,      &kDemoPlayerTable,
 };
 
 }  // namespace

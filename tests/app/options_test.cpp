@@ -63,6 +63,20 @@ TEST(Options, TheGeDrawsFastByDefaultOnTheDefaultThreads) {
   EXPECT_EQ(o->geCaptureFlip, 0u);
 }
 
+TEST(Options, TestStageTakesAStageAndAnOptionalArea) {
+  struct Case {
+    std::vector<std::string> args;
+    int stage, area;
+  };
+  const Case cases[] = {{{}, -1, 0}, {{"--test-stage", "0"}, 0, 0}, {{"--test-stage", "13:4"}, 13, 4}};
+  for (const Case& c : cases) {
+    auto o = parse(c.args);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->testStage, c.stage);
+    EXPECT_EQ(o->testArea, c.area);
+  }
+}
+
 TEST(Options, GpiTakesDecimalToo) {
   auto o = parse({"--gpi", "17"});
   ASSERT_TRUE(o);
@@ -97,6 +111,12 @@ TEST(Options, BadArgumentsGiveOneLine) {
       {"--ge-capture", "menu.geframe"},
       {"--ge-capture", "0:menu.geframe"},
       {"--ge-capture", "5:"},
+      {"--test-stage", "14"},
+      {"--test-stage", "-1"},
+      {"--test-stage", "3:"},
+      {"--test-stage", "3:x"},
+      {"--test-stage", "3:256"},
+      {"--test-stage", ":2"},
   };
   for (const auto& args : cases) {
     std::string error;

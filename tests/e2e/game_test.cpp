@@ -2,6 +2,7 @@
 // refuses before anything starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,6 +76,24 @@ std::vector<int> streamedBanks(const std::string& out) {
   return banks;
 }
 
+// The stage test skips the "Game Mode" menu: the first game world, flips
+// before the menu could stand, enters the stage straight away, once.
+TEST(Game, TestStageSkipsTheMenuIntoItsStage) {
+  const std::string dir = makeTempDir("test-stage");
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "120", "--gpi", "1", "--test-stage", "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const long began = numberAfter(run.out, "World_reset : mode 3 after flip ");
+  EXPECT_GE(began, 0) << run.out;
+  EXPECT_LT(began, kMenuUp);
+  const size_t first = run.out.find("Sys_test_stage : stage 0 area 0");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(run.out.find("Sys_test_stage", first + 1), std::string::npos) << "only the first game world";
+
+  Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", "14"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+}
+
 TEST(Game, TheDemoDiscBootsThroughItsBanks) {
   const std::string dir = makeTempDir("banks");
   Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", padScript(dir, "pad.txt", {{kMenuUp, "cross"}}),
@@ -83,7 +102,11 @@ TEST(Game, TheDemoDiscBootsThroughItsBanks) {
   std::vector<int> boot = {0, 21};
   for (int b = 1; b <= 20; ++b) boot.push_back(b);
   for (int b = 21; b <= 26; ++b) boot.push_back(b);
-  EXPECT_EQ(streamedBanks(run.out), boot);
+  // Then the game world's first-stage load takes stage 0's list, from 69 on.
+  const std::vector<int> streamed = streamedBanks(run.out);
+  ASSERT_GT(streamed.size(), boot.size());
+  EXPECT_EQ(std::vector<int>(streamed.begin(), streamed.begin() + static_cast<long>(boot.size())), boot);
+  EXPECT_EQ(streamed[boot.size()], 69);
   EXPECT_NE(run.out.find("gsFsOpen : cmp_all.pak"), std::string::npos);
   EXPECT_EQ(run.out.find("OVER"), std::string::npos) << run.out;
   fs::remove_all(dir);
@@ -125,7 +148,8 @@ std::string textAndSoundTables() {
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   const std::string screens = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
   const std::string demos =
-      textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
+      textAndSoundTables() +
+      "[Demo_Player_Table]\n[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
   // The hit, enemy-kind and motion tables, empty or neutral.
   const std::string kOtherTables = "[Hit_Def_Table]\n[Enemy_Kind_Table]\n{00*235}\n[Motion_Script_Table]\n";
   struct Case {
@@ -136,7 +160,8 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
+       textAndSoundTables() +
+           "[Demo_Player_Table]\n[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
            kOtherTables + screens + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.

@@ -58,6 +58,8 @@ struct ProgDataFixture {
   // Se_Remap_Table: "set from to".
   std::vector<std::string> sounds = defaultSounds();
   std::vector<std::string> remaps;
+  // Rows of Demo_Player_Table: "demo area player1 player2".
+  std::string demoPlayers = "0 0 5 3\n1 0 4 0xFFFF\n2 0 6 0xFFFF\n";
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
@@ -107,6 +109,7 @@ struct ProgDataFixture {
     for (const std::string& r : sounds) t += r + "\n";
     t += "[Se_Remap_Table]\n";
     for (const std::string& r : remaps) t += r + "\n";
+    t += "[Demo_Player_Table]\n" + demoPlayers;
     return t + screens + tail;
   }
 

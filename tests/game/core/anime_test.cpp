@@ -12,6 +12,7 @@
 #include "game/core/palette.h"
 #include "game/core/render.h"
 #include "game/core/sprite.h"
+#include "game/core/stage.h"
 #include "game/core/viewsign.h"
 #include "tests/game/core/core_fixture.h"
 #include "tests/support/progdata_fixture.h"
@@ -348,7 +349,6 @@ TEST_F(AnimeTest, LocalVariablesComeFromAndGoBackToTheWorkArea) {
 uint8_t ridden(TASK*) { return 0; }
 int gRider = -1;
 int riderOf(TASK*) { return gRider; }
-uint8_t playActive() { return 255; }
 
 TEST_F(AnimeTest, VehicleSignsShowOverTheirVehicleUntilTheyAreNoLongerWanted) {
   std::vector<std::string> signs(28, "cell 4 0 0 0 hold");
@@ -363,7 +363,7 @@ TEST_F(AnimeTest, VehicleSignsShowOverTheirVehicleUntilTheyAreNoLongerWanted) {
   Obj_Bank_Table[21].spriteSize = static_cast<uint32_t>(composition_.size());
   Obj_Bank_Table[21].animTable = Obj_anime_table(21);
   gCoreHooks.Pchr_ride_find_parent = riderOf;
-  gCoreHooks.Play_active = playActive;
+  Stage_flags = kStageActive;  // play active: the signs animate
   Pal_init();
 
   TASK* vehicle = Task_make(&Object_Parent, core_test::noStep, 0, "vehicle");

@@ -32,8 +32,9 @@ class CoreTest : public ::testing::Test {
     setFatalHandler(throwingFatalHandler);
     Core_hooks_reset();
     Task_init();
-    // The frame itself is not under test here.
+    // The frame and the system task's sequence are not under test here.
     Task_restart(&Head, noStep);
+    Task_restart(&System_Task, noStep);
   }
   void TearDown() override { setDebugTap(nullptr); }
 

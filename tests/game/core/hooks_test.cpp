@@ -31,7 +31,6 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
     hook::Pchr_ride_status_get(0, &status);
     EXPECT_EQ(status.kind, 0);
     hook::GeoObj_release(victim);
-    hook::System_task(&System_Task);
     hook::Scene_reset_all();
     hook::Ranking_load();
     hook::Name_entry_clear();
@@ -51,13 +50,42 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
   }
   for (const char* name : {"Item_Task",         "Popup_text",         "Obj_target_point",
                            "Player_gauge",      "Player_gauge_timer", "Pchr_ride_status_get",
-                           "GeoObj_release",    "System_task",        "Scene_reset_all",
+                           "GeoObj_release",    "Scene_reset_all",
                            "Ranking_load",      "Name_entry_clear",   "MenuSprite_draw_frame",
                            "Pchr_ride_kind_of", "DigGeoEffect",       "DigGeoEffect2",
                            "Geo_maps_restore",  "Player_gauge_add",   "Hit_reset",
                            "Hit_frame",         "Spawn_script_set",   "Spawn_table_check",
                            "Spawn_record_run"})
     EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
+}
+
+// What the system task and the stage flow ask of their neighbours: while a
+// slot is empty the answer lets the flow run on (screens end, nobody plays,
+// both players ready, nothing made) and the name is logged once.
+TEST_F(CoreTest, EmptyFlowSlotsGiveTheirNeutralAnswersAndLogOnce) {
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(hook::Player_entry_idle(), 0);
+    EXPECT_EQ(hook::Player_playing_mask(), 0);
+    EXPECT_EQ(hook::Player_ready_check(1), 255);
+    EXPECT_EQ(hook::Hud_word(), 0u);
+    EXPECT_EQ(hook::Scene_exec(2), 0);
+    EXPECT_FALSE(hook::Scene_exec_filled());
+    EXPECT_EQ(hook::Play_mode(), 2u);
+    EXPECT_EQ(hook::Pick_choice(0), 0);
+    EXPECT_EQ(hook::STAGE_BONUS_TASK(), nullptr);
+    EXPECT_EQ(hook::Player_control_Task(), nullptr);
+    RIDE_STATUS status{9};
+    hook::Pchr_ride_kind_status(3, &status);
+    EXPECT_EQ(status.kind, 0);
+    hook::Hit_frame();
+    hook::Spawn_script_set(nullptr, 0);
+  }
+  for (const char* name : {"Player_entry_idle", "Player_playing_mask", "Player_ready_check", "Hud_word", "Scene_exec",
+                           "Play_mode", "Pick_choice", "STAGE_BONUS_TASK", "Player_control_Task",
+                           "Pchr_ride_kind_status", "Hit_frame", "Spawn_script_set"})
+    EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
+  // A task function slot left empty makes nothing.
+  EXPECT_EQ(Task_make(&Object_Parent, hook::Demo01_Task(), 0, "Demo01_Task"), &DummyTask);
 }
 
 TEST_F(CoreTest, FilledSlotsAreCalled) {

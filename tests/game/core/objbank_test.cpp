@@ -351,6 +351,7 @@ TEST_F(BankLoadTest, LoadTasksRequestTheirBanksOneAfterAnother) {
     shell_test::rec().log.clear();
     Task_init();
     Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
     TASK* parent = Task_make(&Object_Parent, core_test::noStep, 0, "waiting");
     // A stage index without a list ends at once.
     TASK* none = Task_make(parent, StageObjLoadTask, 0, "StageObjLoadTask");

@@ -21,6 +21,7 @@ extern const ProgTableWriter kFixCharWriter;
 extern const ProgTableWriter kFixKanjiWriter;
 extern const ProgTableWriter kSeWriter;
 extern const ProgTableWriter kSeRemapWriter;
+extern const ProgTableWriter kDemoPlayerWriter;
 
 namespace {
 
@@ -28,7 +29,7 @@ const ProgTableWriter* const kWriters[] = {
     &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
     &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,      &kLevelWriter,      &kEnemyKindWriter,
     &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,    &kFixCharWriter,    &kFixKanjiWriter,
-    &kSeWriter,           &kSeRemapWriter,
+    &kSeWriter,           &kSeRemapWriter,    &kDemoPlayerWriter,
 };
 
 }  // namespace

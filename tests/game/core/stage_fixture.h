@@ -1,0 +1,130 @@
+// What the system task's and the stage flow's tests share: a fresh task world
+// with the flow's state reset, the stand-in stage records, a scripted scene
+// sequencer and fake registrations for the players and screens.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/core/boot.h"
+#include "game/core/game_work.h"
+#include "game/core/input.h"
+#include "game/core/layer_links.h"
+#include "game/core/loader.h"
+#include "game/core/objbank.h"
+#include "game/core/objstream.h"
+#include "game/core/palette.h"
+#include "game/core/shared.h"
+#include "game/core/stage.h"
+#include "game/core/system.h"
+#include "tests/game/core/core_fixture.h"
+
+namespace stage_test {
+
+// The players' and screens' answers the flow asks for.
+struct Fakes {
+  std::function<int32_t(uint8_t)> scene;  // empty: the slot stays empty
+  uint8_t playingMask = 0;
+  uint8_t entryIdle = 0;
+  uint8_t ready = 255;
+  uint32_t hud = 0;
+  uint32_t playMode = 2;
+  std::vector<std::string> calls;
+};
+inline Fakes gFakes;
+
+inline STAGE_AREA areaOf(uint8_t close, uint8_t reveal, uint16_t eventTable, uint16_t music, uint16_t background,
+                         const char* label = "0-01:TEST") {
+  STAGE_AREA a{};
+  a.closeKind = close;
+  a.revealKind = reveal;
+  a.scrollScript = a.routePoint = kStageNone;
+  a.eventTable = eventTable;
+  a.music = music;
+  a.backgroundArea = background;
+  std::snprintf(a.label, sizeof a.label, "%s", label);
+  return a;
+}
+
+class StageTest : public core_test::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    gFakes = Fakes{};
+    Stage_links_reset();
+    Stage_state_reset();
+    System_reset_state();
+    Players_allowed = 0;
+    Play_phase = 1;
+    Demo_state = 0;
+    Demo_recording = 0;
+    Player_mode[0] = Player_mode[1] = 0;
+    Stage_time = 0;
+    Scene_kind = Scene_step = 0;
+    Debug_flags = 0;
+    Game_Work.area = 0;
+    Main_data[11] = 2;  // stage time preset 80
+    Bg_stream_state = Obj_stream_state = kStreamIdle;
+    Pal_init();
+    // Area 0's banks as if loaded: the object stream does not run here.
+    savedList_ = Obj_current_list;
+    Obj_current_list = Object_Stage_Lists[1];
+    // The continue caption's bank, as if loaded.
+    static uint8_t texture[4];
+    savedTexture_ = Obj_Bank_Table[21].textureData;
+    Obj_Bank_Table[21].textureData = texture;
+    fillHooks();
+  }
+  void TearDown() override {
+    Obj_Bank_Table[21].textureData = savedTexture_;
+    Obj_current_list = savedList_;
+    CoreTest::TearDown();
+  }
+
+  static void fillHooks() {
+    gCoreHooks.Player_playing_mask = [] { return gFakes.playingMask; };
+    gCoreHooks.Player_entry_idle = [] { return gFakes.entryIdle; };
+    gCoreHooks.Player_ready_check = [](int) { return gFakes.ready; };
+    gCoreHooks.Hud_word = [] { return gFakes.hud; };
+    gCoreHooks.Hud_show = [] { gFakes.hud = 255; };
+    gCoreHooks.Hud_hide = [] { gFakes.hud = 0; };
+    gCoreHooks.Play_mode = [] { return gFakes.playMode; };
+    gCoreHooks.Spawn_script_set = [](const uint8_t*, uint16_t position) {
+      gFakes.calls.push_back("Spawn_script_set " + std::to_string(position));
+    };
+    gCoreHooks.Go_mark_make = [](TASK*) { gFakes.calls.push_back("Go_mark_make"); };
+    gCoreHooks.Hit_reset = [] { gFakes.calls.push_back("Hit_reset"); };
+    if (gFakes.scene) gCoreHooks.Scene_exec = [](uint8_t q) { return gFakes.scene(q); };
+  }
+
+  // A fake scene sequencer from now on.
+  static void scenes(std::function<int32_t(uint8_t)> answer) {
+    gFakes.scene = std::move(answer);
+    gCoreHooks.Scene_exec = [](uint8_t q) { return gFakes.scene(q); };
+  }
+
+  static void stage(int n, uint8_t flags, std::vector<STAGE_AREA> areas) {
+    Stage_links().records[n].flags = flags;
+    Stage_links().records[n].areas = std::move(areas);
+  }
+
+  // Frames of the whole ring.
+  static void frames(int n) {
+    for (int i = 0; i < n; ++i) runPass();
+  }
+
+  // Frames until the condition holds (at most limit); the frames run.
+  static int framesUntil(const std::function<bool()>& done, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return i;
+      runPass();
+    }
+    return -1;
+  }
+
+ private:
+  const uint8_t* savedTexture_ = nullptr;
+  const OBJECT_SET_ROW* savedList_ = nullptr;
+};
+
+}  // namespace stage_test

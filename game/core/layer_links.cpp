@@ -1,7 +1,6 @@
 #include "game/core/layer_links.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "game/core/objload.h"
@@ -14,14 +13,6 @@ namespace {
 
 StageLinks gLinks;
 
-struct SineTable {
-  int16_t v[256];
-  SineTable() {
-    for (int i = 0; i < 256; ++i) v[i] = static_cast<int16_t>(std::lround(256 * std::sin(2 * M_PI * i / 256)));
-  }
-};
-const SineTable kSine;
-
 void note(std::string line) { gLinks.calls.push_back(std::move(line)); }
 
 // The load tasks have nothing to read: done at once.
@@ -31,8 +22,6 @@ void loadDone(TASK* task) {
 }
 
 }  // namespace
-
-const int16_t (&Sine_Table)[256] = kSine.v;
 
 StageLinks& Stage_links() { return gLinks; }
 void Stage_links_reset() { gLinks = StageLinks{}; }

@@ -44,10 +44,8 @@ bool Stage_area_get(uint8_t record, uint8_t n, STAGE_AREA* area);
 const uint8_t* Stage_scroll_script(uint16_t n);
 const uint8_t* Stage_route_point(uint16_t n);
 
-// entry i = the nearest integer to 256 sin(2 pi i / 256); cosine = entry + 64.
-extern const int16_t (&Sine_Table)[256];
-
 // ---- camera, scroll and route points ----
+// The map frame (the world links hold it until the camera lands).
 extern TASK_POS Map_frame;
 // The camera position, 16.16.
 int32_t Stage_camera_x();

@@ -19,6 +19,7 @@ uint8_t Stage_to_play = 0;
 uint16_t Area_to_enter = 0;
 uint8_t Stage_kind_flags = 0;
 uint8_t Stage_flags = 0;
+uint8_t Players_in_play_mask = 0;
 uint16_t Current_music = 0;
 uint16_t Pending_music = 0;
 uint16_t Pending_delay = 0;
@@ -36,8 +37,6 @@ uint8_t Name_read_a = 0;
 uint8_t Name_read_b = 0;
 
 namespace {
-
-uint8_t gPlayersInPlay = 0;
 
 constexpr uint8_t kKilled = 0x80;
 constexpr uint32_t kDebugTimeZero = 1u << 21;
@@ -83,6 +82,8 @@ void Stage_world_reset() {
   Snd_reset();
   Current_music = 0;
   hook::Horyo_count_clear_all();
+  // Dug cells are the stage's own: its first area has them whole again.
+  hook::Geo_maps_restore();
   hook::Pchr_ride_reset_all();
   hook::Player_reset_both();
   Ride_status_save_kind(0, 0);
@@ -106,7 +107,7 @@ void Stage_area_reset() {
   Wipe_center_x = 160;
   Wipe_center_y = 120;
   hook::Stage_clamps_clear();
-  gPlayersInPlay = 0;
+  Players_in_play_mask = 0;
   Pending_music = 0;
   Pending_delay = 0;
 }
@@ -144,13 +145,13 @@ void Stage_frame() {
 }
 
 void Players_in_play_update() {
-  gPlayersInPlay = 0;
+  Players_in_play_mask = 0;
   for (int n = 0; n < 2; ++n)
     if (Task_alive(&Player_Tasks[n]) && !(Player_Tasks[n].drawFlags2 & kKilled))
-      gPlayersInPlay = static_cast<uint8_t>(gPlayersInPlay | 1 << n);
+      Players_in_play_mask = static_cast<uint8_t>(Players_in_play_mask | 1 << n);
 }
 
-uint8_t Players_in_play() { return gPlayersInPlay; }
+uint8_t Players_in_play() { return Players_in_play_mask; }
 
 void Time_tick() {
   if ((Debug_flags & kDebugTimeZero) && playerPlaying()) {
@@ -239,7 +240,7 @@ uint8_t Clear_flags_get() { return Clear_value; }
 void Clear_flags_clear() { Clear_value = 0; }
 
 uint8_t Entry_allowed() {
-  return (Stage_flags & kStageEntry) && ((Stage_flags & kStageEntryWithPlayers) || !gPlayersInPlay) ? 255 : 0;
+  return (Stage_flags & kStageEntry) && ((Stage_flags & kStageEntryWithPlayers) || !Players_in_play_mask) ? 255 : 0;
 }
 uint8_t Stage_not_started() { return Stage_flags & kStageRunning ? 0 : 255; }
 uint8_t Stage_no_time() { return Stage_kind_flags ? 255 : 0; }
@@ -249,7 +250,7 @@ uint8_t Play_time_stopped() { return Stage_flags & kStageTime ? 0 : 255; }
 
 uint8_t Scroll_can_advance() {
   const bool flags = (Stage_flags & kStageRunning) && (Stage_flags & kStageEntry) && !(Stage_flags & kStageEnd);
-  return gPlayersInPlay && flags && Task_alive(&Object_Parent) && !Scroll_stop_reached() ? 255 : 0;
+  return Players_in_play_mask && flags && Task_alive(&Object_Parent) && !Scroll_stop_reached() ? 255 : 0;
 }
 
 uint8_t Stage_ready() {
@@ -284,11 +285,11 @@ void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint1
     *x = static_cast<int16_t>(static_cast<int16_t>(p->absX >> 16) - cx);
     *y = static_cast<int16_t>(static_cast<int16_t>(p->absY >> 16) - cy);
   };
-  if (gPlayersInPlay & 1) {
+  if (Players_in_play_mask & 1) {
     *mask = 0xFF00;
     screen(0, x1, y1);
   }
-  if (gPlayersInPlay & 2) {
+  if (Players_in_play_mask & 2) {
     *mask |= 0x00FF;
     screen(1, x2, y2);
   }
@@ -392,7 +393,7 @@ void Stage_state_reset() {
   std::fill(std::begin(Eset_buffer), std::end(Eset_buffer), uint8_t{0});
   Loaded_eset = 0;
   Final_demo_flag = Route_branch = 0;
-  gPlayersInPlay = 0;
+  Players_in_play_mask = 0;
 }
 
 // ---- tables ----

@@ -46,6 +46,9 @@ extern uint8_t Stage_to_play;
 extern uint16_t Area_to_enter;  // 255: no area change pending
 extern uint8_t Stage_kind_flags;
 extern uint8_t Stage_flags;
+// Bit 0 player 1, bit 1 player 2: in play (alive, not struck); rebuilt every
+// stage frame.
+extern uint8_t Players_in_play_mask;
 extern uint16_t Current_music;  // 0xFFFF while a fade-out or a change is pending
 extern uint16_t Pending_music;
 extern uint16_t Pending_delay;

@@ -9,6 +9,7 @@
 #include "game/core/game_work.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
+#include "game/core/motion.h"
 #include "game/core/objbank.h"
 #include "game/core/objload.h"
 #include "game/core/objstream.h"

@@ -2,11 +2,13 @@
 
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/stage.h"
 #include "game/core/task.h"
 #include "game/data/hit_def.h"
 #include "game/world/geo_maps.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
+#include "game/world/ladder.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
@@ -46,4 +48,12 @@ void World_hooks_install() {
   gCoreHooks.Spawn_script_set = Spawn_script_set;
   gCoreHooks.Spawn_table_check = Spawn_table_check;
   gCoreHooks.Spawn_record_run = spawnRecordRun;
+  gCoreHooks.Hit_kill_all = Hit_kill_all;
+  gCoreHooks.Obj_erase_req = Obj_erase_req;
+  gCoreHooks.Ladder_reset = Ladder_reset;
+  gCoreHooks.Ladder_frame = Ladder_frame;
+  gCoreHooks.GeoObj_reset = GeoObj_reset;
+  gCoreHooks.GeoObj_frame = GeoObj_frame;
+  // The stage flow's own objects of the event tables.
+  for (const STAGE_ENEMY_TASK& t : Stage_enemy_tasks) Enemy_task_register(t.id, t.function);
 }

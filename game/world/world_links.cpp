@@ -14,8 +14,6 @@
 #include "game/core/shared.h"
 #include "game/core/task.h"
 
-TASK_POS Map_frame;
-
 namespace {
 
 TASK_POS gLayerPos[2];
@@ -45,6 +43,9 @@ void World_links_reset() {
   Pos_clear(&Map_frame);
   Pos_clear(&gLayerPos[0]);
   Pos_clear(&gLayerPos[1]);
+  // What the world reads of the stage flow: nobody in play, the time running.
+  Players_in_play_mask = 0;
+  Stage_flags = kStageTime;
 }
 
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes) { links().follows.push_back({x, y, axes}); }
@@ -100,32 +101,8 @@ uint8_t Atan_get(int16_t dx, int16_t dy) {
 
 void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy) { links().digs.push_back({x, y, dx, dy}); }
 
-uint8_t Players_in_play() { return links().playersInPlay; }
 uint8_t Stage_x_clamp() { return links().xClamp; }
 uint8_t Stage_y_clamp() { return links().yClamp; }
-uint8_t Play_time_stopped() { return links().timeStopped; }
-
-void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint16_t* mask) {
-  *x1 = *x2 = 160;
-  *y1 = *y2 = 128;
-  *mask = 0;
-  const uint8_t inPlay = Players_in_play();
-  for (int n = 0; n < 2; ++n) {
-    if (!(inPlay & (1 << n))) continue;
-    const TASK_POS* p = Player_task_get(n)->posLink;
-    *(n ? x2 : x1) = static_cast<int16_t>(Int16of(p->absX) - Int16of(Camera_x));
-    *(n ? y2 : y1) = static_cast<int16_t>(Int16of(p->absY) - Int16of(Camera_y));
-    *mask |= n ? 0x00FF : 0xFF00;
-  }
-  if ((*mask & 0x00FF) == 0) {
-    *x2 = *x1;
-    *y2 = *y1;
-  }
-  if ((*mask & 0xFF00) == 0) {
-    *x1 = *x2;
-    *y1 = *y2;
-  }
-}
 
 uint8_t Se_stop(uint16_t number) {
   links().soundStops.push_back(number);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/core/position.h"
+#include "game/core/stage.h"
 
 // ---- the map frame and the camera (camera and scroll) ----
 // The map frame: the position record through which moving-map stages shift
@@ -47,16 +48,12 @@ uint8_t Atan_get(int16_t dx, int16_t dy);
 void Bg_dig(int16_t x, int16_t y, int32_t dx, int32_t dy);
 
 // ---- the stage flow ----
-uint8_t Players_in_play();  // bit 0 player 1, bit 1 player 2
+// (Players_in_play, Play_time_stopped and Player_screen_pos are the stage
+// flow's own: game/core/stage.h.)
 // The stage's x-clamp and y-clamp switches (players, vehicles and bosses set
 // them; the stage flow clears them at every area).
 uint8_t Stage_x_clamp();
 uint8_t Stage_y_clamp();
-uint8_t Play_time_stopped();  // 255 while the stage time stands still
-// The players' screen positions (absolute minus camera, whole pixels); an
-// absent player takes the other's, nobody gives (160, 128) twice; mask 0xFF00
-// for player 1, 0x00FF for player 2.
-void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint16_t* mask);
 
 // ---- sound requests ----
 uint8_t Se_stop(uint16_t number);
@@ -74,9 +71,7 @@ struct WorldLinks {
     bool hasMap = false;
     std::function<uint16_t(int16_t x, int16_t y)> cell;
   } layers[2];
-  uint8_t playersInPlay = 0;
   uint8_t xClamp = 0, yClamp = 0;
-  uint8_t timeStopped = 0;
   uint16_t padHeld[2] = {};
 
   // What the world asked of them, in order.
@@ -103,5 +98,6 @@ struct WorldLinks {
   std::vector<Center> centers;
 };
 WorldLinks& World_links();
-// Back to the start values; the map frame and both layer records cleared.
+// Back to the start values; the map frame and both layer records cleared,
+// nobody in play and the stage time running.
 void World_links_reset();

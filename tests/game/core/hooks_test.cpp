@@ -48,13 +48,26 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
     hook::Spawn_table_check(nullptr, 0, "eset_0101.bin");
     hook::Spawn_record_run(nullptr);
   }
-  for (const char* name : {"Item_Task",         "Popup_text",         "Obj_target_point",
-                           "Player_gauge",      "Player_gauge_timer", "Pchr_ride_status_get",
-                           "GeoObj_release",    "Scene_reset_all",
-                           "Ranking_load",      "Name_entry_clear",   "MenuSprite_draw_frame",
-                           "Pchr_ride_kind_of", "DigGeoEffect",       "DigGeoEffect2",
-                           "Geo_maps_restore",  "Player_gauge_add",   "Hit_reset",
-                           "Hit_frame",         "Spawn_script_set",   "Spawn_table_check",
+  for (const char* name : {"Item_Task",
+                           "Popup_text",
+                           "Obj_target_point",
+                           "Player_gauge",
+                           "Player_gauge_timer",
+                           "Pchr_ride_status_get",
+                           "GeoObj_release",
+                           "Scene_reset_all",
+                           "Ranking_load",
+                           "Name_entry_clear",
+                           "MenuSprite_draw_frame",
+                           "Pchr_ride_kind_of",
+                           "DigGeoEffect",
+                           "DigGeoEffect2",
+                           "Geo_maps_restore",
+                           "Player_gauge_add",
+                           "Hit_reset",
+                           "Hit_frame",
+                           "Spawn_script_set",
+                           "Spawn_table_check",
                            "Spawn_record_run"})
     EXPECT_EQ(countLines(std::string(name) + " not built\n"), 1) << name;
 }

@@ -23,7 +23,7 @@ class ServiceTest : public WorldTest {
     }
   }
   static void players(uint8_t mask, int16_t x1, int16_t x2) {
-    World_links().playersInPlay = mask;
+    Players_in_play_mask = mask;
     Pos_init(Player_Tasks[0].posLink, &Map_frame, x1, 0);
     Pos_init(Player_Tasks[1].posLink, &Map_frame, x2, 0);
   }
@@ -172,7 +172,7 @@ TEST_F(ServiceTest, PlayerQueries) {
 }
 
 TEST_F(ServiceTest, GroundAndAirComeFromTheFlagsAndThePad) {
-  World_links().playersInPlay = 3;
+  Players_in_play_mask = 3;
   TASK* p = &Player_Tasks[1];
   p->work[1] = 0;  // its port: pad 0
   p->drawFlags = 0x80;

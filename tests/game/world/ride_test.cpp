@@ -117,9 +117,9 @@ TEST_F(RideTest, BoxesFollowTheirOwnersAndTheMoversFloor) {
   EXPECT_EQ(Map_regs.dy, px(-8));
   EXPECT_EQ(check(px(95), px(70), 0, px(-14), &floor), 0);
   // Stopped time and a killed mover meet nothing.
-  World_links().timeStopped = 255;
+  Stage_flags = 0;  // the stage time stands
   EXPECT_EQ(check(px(92), px(60), 0, px(-4)), 0);
-  World_links().timeStopped = 0;
+  Stage_flags = kStageTime;
   TASK* dead = mover(0, 0);
   dead->drawFlags2 |= 0x80;
   Map_regs = MAP_REGS{};

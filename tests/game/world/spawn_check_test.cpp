@@ -225,7 +225,7 @@ class SpawnFuzz : public SpawnTest {
     Spawn_script_set(buffer.data(), static_cast<uint16_t>(rng() % 2 ? 0 : rng() % 1500));
     for (int f = 0; f < 100; ++f) {
       World_links().progress = static_cast<uint16_t>(World_links().progress + rng() % 40);
-      World_links().playersInPlay = static_cast<uint8_t>(rng() % 4);
+      Players_in_play_mask = static_cast<uint8_t>(rng() % 4);
       Pos_stamp_toggle();
       runPass();
     }

@@ -132,7 +132,7 @@ TEST_F(SpawnTest, ThePlayerVariables) {
   EXPECT_EQ(Spawn_var(13), 0);
   EXPECT_EQ(Spawn_var(14), 255);
   for (int v = 16; v < 22; ++v) EXPECT_EQ(Spawn_var(v), 0) << v;  // nobody present
-  World_links().playersInPlay = 3;
+  Players_in_play_mask = 3;
   Pos_init(Player_Tasks[0].posLink, &Map_frame, 100, 200);
   Pos_init(Player_Tasks[1].posLink, &Map_frame, 200, 20);
   gCoreHooks.Pchr_ride_status_get = [](int n, RIDE_STATUS* s) { s->kind = n == 1 ? 2 : 0; };
@@ -145,7 +145,7 @@ TEST_F(SpawnTest, ThePlayerVariables) {
   EXPECT_EQ(Spawn_var(18), 255);
   EXPECT_EQ(Spawn_var(21), 255);
   // With the x margin at 300 both are below it; only player 2 is present now.
-  World_links().playersInPlay = 2;
+  Players_in_play_mask = 2;
   Spawn_margins_set(300, 10);
   EXPECT_EQ(Spawn_var(16), 255);
   EXPECT_EQ(Spawn_var(20), 255);  // y 20 is not below 10: neither

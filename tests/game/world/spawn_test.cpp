@@ -8,7 +8,12 @@
 #include "game/core/hooks.h"
 #include "game/core/random.h"
 #include "game/core/shared.h"
+#include "game/core/stage.h"
 #include "game/data/enemy_kind.h"
+#include "game/world/geo_obj.h"
+#include "game/world/hits.h"
+#include "game/world/ladder.h"
+#include "game/world/world_hooks.h"
 #include "tests/game/world/spawn_fixture.h"
 
 namespace {
@@ -406,6 +411,26 @@ TEST_F(SpawnTest, TheScrollScriptSpawnsThroughTheHookSlot) {
   const uint8_t far[] = {8, 10, 2, 0, 5, 0, 6, 0, 0xEB, 0};
   hook::Spawn_record_run(far);
   EXPECT_EQ(tasksNamed("*(eidP + eid)").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stage flow's own objects of the event tables come with the world's
+// registrations; the stage flow's calls of the world go to the world.
+TEST(WorldHooks, TheStageFlowsEnemyIdsAndTheWorldsStageServicesAreRegistered) {
+  Enemy_task_table_reset();
+  Core_hooks_reset();
+  World_hooks_install();
+  EXPECT_EQ(Enemy_task_of(0xDB), Time_add_task);
+  EXPECT_EQ(Enemy_task_of(0xDC), Bgm_fade_task);
+  EXPECT_EQ(Enemy_task_of(0xDD), DEMO_NEXT_TASK);
+  EXPECT_EQ(gCoreHooks.Hit_kill_all, Hit_kill_all);
+  EXPECT_EQ(gCoreHooks.Ladder_frame, Ladder_frame);
+  EXPECT_EQ(gCoreHooks.GeoObj_reset, GeoObj_reset);
+  Enemy_task_table_reset();
+  Core_hooks_reset();
 }
 
 }  // namespace

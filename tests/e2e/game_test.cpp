@@ -187,8 +187,11 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
   const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
   std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_DEMO_SOURCE) +
                             "/progdata.txt " + content + "banks.txt " + content + "screens.txt\n";
-  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm",
-                           "cmp_all.pak", "kz6_fix_256x256.pvr"}) {
+  // The boot's files and the screens' texture sets, which the system task's
+  // title and select read.
+  for (const char* file :
+       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm", "cmp_all.pak",
+        "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"}) {
     std::string source = content + "game/" + file;
     if (const auto it = files.find(file); it != files.end()) {
       source = disc + "/" + file;

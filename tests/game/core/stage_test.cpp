@@ -5,8 +5,9 @@
 #include <algorithm>
 
 #include "game/core/boot.h"
+#include "game/core/credit.h"
 #include "game/core/overlay.h"
-#include "game/core/text_links.h"
+#include "game/core/textlayer.h"
 #include "glue/kit_files.h"
 #include "tests/game/core/stage_fixture.h"
 #include "tests/game/core/world_fixture.h"
@@ -231,6 +232,10 @@ TEST_F(StageRoadTest, WipesThatCannotBeMadeCompleteAtOnce) {
   stage(0, 0, {areaOf(3, 5, 0, 0, 0)});
   Map_frame.absX = 40 << 16;
   Map_frame.absY = 8 << 16;
+  // No record is left for the wipes (nor the load tasks).
+  Task_restart(&Entry_Tasks[0], core_test::noStep);
+  while (Task_make(&Entry_Tasks[0], core_test::noStep, 0, "filler") != &DummyTask) {
+  }
   startStage(0);
   ASSERT_GE(framesUntil(playing, 10), 0);
   EXPECT_TRUE(kz6test::logged("WIPE_L_SET_TASK not made: the transition completes at once"));

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "game/core/boot.h"
-#include "game/core/text_links.h"
+#include "game/core/credit.h"
 #include "tests/game/core/stage_fixture.h"
 #include "tests/support/progdata_fixture.h"
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/common/fatal.h"
+#include "game/core/hooks.h"
 #include "game/core/task.h"
 #include "glue/kit_misc.h"
 
@@ -67,6 +68,8 @@ void Anim_call_table_init() {
   Anim_call_register(27, kOwnerCore, "Anime_skip2", 2, Anime_skip);
   for (uint32_t none : {24u, 25u, 26u, 29u, 205u, 230u})
     Anim_call_register(none, kOwnerCore, "Anime_call_none", 0, Anime_skip);
+  // The subsystems' rows; a program without them plays their calls as "not built".
+  if (gCoreHooks.Anim_calls_register) gCoreHooks.Anim_calls_register();
 }
 
 void Anim_call_register(uint32_t index, uint8_t owner, const char* name, int operandBytes, AnimCallRoutine routine) {

@@ -84,16 +84,24 @@ enum Slot {
 };
 bool gReported[kSlots];
 
-// The empty slot's one line.
 template <class Fn>
 bool missing(Fn* fn, Slot slot, const char* name) {
-  if (fn) return false;
-  if (!gReported[slot]) {
-    gReported[slot] = true;
+  return Hook_missing(fn != nullptr, &gReported[slot], name);
+}
+
+}  // namespace
+
+bool Hook_missing(bool filled, bool* reported, const char* name) {
+  if (filled) return false;
+  // The empty slot's one line.
+  if (!*reported) {
+    *reported = true;
     logPrintf("%s not built\n", name);
   }
   return true;
 }
+
+namespace {
 
 // A slot's call, or nothing while it is empty.
 template <class... P, class... A>

@@ -151,6 +151,9 @@ struct CoreHooks {
   void (*GeoObj_frame)() = nullptr;
   // The stage's x and y clamp switches of the player movers off (every area).
   void (*Stage_clamps_clear)() = nullptr;
+  // The subsystems' rows of the animation-call table, registered again at
+  // every Anim_call_table_init (which empties the table); may stay empty.
+  void (*Anim_calls_register)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -243,6 +246,10 @@ void GeoObj_reset();
 void GeoObj_frame();
 void Stage_clamps_clear();
 }  // namespace hook
+
+// true (and "NAME not built" logged the first time) when the slot is empty;
+// for the other subsystems' own slot tables.
+bool Hook_missing(bool filled, bool* reported, const char* name);
 
 // Empties every slot and forgets which were reported (tests).
 void Core_hooks_reset();

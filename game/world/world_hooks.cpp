@@ -9,6 +9,7 @@
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
 #include "game/world/ladder.h"
+#include "game/world/item.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
@@ -56,4 +57,5 @@ void World_hooks_install() {
   gCoreHooks.GeoObj_frame = GeoObj_frame;
   // The stage flow's own objects of the event tables.
   for (const STAGE_ENEMY_TASK& t : Stage_enemy_tasks) Enemy_task_register(t.id, t.function);
+  Items_install();
 }

@@ -1,0 +1,115 @@
+#include "game/world/item_links.h"
+
+#include <cmath>
+
+#include "game/common/wrap.h"
+#include "game/core/hooks.h"
+#include "game/core/render.h"
+
+PlayerServices gPlayerServices;
+
+namespace {
+
+enum Slot { kBody, kWeapon, kBombGive, kBombAdd, kAmmo, kRepair, kWeaponGet, kPopup, kPopupReset, kAirDrag, kSlots };
+bool gReported[kSlots];
+
+template <class Fn>
+bool missing(Fn* fn, Slot slot, const char* name) {
+  return Hook_missing(fn != nullptr, &gReported[slot], name);
+}
+
+ItemLinks& links() {
+  static ItemLinks state;
+  return state;
+}
+
+}  // namespace
+
+namespace player {
+
+bool Player_body_get(int n, TASK** body, HIT_BOX* box) {
+  if (missing(gPlayerServices.Player_body_get, kBody, "Player_body_get")) return false;
+  return gPlayerServices.Player_body_get(n, body, box);
+}
+uint8_t Player_give_weapon(int n, int weapon) {
+  if (missing(gPlayerServices.Player_give_weapon, kWeapon, "Player_give_weapon")) return 0;
+  return gPlayerServices.Player_give_weapon(n, weapon);
+}
+uint8_t Player_bomb_give(int n, int bomb) {
+  if (missing(gPlayerServices.Player_bomb_give, kBombGive, "Player_bomb_give")) return 0;
+  return gPlayerServices.Player_bomb_give(n, bomb);
+}
+uint8_t Player_bomb_add(int n, int count, int* kind) {
+  if (missing(gPlayerServices.Player_bomb_add, kBombAdd, "Player_bomb_add")) return 0;
+  return gPlayerServices.Player_bomb_add(n, count, kind);
+}
+uint8_t Player_ammo_add(int n, int count) {
+  if (missing(gPlayerServices.Player_ammo_add, kAmmo, "Player_ammo_add")) return 0;
+  return gPlayerServices.Player_ammo_add(n, count);
+}
+uint8_t Player_repair(int n, int amount) {
+  if (missing(gPlayerServices.Player_repair, kRepair, "Player_repair")) return 0;
+  return gPlayerServices.Player_repair(n, amount);
+}
+int Player_weapon_get(int n) {
+  if (missing(gPlayerServices.Player_weapon_get, kWeaponGet, "Player_weapon_get")) return 0;
+  return gPlayerServices.Player_weapon_get(n);
+}
+TASK* Popup_score(int n, const uint32_t* score, int16_t* index) {
+  if (missing(gPlayerServices.Popup_score, kPopup, "Popup_score")) return &DummyTask;
+  return gPlayerServices.Popup_score(n, score, index);
+}
+void Popup_counter_reset() {
+  if (!missing(gPlayerServices.Popup_counter_reset, kPopupReset, "Popup_counter_reset"))
+    gPlayerServices.Popup_counter_reset();
+}
+void Obj_air_drag(TASK* task) {
+  if (!missing(gPlayerServices.Obj_air_drag, kAirDrag, "Obj_air_drag")) gPlayerServices.Obj_air_drag(task);
+}
+
+}  // namespace player
+
+void Player_services_reset() {
+  gPlayerServices = PlayerServices{};
+  for (bool& r : gReported) r = false;
+}
+
+ItemLinks& Item_links() { return links(); }
+void Item_links_reset() { links() = ItemLinks{}; }
+
+uint8_t Stage_end() { return links().stageEnd; }
+uint8_t Front_play_mode() { return links().playMode; }
+
+uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
+  const TASK_POS& p = *task->posLink;
+  const int16_t ax = Int16of(p.absX), ay = Int16of(p.absY);
+  const int16_t mx = static_cast<int16_t>(ax - Int16of(p.prevX)), my = static_cast<int16_t>(ay - Int16of(p.prevY));
+  int16_t bx = box.x, by = box.y;
+  if (task->drawFlags & 1) bx = static_cast<int16_t>(-(bx + box.w));
+  if (task->drawFlags & 2) by = static_cast<int16_t>(-(by + box.h));
+  const int16_t x0 = static_cast<int16_t>(ax + bx), x1 = static_cast<int16_t>(x0 + box.w);
+  const int16_t y0 = static_cast<int16_t>(ay + by), y1 = static_cast<int16_t>(y0 + box.h);
+  const ItemLinks& l = links();
+  if (my > 0 && y0 > l.highY) return 255;
+  if (my < 0 && y1 + (View.visibleTop - View.visibleBottom - 240) < l.lowY) return 255;
+  if (mx > 0 && x0 > l.highX) return 255;
+  if (mx < 0 && x1 + (View.visibleRight - View.visibleLeft - 320) < l.lowX) return 255;
+  return 0;
+}
+
+int16_t Item_sine(int a) {
+  static const auto table = [] {
+    struct T {
+      int16_t v[256];
+    } t{};
+    for (int i = 0; i < 256; ++i) t.v[i] = static_cast<int16_t>(std::lround(256.0 * std::sin(2 * M_PI * i / 256.0)));
+    return t;
+  }();
+  return table.v[a & 255];
+}
+
+void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y) {
+  const int32_t s = static_cast<int16_t>(speed >> 8);
+  *x = Mul32(s, Item_sine(angle + 64));
+  *y = Mul32(s, Item_sine(angle));
+}

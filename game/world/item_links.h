@@ -1,0 +1,68 @@
+// What the items call of the parts of the game built beside them or above
+// them: the stage flow's end and play mode, two geometry helpers, the sine
+// table, and the player characters' services (weapons, bombs, ammunition,
+// repair, the body that picks things up, score pop-ups, air drag).
+//
+// The player services are registration slots the player characters fill at
+// start-up. While a slot is empty its call logs "NAME not built" once and
+// answers "not given", no body, or the dummy task, so nothing is picked up
+// and every grant falls back to its score. The stage-flow and geometry
+// stand-ins answer from Item_links() until their owners land.
+#pragma once
+#include <cstdint>
+
+#include "game/core/task.h"
+#include "game/world/hit_types.h"
+
+struct PlayerServices {
+  // The task and hit box that stand for player n (the ridden vehicle or the
+  // player); false when there is none.
+  bool (*Player_body_get)(int n, TASK** body, HIT_BOX* box) = nullptr;
+  uint8_t (*Player_give_weapon)(int n, int weapon) = nullptr;
+  uint8_t (*Player_bomb_give)(int n, int bomb) = nullptr;
+  // Adds count bombs of the player's kind, reported in *kind.
+  uint8_t (*Player_bomb_add)(int n, int count, int* kind) = nullptr;
+  uint8_t (*Player_ammo_add)(int n, int count) = nullptr;
+  uint8_t (*Player_repair)(int n, int amount) = nullptr;
+  int (*Player_weapon_get)(int n) = nullptr;
+  // The score pop-up above player n; its index for the place offsets.
+  TASK* (*Popup_score)(int n, const uint32_t* score, int16_t* index) = nullptr;
+  void (*Popup_counter_reset)() = nullptr;
+  void (*Obj_air_drag)(TASK* task) = nullptr;
+};
+extern PlayerServices gPlayerServices;
+
+namespace player {
+bool Player_body_get(int n, TASK** body, HIT_BOX* box);
+uint8_t Player_give_weapon(int n, int weapon);
+uint8_t Player_bomb_give(int n, int bomb);
+uint8_t Player_bomb_add(int n, int count, int* kind);
+uint8_t Player_ammo_add(int n, int count);
+uint8_t Player_repair(int n, int amount);
+int Player_weapon_get(int n);
+TASK* Popup_score(int n, const uint32_t* score, int16_t* index);
+void Popup_counter_reset();
+void Obj_air_drag(TASK* task);
+}  // namespace player
+// Every slot emptied and its report forgotten (tests).
+void Player_services_reset();
+
+// ---- stand-ins of the stage flow, the screens and the geometry helpers ----
+uint8_t Stage_end();        // non-zero once the stage has ended
+uint8_t Front_play_mode();  // the screens' play mode (1: the weapon kinds 1 and 12 become 23)
+// 255 when the object has passed the scroll extents in the direction it
+// moved this frame.
+uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
+// (speed × cos, speed × sin), 16.16, the speed cut to signed 16 bits of 1/256.
+void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y);
+// 256 × sin(2πa/256): 1.0 = 256, cosine = entry a + 64.
+int16_t Item_sine(int a);
+
+struct ItemLinks {
+  uint8_t stageEnd = 0;
+  uint8_t playMode = 0;
+  // The scroll extents Stage_out_dir tests against (integer map pixels).
+  int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
+};
+ItemLinks& Item_links();
+void Item_links_reset();

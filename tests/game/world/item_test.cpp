@@ -1,0 +1,396 @@
+// Items: start types, lifetime and blink, the pickup test, grants, chain and
+// pop-ups with stub player services, the bounce, and a few forms.
+#include "game/world/item.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "game/core/anim_call.h"
+#include "game/core/game_work.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/data/objdata.h"
+#include "game/world/item_forms.h"
+#include "game/world/item_links.h"
+#include "game/world/obj_service.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/progdata_fixture.h"
+
+namespace {
+
+using world_test::art;
+using world_test::logged;
+using world_test::px;
+using world_test::setLayer;
+using world_test::WorldTest;
+
+const uint8_t kLoaded[1] = {1};
+const char* const kLevel =
+    "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## "
+    "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##";
+
+// The score's low eight digits as a number.
+uint32_t scoreOf(int n) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v * 100 + (Game_Work.score[n][i] >> 4) * 10 + (Game_Work.score[n][i] & 15);
+  return v;
+}
+
+struct Stubs {
+  bool weapon = false, bombs = false, popup = true;
+  std::vector<std::string> texts;
+  int popups = 0;
+  HIT_BOX body{-8, 0, 16, 32};
+};
+Stubs* gStubs;
+
+class ItemTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Anim_call_table_init();
+    Pal_init();
+    Item_links_reset();
+    Player_services_reset();
+    Items_reset_reports();
+    for (auto& c : Item_chain) c = ITEM_CHAIN{};
+    for (auto& s : Game_Work.score)
+      for (uint8_t& b : s) b = 0;
+    gStubs = &stubs_;
+    // Banks 2 and 3: every animation holds, except those a test names.
+    kz6test::ProgDataFixture f;
+    for (int bank : {2, 3}) {
+      std::vector<std::string> s(172, "hold");
+      for (const auto& [n, text] : scripts_[bank]) s[n] = text;
+      f.scripts[bank] = s;
+    }
+    ASSERT_EQ(f.install(), "");
+    for (int bank : {2, 3}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
+    }
+    for (int n = 0; n < 2; ++n) {
+      Player_Tasks[n].step = world_test::noStep;
+      Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
+    }
+    gPlayerServices.Player_body_get = [](int n, TASK** body, HIT_BOX* box) {
+      *body = &Player_Tasks[n];
+      *box = gStubs->body;
+      return true;
+    };
+    gPlayerServices.Player_give_weapon = [](int, int) -> uint8_t { return gStubs->weapon; };
+    gPlayerServices.Player_bomb_give = [](int, int) -> uint8_t { return gStubs->bombs; };
+    gPlayerServices.Popup_score = [](int, const uint32_t*, int16_t* index) {
+      *index = 1;
+      ++gStubs->popups;
+      return gStubs->popup ? Task_make(&Object_Parent, world_test::noStep, 0, "popup") : &DummyTask;
+    };
+    gCoreHooks.Popup_text = [](const char* text, int, int16_t*) {
+      gStubs->texts.push_back(text);
+      return &DummyTask;
+    };
+  }
+  void TearDown() override {
+    for (int b = 0; b < kObjBankRows; ++b) Obj_bank_row_clear(b);
+    Prog_data().clear();
+    WorldTest::TearDown();
+  }
+
+  static TASK* item(uint16_t kind, uint16_t startType, int16_t x = 100, int16_t y = 100, uint16_t lifetime = 0) {
+    ITEM_CREATE c{};
+    c.kind = kind;
+    c.startType = startType;
+    c.lifetime = lifetime;
+    TASK* t = Item_make(c);
+    Obj_set_pos(t, x, y);
+    return t;
+  }
+  static void playerAt(int n, int16_t x, int16_t y) {
+    World_links().playersInPlay |= static_cast<uint8_t>(1 << n);
+    Pos_init(Player_Tasks[n].posLink, &Map_frame, x, y);
+  }
+  // One stage frame: the terrain's services, the items' pickup boxes, the ring.
+  static void frame() {
+    frameStart();
+    Item_frame();
+    runPass();
+  }
+
+  Stubs stubs_;
+  std::map<int, std::map<int, std::string>> scripts_;
+};
+
+TEST_F(ItemTest, LifetimeRunsOutThenBlinksThirtySixFrames) {
+  struct Case {
+    uint16_t lifetime;
+    int blinkFrame, endFrame;
+  };
+  for (const Case c : {Case{0, 600, 636}, Case{1, 1, 37}, Case{50, 50, 86}}) {
+    TASK* t = item(31, 1, 100, 100, c.lifetime);  // a static medal
+    const TaskRef ref = Task_ref(t);
+    int blink = -1, end = -1;
+    for (int f = 1; f <= 700 && end < 0; ++f) {
+      frame();
+      TASK* live = Task_from(ref);
+      if (!live)
+        end = f;
+      else if (blink < 0 && (live->drawFlags2 & 8))
+        blink = f;
+    }
+    EXPECT_EQ(blink, c.blinkFrame) << c.lifetime;
+    EXPECT_EQ(end, c.endFrame) << c.lifetime;
+  }
+}
+
+TEST_F(ItemTest, TheStageEndStartsTheBlinkOnceAndAFloatingItemNeverBlinks) {
+  TASK* still = item(31, 1);
+  TASK* floating = item(31, 3);
+  const TaskRef s = Task_ref(still), fl = Task_ref(floating);
+  for (int f = 0; f < 10; ++f) frame();
+  Item_links().stageEnd = 1;
+  frame();
+  ASSERT_TRUE(Task_from(s));
+  EXPECT_TRUE(Task_from(s)->drawFlags2 & 8);
+  EXPECT_EQ(Item_work(Task_from(s))->lifetime, 36);
+  // The latch holds: the blink runs its course once.
+  for (int f = 0; f < 35; ++f) frame();
+  EXPECT_TRUE(Task_from(s));
+  frame();
+  EXPECT_FALSE(Task_from(s));
+  ASSERT_TRUE(Task_from(fl));
+  EXPECT_FALSE(Task_from(fl)->drawFlags2 & 8);
+  EXPECT_EQ(Item_work(Task_from(fl))->lifetime, 0);
+}
+
+TEST_F(ItemTest, AFreshItemWaitsFiveFramesARestartedOneNone) {
+  playerAt(0, 100, 96);
+  TASK* t = item(31, 1);
+  const TaskRef ref = Task_ref(t);
+  int taken = -1;
+  for (int f = 1; f <= 10 && taken < 0; ++f) {
+    frame();
+    if (!Task_from(ref)) taken = f;
+  }
+  // Five services count the delay down; the sixth finds the player (its
+  // previous position is the one of the frame before).
+  EXPECT_EQ(taken, 6);
+  EXPECT_EQ(scoreOf(0), 500u);
+
+  TASK* r = item(31, 1, 300, 100);
+  frame();
+  Item_restart(r, 47, 0);  // a jewel, at once takeable
+  EXPECT_EQ(Item_work(r)->pickupDelay, 0);
+  EXPECT_EQ(Item_work(r)->creator, -1);
+}
+
+TEST_F(ItemTest, BothPlayersTouchingTheNearerTakesItATieIsAboutEven) {
+  int wins[3] = {};
+  for (int run = 0; run < 1000; ++run) {
+    Rand_init(static_cast<uint16_t>(run + 1));
+    TASK* t = item(31, 1);
+    frame();
+    t->posLink->prevX = t->posLink->absX;
+    t->posLink->prevY = t->posLink->absY;
+    Item_Pickup_Box[0] = {92, 90, 16, 32};
+    Item_Pickup_Box[1] = {108, 90, 16, 32};  // |92 − 100| = |108 − 100|
+    ++wins[Item_touch(t)];
+    Task_kill(t);
+  }
+  EXPECT_EQ(wins[0], 0);
+  EXPECT_GT(wins[1], 430);
+  EXPECT_GT(wins[2], 430);
+
+  TASK* t = item(31, 1);
+  frame();
+  t->posLink->prevX = t->posLink->absX;
+  t->posLink->prevY = t->posLink->absY;
+  Item_Pickup_Box[0] = {90, 90, 16, 32};
+  Item_Pickup_Box[1] = {99, 90, 16, 32};
+  EXPECT_EQ(Item_touch(t), 2);
+  Item_Pickup_Box[1].x = -0x8000;
+  EXPECT_EQ(Item_touch(t), 1);
+}
+
+TEST_F(ItemTest, APointItemIsTakenInsideTheBoxButNotOnItsLeftOrBottomEdge) {
+  TASK* t = item(31, 1, 100, 100);
+  frame();
+  t->posLink->prevX = t->posLink->absX;
+  t->posLink->prevY = t->posLink->absY;
+  struct Case {
+    HIT_BOX box;
+    uint8_t touched;
+  };
+  for (const Case c : {Case{{90, 90, 20, 20}, 1}, Case{{100, 90, 20, 20}, 0}, Case{{80, 90, 20, 20}, 1},
+                       Case{{90, 100, 20, 20}, 0}, Case{{90, 80, 20, 20}, 1}, Case{{79, 90, 20, 20}, 0}})
+    EXPECT_EQ(Item_point_touch(t, &c.box), c.touched) << c.box.x << "," << c.box.y;
+}
+
+TEST_F(ItemTest, GrantsFallBackToTheScoreAndCoinsChain) {
+  // A weapon the player cannot take: 1000 instead.
+  Item_grant(0, 1);
+  EXPECT_EQ(scoreOf(0), 1000u);
+  stubs_.weapon = true;
+  Item_grant(0, 1);
+  EXPECT_EQ(scoreOf(0), 1000u);
+  // Bombs given: the caption, no score.
+  stubs_.bombs = true;
+  Item_grant(1, 18);
+  EXPECT_EQ(stubs_.texts, std::vector<std::string>{"BOMB"});
+  EXPECT_EQ(scoreOf(1), 0u);
+  // Coins back to back, the timer running.
+  uint32_t last = 0;
+  std::vector<uint32_t> steps;
+  for (int i = 0; i < 12; ++i) {
+    Item_grant(1, 27);
+    steps.push_back(scoreOf(1) - last);
+    last = scoreOf(1);
+    Item_frame();
+  }
+  EXPECT_EQ(steps, (std::vector<uint32_t>{10, 20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 6400, 6400}));
+  for (int i = 0; i < 15; ++i) Item_frame();
+  Item_grant(1, 27);
+  EXPECT_EQ(scoreOf(1) - last, 10u);
+  // A refused pop-up still scores; CHICK scores nothing and makes no pop-up.
+  stubs_.popup = false;
+  const int popups = stubs_.popups;
+  Item_grant(0, 31);
+  EXPECT_EQ(scoreOf(0), 1500u);
+  EXPECT_EQ(stubs_.popups, popups + 1);
+  Item_grant(0, 64);
+  EXPECT_EQ(scoreOf(0), 1500u);
+  EXPECT_EQ(stubs_.popups, popups + 1);
+}
+
+TEST_F(ItemTest, WithoutPlayerServicesNothingIsPickedUpAndEachLogsOnce) {
+  Player_services_reset();
+  playerAt(0, 100, 96);
+  TASK* t = item(31, 1);
+  const TaskRef ref = Task_ref(t);
+  for (int f = 0; f < 10; ++f) frame();
+  EXPECT_TRUE(Task_from(ref));
+  EXPECT_EQ(Item_Pickup_Box[0].x, -0x8000);
+  Item_grant(0, 1);
+  Item_grant(0, 1);
+  EXPECT_EQ(scoreOf(0), 2000u);
+  EXPECT_EQ(kz6test::timesLogged("Player_give_weapon not built"), 1);
+  EXPECT_EQ(kz6test::timesLogged("Player_body_get not built"), 1);
+}
+
+TEST_F(ItemTest, AnUnknownStartTypeEndsTheTaskAndLogsOnce) {
+  const uint16_t before = Task_free_count;
+  item(31, 6);
+  item(31, 9);
+  frame();
+  EXPECT_EQ(Task_free_count, before);
+  // The item made last runs first (a new child goes right behind its parent).
+  EXPECT_EQ(kz6test::timesLogged("Item_Task: unknown start type"), 1);
+  EXPECT_TRUE(logged("Item_Task: unknown start type 9"));
+  // Kind 0 and kinds past 91 end at once too.
+  item(0, 1);
+  item(200, 1);
+  frame();
+  EXPECT_EQ(Task_free_count, before);
+}
+
+TEST_F(ItemTest, ABounceOnLevelGroundReflectsScalesAndCuts) {
+  setLayer(0, art({kLevel}), 0, 0);
+  struct Case {
+    int32_t vx, vy;
+    uint16_t kind;  // its form's factor
+    int32_t wantX, wantY;
+  };
+  // A president (form 29: bounce class 0, factor 64, gravity −0xC000) lands
+  // from just above the ground: (vx, −(vy + g)) × 64 / 256, a component of
+  // at most 0xBFFF cut, then friction takes vx / 8.
+  const Case cases[] = {
+      {0x40000, -0x40000, 28, 0x10000 - 0x2000, 0x13000},
+      {0x80000, -0x80000, 28, 0x20000 - 0x4000, 0x23000},
+      {0x20000, -0x20000, 28, 0, 0},  // (0x8000, 0xB000): both cut
+  };
+  for (const Case& c : cases) {
+    TASK* t = item(c.kind, 0, 100, 10);
+    frame();
+    Pos_init(t->posLink, &Map_frame, 100, 9);
+    t->posLink->vx = c.vx;
+    t->posLink->vy = c.vy;
+    t->drawFlags &= static_cast<uint8_t>(~0x80);
+    Pos_update(t);
+    Item_bounce(t);
+    EXPECT_EQ(t->posLink->vx, c.wantX) << c.vx << "," << c.vy;
+    EXPECT_EQ(t->posLink->vy, c.wantY) << c.vx << "," << c.vy;
+    EXPECT_TRUE(t->drawFlags & 0x80);
+    Task_kill(t);
+  }
+}
+
+TEST_F(ItemTest, ARouletteBoxChangesEverySixteenFrames) {
+  TASK* t = item(25, 1);
+  std::vector<int> changes;
+  uint16_t kind = 0;
+  frame();
+  for (int f = 2; f <= 50; ++f) {
+    frame();
+    ITEM_WORK* w = Item_work(t);
+    EXPECT_GE(w->kind, 1);
+    EXPECT_LE(w->kind, 10);
+    if (w->roulette % 128 == 0 && f > 2) changes.push_back(f);
+    kind = w->kind;
+  }
+  (void)kind;
+  ASSERT_GE(changes.size(), 2u);
+  EXPECT_EQ(changes[1] - changes[0], 16);
+  EXPECT_EQ(t->objectId, 194);
+  EXPECT_TRUE(Item_work(t)->itemFlags & kItemNoZoom);
+}
+
+TEST_F(ItemTest, ATakenWeaponBoxShowsPaletteBTwoFramesAndLeavesAPuff) {
+  stubs_.weapon = true;
+  TASK* t = item(2, 1);
+  const TaskRef ref = Task_ref(t);
+  for (int f = 0; f < 5; ++f) frame();
+  const uint8_t a = t->slotList[0], b = t->slotList[1];
+  EXPECT_EQ(t->palSlot, a);
+  playerAt(0, 100, 96);
+  frame();  // taken
+  ASSERT_TRUE(Task_from(ref));
+  EXPECT_EQ(t->palSlot, b);
+  bool puff = false;
+  for (TASK* r : core_test::ringFromHead()) puff |= r->name && std::string(r->name) == "Erase_Efct_Task";
+  EXPECT_TRUE(puff);
+  frame();
+  EXPECT_TRUE(Task_from(ref));
+  frame();
+  EXPECT_FALSE(Task_from(ref));
+}
+
+TEST_F(ItemTest, ACanChangesOnlyAfter120FramesOnTheGround) {
+  scripts_[3][131] = "wait 2 end";  // the can's second animation
+  TearDown();
+  SetUp();
+  setLayer(0, art({kLevel}), 0, 0);
+  TASK* floating = item(65, 3, 100, 60);
+  TASK* can = item(65, 2, 100, 8);
+  const TaskRef f = Task_ref(floating);
+  for (int i = 0; i < 119; ++i) frame();
+  EXPECT_EQ(Item_work(can)->kind, 65);
+  for (int i = 0; i < 6; ++i) frame();
+  EXPECT_EQ(Item_work(can)->kind, 86);
+  ASSERT_TRUE(Task_from(f));
+  EXPECT_EQ(Item_work(Task_from(f))->kind, 65);
+}
+
+TEST_F(ItemTest, GroundSpeedCallFollowsTheMirror) {
+  TASK* t = item(45, 1);
+  frame();
+  const uint8_t ops[2] = {0x00, 0x01};
+  t->drawFlags |= 1;
+  Anim_call(t, 45, ops, 2);
+  EXPECT_EQ(t->groundSpeed, 0x10000);
+  t->drawFlags &= static_cast<uint8_t>(~1);
+  Anim_call(t, 45, ops, 2);
+  EXPECT_EQ(t->groundSpeed, -0x10000);
+}
+
+}  // namespace

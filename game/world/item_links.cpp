@@ -5,6 +5,7 @@
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/render.h"
+#include "game/core/shared.h"
 
 PlayerServices gPlayerServices;
 
@@ -80,15 +81,39 @@ void Item_links_reset() { links() = ItemLinks{}; }
 uint8_t Stage_end() { return links().stageEnd; }
 uint8_t Front_play_mode() { return links().playMode; }
 
-uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
+namespace {
+// The box placed on the task: its edges in integer map pixels.
+struct Placed {
+  int16_t x0, x1, y0, y1;
+};
+Placed place(const TASK* task, const HIT_BOX& box) {
   const TASK_POS& p = *task->posLink;
-  const int16_t ax = Int16of(p.absX), ay = Int16of(p.absY);
-  const int16_t mx = static_cast<int16_t>(ax - Int16of(p.prevX)), my = static_cast<int16_t>(ay - Int16of(p.prevY));
   int16_t bx = box.x, by = box.y;
   if (task->drawFlags & 1) bx = static_cast<int16_t>(-(bx + box.w));
   if (task->drawFlags & 2) by = static_cast<int16_t>(-(by + box.h));
-  const int16_t x0 = static_cast<int16_t>(ax + bx), x1 = static_cast<int16_t>(x0 + box.w);
-  const int16_t y0 = static_cast<int16_t>(ay + by), y1 = static_cast<int16_t>(y0 + box.h);
+  const int16_t x0 = static_cast<int16_t>(Int16of(p.absX) + bx), y0 = static_cast<int16_t>(Int16of(p.absY) + by);
+  return Placed{x0, static_cast<int16_t>(x0 + box.w), y0, static_cast<int16_t>(y0 + box.h)};
+}
+}  // namespace
+
+uint8_t Screen_out(const TASK* task, const HIT_BOX& box) {
+  const auto [x0, x1, y0, y1] = place(task, box);
+  const int cx = Int16of(Camera_x), cy = Int16of(Camera_y);
+  if (y0 > cy + View.visibleTop + 16 || y1 < cy + View.visibleBottom - 16) return 255;
+  if (x0 > cx + View.visibleRight + 16 || x1 < cx + View.visibleLeft - 16) return 255;
+  return 0;
+}
+
+void Water_palettes_get(uint16_t* splash, uint16_t* column) {
+  *splash = links().splashPalette;
+  *column = links().columnPalette;
+}
+
+uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
+  const TASK_POS& p = *task->posLink;
+  const int16_t mx = static_cast<int16_t>(Int16of(p.absX) - Int16of(p.prevX));
+  const int16_t my = static_cast<int16_t>(Int16of(p.absY) - Int16of(p.prevY));
+  const auto [x0, x1, y0, y1] = place(task, box);
   const ItemLinks& l = links();
   if (my > 0 && y0 > l.highY) return 255;
   if (my < 0 && y1 + (View.visibleTop - View.visibleBottom - 240) < l.lowY) return 255;

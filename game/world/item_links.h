@@ -1,6 +1,6 @@
-// What the items call of the parts of the game built beside them or above
-// them: the stage flow's end and play mode, two geometry helpers, the sine
-// table, and the player characters' services (weapons, bombs, ammunition,
+// What the items and effects call of the parts of the game built beside them
+// or above them: the stage flow's end and play mode, the geometry helpers
+// and the water palettes, the sine table, and the player characters' services (weapons, bombs, ammunition,
 // repair, the body that picks things up, score pop-ups, air drag).
 //
 // The player services are registration slots the player characters fill at
@@ -57,12 +57,18 @@ uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
 void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y);
 // 256 × sin(2πa/256): 1.0 = 256, cosine = entry a + 64.
 int16_t Item_sine(int a);
+// 255 when the box placed on the task lies wholly outside the view widened
+// by 16 pixels on every side.
+uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
+// The water-effect palettes of the current stretch: splash, column.
+void Water_palettes_get(uint16_t* splash, uint16_t* column);
 
 struct ItemLinks {
   uint8_t stageEnd = 0;
   uint8_t playMode = 0;
   // The scroll extents Stage_out_dir tests against (integer map pixels).
   int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
+  uint16_t splashPalette = 528, columnPalette = 524;  // no water
 };
 ItemLinks& Item_links();
 void Item_links_reset();

@@ -12,6 +12,7 @@
 #include "game/world/item_links.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
+#include "game/world/smokes.h"
 #include "game/world/world_links.h"
 
 namespace {
@@ -734,4 +735,6 @@ void Items_install() {
   gCoreHooks.Item_reset = Item_reset;
   gCoreHooks.Item_frame = Item_frame;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
+  gCoreHooks.DigGeoEffect = DigGeoEffect;
+  gCoreHooks.DigGeoEffect2 = DigGeoEffect2;
 }

@@ -132,7 +132,7 @@ TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   EXPECT_TRUE(World_links().digs.empty());
 }
 
-TEST_F(WorldTest, DustVariantFollowsTheHeightAndUnbuiltEffectsSaySo) {
+TEST_F(WorldTest, DustVariantFollowsTheHeight) {
   struct Case {
     int32_t y;
     uint8_t variant;
@@ -143,11 +143,17 @@ TEST_F(WorldTest, DustVariantFollowsTheHeightAndUnbuiltEffectsSaySo) {
     TASK* owner = mover(0, px(c.y));
     GEO_OBJ* g = &Geo_Obj_Table[GeoObj_set(owner, &s.map)];
     Geo_dig(g, 0, 0, 88);  // the effect point lies 4 pixels above the position
-    EXPECT_EQ(DummyTask.message[1], c.variant) << c.y;
+    // The rock piece, then the dust: each new child goes right behind its parent.
+    TASK* dust = Object_Parent.next;
+    TASK* piece = dust->next;
+    EXPECT_STREQ(dust->name, "DigGeoEffect2");
+    EXPECT_STREQ(piece->name, "DigGeoEffect");
+    EXPECT_EQ(dust->message[1], c.variant) << c.y;
+    EXPECT_EQ(piece->message[1], c.variant) << c.y;
+    Task_kill(dust);
+    Task_kill(piece);
     GeoObj_clear(owner);
   }
-  EXPECT_TRUE(world_test::logged("DigGeoEffect not built"));
-  EXPECT_TRUE(world_test::logged("DigGeoEffect2 not built"));
 }
 
 TEST_F(WorldTest, AMoverThatDigsOpensADiggableSolid) {

@@ -8,6 +8,7 @@
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
+#include "game/world/debug_spawn.h"
 #include "game/world/item.h"
 #include "game/world/item_links.h"
 #include "game/world/obj_move.h"
@@ -737,4 +738,5 @@ void Items_install() {
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   gCoreHooks.DigGeoEffect = DigGeoEffect;
   gCoreHooks.DigGeoEffect2 = DigGeoEffect2;
+  gCoreHooks.AnimeTestTask = AnimeTestTask;
 }

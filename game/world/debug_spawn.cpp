@@ -4,11 +4,14 @@
 #include "game/core/input.h"
 #include "game/core/overlay.h"
 #include "game/core/shared.h"
+#include "game/data/enemy_kind.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hit_types.h"
+#include "game/world/hits.h"
 #include "game/world/item.h"
 #include "game/world/obj_service.h"
+#include "game/world/spawn.h"
 #include "game/world/world_links.h"
 #include "glue/kit_misc.h"
 
@@ -274,11 +277,11 @@ const PORT_INPUT& tester() { return Port_input[kTesterPort]; }
 // A row whose task is not built yet spawns this: it ends at once.
 void standIn(TASK* task) { Task_exit(task); }
 
-// A hit on a target: the hit strength the damage rules leave on it.
+// Registers the target; a hit is reported once (its strength cleared).
 uint8_t targetHit(TASK* t) {
-  const uint8_t hit = t->hitStrength;
+  if (!Hit_regist(t)) return 0;
   t->hitStrength = 0;
-  return hit;
+  return 1;
 }
 
 // Index steps of a target's selection by the key-repeat word.
@@ -319,6 +322,11 @@ void spawn(const DEBUG_ENEMY_ROW& row, int index) {
   };
   PARAMS* work = Task_work<PARAMS>(t);
   for (int i = 0; i < 16 && row.params[i] != kDebugParamEnd; ++i) work->v[i] = row.params[i];
+  const uint16_t id = Enemy_id_of(row.task);
+  if (row.task && id < kEnemyIds) {
+    t->objectId = static_cast<int16_t>(id);
+    Enemy_set_kind(t);
+  }
 }
 
 struct ITEM_TARGET {

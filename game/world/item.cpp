@@ -6,6 +6,7 @@
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/hooks.h"
+#include "game/core/motion.h"
 #include "game/core/objbank.h"
 #include "game/core/overlay.h"
 #include "game/core/palette.h"
@@ -563,7 +564,7 @@ void Item_fall(TASK* task) {
       w->phase = static_cast<uint16_t>(w->phase + 0x800);
       p->vy = Add32(p->vy, w->gravity >> 1);
       const int a = std::abs(int{static_cast<int16_t>(w->phase)}) >> 8;
-      const int32_t s = Item_sine(a), c = Item_sine(a + 64);
+      const int32_t s = Sine_Table[a], c = Sine_Table[a + 64];
       const int32_t t = Mul32(-(s + c), p->vx >> 9) >> 8;
       p->vx = Add32(p->vx, Add32(Mul32(c, t), Mul32(s, t)));
     } else if (flags & 0x80) {
@@ -607,7 +608,7 @@ void Item_bounce(TASK* task) {
         p->vy = Neg32(y);
       } else {
         // The velocity mirrored at the surface line.
-        const int32_t s = Item_sine(angle), c = Item_sine(angle + 64);
+        const int32_t s = Sine_Table[angle], c = Sine_Table[angle + 64];
         const int32_t d = Sub32(Mul32(x >> 8, s), Mul32(y >> 8, c)) >> 8;
         p->vx = Sub32(Mul32(Mul32(2, d), s), x);
         p->vy = Sub32(Neg32(Mul32(Mul32(2, d), c)), y);

@@ -20,6 +20,8 @@
 
 constexpr int kItemKinds = 92;
 constexpr int kItemForms = 82;
+// The enemy id the event tables spawn items with.
+constexpr uint16_t kItemEnemyId = 0xC8;
 
 // The words a creator writes at the start of the work area (the rest is 0).
 struct ITEM_CREATE {

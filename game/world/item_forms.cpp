@@ -5,15 +5,18 @@
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
 #include "game/core/hooks.h"
+#include "game/core/motion.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
 #include "game/world/debug_spawn.h"
+#include "game/world/hits.h"
 #include "game/world/item.h"
 #include "game/world/item_links.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "game/world/smokes.h"
+#include "game/world/spawn.h"
 #include "game/world/world_links.h"
 
 namespace {
@@ -84,7 +87,7 @@ void weaponStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   if (w->rouletteFlag) {
     w->roulette = static_cast<uint16_t>(w->roulette + 8);
-    const int16_t b = Item_sine(w->roulette & 0x7F);
+    const int16_t b = Sine_Table[w->roulette & 0x7F];
     t->zoomByteX = static_cast<uint8_t>(b != 0 ? b - 1 : 0);
     if (b == 0 || b == 1) return rouletteChange(t);
   }
@@ -427,9 +430,6 @@ void landerStart(TASK* t) {
 
 void henWalkEntry(TASK* t);
 
-// A hit on the hen: its hit strength, which the damage rules set.
-uint8_t henHit(TASK* t) { return t->hitStrength != 0 ? 1 : 0; }
-
 void henTail(TASK* t) {
   if (!onGround(t) && (Rand_get() & 3) == 0) {
     TASK* f = Task_make(&Object_Parent, Hen_Feather_Task, 48, "Hen_Feather_Task");
@@ -476,7 +476,7 @@ void henFleeEntry(TASK* t) {
 
 void henWalkStep(TASK* t) {
   Item_run_routine(t);
-  if (henHit(t)) t->step = henFleeEntry;
+  if (Hit_regist(t)) t->step = henFleeEntry;
   t->hitStrength = 0;
   if (!onGround(t)) t->step = henAirEntry;
   if (t->drawFlags2 & 1) turnBack(t);
@@ -739,4 +739,5 @@ void Items_install() {
   gCoreHooks.DigGeoEffect = DigGeoEffect;
   gCoreHooks.DigGeoEffect2 = DigGeoEffect2;
   gCoreHooks.AnimeTestTask = AnimeTestTask;
+  Enemy_task_register(kItemEnemyId, Item_Task);
 }

@@ -1,9 +1,8 @@
 #include "game/world/item_links.h"
 
-#include <cmath>
-
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/motion.h"
 #include "game/core/render.h"
 #include "game/core/shared.h"
 
@@ -122,19 +121,8 @@ uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
   return 0;
 }
 
-int16_t Item_sine(int a) {
-  static const auto table = [] {
-    struct T {
-      int16_t v[256];
-    } t{};
-    for (int i = 0; i < 256; ++i) t.v[i] = static_cast<int16_t>(std::lround(256.0 * std::sin(2 * M_PI * i / 256.0)));
-    return t;
-  }();
-  return table.v[a & 255];
-}
-
 void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y) {
   const int32_t s = static_cast<int16_t>(speed >> 8);
-  *x = Mul32(s, Item_sine(angle + 64));
-  *y = Mul32(s, Item_sine(angle));
+  *x = Mul32(s, Sine_Table[angle + 64]);
+  *y = Mul32(s, Sine_Table[angle]);
 }

@@ -55,8 +55,6 @@ uint8_t Front_play_mode();  // the screens' play mode (1: the weapon kinds 1 and
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
 // (speed × cos, speed × sin), 16.16, the speed cut to signed 16 bits of 1/256.
 void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y);
-// 256 × sin(2πa/256): 1.0 = 256, cosine = entry a + 64.
-int16_t Item_sine(int a);
 // 255 when the box placed on the task lies wholly outside the view widened
 // by 16 pixels on every side.
 uint8_t Screen_out(const TASK* task, const HIT_BOX& box);

@@ -2,6 +2,7 @@
 
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
+#include "game/core/motion.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
@@ -104,7 +105,7 @@ void smokeStep(TASK* t) {
   SMOKE_WORK* w = puff(t);
   const int16_t r = static_cast<int16_t>(Rand_get());
   w->phase = static_cast<uint16_t>(r > 0 ? w->phase + (r & 0x3ff) : w->phase - (r & 0x3ff));
-  t->posLink->vx = Mul32(Item_sine(w->phase >> 8), 512);
+  t->posLink->vx = Mul32(Sine_Table[w->phase >> 8], 512);
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, w->deceleration);
   if (Anime_exec(t)) t->step = Task_exit_tree;

@@ -12,6 +12,8 @@
 #include "game/core/shared.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
+#include "game/world/item.h"
+#include "game/world/spawn.h"
 #include "tests/game/world/item_fixture.h"
 
 namespace {
@@ -95,6 +97,11 @@ TEST_F(SpawnerTest, ASpawnStandsInFrontOfPlayerOneWithTheRowsParameters) {
     EXPECT_EQ(Int16of(t->posLink->absY), 50) << c.row;
     const int16_t* w = reinterpret_cast<const int16_t*>(t->work);
     for (size_t i = 0; i < c.params.size(); ++i) EXPECT_EQ(w[i], c.params[i]) << c.row << " word " << i;
+    // Item_Task is enemy id 0xC8: the spawn takes it as its kind.
+    if (c.row == 1) {
+      EXPECT_EQ(t->objectId, 0xC8);
+      EXPECT_EQ(Enemy_task_of(0xC8), Item_Task);
+    }
     Task_kill(t);
   }
   EXPECT_EQ(kz6test::timesLogged("Tk01_Task not built"), 1);

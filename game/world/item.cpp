@@ -297,6 +297,9 @@ void Item_restart(TASK* task, uint16_t kind, uint16_t lifetime) {
   c->creator = -1;
   Pal_release(task);
   w->itemFlags |= kItemRestarted;
+  // The saved camera-relative place went with the common state: a floating
+  // item takes its present place again instead of jumping to the view's corner.
+  task->message[1] = 0;
   Item_start(task, base);
 }
 

@@ -222,3 +222,70 @@ TEST_F(EffectTest, TheFiveColumnGroupMakesFiveColumnsSixteenPixelsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// 10,000 random starts of effects, debris, items, blast bursts and smoke
+// managers over 3,000 frames: everything ends by itself and the pool's free
+// count comes back to where it began.
+TEST_F(EffectTest, ASoakOfRandomStartsLeavesThePoolAsItWas) {
+  // Every animation plays for a while and ends.
+  for (int bank : {2, 3, 23, 24})
+    for (int n = 0; n < 172; ++n) scripts_[bank][n] = "wait 12 end";
+  TearDown();
+  SetUp();
+  stubs_.popup = false;
+  // Floating items never blink: they end once they drift out of the stage.
+  Item_links().lowX = 0;
+  Item_links().highX = 320;
+  Item_links().lowY = 0;
+  Item_links().highY = 240;
+  setLayer(0, world_test::art({world_test::kLevel}), 0, 0);
+  playerAt(0, 160, 8);
+  stubs_.weapon = stubs_.bombs = true;
+  const uint16_t before = Task_free_count;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int started = 0;
+  for (int f = 0; f < 3000; ++f) {
+    for (int k = 0; k < 4 && started < 10000; ++k, ++started) {
+      const int16_t x = static_cast<int16_t>(next() % 320), y = static_cast<int16_t>(8 + next() % 200);
+      switch (next() % 4) {
+        case 0: {
+          const Effect_Name_Row& r = Effect_Name_Table[next() % kEffectNames];
+          TASK* t = Task_make(&Object_Parent, r.function, 64, r.name);
+          Obj_set_pos(t, x, y);
+          break;
+        }
+        case 1: {
+          ITEM_CREATE c{};
+          c.kind = static_cast<uint16_t>(next() % 92);
+          c.startType = static_cast<uint16_t>(next() % 7);
+          c.lifetime = static_cast<uint16_t>(next() % 300);
+          c.appear = static_cast<uint16_t>(next() % 3);
+          TASK* t = Item_make(c);
+          Obj_set_pos(t, x, y);
+          t->posLink->vx = static_cast<int32_t>(next() % 0x40000) - 0x20000;
+          t->posLink->vy = static_cast<int32_t>(next() % 0x40000);
+          break;
+        }
+        default:
+          if (f >= 2900) break;  // the last frames only let things end
+          {
+            TASK* t = Task_make(&Object_Parent, HIBANA_TASK, 64, "HIBANA_TASK");
+            Obj_set_pos(t, x, y);
+          }
+      }
+    }
+    if (f == 2900) Item_links().stageEnd = 1;  // the blink ends every item left
+    frame();
+  }
+  for (int f = 0; f < 2000 && Task_free_count != before; ++f) frame();
+  EXPECT_EQ(Task_free_count, before);
+  EXPECT_EQ(started, 10000);
+}
+
+}  // namespace

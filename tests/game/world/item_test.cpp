@@ -248,6 +248,17 @@ TEST_F(ItemTest, ARouletteBoxChangesEverySixteenFrames) {
   EXPECT_TRUE(Item_work(t)->itemFlags & kItemNoZoom);
 }
 
+TEST_F(ItemTest, AFloatingRouletteBoxDriftsOnThroughItsChanges) {
+  TASK* t = item(25, 3, 200, 150);
+  frame();
+  int32_t last = t->posLink->absX;
+  for (int f = 0; f < 40; ++f) {
+    frame();
+    EXPECT_LE(std::abs(t->posLink->absX - last), 0x50000) << f;
+    last = t->posLink->absX;
+  }
+}
+
 TEST_F(ItemTest, ATakenWeaponBoxShowsPaletteBTwoFramesAndLeavesAPuff) {
   stubs_.weapon = true;
   TASK* t = item(2, 1);

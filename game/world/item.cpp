@@ -185,7 +185,7 @@ ITEM_WORK* Item_work(TASK* task) { return Task_work<ITEM_WORK>(task); }
 
 void Item_Task(TASK* task) {
   ITEM_CREATE* c = creation(task);
-  if (Front_play_mode() == 1 && (c->kind == 1 || c->kind == 12)) c->kind = 23;
+  if (hook::Play_mode() == 1 && (c->kind == 1 || c->kind == 12)) c->kind = 23;
   TASK_POS* pos = task->posLink;
   switch (c->startType) {
     case 0: return Item_start(task, kItemBounce);

@@ -78,7 +78,6 @@ ItemLinks& Item_links() { return links(); }
 void Item_links_reset() { links() = ItemLinks{}; }
 
 uint8_t Stage_end() { return links().stageEnd; }
-uint8_t Front_play_mode() { return links().playMode; }
 
 namespace {
 // The box placed on the task: its edges in integer map pixels.

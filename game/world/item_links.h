@@ -1,5 +1,5 @@
 // What the items and effects call of the parts of the game built beside them
-// or above them: the stage flow's end and play mode, the geometry helpers
+// or above them: the stage flow's end, the geometry helpers
 // and the water palettes, the sine table, and the player characters' services (weapons, bombs, ammunition,
 // repair, the body that picks things up, score pop-ups, air drag).
 //
@@ -48,8 +48,7 @@ void Obj_air_drag(TASK* task);
 void Player_services_reset();
 
 // ---- stand-ins of the stage flow, the screens and the geometry helpers ----
-uint8_t Stage_end();        // non-zero once the stage has ended
-uint8_t Front_play_mode();  // the screens' play mode (1: the weapon kinds 1 and 12 become 23)
+uint8_t Stage_end();  // non-zero once the stage has ended
 // 255 when the object has passed the scroll extents in the direction it
 // moved this frame.
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
@@ -63,7 +62,6 @@ void Water_palettes_get(uint16_t* splash, uint16_t* column);
 
 struct ItemLinks {
   uint8_t stageEnd = 0;
-  uint8_t playMode = 0;
   // The scroll extents Stage_out_dir tests against (integer map pixels).
   int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
   uint16_t splashPalette = 528, columnPalette = 524;  // no water

@@ -181,6 +181,23 @@ TEST_F(ItemTest, WithoutPlayerServicesNothingIsPickedUpAndEachLogsOnce) {
   EXPECT_EQ(kz6test::timesLogged("Player_body_get not built"), 1);
 }
 
+TEST_F(ItemTest, InPlayModeOneTheHandgunAndItsBigBrotherBecomeTenBombs) {
+  gCoreHooks.Play_mode = [] { return uint32_t{1}; };
+  TASK* a = item(1, 1);
+  TASK* b = item(12, 1);
+  TASK* c = item(2, 1);
+  ITEM_CREATE k{};
+  k.kind = 1;
+  TASK* d = Task_make(&Object_Parent, KZ3_Item_Task, 64, "KZ3_Item_Task");
+  *reinterpret_cast<ITEM_CREATE*>(d->work) = k;
+  Obj_set_pos(d, 100, 100);
+  frame();
+  EXPECT_EQ(Item_work(a)->kind, 23);
+  EXPECT_EQ(Item_work(b)->kind, 23);
+  EXPECT_EQ(Item_work(c)->kind, 2);
+  EXPECT_EQ(Item_work(d)->kind, 1);  // the re-entry drop keeps its kind
+}
+
 TEST_F(ItemTest, AnUnknownStartTypeEndsTheTaskAndLogsOnce) {
   const uint16_t before = Task_free_count;
   item(31, 6);

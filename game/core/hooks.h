@@ -154,8 +154,6 @@ struct CoreHooks {
   // The subsystems' rows of the animation-call table, registered again at
   // every Anim_call_table_init (which empties the table); may stay empty.
   void (*Anim_calls_register)() = nullptr;
-  // The debug spawner the stage start makes under the system task.
-  TaskFn AnimeTestTask = nullptr;
 };
 extern CoreHooks gCoreHooks;
 

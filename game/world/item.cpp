@@ -15,6 +15,7 @@
 #include "game/core/score.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
+#include "game/core/stage.h"
 #include "game/world/item_forms.h"
 #include "game/world/item_links.h"
 #include "game/world/map_regs.h"

@@ -77,8 +77,6 @@ void Player_services_reset() {
 ItemLinks& Item_links() { return links(); }
 void Item_links_reset() { links() = ItemLinks{}; }
 
-uint8_t Stage_end() { return links().stageEnd; }
-
 namespace {
 // The box placed on the task: its edges in integer map pixels.
 struct Placed {

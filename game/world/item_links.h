@@ -48,7 +48,6 @@ void Obj_air_drag(TASK* task);
 void Player_services_reset();
 
 // ---- stand-ins of the stage flow, the screens and the geometry helpers ----
-uint8_t Stage_end();  // non-zero once the stage has ended
 // 255 when the object has passed the scroll extents in the direction it
 // moved this frame.
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
@@ -61,7 +60,6 @@ uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
 void Water_palettes_get(uint16_t* splash, uint16_t* column);
 
 struct ItemLinks {
-  uint8_t stageEnd = 0;
   // The scroll extents Stage_out_dir tests against (integer map pixels).
   int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
   uint16_t splashPalette = 528, columnPalette = 524;  // no water

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/common/wrap.h"
+#include "game/core/stage.h"
 #include "tests/game/world/item_fixture.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST_F(EffectTest, ASoakOfRandomStartsLeavesThePoolAsItWas) {
           }
       }
     }
-    if (f == 2900) Item_links().stageEnd = 1;  // the blink ends every item left
+    if (f == 2900) Stage_end_set();  // the blink ends every item left
     frame();
   }
   for (int f = 0; f < 2000 && Task_free_count != before; ++f) frame();

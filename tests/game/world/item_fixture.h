@@ -13,6 +13,7 @@
 #include "game/core/game_work.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
+#include "game/core/stage.h"
 #include "game/data/objdata.h"
 #include "game/world/item.h"
 #include "game/world/item_links.h"
@@ -51,6 +52,7 @@ class ItemTest : public WorldTest {
     Anim_call_table_init();
     Pal_init();
     Item_links_reset();
+    Stage_flags = 0;  // no stage has ended
     Player_services_reset();
     Items_reset_reports();
     for (auto& c : Item_chain) c = ITEM_CHAIN{};
@@ -107,7 +109,7 @@ class ItemTest : public WorldTest {
     return t;
   }
   static void playerAt(int n, int16_t x, int16_t y) {
-    World_links().playersInPlay |= static_cast<uint8_t>(1 << n);
+    Players_in_play_mask |= static_cast<uint8_t>(1 << n);
     Pos_init(Player_Tasks[n].posLink, &Map_frame, x, y);
   }
   // One stage frame: the terrain's services, the items' pickup boxes, the ring.

@@ -8,6 +8,7 @@
 
 #include "game/core/anim_call.h"
 #include "game/core/game_work.h"
+#include "game/core/stage.h"
 #include "game/world/item_forms.h"
 #include "game/world/item_links.h"
 #include "game/world/obj_service.h"
@@ -52,7 +53,7 @@ TEST_F(ItemTest, TheStageEndStartsTheBlinkOnceAndAFloatingItemNeverBlinks) {
   TASK* floating = item(31, 3);
   const TaskRef s = Task_ref(still), fl = Task_ref(floating);
   for (int f = 0; f < 10; ++f) frame();
-  Item_links().stageEnd = 1;
+  Stage_end_set();
   frame();
   ASSERT_TRUE(Task_from(s));
   EXPECT_TRUE(Task_from(s)->drawFlags2 & 8);

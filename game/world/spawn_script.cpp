@@ -32,7 +32,7 @@ enum Op : uint8_t {
   kCenter = 14,
   kMargins = 15,
 };
-constexpr uint8_t kFirstSub = kSpawn, kLastSub = kMargins, kHojuEnd = 0x80;
+constexpr uint8_t kFirstSub = kSpawn, kLastSub = kMargins;
 
 uint32_t offsetOf(const uint8_t* p) { return static_cast<uint32_t>(p - Spawn_table); }
 

@@ -1,9 +1,10 @@
 // 600 frames of the task ring on fixture program data: a walker falls onto a
 // course of slopes of every gentle family up and down, a one-way bridge, a
 // steep ramp and a wall, rides a lift (a moving solid from the program data,
-// driven by its own task) and passes a ladder. The stage task runs the
-// terrain's frame services in the stage frame's order; the root task counts
-// the frames and turns the stamp as the real one does. Each frame's
+// driven by its own task) and passes a ladder. The stage task moves the
+// camera and runs the real stage frame, whose services (hits and rides,
+// items, ladders, moving solids) are the world's through the core hooks; the
+// root task counts the frames and turns the stamp as the real one does. Each frame's
 // position, frame and flags are checked against a golden list
 // (KZ6_UPDATE_GOLDEN=1 rewrites it). The walker draws itself through the
 // sprite renderer, whose shadow search is the terrain's: the shadow in each
@@ -22,7 +23,9 @@
 #include "game/core/objbank.h"
 #include "game/core/render.h"
 #include "game/core/sprite.h"
+#include "game/core/stage.h"
 #include "game/world/geo_maps.h"
+#include "game/world/geo_obj.h"
 #include "game/world/ladder.h"
 #include "game/world/map_query.h"
 #include "game/world/obj_move.h"
@@ -149,13 +152,11 @@ void liftStep(TASK* t) {
 
 TASK* gWalker = nullptr;
 
-// The stage task's frame services that the terrain owns, in their order; the
-// camera keeps the walker in the middle.
+// The stage task's frame: the camera keeps the walker in the middle (the
+// stage's own scroll has no script here), then the stage frame's services.
 void stageFrame(TASK*) {
   Camera_x = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
-  Ride_table_frame();  // Hit_frame's share
-  Ladder_frame();
-  GeoObj_frame();
+  Stage_frame();
 }
 
 void noCarrier(TASK* t) { Pos_update(t); }
@@ -236,9 +237,11 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
   std::ostringstream log;
   std::set<int> angles;
   int shadowFrames = 0, rodeFrames = 0, bridgeFrames = 0, cliffFrames = 0, ladderFrames = 0, landedAt = -1,
-      killedAt = -1;
+      killedAt = -1, liftSeen = 0;
+  uint8_t liftSlot = kGeoObjSlots;
   for (int frame = 1; frame <= kFrames; ++frame) {
     if (lift && frame > kKillAfter && std::string(frameName(gWalker->pos.parent, lift)) == "lift") {
+      liftSlot = lift->geoSlot;
       Task_kill(lift);
       lift = nullptr;
       killedAt = frame;
@@ -285,8 +288,32 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
         EXPECT_LE(std::abs(shadowY - Int16of(p.absY)), steep ? 4 : 1) << frame;
       }
     }
+
+    // Straight down the lift's shaft from above its highest stop: the lift's
+    // top while it lives; once its owner is killed, the shaft's floor at 8
+    // and no moving solid in the frame's masks.
+    {
+      const MAP_REGS saved = Map_regs;
+      const int32_t x = px(kLiftX + 16), y = px(kLiftHigh + 16);
+      Map_opt_default(gWalker);
+      const bool found = Map_ground_search(gWalker, nullptr, x, y, px(-256));
+      const GEO_OBJ* solid = found ? GeoObj_of_frame(Map_regs.frame) : nullptr;
+      const int32_t groundY = Int16of(Sub32(y, Map_regs.distance));
+      Map_regs = saved;
+      if (lift) {
+        if (lift->geoSlot < kGeoObjSlots && solid == &Geo_Obj_Table[lift->geoSlot]) ++liftSeen;
+      } else {
+        ASSERT_LT(liftSlot, kGeoObjSlots);
+        EXPECT_TRUE(found) << frame;
+        EXPECT_EQ(solid, nullptr) << frame;
+        EXPECT_EQ(groundY, 8) << frame;
+        EXPECT_EQ(Geo_Obj_Table[liftSlot].map, nullptr) << frame;
+        EXPECT_EQ(Geo_masks.layer[0] | Geo_masks.layer[1] | Geo_masks.layer[2], 0u) << frame;
+      }
+    }
   }
   ASSERT_EQ(Frame_counter, kFrames);
+  EXPECT_GT(liftSeen, 0);
 
   // What the run must have done, golden list or not.
   EXPECT_GT(landedAt, 0);

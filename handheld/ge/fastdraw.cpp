@@ -496,6 +496,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
 }  // namespace
 
 bool indexedSprite(const Job& j) {
+  if (!j.ts) return false;  // an untextured sprite
   const TextureState& t = *j.ts;
   const RenderState& rs = *j.rs;
   if (j.kind != Kind::kNearest || t.format != psm::kIndex8 || !functionIsIdentity(t, j.color)) return false;

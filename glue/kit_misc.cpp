@@ -7,6 +7,7 @@
 #include "engine/graphics/mini3d.h"
 #include "engine/platform/debug.h"
 #include "engine/platform/platform.h"
+#include "handheld/kernel/kernel.h"
 
 uint32_t backgroundColor = 0;
 
@@ -38,6 +39,7 @@ void* syMalloc(uint32_t size) { return heapAlloc(size); }
 void syHeapFree(void* block) { heapFree(block); }
 int glueLoopHook() { return 0; }
 uint32_t glueDebugSwitches() { return platformDebugSwitches(); }
+void glueDelayThreadCB(uint32_t microseconds) { sceKernelDelayThreadCB(microseconds); }
 
 int sxaGetMonitorType() { return 1; }
 int njGetScanMode() { return 1; }

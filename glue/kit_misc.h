@@ -27,6 +27,9 @@ void syHeapFree(void* block);
 int glueLoopHook();
 // The debug switch bits the program was started with (--gpi).
 uint32_t glueDebugSwitches();
+// Gives the handheld's other threads (the asynchronous file reads) the CPU
+// for a while, in a wait that accepts callbacks.
+void glueDelayThreadCB(uint32_t microseconds);
 
 // ---- constant answers ----
 int sxaGetMonitorType();  // 1

@@ -3,6 +3,7 @@
 #include "game/core/background.h"
 #include "game/core/boot.h"
 #include "game/core/debugpage.h"
+#include "game/core/game_work.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
@@ -76,7 +77,8 @@ void statisticsText() {
   Fix_printf(1, 3, 3, "EC(%02x,%02x,%02x,%02x,%02x,%02x,%02x,%02x)", g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]);
   Fix_printf(1, 4, 3, "EB(%02x,%02x,%02x,%02x) P1(%03x,%03x)", g[8], g[9], g[10], g[11], (p1.absX >> 16) & 0xFFF,
              (p1.absY >> 16) & 0xFFF);
-  Fix_printf(1, 5, 3, "VIEW(%04x,%04x) SCROLL: %04x", View_x & 0xFFFF, View_y & 0xFFFF, Scroll_position & 0xFFFF);
+  Fix_printf(1, 5, 3, "VIEW(%04x,%04x) SCROLL: %04x", (Camera_x >> 16) & 0xFFFF, (Camera_y >> 16) & 0xFFFF,
+             (Game_Work.stageProgress >> 16) & 0xFFFF);
 }
 
 }  // namespace

@@ -22,5 +22,9 @@ struct GAME_WORK {
   uint8_t cabinet;   // 255 shared-credit cabinet, else 0
   uint8_t language;  // 0, or 3 on a Japanese system
   uint16_t area;     // the current background area (the stage flow sets it)
+  // The camera's progress along the scroll route, 16.16; its integer part is
+  // the stage progress the spawn script, the route points and the scroll
+  // script wait on. It never falls during a stage.
+  int32_t stageProgress;
 };
 extern GAME_WORK Game_Work;

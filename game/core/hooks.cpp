@@ -80,6 +80,12 @@ enum Slot {
   kGeoObjReset,
   kGeoObjFrame,
   kStageClampsClear,
+  kObjMove,
+  kObjGroundAtEdge,
+  kObjCopyPos,
+  kItemTask,
+  kGeoShapeDraw,
+  kGeoObjDebugDraw,
   kSlots
 };
 bool gReported[kSlots];
@@ -253,6 +259,23 @@ void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name) {
     gCoreHooks.Spawn_table_check(bytes, size, name);
 }
 
+void Obj_move(TASK* task) {
+  if (!missing(gCoreHooks.Obj_move, kObjMove, "Obj_move")) gCoreHooks.Obj_move(task);
+}
+
+uint8_t Obj_ground_at_edge(TASK* task, int16_t depth) {
+  if (missing(gCoreHooks.Obj_ground_at_edge, kObjGroundAtEdge, "Obj_ground_at_edge")) return 0;
+  return gCoreHooks.Obj_ground_at_edge(task, depth);
+}
+
+TASK* Obj_copy_pos(TASK* source, TASK* target, int16_t dx, int16_t dy) {
+  if (!missing(gCoreHooks.Obj_copy_pos, kObjCopyPos, "Obj_copy_pos"))
+    return gCoreHooks.Obj_copy_pos(source, target, dx, dy);
+  Pos_init_fixed(target->posLink, nullptr, source->posLink->absX + (int32_t{dx} << 16),
+                 source->posLink->absY + (int32_t{dy} << 16));
+  return target;
+}
+
 void Spawn_record_run(const uint8_t* record) {
   if (!missing(gCoreHooks.Spawn_record_run, kSpawnRecordRun, "Spawn_record_run")) gCoreHooks.Spawn_record_run(record);
 }
@@ -327,4 +350,10 @@ void Ladder_frame() { run(gCoreHooks.Ladder_frame, kLadderFrame, "Ladder_frame")
 void GeoObj_reset() { run(gCoreHooks.GeoObj_reset, kGeoObjReset, "GeoObj_reset"); }
 void GeoObj_frame() { run(gCoreHooks.GeoObj_frame, kGeoObjFrame, "GeoObj_frame"); }
 void Stage_clamps_clear() { run(gCoreHooks.Stage_clamps_clear, kStageClampsClear, "Stage_clamps_clear"); }
+
+TaskFn KZ3_Item_Task() { return taskFn(gCoreHooks.KZ3_Item_Task, kItemTask, "KZ3_Item_Task"); }
+void Geo_shape_draw(uint16_t shape, int32_t x, int32_t y, uint32_t color) {
+  run(gCoreHooks.Geo_shape_draw, kGeoShapeDraw, "Geo_shape_draw", shape, x, y, color);
+}
+void GeoObj_debug_draw() { run(gCoreHooks.GeoObj_debug_draw, kGeoObjDebugDraw, "GeoObj_debug_draw"); }
 }  // namespace hook

@@ -154,6 +154,19 @@ struct CoreHooks {
   // The subsystems' rows of the animation-call table, registered again at
   // every Anim_call_table_init (which empties the table); may stay empty.
   void (*Anim_calls_register)() = nullptr;
+  // One move of the task by its velocity with map collision.
+  void (*Obj_move)(TASK* task) = nullptr;
+  // Drops the task onto ground near a screen edge: 255 placed, 0 not.
+  uint8_t (*Obj_ground_at_edge)(TASK* task, int16_t depth) = nullptr;
+  // Places target at source's position plus (dx, dy), parented to the map
+  // frame; returns target.
+  TASK* (*Obj_copy_pos)(TASK* source, TASK* target, int16_t dx, int16_t dy) = nullptr;
+  // The item task the route points drop.
+  TaskFn KZ3_Item_Task = nullptr;
+  // The debug drawer of a cell shape (0-95) at a screen point, and the geo
+  // objects' cell maps.
+  void (*Geo_shape_draw)(uint16_t shape, int32_t x, int32_t y, uint32_t color) = nullptr;
+  void (*GeoObj_debug_draw)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 
@@ -245,6 +258,15 @@ void Ladder_frame();
 void GeoObj_reset();
 void GeoObj_frame();
 void Stage_clamps_clear();
+
+void Obj_move(TASK* task);
+uint8_t Obj_ground_at_edge(TASK* task, int16_t depth);
+// Without the slot the target is placed at the source's absolute position.
+TASK* Obj_copy_pos(TASK* source, TASK* target, int16_t dx, int16_t dy);
+// Null (nothing is made) while empty.
+TaskFn KZ3_Item_Task();
+void Geo_shape_draw(uint16_t shape, int32_t x, int32_t y, uint32_t color);
+void GeoObj_debug_draw();
 }  // namespace hook
 
 // true (and "NAME not built" logged the first time) when the slot is empty;

@@ -235,12 +235,6 @@ uint8_t Game_data_init() {
   Game_mode_init();
   Draw_reset();
   if (!Bg_data_init()) return 0;
-  // The background data's share that the sprites need: the squash factor of
-  // the shadows, the grouped banks' lists and the object data. Bg_data_init
-  // takes these over with the rest of the background.
-  View.shadowSquash = 4.0f;
-  if (!Bg_group_lists_init() || !Obj_data_init()) return 0;
-  Text_layer_list_init();
   if (!Fix_tex_load()) return 0;
   if (!Bg_tex_init()) return 0;
   Bg_overwrite_requests_clear();
@@ -315,6 +309,7 @@ void Loader_reset() {
   gFixLoaded = false;
   Obj_stream_reset();
   Group_lists_reset();
+  Bg_release();
   gFixQuadCount = 0;
   for (AfsHandle*& file : Afs_slot_file) file = nullptr;
   Bg_request = Bg_stream_state = Obj_stream_state = kStreamIdle;

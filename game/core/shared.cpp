@@ -19,9 +19,6 @@ uint32_t Base_draw_color = 0xFFC0C0C0;
 uint8_t Bg_colors[4];
 int32_t Bg_scroll_x = 0;
 int32_t Bg_scroll_y = 0;
-int32_t View_x = 0;
-int32_t View_y = 0;
-int32_t Scroll_position = 0;
 
 namespace {
 // Blank until the text layer writes its cells.

@@ -55,9 +55,3 @@ extern uint32_t Base_draw_color;
 extern uint8_t Bg_colors[4];
 extern int32_t Bg_scroll_x;
 extern int32_t Bg_scroll_y;
-
-// ---- written by the camera ----
-// The view position and the scroll position, shown on the debug statistics.
-extern int32_t View_x;
-extern int32_t View_y;
-extern int32_t Scroll_position;

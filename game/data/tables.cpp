@@ -1,8 +1,10 @@
 // The registry of the program's tables: one line per table, validated in this
 // order (a table whose rows point into another comes after it). Ids are
-// unique; the next free one is 9 (0x30-0x32 are taken; the text layer's and
-// the sound requests' tables take 0x40-0x43, the screens' 0x50-0x51, the demo
-// players' 0x52).
+// unique; the next free one is 9 (0x30-0x32 are taken; the stage tables take
+// 20-32, the text layer's and the sound requests' 0x40-0x43, the screens'
+// 0x50-0x51, the demo players' 0x52).
+#include "game/data/bg_data.h"
+#include "game/data/collision_data.h"
 #include "game/data/demo_data.h"
 #include "game/data/demo_player.h"
 #include "game/data/enemy_kind.h"
@@ -14,14 +16,47 @@
 #include "game/data/motion_data.h"
 #include "game/data/objdata.h"
 #include "game/data/progdata.h"
+#include "game/data/route_data.h"
+#include "game/data/route_point_data.h"
+#include "game/data/script_data.h"
 #include "game/data/sound_data.h"
+#include "game/data/stage_data.h"
 
 namespace {
 
 const TableDef* const kTables[] = {
-    &kDemoDataTable,  &kHitDefTable,  &kAnimeScriptTable, &kHitBoxListTable, &kObjBankDataTable,  &kPaletteBankTable,
-    &kPlayerSetTable, &kGeoMapTable,  &kLevelTable,       &kEnemyKindTable,  &kMotionScriptTable, &kMenuSpriteTable,
-    &kTitleTexTable,  &kFixCharTable, &kFixKanjiTable,    &kSeTable,         &kSeRemapTable,      &kDemoPlayerTable,
+    &kDemoDataTable,
+    &kHitDefTable,
+    &kAnimeScriptTable,
+    &kHitBoxListTable,
+    &kObjBankDataTable,
+    &kPaletteBankTable,
+    &kPlayerSetTable,
+    &kGeoMapTable,
+    &kLevelTable,
+    &kEnemyKindTable,
+    &kMotionScriptTable,
+    &kMenuSpriteTable,
+    &kTitleTexTable,
+    // The stages: maps and scripts first, the stage records last.
+    &kCollisionMapTable,
+    &kLayerScriptTable,
+    &kRouteTable,
+    &kBgAnimSetTable,
+    &kBgAreaTable,
+    &kBgArea7Table,
+    &kBgWriteTable,
+    &kBgDigMaskTable,
+    &kItemKindList,
+    &kRoutePointSetTable,
+    &kRoutePointTable,
+    &kScrollScriptTable,
+    &kStageTable,
+    &kFixCharTable,
+    &kFixKanjiTable,
+    &kSeTable,
+    &kSeRemapTable,
+    &kDemoPlayerTable,
 };
 
 }  // namespace

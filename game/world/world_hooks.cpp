@@ -10,12 +10,14 @@
 #include "game/world/hits.h"
 #include "game/world/item.h"
 #include "game/world/ladder.h"
+#include "game/world/map_cell.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "game/world/spawn.h"
 #include "game/world/spawn_check.h"
+#include "game/world/world_links.h"
 
 namespace {
 
@@ -58,4 +60,10 @@ void World_hooks_install() {
   // The stage flow's own objects of the event tables.
   for (const STAGE_ENEMY_TASK& t : Stage_enemy_tasks) Enemy_task_register(t.id, t.function);
   Items_install();
+  gCoreHooks.Obj_move = Obj_move;
+  gCoreHooks.Obj_ground_at_edge = Obj_ground_at_edge;
+  gCoreHooks.Obj_copy_pos = Obj_copy_pos;
+  gCoreHooks.Geo_shape_draw = Geo_shape_draw;
+  gCoreHooks.GeoObj_debug_draw = GeoObj_debug_draw;
+  gCoreHooks.KZ3_Item_Task = KZ3_Item_Task;
 }

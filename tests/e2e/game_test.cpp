@@ -10,6 +10,7 @@
 
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tests/support/stage_tables.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/discspec.h"
 
@@ -122,8 +123,8 @@ std::string discWithProgramData(const std::string& name, const std::string& tabl
     std::ofstream(disc + "/tables.txt") << tables;
     description += "  progdata progdata.bin < " + disc + "/tables.txt\n";
   }
-  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm",
-                           "cmp_all.pak", "kz6_fix_256x256.pvr"})
+  for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs",
+                           "fix.pvm", "cmp_all.pak", "kz6_fix_256x256.pvr"})
     description += std::string("  file ") + file + " < " + content + file + "\n";
   description += "end\n";
   mkdisc::Disc volume;
@@ -147,8 +148,8 @@ std::string textAndSoundTables() {
 
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   const std::string screens = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
-  const std::string demos =
-      textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
+  const std::string demos = textAndSoundTables() + std::string(kz6test::kNoStageTables) +
+                            "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
   // The hit, enemy-kind and motion tables, empty or neutral.
   const std::string kOtherTables = "[Hit_Def_Table]\n[Enemy_Kind_Table]\n{00*235}\n[Motion_Script_Table]\n";
   struct Case {
@@ -159,7 +160,8 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
   } cases[] = {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
-       textAndSoundTables() + "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
+       textAndSoundTables() + std::string(kz6test::kNoStageTables) +
+           "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
            kOtherTables + screens + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
@@ -188,7 +190,7 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
   // The boot's files and the screens' texture sets, which the system task's
   // title and select read.
   for (const char* file :
-       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "fix.pvm", "cmp_all.pak",
+       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm", "cmp_all.pak",
         "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"}) {
     std::string source = content + "game/" + file;
     if (const auto it = files.find(file); it != files.end()) {

@@ -1,6 +1,6 @@
 // A whole program-data file for tests, in mkdisc's text form: every table the
-// program reads, with the object banks' animations, palettes and set rows a
-// test gives and empty or neutral rows for the rest.
+// program reads, with the object banks' animations, palettes and set rows and
+// the stage tables' rows a test gives, and empty or neutral rows for the rest.
 #pragma once
 #include <map>
 #include <string>
@@ -9,6 +9,7 @@
 #include "game/data/menu_data.h"
 #include "game/data/objset.h"
 #include "game/data/progdata.h"
+#include "tests/support/stage_tables.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace kz6test {
@@ -60,6 +61,8 @@ struct ProgDataFixture {
   std::vector<std::string> remaps;
   // Rows of Demo_Player_Table: "demo area player1 player2".
   std::string demoPlayers = "0 0 5 3\n1 0 4 0xFFFF\n2 0 6 0xFFFF\n";
+  // Rows of the stage tables by table name; the others are empty.
+  std::map<std::string, std::string> stages;
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
@@ -110,7 +113,7 @@ struct ProgDataFixture {
     t += "[Se_Remap_Table]\n";
     for (const std::string& r : remaps) t += r + "\n";
     t += "[Demo_Player_Table]\n" + demoPlayers;
-    return t + screens + tail;
+    return t + screens + stageTablesText(stages) + tail;
   }
 
   std::vector<uint8_t> bytes() const { return mkdisc::writeProgData(mkdisc::parseProgData(text(), "fixture.txt")); }

@@ -22,6 +22,7 @@
 #include "tools/demodisc/banks.h"
 #include "tools/demodisc/screens.h"
 #include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/music.h"
 #include "tools/mkdisc/lib/pvr.h"
 #include "tools/mkdisc/lib/samplelist.h"
@@ -313,6 +314,36 @@ std::vector<uint8_t> fixPvm() {
   return mkdisc::writePvm(pages);
 }
 
+// The first area's background pages: sky and hills for the far layer (pixel
+// format 1), two kinds of ground for the near layer (format 2, transparent
+// above the grass).
+std::vector<uint8_t> fieldPage(int page) {
+  constexpr int kSide = mkdisc::kBgImageSide;
+  std::vector<uint32_t> picture(static_cast<size_t>(kSide) * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      uint32_t c = 0;
+      switch (page) {
+        case 0:
+          c = 0xFF000000u | static_cast<uint32_t>(40 + y / 4) << 16 | static_cast<uint32_t>(90 + y / 3) << 8 | 200;
+          break;
+        case 1: {
+          const double ridge = 90 + 40 * std::sin(x * 2 * M_PI / kSide) + 15 * std::sin(x * 6 * M_PI / kSide);
+          c = y < ridge ? 0xFF5A96C8u
+                        : 0xFF3C6E3Cu - static_cast<uint32_t>((y - static_cast<int>(ridge)) / 16) * 0x0A0A00;
+          break;
+        }
+        default: {
+          const int grass = 48 + ((page == 2 ? x : kSide - x) / 32) % 3 * 4;
+          if (y >= grass) c = y < grass + 24 ? 0xFF46A03Cu : ((x / 16 + y / 16) % 2 ? 0xFF785A3Cu : 0xFF6E5032u);
+          break;
+        }
+      }
+      picture[static_cast<size_t>(y) * kSide + x] = c;
+    }
+  return mkdisc::bgImage(picture, page < 2 ? 1 : 2);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: demodisc_content OUTDIR\n");
@@ -372,7 +403,7 @@ int main(int argc, char** argv) {
 
     // The arcade game's boot partitions (their files come with the stages,
     // layers and sounds that read them) and its text font.
-    for (const char* partition : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
+    for (const char* partition : {"KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
       save(out / "game" / partition, mkdisc::writeAfs({}));
     // The object banks: their textures stream from the partition, their
     // compositions come in one pack, their tables join the program data.
@@ -381,6 +412,11 @@ int main(int argc, char** argv) {
     save(out / "game/cmp_all.pak", banks.compositionPack);
     save(out / "game/kz6_fix_256x256.pvr", banks.panelTexture);
     save(out / "banks.txt", banks.tables);
+    std::vector<std::vector<std::vector<uint8_t>>> pages;
+    for (int page = 0; page < 4; ++page) pages.push_back({fieldPage(page)});
+    save(out / "game/KZ6_0101.afs", mkdisc::writeBgImageFile(pages));
+    // No area overwrites anything yet: one empty file per area.
+    save(out / "game/KZ6_MAPWRI.afs", mkdisc::writeBgImageFile(std::vector<std::vector<std::vector<uint8_t>>>(24)));
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their
     // texture sets are files of the data volume.

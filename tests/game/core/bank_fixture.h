@@ -9,6 +9,7 @@
 #include "game/data/objset.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
+#include "tools/mkdisc/lib/pvr.h"
 
 namespace bank_test {
 
@@ -48,6 +49,14 @@ inline std::vector<uint8_t> texturePartition(int banks = kObjBanks) {
   std::vector<std::vector<uint8_t>> files;
   for (int b = 0; b < banks; ++b) files.push_back(textures(b));
   return mkdisc::writeAfs(files);
+}
+
+// The stage panel's texture, "kz6_fix_256x256.pvr": one grey VQ page.
+inline std::vector<uint8_t> panelTexture() {
+  mkdisc::PvrTexture panel;
+  panel.width = panel.height = 256;
+  panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
+  return mkdisc::writePvr(panel);
 }
 
 }  // namespace bank_test

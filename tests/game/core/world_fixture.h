@@ -9,6 +9,7 @@
 #include "game/core/hooks.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
+#include "game/core/overlay.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/core/task.h"
@@ -20,6 +21,7 @@
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fatal.h"
 #include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/pvr.h"
 
 namespace world_test {
@@ -31,6 +33,23 @@ inline std::vector<uint8_t> fixPvm() {
   for (int page = 0; page < 8; ++page)
     pages.push_back({"fix" + std::to_string(page), mkdisc::vqTexture(white, 256, 256, 0)});
   return mkdisc::writePvm(pages);
+}
+
+// The lines the error screen that fn stops on logged as it started, or ""
+// when fn returns without one; the screen's first frame ends the stop.
+inline std::string haltOf(const std::function<void()>& fn) {
+  struct Halted {};
+  const size_t from = shell_test::rec().log.size();
+  Error_screen_frame_hook = [] { throw Halted{}; };
+  std::string lines;
+  try {
+    fn();
+  } catch (const Halted&) {
+    const std::vector<std::string>& log = shell_test::rec().log;
+    for (size_t i = from; i < log.size(); ++i) lines += log[i];
+  }
+  Error_screen_frame_hook = nullptr;
+  return lines;
 }
 
 class WorldTest : public shell_test::ShellTest {
@@ -72,6 +91,15 @@ class WorldTest : public shell_test::ShellTest {
     for (const char* name : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs"})
       disc.addFile(name, mkdisc::writeAfs({{1, 2, 3}}));
     disc.addFile("fix.pvm", fixPvm());
+    addBackgroundBootFiles();
+  }
+
+  // What the background's boot set-up reads besides the partitions: the
+  // run-time palettes and an overwrite file without images.
+  void addBackgroundBootFiles() {
+    for (const char* name : {"obj_pal01.dat", "obj_pal02.dat", "obj_pal03.dat"})
+      disc.addFile(name, mkdisc::writePaletteFile({0x0000, 0x7FFF}));
+    disc.addFile("KZ6_MAPWRI.afs", mkdisc::writeBgImageFile(std::vector<std::vector<std::vector<uint8_t>>>(24)));
   }
 
   // The boot's files with the 133 banks of bank_fixture.h and a grey panel.
@@ -81,10 +109,8 @@ class WorldTest : public shell_test::ShellTest {
     disc.addFile("fix.pvm", fixPvm());
     disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
     disc.addFile("cmp_all.pak", bank_test::compositionPack());
-    mkdisc::PvrTexture panel;
-    panel.width = panel.height = 256;
-    panel.data = mkdisc::encodeVq(std::vector<uint32_t>(256 * 256, 0xFF808080), 256, 256, 0);
-    disc.addFile("kz6_fix_256x256.pvr", mkdisc::writePvr(panel));
+    disc.addFile("kz6_fix_256x256.pvr", bank_test::panelTexture());
+    addBackgroundBootFiles();
   }
 
   mkdisc::Disc disc;

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/background.h"
 #include "game/screen/charsel.h"
 #include "game/screen/logos.h"
 #include "game/screen/scene_registry.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
 #include "tests/game/screen/screen_fixture.h"
+#include "tests/glue/fake_render.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ class SceneTest : public screen_test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
+    // The hand-over makes the background's texture lists again.
+    render.install();
     gRan.clear();
     // Every screen ends at once; the hand-overs are the sequencer's own.
     rows.clear();
@@ -41,8 +45,10 @@ class SceneTest : public screen_test::ScreenTest {
   }
   void TearDown() override {
     Scene_screens_replace(nullptr, 0);
+    Bg_release();
     ScreenTest::TearDown();
   }
+  glue_test::FakeRender render;
   // Runs from the step as the system task would until the step comes back
   // to `until` or limit frames pass: the demo ends at once.
   std::vector<int32_t> run(int32_t from, int32_t until, int limit = 20) {

@@ -42,8 +42,8 @@ TEST_F(WorldTest, CellReadFiltersByClassLayerAndCode) {
       {"layer 2 within the option 2", 0x8005, 2, 0, 93, 0, 2, false},
   };
   for (const Case& c : cases) {
-    World_links().layers[0].hasMap = true;
-    World_links().layers[0].cell = [&c](int16_t x, int16_t y) -> uint16_t { return x == 20 && y == -3 ? c.stored : 0; };
+    // The one cell at (20, -3): column 2, row -1.
+    world_test::setLayerCells(0, 2, -1, 1, 1, [&c](int, int) { return c.stored; });
     MAP_REGS& r = Map_regs;
     r = MAP_REGS{};
     r.frame = Collision_layer_pos(0);
@@ -86,12 +86,36 @@ TEST_F(WorldTest, ASolidsCellsLieAroundItsPosition) {
 void makeDust(TASK*) {}
 void makeDust2(TASK*) {}
 
+// Area 20's background on while it lives, its dig layer 512 pixels high, so
+// that the background keeps the cells the world digs.
+struct DigArea {
+  uint8_t header[10] = {0, 0, 0, 0, 0, 0, 32, 0, 0, 0};
+  DigArea() {
+    Bg_state.on = 1;
+    Game_Work.area = 20;
+    Layer_map_set(Layer_get(1), header, 0, 0, 0);
+  }
+  ~DigArea() {
+    Bg_area_set(255);
+    Game_Work.area = 0;
+    Layer_map_set(Layer_get(1), nullptr, 0, 0, 0);
+  }
+  // The cells dug in the window.
+  static int dug() {
+    int n = 0;
+    for (int16_t y = 0; y < 512; y += 8)
+      for (int16_t x = 0; x < 640; x += 8) n += Bg_dig_cell(x, y) != 0;
+    return n;
+  }
+};
+
 TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   gCoreHooks.DigGeoEffect = makeDust;
   gCoreHooks.DigGeoEffect2 = makeDust2;
   Solid s;
   makeSolid(s, art({"## ##"}), 0, 0, 0x0900);
   TASK* owner = mover(px(100), px(200));
+  DigArea area;
   const uint8_t slot = GeoObj_set(owner, &s.map);
   GEO_OBJ* g = &Geo_Obj_Table[slot];
   TASK* digger = mover(0, 0, "digger");
@@ -105,10 +129,9 @@ TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   EXPECT_EQ(s.cells[0], 88);
   EXPECT_EQ(s.cells[1], 93);
   EXPECT_EQ(World_links().soundStops, std::vector<uint16_t>{330});
-  ASSERT_EQ(World_links().digs.size(), 1u);
-  EXPECT_EQ(World_links().digs[0].x, 104);
-  EXPECT_EQ(World_links().digs[0].y, 204);
-  EXPECT_EQ(World_links().digs[0].dx, px(1));
+  // The background's cell there: dug moving right and down the screen.
+  EXPECT_EQ(DigArea::dug(), 1);
+  EXPECT_EQ(Bg_dig_cell(104, 204), 0x15 + 3);
   // The two pieces, right behind the free-object parent.
   TASK* dust2 = Object_Parent.next;
   TASK* dust = dust2->next;
@@ -123,13 +146,12 @@ TEST_F(WorldTest, DiggingReplacesTheCellAndThrowsDust) {
   EXPECT_EQ(dust2->pos.absY, px(204 + (r[3] & 7) - 4));
 
   // Not diggable, or outside the map: nothing.
-  World_links().digs.clear();
   EXPECT_EQ(Geo_dig(g, 16, 3, 88), 0);
   EXPECT_EQ(Geo_dig(g, -1, 3, 88), 0);
   s.map.highBits = 0x0800;
   EXPECT_EQ(Geo_dig(g, 8, 3, 88), 0);
   EXPECT_EQ(s.cells[1], 93);
-  EXPECT_TRUE(World_links().digs.empty());
+  EXPECT_EQ(DigArea::dug(), 1);
 }
 
 TEST_F(WorldTest, DustVariantFollowsTheHeight) {
@@ -160,6 +182,7 @@ TEST_F(WorldTest, AMoverThatDigsOpensADiggableSolid) {
   Solid s;
   makeSolid(s, art({"## ## ##"}), 0, -1, 0x0900);
   TASK* owner = mover(0, px(8));
+  DigArea area;
   GeoObj_set(owner, &s.map);
   TASK* t = mover(0, 0);
   t->drawFlags = 0x08;
@@ -172,7 +195,7 @@ TEST_F(WorldTest, AMoverThatDigsOpensADiggableSolid) {
   EXPECT_EQ(Map_regs.y, px(8));
   EXPECT_EQ(Map_regs.frame, &Map_frame);
   EXPECT_EQ(Map_regs.flags & kMapGround, 0);
-  EXPECT_EQ(World_links().digs.size(), 1u);
+  EXPECT_EQ(DigArea::dug(), 1);
 }
 
 TEST_F(WorldTest, ShapeDrawersQueueTheirSurfaces) {

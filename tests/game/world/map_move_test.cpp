@@ -301,13 +301,9 @@ class TerminationTest : public WorldTest {
         const std::vector<uint8_t> cells = randomCells(rng, kMapCells * kMapCells);
         const uint16_t high =
             static_cast<uint16_t>((rng() % 4 == 0 ? (rng() % 2) << 8 : 0) | (rng() % 4 == 0 ? (rng() % 3) << 14 : 0));
-        WorldLinks::Layer& l = World_links().layers[layer];
-        l.hasMap = true;
-        l.cell = [cells, high](int16_t x, int16_t y) -> uint16_t {
-          const int c = x >> 3, r = y >> 3;
-          if (c < 0 || r < 0 || c >= kMapCells || r >= kMapCells) return 0;
+        world_test::setLayerCells(layer, 0, 0, kMapCells, kMapCells, [&cells, high](int c, int r) {
           return static_cast<uint16_t>(high | ((cells[r * kMapCells + c] - 88) & 0xFF));
-        };
+        });
       }
       Camera_x = px(static_cast<int32_t>(rng() % 64));
       Camera_y = px(static_cast<int32_t>(rng() % 64));

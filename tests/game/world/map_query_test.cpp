@@ -124,7 +124,7 @@ TEST_F(WorldTest, ShadowGroundMeasuresFromTheScreen) {
   ASSERT_EQ(hook::Map_shadow_ground(&Player_Tasks[0], 20, 136, true, &distance, &cls), 1);
   EXPECT_EQ(distance, 97);
   EXPECT_EQ(cls, 0);
-  World_links().layers[1].hasMap = false;
+  world_test::clearLayer(1);
   // Too far: the 256-pixel search gives up, 3 pixels short of its limit.
   Camera_y = px(300);
   EXPECT_EQ(Map_shadow_ground(t, 20, 136), 0);
@@ -147,7 +147,7 @@ TEST_F(WorldTest, PointClassAsksBothLayers) {
   EXPECT_EQ(Map_regs.frame, &floor);
   EXPECT_EQ(Map_regs.x, px(5));
   EXPECT_EQ(Map_regs.y, px(1));
-  World_links().layers[1].hasMap = false;
+  world_test::clearLayer(1);
   EXPECT_EQ(Map_point_class(&floor, px(5), px(1), 4), 0);
 }
 

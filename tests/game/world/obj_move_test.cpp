@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/route_point.h"
 #include "game/world/geo_shapes.h"
 #include "game/world/map_move.h"
 #include "tests/game/world/world_fixture.h"
@@ -316,8 +317,8 @@ TEST_F(ObjMoveTest, PlayerOptionsPickTheirBox) {
   View.visibleLeft = -20, View.visibleRight = 340, View.visibleBottom = -10, View.visibleTop = 250;
   for (const Case& c : cases) {
     gKind = c.vehicleKind;
-    World_links().scrollFlags = c.scrollFlags;
-    World_links().follows.clear();
+    Scroll_state.scrollFlags = c.scrollFlags;
+    world_test::clearFollows();
     TASK* t = c.player ? &Player_Tasks[0] : mover(px(50), px(60));
     if (c.player) Pos_init(t->posLink, &Map_frame, 50, 60);
     t->drawFlags2 = c.killed;
@@ -331,7 +332,7 @@ TEST_F(ObjMoveTest, PlayerOptionsPickTheirBox) {
     if (c.box < 0) {
       EXPECT_EQ(r.noXClamp, 255) << c.name;
       EXPECT_EQ(r.noYClamp, 255) << c.name;
-      EXPECT_TRUE(World_links().follows.empty()) << c.name;
+      EXPECT_TRUE(world_test::noFollows()) << c.name;
       continue;
     }
     const ClampBox& b = Map_Clamp_Boxes[c.box];
@@ -340,18 +341,24 @@ TEST_F(ObjMoveTest, PlayerOptionsPickTheirBox) {
     EXPECT_EQ(r.clamp[1], b.y - 10) << c.name;
     EXPECT_EQ(r.clamp[2], b.w + 40) << c.name;
     EXPECT_EQ(r.clamp[3], b.h + 20) << c.name;
-    ASSERT_EQ(World_links().follows.size(), 1u) << c.name;
-    EXPECT_EQ(World_links().follows[0].x, 50) << c.name;
-    EXPECT_EQ(World_links().follows[0].axes, c.player ? 0 : 0xFFFF) << c.name;
+    // A player follows on the axes its work bytes give (none here); another
+    // object on both.
+    if (c.player) {
+      EXPECT_TRUE(world_test::noFollows()) << c.name;
+    } else {
+      EXPECT_EQ(Scroll_state.followLowX, 50 - Camera_ix()) << c.name;
+      EXPECT_EQ(Scroll_state.followLowY, 60 - Camera_iy()) << c.name;
+    }
   }
   // A player's follow axes come from its work bytes 9 and 10; the stage's
   // clamp switches turn the clamp off.
   Player_Tasks[0].work[9] = 1;
-  World_links().follows.clear();
+  world_test::clearFollows();
   World_links().xClamp = 255;
-  World_links().scrollFlags = 0;
+  Scroll_state.scrollFlags = 0;
   Map_opt_player(&Player_Tasks[0]);
-  EXPECT_EQ(World_links().follows[0].axes, 0xFF00);
+  EXPECT_EQ(Scroll_state.followLowX, 50 - Camera_ix());  // x only
+  EXPECT_EQ(Scroll_state.followLowY, 0x7FFF);
   EXPECT_EQ(Map_regs.noXClamp, 255);
   EXPECT_EQ(Map_regs.noYClamp, 0);
 }
@@ -389,6 +396,21 @@ TEST_F(ObjMoveTest, RideMovesLandOnBoxesAndBounceOffBumpers) {
   Obj_move_ground_ride(v);
   EXPECT_EQ(v->pos.absY, px(48));
   EXPECT_EQ(v->pos.vy, 0);
+}
+
+// The core's route points move an entering object through the world's
+// Obj_move, whose slot the world fills.
+TEST_F(ObjMoveTest, ARoutePointMovesItsObjectThroughTheWorld) {
+  setLayer(0, art({kLevel}), 0, 0);
+  // At (20, 18) in map pixels, moving 8 right, kind 0.
+  static const uint8_t point[12] = {20, 0, 18, 0, 0, 0, 8, 0, 0, 0, 0, 0};
+  Route_point_init(point);
+  TASK* t = mover(0, 0);
+  EXPECT_EQ(Route_point_move(t, 0), 0);
+  EXPECT_EQ(t->pos.absX, px(28));
+  EXPECT_EQ(t->pos.absY, px(18));
+  EXPECT_EQ(t->pos.vx, 0);
+  Route_point_init(nullptr);
 }
 
 }  // namespace

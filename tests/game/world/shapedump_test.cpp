@@ -69,7 +69,7 @@ TEST_F(WorldTest, WithoutTheVehiclesNothingIsARiddenVehicle) {
     Map_opt_player(t);
     EXPECT_EQ(Map_regs.noXClamp, 255);
     EXPECT_EQ(Map_regs.noYClamp, 255);
-    EXPECT_TRUE(World_links().follows.empty());
+    EXPECT_TRUE(world_test::noFollows());
   }
   int lines = 0;
   for (const std::string& line : world_test::logLines())

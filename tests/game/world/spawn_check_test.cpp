@@ -221,10 +221,10 @@ class SpawnFuzz : public SpawnTest {
     std::copy(table.begin(), table.end(), buffer.begin());
     Task_init();
     Task_restart(&Head, hits_test::noStep);
-    World_links().progress = static_cast<uint16_t>(rng() % 50);
+    Game_Work.stageProgress = (static_cast<uint16_t>(rng() % 50)) << 16;
     Spawn_script_set(buffer.data(), static_cast<uint16_t>(rng() % 2 ? 0 : rng() % 1500));
     for (int f = 0; f < 100; ++f) {
-      World_links().progress = static_cast<uint16_t>(World_links().progress + rng() % 40);
+      Game_Work.stageProgress = (static_cast<uint16_t>(Stage_progress() + rng() % 40)) << 16;
       Players_in_play_mask = static_cast<uint8_t>(rng() % 4);
       Pos_stamp_toggle();
       runPass();

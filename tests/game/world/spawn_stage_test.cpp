@@ -87,11 +87,10 @@ class SpawnStage : public SpawnTest {
   // One frame: the camera's auto-scroll (2 pixels a frame while the floor is
   // on, up to the forward stop), the stage frame's hit service, the ring.
   void stageFrame() {
-    const WorldLinks& l = World_links();
-    const bool floor = !l.minFlags.empty() && (l.minFlags.back() & 0xFF) != 0;
-    const int32_t stop = l.stops.empty() ? 0x7FFF : static_cast<uint16_t>(l.stops.back().forward);
+    const bool floor = Scroll_state.autoFloor != 0;
+    const int32_t stop = static_cast<uint16_t>(Scroll_state.externalForwardStop);
     if (floor) progress_ = std::min(progress_ + 512 * 256, stop << 16);
-    World_links().progress = static_cast<uint16_t>(progress_ >> 16);
+    Game_Work.stageProgress = (static_cast<uint16_t>(progress_ >> 16)) << 16;
     Pos_stamp_toggle();
     hook::Hit_frame();
     runPass();
@@ -109,9 +108,9 @@ TEST_F(SpawnStage, AnAutoScrollingAreaSpawnsInTheFramesItsProgressGives) {
     stageFrame();
     for (const std::string& line : logLines())
       if (line.rfind("Spawning enemy", 0) == 0 || line.rfind("Enemy_Task_Table", 0) == 0)
-        log << "frame " << frame << " progress " << World_links().progress << ": " << line;
+        log << "frame " << frame << " progress " << Stage_progress() << ": " << line;
   }
-  EXPECT_EQ(World_links().progress, 600);  // the lock holds the scroll
+  EXPECT_EQ(Stage_progress(), 600);  // the lock holds the scroll
   const fs::path golden = fs::path(KZ6_SOURCE_DIR) / "tests/game/world/golden/spawn_stage.log";
   if (kz6test::updateGolden()) {
     fs::create_directories(golden.parent_path());

@@ -24,7 +24,6 @@ using Ids = std::vector<uint16_t>;
 
 using hits_test::fatalOf;
 using hits_test::logLines;
-using WL = WorldLinks;
 
 TEST_F(SpawnTest, ControllerEventsWaitOnProgressAndFramesAndSetTheScroll) {
   table(
@@ -48,20 +47,22 @@ TEST_F(SpawnTest, ControllerEventsWaitOnProgressAndFramesAndSetTheScroll) {
   EXPECT_EQ(frame(), Ids{});
   EXPECT_EQ(frame(), Ids{0x0B});  // two frames later; then it waits on progress 100
   EXPECT_EQ(controller()->counter, 2);
-  World_links().progress = 150;
+  Game_Work.stageProgress = (150) << 16;
   EXPECT_EQ(frame(), Ids{});  // the lock waits on 200
-  World_links().progress = 200;
+  Game_Work.stageProgress = (200) << 16;
   EXPECT_EQ(frame(), Ids{0x0C});  // the lock clears the counter, the spawn counts 1
   EXPECT_EQ(controller()->counter, 1);
-  const WL& links = World_links();
-  const std::vector<WL::Stop> stops = {{300, 300}, {50, -1}, {160, 200}};
-  EXPECT_EQ(links.stops, stops);
-  EXPECT_EQ(links.minFlags, (std::vector<uint16_t>{255, 0}));
-  ASSERT_EQ(links.centers.size(), 1u);
-  EXPECT_EQ(links.centers[0].deadY, 4);
+  // The camera's stops as the lock left them, the floor off again, the centre.
+  const SCROLL_STATE& s = Scroll_state;
+  EXPECT_EQ(s.externalBackStop, 160);
+  EXPECT_EQ(s.externalForwardStop, 200);
+  EXPECT_EQ(s.autoFloor, 0);
+  EXPECT_EQ(s.overrideCentreX, 10);
+  EXPECT_EQ(s.overrideCentreY, 20);
+  EXPECT_EQ(s.overrideDeadZoneY, 4);
   EXPECT_EQ(controller()->resume, 2u);  // the end byte: the opening again in the next frame
   frame();
-  EXPECT_EQ(links.minFlags.size(), 3u);
+  EXPECT_EQ(s.autoFloor, 512);  // count_up again
 }
 
 TEST_F(SpawnTest, ASpawnRecordPlacesTheObjectAndFillsItsWork) {
@@ -311,7 +312,7 @@ TEST_F(SpawnTest, TheSeekStartsAtTheFirstChainEntryAtOrPastThePosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
-    World_links().progress = c.progress;
+    Game_Work.stageProgress = (c.progress) << 16;
     start(c.position);
     EXPECT_EQ(frame(), c.first);
   }
@@ -349,7 +350,8 @@ TEST_F(SpawnTest, ReinforcementsEndOnTheirLimitTheirConditionsTheirEndAndTheirPa
     int lived;         // frames at whose end it was alive
     bool tellsParent;
   } cases[] = {
-      {"the position limit", "hoju limit=100 {\n  frames 0\n}\n", [] { World_links().progress = 100; }, 1, false},
+      {"the position limit", "hoju limit=100 {\n  frames 0\n}\n", [] { Game_Work.stageProgress = (100) << 16; }, 1,
+       false},
       {"expression A false", "hoju a=g6 {\n  frames 0\n}\n", [] {}, 0, false},
       {"expression B false", "hoju b=\"g7 0 ==\" {\n  frames 0\n}\n",
        [] { Task_make_child(&Object_Parent, hits_test::enemyTask, 0, "x")->spawnGroup = 7; }, 1, false},
@@ -361,7 +363,7 @@ TEST_F(SpawnTest, ReinforcementsEndOnTheirLimitTheirConditionsTheirEndAndTheirPa
     SCOPED_TRACE(c.what);
     Task_init();
     Task_restart(&Head, hits_test::noStep);
-    World_links().progress = 0;
+    Game_Work.stageProgress = (0) << 16;
     table(std::string("wait 0\n") + c.hoju + "frames 0\n");
     start();
     int lived = 0;

@@ -215,12 +215,8 @@ TEST_F(TerrainRun, SixHundredFramesOverTheCourse) {
   ASSERT_EQ(data.install(), "");
   hook::Geo_maps_restore();  // the stage start
   static const Course course = makeCourse();
-  World_links().layers[0].hasMap = true;
-  World_links().layers[0].cell = [](int16_t x, int16_t y) -> uint16_t {
-    const int c = x >> 3, r = y >> 3;
-    if (c < 0 || r < 0 || c >= kCols || r >= kRows) return 0;
-    return static_cast<uint16_t>((course.cells[r][c] - 88) & 0xFF);
-  };
+  world_test::setLayerCells(0, 0, 0, kCols, kRows,
+                            [](int c, int r) { return static_cast<uint16_t>((course.cells[r][c] - 88) & 0xFF); });
 
   Task_restart(&Head, rootStep);
   Task_restart(&Stage_Task, stageFrame);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,17 +74,69 @@ inline Art art(const std::vector<const char*>& lines) {
 }
 inline Art art(std::initializer_list<const char*> lines) { return art(std::vector<const char*>(lines)); }
 
-// A collision layer from text art whose bottom-left cell is cell (col0, row0)
-// of the stage, every cell with the high bits; outside it the stored 0.
-inline void setLayer(int layer, const Art& a, int col0, int row0, uint16_t high = 0) {
-  WorldLinks::Layer& l = World_links().layers[layer];
-  l.hasMap = true;
-  l.cell = [a, col0, row0, high](int16_t x, int16_t y) -> uint16_t {
-    const int c = (x >> 3) - col0, r = (y >> 3) - row0;
-    if (c < 0 || r < 0 || c >= a.width() || r >= a.height()) return 0;
-    return static_cast<uint16_t>(high | ((a.at(c, r) - 88) & 0xFF));
-  };
+// A collision layer's map made from its stored cells, in the layer map form
+// (column offsets, then each column's cells from the origin line down) with
+// its header, kept for the layer to read.
+struct LayerMap {
+  uint8_t header[10] = {};
+  std::vector<uint8_t> cells;
+};
+inline LayerMap& layerMap(int layer) {
+  static LayerMap maps[2];
+  return maps[layer & 1];
 }
+inline int floorEven(int v) { return v >= 0 ? v & ~1 : -((-v + 1) & ~1); }
+
+// A collision layer of width x height cells whose bottom-left cell is cell
+// (col0, row0) of the stage, cell (c, r) (r counted up from the bottom)
+// storing stored(c, r); outside it the stored 0. The map is widened to whole
+// 16-pixel units with stored 0s.
+inline void setLayerCells(int layer, int col0, int row0, int width, int height,
+                          const std::function<uint16_t(int c, int r)>& stored) {
+  const int left = floorEven(col0), bottom = floorEven(row0);
+  const int top = -floorEven(-(row0 + height)), right = -floorEven(-(col0 + width));
+  const int columns = right - left, rows = top - bottom;
+  LayerMap& m = layerMap(layer);
+  m.cells.assign(2 * static_cast<size_t>(columns) * (1 + rows), 0);
+  auto put = [&m](size_t i, uint16_t v) {
+    m.cells[2 * i] = static_cast<uint8_t>(v);
+    m.cells[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  for (int c = 0; c < columns; ++c) {
+    put(static_cast<size_t>(c), static_cast<uint16_t>(columns + c * rows - c));
+    for (int r = 0; r < rows; ++r) {
+      const int sc = left + c - col0, sr = top - 1 - r - row0;
+      if (sc < 0 || sr < 0 || sc >= width || sr >= height) continue;
+      put(static_cast<size_t>(columns + c * rows + r), stored(sc, sr));
+    }
+  }
+  const uint16_t header[5] = {0, 1, static_cast<uint16_t>(columns / 2), static_cast<uint16_t>(rows / 2), 0};
+  for (int i = 0; i < 5; ++i) {
+    m.header[2 * i] = static_cast<uint8_t>(header[i]);
+    m.header[2 * i + 1] = static_cast<uint8_t>(header[i] >> 8);
+  }
+  SCROLL_LAYER* l = Layer_get(layer);
+  Layer_map_set(l, m.header, 0, static_cast<int16_t>(left / 2), static_cast<int16_t>(top / 2));
+  l->map = CollisionMap{static_cast<uint16_t>(columns / 2), static_cast<uint16_t>(rows / 2), m.cells.data(),
+                        static_cast<uint32_t>(m.cells.size() / 2)};
+}
+
+// A collision layer from text art whose bottom-left cell is cell (col0, row0)
+// of the stage, every cell with the high bits.
+inline void setLayer(int layer, const Art& a, int col0, int row0, uint16_t high = 0) {
+  setLayerCells(layer, col0, row0, a.width(), a.height(),
+                [&a, high](int c, int r) { return static_cast<uint16_t>(high | ((a.at(c, r) - 88) & 0xFF)); });
+}
+
+// The camera's follow points of this frame: none yet, or none at all.
+inline void clearFollows() { Camera_halt(); }
+inline bool noFollows() {
+  const SCROLL_STATE& s = Scroll_state;
+  return s.followLowX == 0x7FFF && s.followLowY == 0x7FFF && s.followHighX == -0x8000 && s.followHighY == -0x8000;
+}
+
+// A collision layer without a map.
+inline void clearLayer(int layer) { Layer_map_set(Layer_get(layer), nullptr, 0, 0, 0); }
 
 // The next k random numbers, the generator left as it was: what the code
 // under test will draw.

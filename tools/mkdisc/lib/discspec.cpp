@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/eset.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pack.h"
@@ -336,6 +337,12 @@ class Parser {
       if (method < 0 || tokens[1].quoted || tokens[3].quoted || tokens[3].text != "<")
         fail(line, "expected: pack PATH stored|pairs|lz < HOSTFILE");
       add(line, sink, tokens[1].text, writePack(readHostFile(line, tokens[4].text), method));
+    } else if (word == "vqafs") {
+      if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: vqafs PATH");
+      add(line, sink, tokens[1].text, vqafsBlock(line));
+    } else if (word == "palette") {
+      if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: palette PATH");
+      add(line, sink, tokens[1].text, paletteBlock(line));
     } else if (word == "msglist") {
       if (tokens.size() != 2 || tokens[1].quoted) fail(line, "expected: msglist PATH");
       const MessageList list = msglistBlock(line);
@@ -534,6 +541,60 @@ class Parser {
     }
     DiscSink discSink(disc);
     add(open, discSink, tokens[1].text, std::move(bytes));
+  }
+
+  // "entry" starts a file of the partition; "image FORMAT < PICTURE.png" or
+  // "image FORMAT fill 0xAARRGGBB" adds a 256 x 256 VQ image to it.
+  std::vector<uint8_t> vqafsBlock(const Line& open) {
+    std::vector<std::vector<std::vector<uint8_t>>> files;
+    for (;;) {
+      const Line* line = nextLine();
+      if (!line) fail(open, "vqafs without its 'end'");
+      const std::vector<Token> inner = tokenize(*line);
+      if (inner.empty()) continue;
+      if (isEnd(inner)) break;
+      if (inner[0].quoted) fail(*line, "unexpected string");
+      if (inner[0].text == "entry" && inner.size() == 1) {
+        files.emplace_back();
+        continue;
+      }
+      if (inner[0].text != "image" || inner.size() != 4 || (inner[2].text != "<" && inner[2].text != "fill"))
+        fail(*line, "expected: entry, image FORMAT < PICTURE.png, image FORMAT fill 0xAARRGGBB or end");
+      if (files.empty()) fail(*line, "an image before any entry");
+      const uint32_t format = number(*line, inner[1]);
+      if (format > 2) fail(*line, "pixel formats are 0-2");
+      try {
+        if (inner[2].text == "fill")
+          files.back().push_back(bgImageFilled(number(*line, inner[3]), static_cast<int>(format)));
+        else
+          files.back().push_back(bgImage(bgPicture(hostPath(inner[3].text)), static_cast<int>(format)));
+      } catch (const std::exception& error) {
+        fail(*line, error.what());
+      }
+    }
+    return writeBgImageFile(files);
+  }
+
+  // 16-bit colours, any number a line.
+  std::vector<uint8_t> paletteBlock(const Line& open) {
+    std::vector<uint16_t> colors;
+    for (;;) {
+      const Line* line = nextLine();
+      if (!line) fail(open, "palette without its 'end'");
+      const std::vector<Token> inner = tokenize(*line);
+      if (inner.empty()) continue;
+      if (isEnd(inner)) break;
+      for (const Token& t : inner) {
+        const uint32_t c = number(*line, t);
+        if (c > 0xFFFF) fail(*line, "a colour is 16 bits");
+        colors.push_back(static_cast<uint16_t>(c));
+      }
+    }
+    try {
+      return writePaletteFile(colors);
+    } catch (const std::invalid_argument& error) {
+      fail(open, error.what());
+    }
   }
 
   MessageList msglistBlock(const Line& open) {

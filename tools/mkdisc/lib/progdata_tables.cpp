@@ -22,14 +22,24 @@ extern const ProgTableWriter kFixKanjiWriter;
 extern const ProgTableWriter kSeWriter;
 extern const ProgTableWriter kSeRemapWriter;
 extern const ProgTableWriter kDemoPlayerWriter;
+extern const ProgTableWriter kCollisionMapWriter, kLayerScriptWriter, kRouteWriter, kBgAnimSetWriter, kBgAreaWriter,
+    kBgArea7Writer, kBgWriteWriter, kBgDigMaskWriter, kItemKindWriter, kRoutePointSetWriter, kRoutePointWriter,
+    kScrollScriptWriter, kStageWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
-    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,      &kLevelWriter,      &kEnemyKindWriter,
-    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,    &kFixCharWriter,    &kFixKanjiWriter,
-    &kSeWriter,           &kSeRemapWriter,    &kDemoPlayerWriter,
+    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter,   &kHitBoxListWriter,   &kObjBankDataWriter,
+    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,        &kLevelWriter,        &kEnemyKindWriter,
+    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,      &kCollisionMapWriter, &kLayerScriptWriter,
+    &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,        &kBgArea7Writer,      &kBgWriteWriter,
+    &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter, &kRoutePointWriter,   &kScrollScriptWriter,
+    &kStageWriter,
+    &kFixCharWriter,
+    &kFixKanjiWriter,
+    &kSeWriter,
+    &kSeRemapWriter,
+    &kDemoPlayerWriter,
 };
 
 }  // namespace

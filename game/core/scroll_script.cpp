@@ -11,6 +11,7 @@
 #include "game/core/route_point.h"
 #include "game/core/scroll_layer.h"
 #include "game/core/shared.h"
+#include "game/core/stage.h"
 #include "game/core/task.h"
 #include "game/data/script_data.h"
 
@@ -141,8 +142,8 @@ const uint8_t* runOpcode(const uint8_t* at) {
       if (Game_Work.stageProgress < int64_t{shalf(o, 0)} * 65536) return retry();
       S.nextEvent = 0;
       break;
-    case 26: hook::Bgm_change(half(o, 0), half(o, 1), half(o, 2)); break;
-    case 27: hook::Bgm_fade_out(half(o, 0)); break;
+    case 26: Bgm_change(half(o, 0), half(o, 1), half(o, 2)); break;
+    case 27: Bgm_fade_out(half(o, 0)); break;
     case 28: View.shadowSquash = static_cast<float>(shalf(o, 0)) / 256.0f; break;
     default: break;  // 1-3, 16, 19: nothing
   }
@@ -170,9 +171,9 @@ bool lockSatisfied() {
   const uint8_t* w = S.waitRecord;
   switch (half(w, 0)) {
     case 0: S.waitSpeed = shalf(w, 1); return Stage_progress() >= S.scriptStop;
-    case 1: return hook::Players_in_play() != 0 && bothIn(w + 2);
+    case 1: return Players_in_play() != 0 && bothIn(w + 2);
     case 2: {
-      if (hook::Players_in_play() == 0) return false;
+      if (Players_in_play() == 0) return false;
       const bool a = bothIn(w + 2);
       return bothIn(w + 10) || a;
     }

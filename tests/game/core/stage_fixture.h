@@ -3,6 +3,7 @@
 // sequencer and fake registrations for the players and screens.
 #pragma once
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/data/bg_data.h"
 #include "tests/game/core/core_fixture.h"
+#include "tests/support/progdata_fixture.h"
 
 namespace stage_test {
 
@@ -51,7 +54,7 @@ class StageTest : public core_test::CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     gFakes = Fakes{};
-    Stage_links_reset();
+    for (auto& r : records_) r = {};
     Stage_state_reset();
     System_reset_state();
     Players_allowed = 0;
@@ -103,9 +106,28 @@ class StageTest : public core_test::CoreTest {
     gCoreHooks.Scene_exec = [](uint8_t q) { return gFakes.scene(q); };
   }
 
+  // Record n of the program data's stage table; the other records keep what
+  // earlier calls of this test gave them (one plain area otherwise). Record 8
+  // is record 6 again, so giving one gives both.
   static void stage(int n, uint8_t flags, std::vector<STAGE_AREA> areas) {
-    Stage_links().records[n].flags = flags;
-    Stage_links().records[n].areas = std::move(areas);
+    records_[n] = {flags, std::move(areas)};
+    if (n == 6 || n == 8) records_[14 - n] = records_[n];
+    std::string rows;
+    for (const auto& [recordFlags, recordAreas] : records_) {
+      rows += std::to_string(recordFlags);
+      for (const STAGE_AREA& a : recordAreas.empty() ? std::vector<STAGE_AREA>{areaOf(0, 0, 0, 0, 0)} : recordAreas)
+        rows += " " + std::to_string(a.closeKind) + " " + std::to_string(a.revealKind) + " " +
+                std::to_string(a.scrollScript) + " " + std::to_string(a.routePoint) + " " +
+                std::to_string(a.eventTable) + " " + std::to_string(a.startPosition) + " " + std::to_string(a.music) +
+                " \"" + a.label + "\" " + std::to_string(a.backgroundArea);
+      rows += "\n";
+    }
+    kz6test::ProgDataFixture data;
+    // Background areas without pages or animations.
+    std::string bgAreas;
+    for (int a = 0; a < kBgAreas; ++a) bgAreas += "65535 1 1 -2 1 1 -2 1 1 -2\n";
+    data.stages = {{"Stage_Table", rows}, {"Bg_Area_Table", bgAreas}};
+    ASSERT_EQ(data.install(), "");
   }
 
   // Frames of the whole ring.
@@ -121,6 +143,8 @@ class StageTest : public core_test::CoreTest {
     }
     return -1;
   }
+
+  inline static std::pair<uint8_t, std::vector<STAGE_AREA>> records_[kStageRecords];
 
  private:
   const uint8_t* savedTexture_ = nullptr;

@@ -100,11 +100,6 @@ uint8_t Screen_out(const TASK* task, const HIT_BOX& box) {
   return 0;
 }
 
-void Water_palettes_get(uint16_t* splash, uint16_t* column) {
-  *splash = links().splashPalette;
-  *column = links().columnPalette;
-}
-
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
   const TASK_POS& p = *task->posLink;
   const int16_t mx = static_cast<int16_t>(Int16of(p.absX) - Int16of(p.prevX));
@@ -116,10 +111,4 @@ uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
   if (mx > 0 && x0 > l.highX) return 255;
   if (mx < 0 && x1 + (View.visibleRight - View.visibleLeft - 320) < l.lowX) return 255;
   return 0;
-}
-
-void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y) {
-  const int32_t s = static_cast<int16_t>(speed >> 8);
-  *x = Mul32(s, Sine_Table[angle + 64]);
-  *y = Mul32(s, Sine_Table[angle]);
 }

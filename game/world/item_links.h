@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/core/geo_helpers.h"
 #include "game/core/task.h"
 #include "game/world/hit_types.h"
 
@@ -51,18 +52,13 @@ void Player_services_reset();
 // 255 when the object has passed the scroll extents in the direction it
 // moved this frame.
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
-// (speed × cos, speed × sin), 16.16, the speed cut to signed 16 bits of 1/256.
-void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y);
 // 255 when the box placed on the task lies wholly outside the view widened
 // by 16 pixels on every side.
 uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
-// The water-effect palettes of the current stretch: splash, column.
-void Water_palettes_get(uint16_t* splash, uint16_t* column);
 
 struct ItemLinks {
   // The scroll extents Stage_out_dir tests against (integer map pixels).
   int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
-  uint16_t splashPalette = 528, columnPalette = 524;  // no water
 };
 ItemLinks& Item_links();
 void Item_links_reset();

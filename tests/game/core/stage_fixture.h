@@ -3,8 +3,8 @@
 // sequencer and fake registrations for the players and screens.
 #pragma once
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/boot.h"

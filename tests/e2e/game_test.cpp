@@ -161,8 +161,8 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
       {"no program data", "", 2, "kz6: this disc carries no program data\n"},
       {"a demo stream cut short",
        textAndSoundTables() + std::string(kz6test::kNoStageTables) +
-           "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" +
-           kOtherTables + screens + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
+           "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
+           readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 0's animation 1 follows its 23-byte animation 0.
       {"a script calling a routine of unknown operands",
@@ -190,8 +190,8 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
   // The boot's files and the screens' texture sets, which the system task's
   // title and select read.
   for (const char* file :
-       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm", "cmp_all.pak",
-        "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"}) {
+       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm",
+        "cmp_all.pak", "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"}) {
     std::string source = content + "game/" + file;
     if (const auto it = files.find(file); it != files.end()) {
       source = disc + "/" + file;

@@ -13,6 +13,7 @@
 #include "game/core/game_work.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
+#include "game/core/scroll.h"
 #include "game/core/stage.h"
 #include "game/data/objdata.h"
 #include "game/world/item.h"
@@ -52,6 +53,8 @@ class ItemTest : public WorldTest {
     Anim_call_table_init();
     Pal_init();
     Item_links_reset();
+    // No water in the stretch, as Scroll_init leaves it.
+    Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;
     Stage_flags = 0;  // no stage has ended
     Player_services_reset();
     Items_reset_reports();

@@ -34,11 +34,7 @@ const ProgTableWriter* const kWriters[] = {
     &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,      &kCollisionMapWriter, &kLayerScriptWriter,
     &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,        &kBgArea7Writer,      &kBgWriteWriter,
     &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter, &kRoutePointWriter,   &kScrollScriptWriter,
-    &kStageWriter,
-    &kFixCharWriter,
-    &kFixKanjiWriter,
-    &kSeWriter,
-    &kSeRemapWriter,
+    &kStageWriter,        &kFixCharWriter,    &kFixKanjiWriter,      &kSeWriter,           &kSeRemapWriter,
     &kDemoPlayerWriter,
 };
 

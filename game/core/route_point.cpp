@@ -30,6 +30,7 @@ struct ItemCreation {
 }  // namespace
 
 RoutePoint Route_point_read(const uint8_t* p) {
+  if (!p) p = kDefaultPoint;
   return RoutePoint{Le_s16(p), Le_s16(p + 2), Le_u16(p + 4), Le_s16(p + 6), Le_s16(p + 8), Le_u16(p + 10)};
 }
 

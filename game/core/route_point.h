@@ -18,6 +18,7 @@ struct RoutePoint {
   int16_t moveX, moveY;
   uint16_t kind;
 };
+// A null point reads as the built-in one (an area without a route point).
 RoutePoint Route_point_read(const uint8_t* point);
 
 // Table n of the program data (0: the built-in one, also for a number that

@@ -2,7 +2,9 @@
 // with the flow's state reset, the stand-in stage records, a scripted scene
 // sequencer and fake registrations for the players and screens.
 #pragma once
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +21,11 @@
 #include "game/core/stage.h"
 #include "game/core/system.h"
 #include "game/data/bg_data.h"
+#include "glue/kit_files.h"
 #include "tests/game/core/core_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
+#include "tools/mkdisc/lib/bgfiles.h"
 
 namespace stage_test {
 
@@ -53,8 +58,12 @@ class StageTest : public core_test::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
+    // Of the frame, only the background's streaming runs: the load tasks
+    // wait on it.
+    Task_restart(&Head, [](TASK*) { Bg_frame_stream(); });
     gFakes = Fakes{};
     for (auto& r : records_) r = {};
+    tables_.clear();
     Stage_state_reset();
     System_reset_state();
     Players_allowed = 0;
@@ -77,10 +86,20 @@ class StageTest : public core_test::CoreTest {
     savedTexture_ = Obj_Bank_Table[21].textureData;
     Obj_Bank_Table[21].textureData = texture;
     fillHooks();
+    base_ = kz6test::freshTestDir("stage");
+    disc_ = kz6test::useDiscAndStick(base_).first / "PSP_GAME/USRDIR";
+    // The animation and overwrite files, without images.
+    using Images = std::vector<std::vector<std::vector<uint8_t>>>;
+    writeDiscFile(Afs_Name_Table[1], mkdisc::writeBgImageFile(Images(1)));
+    writeDiscFile(Afs_Name_Table[2], mkdisc::writeBgImageFile(Images(kBgAreas)));
   }
   void TearDown() override {
+    Loader_reset();
+    resetKitFiles();
     Obj_Bank_Table[21].textureData = savedTexture_;
     Obj_current_list = savedList_;
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
     CoreTest::TearDown();
   }
 
@@ -106,9 +125,10 @@ class StageTest : public core_test::CoreTest {
     gCoreHooks.Scene_exec = [](uint8_t q) { return gFakes.scene(q); };
   }
 
-  // Record n of the program data's stage table; the other records keep what
-  // earlier calls of this test gave them (one plain area otherwise). Record 8
-  // is record 6 again, so giving one gives both.
+  // Record n of the program data's stage table, beside the stage tables of
+  // tables_; the other records keep what earlier calls of this test gave them
+  // (one plain area otherwise). Record 8 is record 6 again, so giving one
+  // gives both.
   static void stage(int n, uint8_t flags, std::vector<STAGE_AREA> areas) {
     records_[n] = {flags, std::move(areas)};
     if (n == 6 || n == 8) records_[14 - n] = records_[n];
@@ -126,8 +146,23 @@ class StageTest : public core_test::CoreTest {
     // Background areas without pages or animations.
     std::string bgAreas;
     for (int a = 0; a < kBgAreas; ++a) bgAreas += "65535 1 1 -2 1 1 -2 1 1 -2\n";
-    data.stages = {{"Stage_Table", rows}, {"Bg_Area_Table", bgAreas}};
+    data.stages = tables_;
+    data.stages["Stage_Table"] = rows;
+    data.stages["Bg_Area_Table"] = bgAreas;
     ASSERT_EQ(data.install(), "");
+    // Each background area the records name gets a page file of one page.
+    for (const auto& [recordFlags, recordAreas] : records_)
+      for (const STAGE_AREA& a : recordAreas.empty() ? std::vector<STAGE_AREA>{areaOf(0, 0, 0, 0, 0)} : recordAreas)
+        pageFile(a.backgroundArea);
+  }
+
+  static void writeDiscFile(const char* name, const std::vector<uint8_t>& bytes) {
+    kz6test::writeFile(disc_ / name, std::string(bytes.begin(), bytes.end()));
+  }
+  // The page file of background area n: one grey page.
+  static void pageFile(int n) {
+    static const std::vector<uint8_t> file = mkdisc::writeBgImageFile({{mkdisc::bgImageFilled(0xFF404040, 1)}});
+    writeDiscFile(Afs_Name_Table[4 + n], file);
   }
 
   // Frames of the whole ring.
@@ -145,6 +180,9 @@ class StageTest : public core_test::CoreTest {
   }
 
   inline static std::pair<uint8_t, std::vector<STAGE_AREA>> records_[kStageRecords];
+  inline static std::filesystem::path base_, disc_;
+  // Further stage tables (name -> rows) the next stage() installs.
+  inline static std::map<std::string, std::string> tables_;
 
  private:
   const uint8_t* savedTexture_ = nullptr;

@@ -206,16 +206,35 @@ class StageRoadTest : public StageTest {
 };
 
 TEST_F(StageRoadTest, AnAreaLoadsInOrderAndPlaysAfterItsReveal) {
-  stage(0, 0, {areaOf(1, 0, 0, 3, 0)});
+  // Scroll script 0 puts the camera on a level route of 1,056 pixels.
+  tables_ = {{"Route_Table", "1057 0 5 0 0"}, {"Scroll_Script_Table", "0 0 0 1  0xFFFF"}};
+  STAGE_AREA a = areaOf(1, 0, 0, 3, 0);
+  a.scrollScript = 0;
+  a.startPosition = 100;
+  stage(0, 0, {a});
   startStage(0);
   runPass();
   EXPECT_EQ(Stage_Task.step != Stage_setup, true);
   // Close kind 1: sixteen frames of fade before the set-up.
   EXPECT_EQ(framesUntil([] { return Area_to_enter == 255; }), 16);
-  ASSERT_EQ(framesUntil(playing), 3) << "the set-up, the load signals and the start, the reveal";
+  ASSERT_EQ(framesUntil(playing), 5)
+      << "the set-up, the overwrite stream's frame and the load signals, the start, the reveal";
+  // The overwrite images came before the page file, whose header the stage
+  // load read; the scroll stands at the area's start on its script's route.
+  const std::vector<std::string>& log = kz6test::logLines();
+  const auto at = [&log](const std::string& line) {
+    return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(line) == 0; }) - log.begin();
+  };
+  const auto end = static_cast<ptrdiff_t>(log.size());
+  EXPECT_LT(at("ADXF_LoadPartitionNw : KZ6_MAPWRI.afs as id 1"), at("ADXF_LoadPartitionNw : KZ6_0101.afs as id 0"));
+  EXPECT_LT(at("ADXF_LoadPartitionNw : KZ6_0101.afs as id 0"), at("gsFsOpen : KZ6_0101.afs"));
+  EXPECT_LT(at("gsFsOpen : KZ6_0101.afs"), end);
+  EXPECT_EQ(Stage_progress(), 100);
+  EXPECT_EQ(Scroll_state.scriptStop, 1056);
+  EXPECT_EQ(Camera_ix(), 100);
   EXPECT_EQ(Current_music, 3);
   EXPECT_TRUE(called("Go_mark_make"));
-  EXPECT_TRUE(called("Spawn_script_set 0"));
+  EXPECT_TRUE(called("Spawn_script_set 100")) << "the spawn script starts where the area does";
   EXPECT_EQ(Area_started, 1);
   EXPECT_EQ(Stage_flags, kStageEntry | kStageActive | kStageEntryWithPlayers | kStageTime | kStageRunning);
   EXPECT_EQ(gFakes.hud, 255u);
@@ -227,9 +246,13 @@ TEST_F(StageRoadTest, AnAreaLoadsInOrderAndPlaysAfterItsReveal) {
 // Close and reveal kinds 3-5 need their wipes; without them the transition
 // completes at once, logged.
 TEST_F(StageRoadTest, WipesThatCannotBeMadeCompleteAtOnce) {
-  stage(0, 0, {areaOf(3, 5, 0, 0, 0)});
-  Map_frame.absX = 40 << 16;
-  Map_frame.absY = 8 << 16;
+  // The area's first point, at (30, 6) of the map frame.
+  tables_ = {{"Route_Point_Table", "30 6 0 0 0 0"}};
+  STAGE_AREA a = areaOf(3, 5, 0, 0, 0);
+  a.routePoint = 0;
+  stage(0, 0, {a});
+  Map_frame.x = 40 << 16;
+  Map_frame.y = 8 << 16;
   // No record is left for the wipes (nor the load tasks).
   Task_restart(&Entry_Tasks[0], core_test::noStep);
   while (Task_make(&Entry_Tasks[0], core_test::noStep, 0, "filler") != &DummyTask) {
@@ -238,8 +261,8 @@ TEST_F(StageRoadTest, WipesThatCannotBeMadeCompleteAtOnce) {
   ASSERT_GE(framesUntil(playing, 10), 0);
   EXPECT_TRUE(kz6test::logged("WIPE_L_SET_TASK not made: the transition completes at once"));
   EXPECT_TRUE(kz6test::logged("ROUND_WIPE_IN_TASK not made"));
-  EXPECT_EQ(Wipe_center_x, 40) << "the route point plus the map frame";
-  EXPECT_EQ(Wipe_center_y, 8);
+  EXPECT_EQ(Wipe_center_x, 70) << "the route point plus the map frame";
+  EXPECT_EQ(Wipe_center_y, 14);
   Map_frame = TASK_POS{};
 }
 

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     const int areas = Stage_area_count(options.testStage);
     if (Stage_table_present() && options.testArea >= areas)
       return fail("--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) +
-                  ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) + " areas");
+                  ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
+                  (areas == 1 ? " area" : " areas"));
     setModeMenuSkipped(true);
     Sys_test_stage_request(options.testStage, options.testArea);
   }

@@ -11,6 +11,7 @@
 #include "game/core/shared.h"
 #include "game/core/task.h"
 #include "game/data/collision_data.h"
+#include "game/data/hit_def.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ uint8_t Stage_out_dir(const TASK* task, const int16_t box[4]) {
   if (mx > 0 && e.x0 > S.extentHighX) return 255;
   if (mx < 0 && e.x1 + (View.visibleRight - View.visibleLeft - 320) < S.extentLowX) return 255;
   return 0;
+}
+
+uint8_t Screen_out(const TASK* task, const HIT_BOX& box) {
+  const int16_t b[4] = {box.x, box.y, box.w, box.h};
+  return Screen_out(task, b);
+}
+
+uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
+  const int16_t b[4] = {box.x, box.y, box.w, box.h};
+  return Stage_out_dir(task, b);
 }
 
 uint16_t Scroll_flags() { return S.scrollFlags; }

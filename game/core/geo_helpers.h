@@ -8,6 +8,7 @@
 
 #include "game/data/stage_data.h"
 
+struct HIT_BOX;
 struct TASK;
 
 // Boxes are {x, y, width, height} relative to the task's absolute position,
@@ -16,6 +17,9 @@ uint8_t Screen_out(const TASK* task, const int16_t box[4]);
 uint8_t Screen_out_dir(const TASK* task, const int16_t box[4]);
 uint8_t Screen_out_vel(const TASK* task, const int16_t box[4]);
 uint8_t Stage_out_dir(const TASK* task, const int16_t box[4]);
+// The same for a hit box.
+uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
+uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
 
 uint16_t Scroll_flags();
 uint8_t Scroll_stop_reached();

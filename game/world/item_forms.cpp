@@ -4,6 +4,7 @@
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
+#include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
 #include "game/core/motion.h"
 #include "game/core/objbank.h"

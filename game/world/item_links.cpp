@@ -1,10 +1,6 @@
 #include "game/world/item_links.h"
 
-#include "game/common/wrap.h"
 #include "game/core/hooks.h"
-#include "game/core/motion.h"
-#include "game/core/render.h"
-#include "game/core/shared.h"
 
 PlayerServices gPlayerServices;
 
@@ -16,11 +12,6 @@ bool gReported[kSlots];
 template <class Fn>
 bool missing(Fn* fn, Slot slot, const char* name) {
   return Hook_missing(fn != nullptr, &gReported[slot], name);
-}
-
-ItemLinks& links() {
-  static ItemLinks state;
-  return state;
 }
 
 }  // namespace
@@ -72,43 +63,4 @@ void Obj_air_drag(TASK* task) {
 void Player_services_reset() {
   gPlayerServices = PlayerServices{};
   for (bool& r : gReported) r = false;
-}
-
-ItemLinks& Item_links() { return links(); }
-void Item_links_reset() { links() = ItemLinks{}; }
-
-namespace {
-// The box placed on the task: its edges in integer map pixels.
-struct Placed {
-  int16_t x0, x1, y0, y1;
-};
-Placed place(const TASK* task, const HIT_BOX& box) {
-  const TASK_POS& p = *task->posLink;
-  int16_t bx = box.x, by = box.y;
-  if (task->drawFlags & 1) bx = static_cast<int16_t>(-(bx + box.w));
-  if (task->drawFlags & 2) by = static_cast<int16_t>(-(by + box.h));
-  const int16_t x0 = static_cast<int16_t>(Int16of(p.absX) + bx), y0 = static_cast<int16_t>(Int16of(p.absY) + by);
-  return Placed{x0, static_cast<int16_t>(x0 + box.w), y0, static_cast<int16_t>(y0 + box.h)};
-}
-}  // namespace
-
-uint8_t Screen_out(const TASK* task, const HIT_BOX& box) {
-  const auto [x0, x1, y0, y1] = place(task, box);
-  const int cx = Int16of(Camera_x), cy = Int16of(Camera_y);
-  if (y0 > cy + View.visibleTop + 16 || y1 < cy + View.visibleBottom - 16) return 255;
-  if (x0 > cx + View.visibleRight + 16 || x1 < cx + View.visibleLeft - 16) return 255;
-  return 0;
-}
-
-uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box) {
-  const TASK_POS& p = *task->posLink;
-  const int16_t mx = static_cast<int16_t>(Int16of(p.absX) - Int16of(p.prevX));
-  const int16_t my = static_cast<int16_t>(Int16of(p.absY) - Int16of(p.prevY));
-  const auto [x0, x1, y0, y1] = place(task, box);
-  const ItemLinks& l = links();
-  if (my > 0 && y0 > l.highY) return 255;
-  if (my < 0 && y1 + (View.visibleTop - View.visibleBottom - 240) < l.lowY) return 255;
-  if (mx > 0 && x0 > l.highX) return 255;
-  if (mx < 0 && x1 + (View.visibleRight - View.visibleLeft - 320) < l.lowX) return 255;
-  return 0;
 }

@@ -1,17 +1,13 @@
-// What the items and effects call of the parts of the game built beside them
-// or above them: the stage flow's end, the geometry helpers
-// and the water palettes, the sine table, and the player characters' services (weapons, bombs, ammunition,
-// repair, the body that picks things up, score pop-ups, air drag).
+// What the items and effects call of the player characters: weapons, bombs,
+// ammunition, repair, the body that picks things up, score pop-ups, air drag.
 //
-// The player services are registration slots the player characters fill at
-// start-up. While a slot is empty its call logs "NAME not built" once and
-// answers "not given", no body, or the dummy task, so nothing is picked up
-// and every grant falls back to its score. The stage-flow and geometry
-// stand-ins answer from Item_links() until their owners land.
+// These are registration slots the player characters fill at start-up.
+// While a slot is empty its call logs "NAME not built" once and answers "not
+// given", no body, or the dummy task, so nothing is picked up and every grant
+// falls back to its score.
 #pragma once
 #include <cstdint>
 
-#include "game/core/geo_helpers.h"
 #include "game/core/task.h"
 #include "game/world/hit_types.h"
 
@@ -47,18 +43,3 @@ void Obj_air_drag(TASK* task);
 }  // namespace player
 // Every slot emptied and its report forgotten (tests).
 void Player_services_reset();
-
-// ---- stand-ins of the stage flow, the screens and the geometry helpers ----
-// 255 when the object has passed the scroll extents in the direction it
-// moved this frame.
-uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);
-// 255 when the box placed on the task lies wholly outside the view widened
-// by 16 pixels on every side.
-uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
-
-struct ItemLinks {
-  // The scroll extents Stage_out_dir tests against (integer map pixels).
-  int16_t lowX = -0x7FFF, highX = 0x7FFF, lowY = -0x7FFF, highY = 0x7FFF;
-};
-ItemLinks& Item_links();
-void Item_links_reset();

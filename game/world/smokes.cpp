@@ -2,6 +2,7 @@
 
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
+#include "game/core/geo_helpers.h"
 #include "game/core/motion.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"

@@ -90,9 +90,19 @@ TEST(Game, TestStageSkipsTheMenuIntoItsStage) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(run.out.find("Sys_test_stage", first + 1), std::string::npos) << "only the first game world";
 
-  Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", "14"});
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+  // No stage 14; the demo disc's stage 0 has one area, so no area 1.
+  const struct {
+    const char* stage;
+    const char* line;
+  } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
+                 {"0:1", "kz6: --test-stage 0:1: stage 0 has 1 area\n"}};
+  for (const auto& r : refused) {
+    Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", r.stage});
+    EXPECT_EQ(bad.status, 2) << r.stage;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find(r.line), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out.find("World_reset"), std::string::npos) << "refused before the game starts";
+  }
 }
 
 TEST(Game, TheDemoDiscBootsThroughItsBanks) {

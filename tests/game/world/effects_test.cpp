@@ -237,10 +237,9 @@ TEST_F(EffectTest, ASoakOfRandomStartsLeavesThePoolAsItWas) {
   SetUp();
   stubs_.popup = false;
   // Floating items never blink: they end once they drift out of the stage.
-  Item_links().lowX = 0;
-  Item_links().highX = 320;
-  Item_links().lowY = 0;
-  Item_links().highY = 240;
+  Scroll_state.extentLowX = Scroll_state.extentLowY = 0;
+  Scroll_state.extentHighX = 320;
+  Scroll_state.extentHighY = 240;
   setLayer(0, world_test::art({world_test::kLevel}), 0, 0);
   playerAt(0, 160, 8);
   stubs_.weapon = stubs_.bombs = true;

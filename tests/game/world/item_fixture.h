@@ -52,9 +52,11 @@ class ItemTest : public WorldTest {
     WorldTest::SetUp();
     Anim_call_table_init();
     Pal_init();
-    Item_links_reset();
-    // No water in the stretch, as Scroll_init leaves it.
+    // No water in the stretch, as Scroll_init leaves it, and scroll extents
+    // no item reaches.
     Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;
+    Scroll_state.extentLowX = Scroll_state.extentLowY = -0x7FFF;
+    Scroll_state.extentHighX = Scroll_state.extentHighY = 0x7FFF;
     Stage_flags = 0;  // no stage has ended
     Player_services_reset();
     Items_reset_reports();

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 
+#include "game/core/background.h"
 #include "game/core/frame.h"
 #include "game/core/game_work.h"
+#include "game/core/geo_helpers.h"
 #include "game/core/input.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
+#include "game/core/route_point.h"
 #include "game/core/score.h"
+#include "game/core/scroll.h"
 #include "game/core/shared.h"
 #include "game/core/system.h"
 #include "game/core/text_links.h"
@@ -279,7 +283,7 @@ void Player_screen_pos(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2, uint1
   *x1 = *x2 = 160;
   *y1 = *y2 = 128;
   *mask = 0;
-  const int16_t cx = static_cast<int16_t>(Stage_camera_x() >> 16), cy = static_cast<int16_t>(Stage_camera_y() >> 16);
+  const int16_t cx = Camera_ix(), cy = Camera_iy();
   auto screen = [&](int n, int16_t* x, int16_t* y) {
     const TASK_POS* p = Player_Tasks[n].posLink ? Player_Tasks[n].posLink : &Player_Tasks[n].pos;
     *x = static_cast<int16_t>(static_cast<int16_t>(p->absX >> 16) - cx);

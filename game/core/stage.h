@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "game/core/hooks.h"
-#include "game/core/layer_links.h"
 #include "game/core/task.h"
+#include "game/data/stage_data.h"
 
 constexpr int kStages = 14;
 constexpr uint32_t kEsetBytes = 8192;

@@ -7,6 +7,7 @@
 #include "game/core/anime.h"
 #include "game/core/background.h"
 #include "game/core/game_work.h"
+#include "game/core/geo_helpers.h"
 #include "game/core/input.h"
 #include "game/core/loader.h"
 #include "game/core/motion.h"
@@ -17,11 +18,15 @@
 #include "game/core/palette.h"
 #include "game/core/random.h"
 #include "game/core/render.h"
+#include "game/core/route_point.h"
+#include "game/core/scroll.h"
 #include "game/core/shared.h"
 #include "game/core/sprite.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
 #include "game/core/text_links.h"
+#include "game/data/route_point_data.h"
+#include "game/data/script_data.h"
 #include "glue/kit_draw.h"
 #include "glue/kit_files.h"
 #include "glue/kit_misc.h"
@@ -225,8 +230,8 @@ void loadBackground(TASK* task) {
 
 void loadStep6(TASK* task) {
   Scroll_init(static_cast<int16_t>(Game_Work.area), static_cast<int16_t>(area().startPosition),
-              Stage_scroll_script(area().scrollScript));
-  Route_point_init(Stage_route_point(area().routePoint));
+              Scroll_script(area().scrollScript).bytes);
+  Route_point_init(Route_point_record(area().routePoint));
   hook::Pchr_ride_reset_all();
   go(task, loadBackground);
 }
@@ -279,7 +284,7 @@ void revealFade(TASK* task, int16_t frames) {
 void revealWipe(TASK* task, TaskFn wipe, const char* name, bool centred) {
   int16_t x = 0, y = 0;
   if (centred) {
-    Route_point_pos(Stage_route_point(area().routePoint), &x, &y);
+    Route_point_pos(Route_point_record(area().routePoint), &x, &y);
     x = static_cast<int16_t>(x + static_cast<int16_t>(Map_frame.absX >> 16));
     y = static_cast<int16_t>(y + static_cast<int16_t>(Map_frame.absY >> 16));
     Wipe_center_set(x, y);
@@ -324,7 +329,7 @@ void revealRun(TASK* task) {
 // ---- play ----
 
 void positionAtCentre(TASK* task, int32_t dy) {
-  Pos_init_fixed(task->posLink, nullptr, Stage_camera_x() + (160 << 16), Stage_camera_y() + (dy << 16));
+  Pos_init_fixed(task->posLink, nullptr, Camera_x + (160 << 16), Camera_y + (dy << 16));
 }
 
 void continueDigitPulse(TASK* task) {
@@ -354,7 +359,7 @@ void continueCountdown(TASK* task) {
   const int n = Continue_digits(work()->continueSeconds, digits);
   for (int i = 0; i < n; ++i) {
     TASK_POS* p = task->posLink;
-    p->x = Stage_camera_x() + ((160 + digits[i].x) << 16);
+    p->x = Camera_x + ((160 + digits[i].x) << 16);
     Pos_calc(p);
     Sprite_put(task, digits[i].cell, 0, 0);
   }

@@ -6,7 +6,6 @@
 #include "game/core/boot.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
-#include "game/core/layer_links.h"
 #include "game/core/loader.h"
 #include "game/core/objload.h"
 #include "game/core/objstream.h"

@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/background.h"
 #include "game/core/boot.h"
 #include "game/core/game_work.h"
 #include "game/core/input.h"
-#include "game/core/layer_links.h"
 #include "game/core/loader.h"
 #include "game/core/objbank.h"
 #include "game/core/objstream.h"
 #include "game/core/palette.h"
+#include "game/core/scroll.h"
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"

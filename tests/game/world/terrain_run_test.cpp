@@ -154,9 +154,11 @@ TASK* gWalker = nullptr;
 
 // The stage task's frame: the camera keeps the walker in the middle (the
 // stage's own scroll has no script here), then the stage frame's services.
+// The world's services of the frame, then the camera on the walker: the
+// scroll's own camera step has no players to follow here.
 void stageFrame(TASK*) {
-  Camera_x = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
   Stage_frame();
+  Camera_x = gWalker ? std::max(0, gWalker->posLink->absX - px(160)) : 0;
 }
 
 void noCarrier(TASK* t) { Pos_update(t); }

@@ -41,10 +41,14 @@ class BandWorkers {
 
   std::function<void(int, size_t)> draw_;
   uint64_t unsignalled_ = 0;  // pixels published since bands were last woken
-  std::atomic<uint64_t> word_{0};
-  std::atomic<int> waiting_{0};
-  std::atomic<int> done_{0};
+  uint64_t unstored_ = 0;     // pixels of jobs not yet in word_
+  size_t stored_ = 0;         // jobs in word_
   std::vector<std::thread> threads_;
+  // The bands read word_ all the time and write the counts now and then:
+  // each on a line of its own, so that neither makes the other's slow.
+  alignas(64) std::atomic<uint64_t> word_{0};
+  alignas(64) std::atomic<int> waiting_{0};
+  alignas(64) std::atomic<int> done_{0};
 };
 
 }  // namespace hh::ge

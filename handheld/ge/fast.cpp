@@ -263,9 +263,11 @@ struct FastRasterizer::Impl {
     finish();
     threads = std::max(1, n);
     workers.reset();
+    bands.clear();
+    for (int b = 0; b < threads; ++b) bands.push_back(bandOf(b, threads));
     if (threads > 1)
       workers = std::make_unique<BandWorkers>(threads, [this](int b, size_t i) {
-        draw(jobAt(i), Band{b, threads}, *scratch[static_cast<size_t>(b)]);
+        draw(jobAt(i), bands[static_cast<size_t>(b)], *scratch[static_cast<size_t>(b)]);
       });
     while (static_cast<int>(scratch.size()) < threads) scratch.push_back(std::make_unique<Scratch>());
     renders.clear();
@@ -399,6 +401,7 @@ struct FastRasterizer::Impl {
   uint64_t& fragments;
   int threads = 1;
   std::unique_ptr<BandWorkers> workers;
+  std::vector<Band> bands;
   std::vector<std::unique_ptr<Scratch>> scratch;
   const RenderState* rs = nullptr;
   const TextureState* ts = nullptr;

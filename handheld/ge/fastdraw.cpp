@@ -25,10 +25,10 @@ void forRows(const Band& b, int y0, int y1, F f) {
     for (int y = y0; y < y1; ++y) f(y);
     return;
   }
-  int stripe = y0 >> kStripeShift;
+  int stripe = y0 / b.rows;
   stripe += ((b.index - stripe % b.count) + b.count) % b.count;
-  for (; (stripe << kStripeShift) < y1; stripe += b.count) {
-    int lo = std::max(y0, stripe << kStripeShift), hi = std::min(y1, (stripe + 1) << kStripeShift);
+  for (; stripe * b.rows < y1; stripe += b.count) {
+    int lo = std::max(y0, stripe * b.rows), hi = std::min(y1, (stripe + 1) * b.rows);
     for (int y = lo; y < hi; ++y) f(y);
   }
 }
@@ -510,6 +510,15 @@ bool indexedOver(const Job& j) { return j.rs->fast == RenderState::kFastOver; }
 int indexedSkip(const Job& j) {
   const RenderState& rs = *j.rs;
   return rs.fast == RenderState::kFastReplace && !rs.fastTested ? -1 : static_cast<int>(rs.fastThreshold);
+}
+
+// Stripes of 4 rows on four bands: finer ones cost each bilinear sprite a
+// row filtered twice too often, coarser ones leave a band the busy part of
+// the menu. Rows are never negative (clipping), so division is floor.
+Band bandOf(int index, int count) {
+  constexpr int kScreenRows = 272, kStripesEach = 17;
+  int per = kStripesEach * count;
+  return Band{index, count, (kScreenRows + per - 1) / per};
 }
 
 void draw(const Job& j, const Band& band, Scratch& s) {

@@ -10,11 +10,13 @@
 
 namespace hh::ge::fast {
 
-// A band owns the rows y with (y / kStripe) % count == index.
-constexpr int kStripeShift = 4;
+// A band owns the rows y with (y / rows) % count == index: stripes of rows
+// dealt out in turn, short enough to even out where the work lies, and as
+// many for each band on the 272 rows of the screen.
 struct Band {
-  int index = 0, count = 1;
+  int index = 0, count = 1, rows = 1;
 };
+Band bandOf(int index, int count);
 
 constexpr int kRowFraction = 20;
 

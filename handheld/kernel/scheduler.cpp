@@ -9,6 +9,9 @@
 // fire timers and blanks on the host thread that drives the clock, with the
 // lock released and no switching. Threads and sessions end by unwinding host
 // stacks with an internal exception; host threads are never killed.
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -153,16 +156,64 @@ void Kernel::schedule(Lock& lk) {
   }
 }
 
+// A host thread woken on another core costs tens of microseconds more on a
+// virtual machine (the idle core must be woken first), and the caches the
+// running thread warmed stay behind. Only one host thread runs at a time, so
+// the one taking the CPU is woken on the core of the one giving it away and,
+// once running, may go anywhere again: a thread it starts inherits no pin,
+// and the host's balancer can still move it off a busy core.
+namespace {
+
+#ifdef __linux__
+const cpu_set_t& processCpus() {
+  static const cpu_set_t cpus = [] {
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    if (sched_getaffinity(0, sizeof s, &s) != 0) CPU_ZERO(&s);
+    return s;
+  }();
+  return cpus;
+}
+#endif
+
+// True when t's host thread now wakes on this core only.
+bool pinToThisCpu(Thread* t) {
+#ifdef __linux__
+  int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &processCpus())) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return pthread_setaffinity_np(t->host.native_handle(), sizeof one, &one) == 0;
+#else
+  (void)t;
+  return false;
+#endif
+}
+
+void unpinSelf() {
+#ifdef __linux__
+  pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &processCpus());
+#endif
+}
+
+}  // namespace
+
 void Kernel::handTo(Thread* next) {
   if (next != lastRan) ++switches;
   lastRan = next;
   next->state = ThreadState::Running;
   current = next;
+  if (next != tlsThread && next->host.joinable() && !next->hostFinished) next->pinned = pinToThisCpu(next);
   next->cv.notify_one();
 }
 
 void Kernel::waitCpu(Lock& lk, Thread* t) {
   t->cv.wait(lk, [&] { return current == t; });
+  if (t->pinned) {
+    t->pinned = false;
+    unpinSelf();
+  }
 }
 
 void Kernel::unwindIfNeeded(Thread* t) {

@@ -101,6 +101,7 @@ struct Thread {
   std::thread host;
   bool hostFinished = true;  // the host thread no longer touches kernel state
   std::condition_variable cv;
+  bool pinned = false;        // woken on one core: free it once running
   WaitFrame* wait = nullptr;  // innermost wait in progress
   bool terminated = false;    // must unwind at its next kernel call or wake
   bool unwinding = false;     // its stack is being unwound: kernel calls do not block

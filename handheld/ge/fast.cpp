@@ -214,6 +214,8 @@ class SpriteTexels {
   };
 
   static bool sameTexels(const Entry& e, const TexLevel& l) {
+    if (l.bufferWidth == l.width)
+      return std::memcmp(e.texels.data(), l.data, static_cast<size_t>(l.width) * l.height) == 0;
     for (int y = 0; y < l.height; ++y)
       if (std::memcmp(e.texels.data() + static_cast<size_t>(y) * l.width,
                       l.data + static_cast<size_t>(y) * l.bufferWidth, static_cast<size_t>(l.width)) != 0)

@@ -283,7 +283,11 @@ bool loadPalette(GeState& s, uint32_t blocks) {
   const void* src = mem::ptr(address, blocks * 32);
   record::read(address, blocks * 32);
   if (!src) return false;
-  std::memcpy(s.clut, src, blocks * 32);
+  // Block by block: one copy of a length known only at run time was an
+  // inline string move, slow on some processors, and a sprite storm loads a
+  // palette per sprite.
+  auto from = static_cast<const uint8_t*>(src);
+  for (uint32_t b = 0; b < blocks; ++b) std::memcpy(s.clut + 32 * b, from + 32 * b, 32);
   s.textureDirty = true;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "handheld/display/display.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct State {
 
 std::mutex gStateLock;
 State gState;
+std::atomic<RowSplitter> gSplitter{nullptr};
 // Serialises the tail of a flip: the picture scratch, the back end, the capture.
 std::mutex gPresentLock;
 
@@ -101,16 +103,33 @@ void convertTo0BGR(const FrameBuf& fb, uint32_t* out) {
     for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) out[i] = 0;
     return;
   }
-  size_t rowBytes = static_cast<size_t>(fb.bufferWidth) * bytesPerPixel(fb.pixelFormat);
-  RowConverter fast = rowConverter();
-  for (int y = 0; y < kHeight; ++y) {
-    if (fast) {
-      fast(top + y * rowBytes, fb.pixelFormat, kWidth, out + static_cast<size_t>(y) * kWidth);
-    } else {
-      convertRow(top + y * rowBytes, fb.pixelFormat, out + static_cast<size_t>(y) * kWidth);
+  struct Rows {
+    const uint8_t* top;
+    size_t rowBytes;
+    int format;
+    RowConverter fast;
+    uint32_t* out;
+  } rows{top, static_cast<size_t>(fb.bufferWidth) * bytesPerPixel(fb.pixelFormat), fb.pixelFormat, rowConverter(), out};
+  auto convert = [](void* context, int y0, int y1) {
+    const Rows& r = *static_cast<const Rows*>(context);
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* to = r.out + static_cast<size_t>(y) * kWidth;
+      if (r.fast) {
+        r.fast(r.top + y * r.rowBytes, r.format, kWidth, to);
+      } else {
+        convertRow(r.top + y * r.rowBytes, r.format, to);
+      }
     }
+  };
+  RowSplitter split = gSplitter.load(std::memory_order_acquire);
+  if (split && rows.fast) {
+    split(convert, &rows);
+  } else {
+    convert(&rows, 0, kHeight);
   }
 }
+
+void setRowSplitter(RowSplitter splitter) { gSplitter.store(splitter, std::memory_order_release); }
 
 void convertTo5650(const FrameBuf& fb, uint16_t* out) {
   std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);

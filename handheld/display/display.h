@@ -66,6 +66,14 @@ bool holdMode();
 void convertTo0BGR(const FrameBuf& fb, uint32_t* out);
 // The same picture as 5650 values, each channel of the 0BGR picture truncated.
 void convertTo5650(const FrameBuf& fb, uint16_t* out);
+// Rows y0 .. y1 - 1 of a picture being made.
+using PictureRows = void (*)(void* context, int y0, int y1);
+// Runs rows over the 272 rows in parts, maybe on other threads, and returns
+// once all are made.
+using RowSplitter = void (*)(PictureRows rows, void* context);
+// Vector conversions go through splitter from now on (the GE's bands, when it
+// draws in bands); null: on the calling thread alone.
+void setRowSplitter(RowSplitter splitter);
 // Converts pixel by pixel, as the vector rows' reference, from now on (the
 // GE's reference path, tests, benchmarks); the same pictures either way.
 void useReferenceConversion(bool on);

@@ -39,11 +39,14 @@ class BandWorkers {
   static constexpr uint64_t kRound = 1ull << 40;
   static constexpr uint64_t kStop = ~0ull;
 
+  // Read by the bands for every job: on a line the list's counters do not
+  // write, or each publish would take it from the bands' caches.
   std::function<void(int, size_t)> draw_;
-  uint64_t unsignalled_ = 0;  // pixels published since bands were last woken
-  uint64_t unstored_ = 0;     // pixels of jobs not yet in word_
-  size_t stored_ = 0;         // jobs in word_
   std::vector<std::thread> threads_;
+  // The list's thread alone.
+  alignas(64) uint64_t unsignalled_ = 0;  // pixels published since bands were last woken
+  uint64_t unstored_ = 0;                 // pixels of jobs not yet in word_
+  size_t stored_ = 0;                     // jobs in word_
   // The bands read word_ all the time and write the counts now and then:
   // each on a line of its own, so that neither makes the other's slow.
   alignas(64) std::atomic<uint64_t> word_{0};

@@ -352,10 +352,30 @@ struct FastRasterizer::Impl {
           read.push_back(r);
       });
     }
+    queue(j, pixels);
+  }
+
+  void queue(const Job& j, uint64_t pixels) {
     size_t chunk = queued / kChunk;
     if (!chunks[chunk]) chunks[chunk] = std::make_unique<Job[]>(kChunk);
     jobAt(queued) = j;
     workers->publish(++queued, pixels);
+  }
+
+  void splitRows(void (*rows)(void*, int, int), void* context, int screenRows) {
+    finish();
+    if (threads == 1) {
+      rows(context, 0, screenRows);
+      return;
+    }
+    Job j;
+    j.kind = Kind::kRows;
+    j.id = nextId++;
+    j.py1 = screenRows;
+    j.rows = rows;
+    j.rowsContext = context;
+    queue(j, static_cast<uint64_t>(screenRows) * kMaxSpan);
+    finish();
   }
 
   Job& jobAt(size_t i) { return chunks[i / kChunk][i % kChunk]; }
@@ -405,15 +425,17 @@ struct FastRasterizer::Impl {
   std::unique_ptr<BandWorkers> workers;
   std::vector<Band> bands;
   std::vector<std::unique_ptr<Scratch>> scratch;
-  const RenderState* rs = nullptr;
+  // What the list's thread writes for every primitive, on lines apart from
+  // what the bands read for every job (the above, and the chunks).
+  alignas(64) const RenderState* rs = nullptr;
   const TextureState* ts = nullptr;
   Snapshots<RenderState> renders;
   Snapshots<TextureState> textures;
   // Jobs handed to the bands since they last finished, at fixed places the
   // bands read while more are added.
   static constexpr size_t kChunk = 1024, kChunks = 256;
-  std::unique_ptr<Job[]> chunks[kChunks];
-  size_t queued = 0;
+  alignas(64) std::unique_ptr<Job[]> chunks[kChunks];
+  alignas(64) size_t queued = 0;
   std::vector<Target> written;  // by the queued primitives
   std::vector<Range> read;      // textures of the queued primitives
   Arena arena;
@@ -562,5 +584,8 @@ void FastRasterizer::sprite(const ScreenVertex& a, const ScreenVertex& b, bool t
 }
 void FastRasterizer::aboutToRead(uint32_t address, uint64_t bytes) { impl_->aboutToRead(address, bytes); }
 void FastRasterizer::finish() { impl_->finish(); }
+void FastRasterizer::splitRows(void (*rows)(void*, int, int), void* context, int screenRows) {
+  impl_->splitRows(rows, context, screenRows);
+}
 
 }  // namespace hh::ge

@@ -26,6 +26,9 @@ class FastRasterizer final : public RasterizerBase {
   void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) override;
   void aboutToRead(uint32_t address, uint64_t bytes) override;
   void finish() override;
+  // rows(context, y0, y1) over rows 0 .. screenRows - 1, each band making the
+  // rows it draws, once everything handed over before is drawn.
+  void splitRows(void (*rows)(void* context, int y0, int y1), void* context, int screenRows);
 
   struct Impl;
 

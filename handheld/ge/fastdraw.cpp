@@ -522,6 +522,10 @@ Band bandOf(int index, int count) {
 }
 
 void draw(const Job& j, const Band& band, Scratch& s) {
+  if (j.kind == Kind::kRows) {
+    forRows(band, j.py0, j.py1, [&](int py) { j.rows(j.rowsContext, py, py + 1); });
+    return;
+  }
   const RenderState& rs = *j.rs;
   int n = j.px1 - j.px0;
   if (j.kind != Kind::kTriangle && j.needZ) std::fill_n(s.z, n, j.z);
@@ -538,6 +542,7 @@ void draw(const Job& j, const Band& band, Scratch& s) {
     case Kind::kLinear: drawLinear(j, band, s); return;
     case Kind::kGeneral: drawGeneral(j, band, s); return;
     case Kind::kTriangle: drawTriangle(j, band, s); return;
+    case Kind::kRows: return;
   }
 }
 

@@ -35,6 +35,7 @@ enum class Kind : uint8_t {
   kLinear,    // bilinear from one level: columns found once, rows once each
   kGeneral,   // texels as the reference's sampler finds them, span by span
   kTriangle,
+  kRows,  // rows of the screen handed to a host function (a picture made)
 };
 
 struct Job {
@@ -70,6 +71,9 @@ struct Job {
   // when they were decoded ahead; null if not.
   const uint16_t* planes = nullptr;
   int planeWidth = 0;
+  // kRows: called for each of the band's rows.
+  void (*rows)(void* context, int y0, int y1) = nullptr;
+  void* rowsContext = nullptr;
 };
 
 // A kNearest job of 8-bit texels shown as they are through their palette

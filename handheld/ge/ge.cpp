@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 
+#include "handheld/display/display.h"
 #include "handheld/ge/record.h"
+#include "handheld/host/host.h"
 #include "handheld/memory/memory.h"
 
 namespace hh::ge {
@@ -15,7 +17,22 @@ std::mutex gLock;
 
 Interpreter& instance() {
   static std::unique_ptr<Interpreter> ge = std::make_unique<Interpreter>();
+  // Gone before the GE: a picture made at exit is made on its own thread.
+  static struct Unhook {
+    ~Unhook() { display::setRowSplitter(nullptr); }
+  } unhook;
   return *ge;
+}
+
+// The display's pictures made on the bands. A list being run elsewhere
+// keeps the bands: the picture is then made here alone.
+void splitOverBands(display::PictureRows rows, void* context) {
+  std::unique_lock lock(gLock, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    rows(context, 0, host::kScreenHeight);
+    return;
+  }
+  instance().splitRows(rows, context, host::kScreenHeight);
 }
 
 }  // namespace
@@ -48,6 +65,7 @@ void configureRaster(const RasterConfig& config) {
   c.threads = std::clamp(c.threads, 1, kMaxRasterThreads);
   std::lock_guard lock(gLock);
   instance().configure(c);
+  display::setRowSplitter(c.threads > 1 && !c.reference ? splitOverBands : nullptr);
 }
 
 RasterConfig rasterConfig() {

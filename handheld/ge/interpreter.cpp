@@ -91,6 +91,14 @@ void Interpreter::configure(const RasterConfig& config) {
   renderFresh_ = textureFresh_ = true;
 }
 
+void Interpreter::splitRows(void (*rows)(void*, int, int), void* context, int screenRows) {
+  if (raster_ == &fast_) {
+    fast_.splitRows(rows, context, screenRows);
+  } else {
+    rows(context, 0, screenRows);
+  }
+}
+
 void Interpreter::reset() {
   state_.reset();
   stats_ = Stats{};

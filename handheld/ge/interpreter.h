@@ -58,6 +58,8 @@ class Interpreter {
   // The rasterizer drawing from now on; see hh::ge::RasterConfig.
   void configure(const RasterConfig& config);
   RasterConfig config() const { return config_; }
+  // Rows of a picture made on the fast path's bands, or on this thread.
+  void splitRows(void (*rows)(void*, int, int), void* context, int screenRows);
 
  private:
   RunResult runList(uint32_t address);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ge_fixture.h"
+#include "handheld/display/display.h"
 #include "handheld/ge/spans.h"
 
 namespace getest {
@@ -375,6 +376,51 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
     for (int round = 0; round < 2; ++round)
       EXPECT_EQ(firstDifference(want, drawTwice({false, threads})), "") << threads << " bands, round " << round;
   }
+}
+
+// The display's picture of a screen the bands drew, made on the bands (each
+// its own stripes of rows) or on one thread: the same in every format and
+// stride, right after a list and with the bands idle.
+TEST_F(GeTest, PicturesMadeOnTheBandsAreThoseMadeAlone) {
+  hh::mem::init(64u << 20);
+  Stream stream(3);
+  List l(1 << 20);
+  uint32_t list = stream.build(l, 40);
+  std::vector<uint8_t> before(hh::mem::kVramSize);
+  std::mt19937 fill(11);
+  for (auto& b : before) b = static_cast<uint8_t>(fill());
+  struct Shown {
+    int format;
+    uint32_t offset;
+    int stride;
+  };
+  constexpr Shown kShown[] = {{PSP_DISPLAY_PIXEL_FORMAT_565, kFrame0, 512},
+                              {PSP_DISPLAY_PIXEL_FORMAT_8888, kTarget0, 512},
+                              {PSP_DISPLAY_PIXEL_FORMAT_5551, kFrame1, 512},
+                              {PSP_DISPLAY_PIXEL_FORMAT_4444, kFrame1, 496}};
+  auto pictures = [&](const RasterConfig& c, bool drawFirst) {
+    uint64_t fragments = 0;
+    if (drawFirst) {
+      drawWith(c, list, before, fragments);
+    } else {
+      hh::ge::configureRaster(c);
+    }
+    std::vector<uint32_t> all;
+    for (const Shown& s : kShown) {
+      std::vector<uint32_t> picture(480 * 272);
+      hh::display::convertTo0BGR({hh::mem::kVramBase + s.offset, s.stride, s.format}, picture.data());
+      all.insert(all.end(), picture.begin(), picture.end());
+    }
+    return all;
+  };
+  hh::display::useReferenceConversion(true);
+  std::vector<uint32_t> want = pictures({true, 1}, true);
+  hh::display::useReferenceConversion(false);
+  for (int threads = 1; threads <= 4; ++threads) {
+    EXPECT_EQ(pictures({false, threads}, true), want) << threads << " bands, after a list";
+    EXPECT_EQ(pictures({false, threads}, false), want) << threads << " bands, idle";
+  }
+  hh::ge::configureRaster({false, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Differential,

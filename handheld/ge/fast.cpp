@@ -143,13 +143,26 @@ bool sameForDrawing(const TextureState& a, const TextureState& b) {
   return ta.bytes == 0 || std::memcmp(ta.at, tb.at, ta.bytes) == 0;
 }
 
-template <class F>
-void forLevels(const TextureState& t, F f) {
-  for (int i = 0; i < t.levels; ++i) {
-    const TexLevel& l = t.level[i];
-    f(rangeOf(l.data, textureLevelBytes(t.format, l.width, l.height, l.bufferWidth)));
+// 2^e for the difference of two levels' sizes (|e| <= 10), exactly as
+// ldexp(1.0, e), without its call for every sprite.
+double powerOfTwo(int e) { return e >= 0 ? static_cast<double>(1u << e) : 1.0 / static_cast<double>(1u << -e); }
+
+// The memory of a texture's levels, found once a primitive.
+struct Levels {
+  Range range[8];
+  int count = 0;
+  Levels() = default;
+  explicit Levels(const TextureState& t) {
+    for (; count < t.levels && count < 8; ++count) {
+      const TexLevel& l = t.level[count];
+      range[count] = rangeOf(l.data, textureLevelBytes(t.format, l.width, l.height, l.bufferWidth));
+    }
   }
-}
+  template <class F>
+  void each(F f) const {
+    for (int i = 0; i < count; ++i) f(range[i]);
+  }
+};
 
 // The game's sprites (indexedSprite) through their palettes, decoded once
 // for the many sprites and frames that draw the same texels through the
@@ -306,8 +319,10 @@ struct FastRasterizer::Impl {
     Target target[2];
     int nt = targets(*j.rs, target);
     bool reads = readsTexture(j);
+    Levels levels;
+    if (reads) levels = Levels(*j.ts);
     if (reads) {
-      forLevels(*j.ts, [&](Range r) {
+      levels.each([&](Range r) {
         for (int k = 0; k < nt; ++k) j.selfRead = j.selfRead || overlaps(r, target[k].range);
       });
     }
@@ -326,7 +341,7 @@ struct FastRasterizer::Impl {
       bool wait = alone;
       for (const Target& w : written) {
         for (int k = 0; k < nt; ++k) wait = wait || (overlaps(w.range, target[k].range) && !w.sameRows(target[k]));
-        if (reads) forLevels(*j.ts, [&](Range r) { wait = wait || overlaps(r, w.range); });
+        if (reads) levels.each([&](Range r) { wait = wait || overlaps(r, w.range); });
       }
       for (const Range& r : read)
         for (int k = 0; k < nt; ++k) wait = wait || overlaps(r, target[k].range);
@@ -347,7 +362,7 @@ struct FastRasterizer::Impl {
       }
     }
     if (reads) {
-      forLevels(*j.ts, [&](Range r) {
+      levels.each([&](Range r) {
         if (std::none_of(read.begin(), read.end(), [&](const Range& o) { return o.lo == r.lo && o.hi == r.hi; }))
           read.push_back(r);
       });
@@ -494,8 +509,8 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
   if (!singleLevel(t, j.lod, j.level, linear)) return;
 
   const TexLevel& tl = t.level[j.level];
-  double su = std::ldexp(1.0, tl.log2w - t.level[0].log2w);
-  double sv = std::ldexp(1.0, tl.log2h - t.level[0].log2h);
+  double su = powerOfTwo(tl.log2w - t.level[0].log2w);
+  double sv = powerOfTwo(tl.log2h - t.level[0].log2h);
   double uc = (a.s + ((j.px0 + 0.5) - a.x) * j.dudx) * su, du = j.dudx * su;
   j.vc = (a.t + ((j.py0 + 0.5) - a.y) * j.dvdy) * sv;
   j.dv = j.dvdy * sv;
@@ -511,7 +526,8 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
                 j.ustep == 65536 && (j.u0 >> 16) >= 0 && (j.u0 >> 16) + n <= tl.width;
     j.kind = copy ? Kind::kCopy5650 : Kind::kNearest;
     // inRange bounds vc + row * dv far below 2^52 units of 2^-20.
-    double vcUnits = std::ldexp(j.vc, kRowFraction), dvUnits = std::ldexp(j.dv, kRowFraction);
+    constexpr double kRowUnit = static_cast<double>(1 << kRowFraction);
+    double vcUnits = j.vc * kRowUnit, dvUnits = j.dv * kRowUnit;  // exact, as ldexp
     j.rowsFixed = vcUnits == std::floor(vcUnits) && dvUnits == std::floor(dvUnits);
     j.vcFixed = static_cast<int64_t>(vcUnits);
     j.dvFixed = static_cast<int64_t>(dvUnits);

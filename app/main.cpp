@@ -13,6 +13,7 @@
 #include "game/core/frame.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/player/player_hooks.h"
 #include "game/screen/screen_hooks.h"
 #include "game/world/world_hooks.h"
 #include "glue/arcade_main.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
 
   installGameMain();
   World_hooks_install();
+  player::Player_hooks_install();
   Screen_hooks_install();
   setArcadeMain(Game_main);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),

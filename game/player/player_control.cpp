@@ -1,0 +1,22 @@
+#include "game/player/player_pad.h"
+#include "game/player/player_services.h"
+#include "game/player/player_work.h"
+
+namespace player {
+
+void Player_special_ask(TASK*, uint16_t) {}
+
+void Player_control_Task(TASK* task) {
+  Task_kill_children(task);
+  PLAYER_PAD* pad = Pad_player_get(Player_work(task)->port);
+  pad->pressed = pad->held = 0;
+  task->step = Player_wait_start;
+  Player_wait_start(task);
+}
+
+void Player_wait_start(TASK* task) {
+  Pad_clear(Player_work(task)->port);
+  // The start (Player_start, when the stage flow allows entry) is not built yet.
+}
+
+}  // namespace player

@@ -1,0 +1,32 @@
+// The players' test world: the world's test world with both player tasks
+// restarted (alive, idle step) on the map frame, ports 0 and 1.
+#pragma once
+#include "game/core/pad.h"
+#include "game/player/player_hooks.h"
+#include "game/player/player_pad.h"
+#include "game/player/player_work.h"
+#include "tests/game/world/world_fixture.h"
+
+namespace player_test {
+
+inline void stand(TASK*) {}
+
+class PlayerTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    player::Player_hooks_install();
+    Player_pad_clear();
+    player::Pad_override_slots_clear();
+    for (int n = 0; n < 2; ++n) {
+      TASK* t = Player_task_get(n);
+      Task_restart(t, stand);
+      player::Player_work(t)->port = static_cast<uint8_t>(n);
+      Pos_init(t->posLink, &Map_frame, 100, 50);
+    }
+  }
+  static TASK* p(int n) { return Player_task_get(n); }
+  static player::PLAYER_WORK* w(int n) { return player::Player_work(p(n)); }
+};
+
+}  // namespace player_test

@@ -26,6 +26,16 @@ class PlayerTest : public world_test::WorldTest {
     }
   }
   static TASK* p(int n) { return Player_task_get(n); }
+  // A player in play from scratch (the restart clears the work area): the
+  // character's new-game record, its step the test's.
+  static void fresh(int n, uint8_t character = 0) {
+    TASK* t = p(n);
+    Task_restart(t, stand);
+    player::Player_work(t)->port = static_cast<uint8_t>(n);
+    player::Player_work(t)->character = character;
+    player::Player_reset(t);
+    t->step = stand;
+  }
   static player::PLAYER_WORK* w(int n) { return player::Player_work(p(n)); }
 };
 

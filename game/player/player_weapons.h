@@ -1,0 +1,50 @@
+// What a player carries: the weapon table, the three weapon slots, grenades,
+// ammunition, the live-shot and live-grenade counts, the character's voice,
+// and the requests of the players' sounds (kept per frame for the trace).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "game/core/task.h"
+
+namespace player {
+
+struct PWPN {
+  uint8_t kind;
+  uint8_t family;
+  int8_t liveLimit;  // -1 none
+  int16_t first;     // -1 unlimited
+  int16_t refill;
+  uint16_t sound;  // 0 none
+  int16_t first3, refill3;
+  int16_t first4, refill4;
+  int16_t spare;  // read by nothing
+};
+constexpr int kWeaponKinds = 20;
+extern const PWPN Pwpn_Table[kWeaponKinds];
+
+constexpr int16_t kAmmoMax = 999;
+constexpr uint8_t kBombsMax = 99;
+constexpr int16_t kSoundRefill = 57;
+constexpr int16_t kSoundPickup = 17;
+
+// A sound of the players: requested, and noted for this frame's trace.
+void Player_sound(int16_t number);
+std::vector<int16_t>& Player_sounds_heard();
+
+uint8_t Player_give_weapon(int n, uint8_t kind);
+// The new weapon's pick-up sound (not requested), 0 when it stays.
+uint16_t Player_weapon_next(TASK* task);
+uint8_t Player_bombs_count_add(TASK* task, uint8_t count, uint8_t* kind);
+uint8_t Player_bomb_give(int n, uint8_t kind);
+uint8_t Player_bomb_add(int n, uint8_t count, uint8_t* kind);
+uint8_t Player_ammo_add(int n, int16_t count);
+void Player_grenade_in(int n);
+void Player_grenade_out(int n);
+uint8_t Player_shot_slot_take(TASK* task);
+uint8_t Player_shot_use(int n, uint8_t kind);
+void Player_throw_done(int n);
+void Player_voice(TASK* task);
+void Player_time_up_both();
+
+}  // namespace player

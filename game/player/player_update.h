@@ -1,0 +1,28 @@
+// The pieces of Player_update, the common tail of every lower-body state,
+// that stand on the player's own records: the gauge, the protection while
+// invulnerable, locked or driven, the weapon that runs dry, the weapon
+// switch, and the end of the frame (doom, vanish, the timers, the pad read).
+// The whole update is assembled from them once the scroll and the pit line
+// it also reads are in place.
+#pragma once
+#include <cstdint>
+
+#include "game/core/task.h"
+
+namespace player {
+
+// advanced: the camera advanced the stage this frame.
+void Player_gauge_step(TASK* task, bool advanced);
+void Player_protect_step(TASK* task);
+void Player_ammo_out_step(TASK* task);
+void Player_switch_step(TASK* task);
+// Player_update_end but the pit line and the melee probe.
+void Player_update_tail(TASK* task);
+
+// Until the death sequences land, a death or a pit fall marks the player
+// killed and ends its task; a vanish ends it.
+void Player_death(TASK* task);
+void Player_pit_fall(TASK* task);
+void Player_vanish(TASK* task);
+
+}  // namespace player

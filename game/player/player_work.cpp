@@ -1,6 +1,7 @@
 #include "game/player/player_work.h"
 
 #include "game/core/hooks.h"
+#include "game/core/stage.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 
@@ -167,7 +168,7 @@ void Player_gauge_enable(int n, uint16_t value) { Player_work(Player_by_nonzero(
 
 int Player_enter_check(int n) {
   const TASK* task = Player_by_nonzero(n);
-  if (!hook::Play_active() || !alive(task) || killed(task)) return -1;
+  if (!Play_active() || !alive(task) || killed(task)) return -1;
   const TASK_POS& pos = *task->posLink;
   if (pos.vy > 0 || (task->drawFlags & kGrounded)) return -1;
   return 0;

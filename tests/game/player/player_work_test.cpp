@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "game/core/stage.h"
 #include "game/player/player_services.h"
 #include "tests/game/player/player_fixture.h"
 
@@ -151,7 +152,7 @@ TEST_F(PlayerTest, ReadyCheckWaitsOnlyForALiveKilledPlayer) {
 }
 
 TEST_F(PlayerTest, EnterCheckSeatsOnlyAFallingOrTopmostPlayer) {
-  gCoreHooks.Play_active = [] { return uint8_t{255}; };
+  Stage_flags = kStageActive;
   p(0)->drawFlags2 = 0;
   struct Case {
     int32_t vy;
@@ -169,7 +170,7 @@ TEST_F(PlayerTest, EnterCheckSeatsOnlyAFallingOrTopmostPlayer) {
   p(0)->drawFlags2 = kKilled;
   EXPECT_EQ(Player_enter_check(0), -1);
   p(0)->drawFlags2 = 0;
-  gCoreHooks.Play_active = nullptr;
+  Stage_flags = 0;
   EXPECT_EQ(Player_enter_check(0), -1);
 }
 

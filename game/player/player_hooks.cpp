@@ -5,6 +5,7 @@
 #include "game/player/player_services.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
+#include "game/world/item_links.h"
 
 namespace player {
 
@@ -21,6 +22,20 @@ void Player_hooks_install() {
   gCoreHooks.Player_unlock_both = Player_unlock_both;
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;
+
+  // The items' grants; the body, repair, pop-ups and air drag land later.
+  gPlayerServices.Player_give_weapon = [](int n, int kind) {
+    return Player_give_weapon(n, static_cast<uint8_t>(kind));
+  };
+  gPlayerServices.Player_bomb_give = [](int n, int kind) { return Player_bomb_give(n, static_cast<uint8_t>(kind)); };
+  gPlayerServices.Player_bomb_add = [](int n, int count, int* kind) {
+    uint8_t k = 0;
+    const uint8_t r = Player_bomb_add(n, static_cast<uint8_t>(count), &k);
+    *kind = k;
+    return r;
+  };
+  gPlayerServices.Player_ammo_add = [](int n, int count) { return Player_ammo_add(n, static_cast<int16_t>(count)); };
+  gPlayerServices.Player_weapon_get = [](int n) -> int { return Player_weapon_of(n); };
 }
 
 }  // namespace player

@@ -197,7 +197,7 @@ uint8_t Player_busy_get(int n, uint8_t* blinking, uint8_t* phase) {
   return w->invuln_timer || (w->flags_b & kLocked) ? 255 : 0;
 }
 
-uint8_t Player_weapon_get(int n) { return Player_work(Player_by_bit(n))->weapon; }
+uint8_t Player_weapon_of(int n) { return Player_work(Player_by_bit(n))->weapon; }
 
 // The vehicle's shells while riding land with the vehicles.
 int16_t Player_ammo_get(int n) { return Player_work(Player_by_bit(n))->ammo; }

@@ -160,7 +160,8 @@ uint8_t Player_form_get(int n);
 uint8_t Player_condition_get(int n);
 void Player_form_char_get(const TASK* task, uint8_t* form, uint8_t* character);
 uint8_t Player_busy_get(int n, uint8_t* blinking, uint8_t* phase);
-uint8_t Player_weapon_get(int n);
+// The items reach it as Player_weapon_get through their player slots.
+uint8_t Player_weapon_of(int n);
 int16_t Player_ammo_get(int n);
 void Player_bomb_get(int n, uint8_t* kind, uint8_t* count);
 uint8_t Player_can_throw(int n);

@@ -8,6 +8,7 @@
 
 #include "game/core/stage.h"
 #include "game/player/player_services.h"
+#include "game/world/item_links.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace {
@@ -131,8 +132,10 @@ TEST_F(PlayerTest, PlayerNumbersSelectByLowBitOrByNonZero) {
   w(0)->form = 0;
   w(1)->form = 3;
   // 2: player 1 by the low bit, player 2 by non-zero.
-  EXPECT_EQ(Player_weapon_get(2), 1);
+  EXPECT_EQ(Player_weapon_of(2), 1);
   EXPECT_EQ(Player_form_get(2), 3);
+  EXPECT_EQ(Player_weapon_of(3), 2);
+  // The items reach it through their slot.
   EXPECT_EQ(Player_weapon_get(3), 2);
   EXPECT_EQ(Player_form_get(0), 0);
 }

@@ -2,7 +2,7 @@
 // order (a table whose rows point into another comes after it). Ids are
 // unique; the next free one is 9 (0x30-0x32 are taken; the stage tables take
 // 20-32, the text layer's and the sound requests' 0x40-0x43, the screens'
-// 0x50-0x51, the demo players' 0x52).
+// 0x50-0x51, the demo players' 0x52, the player motions' 0x60-0x61).
 #include "game/data/bg_data.h"
 #include "game/data/collision_data.h"
 #include "game/data/demo_data.h"
@@ -15,6 +15,7 @@
 #include "game/data/menu_data.h"
 #include "game/data/motion_data.h"
 #include "game/data/objdata.h"
+#include "game/data/player_motion.h"
 #include "game/data/progdata.h"
 #include "game/data/route_data.h"
 #include "game/data/route_point_data.h"
@@ -57,6 +58,8 @@ const TableDef* const kTables[] = {
     &kSeTable,
     &kSeRemapTable,
     &kDemoPlayerTable,
+    &kMotionRowTable,
+    &kPlayerMotionMapTable,
 };
 
 }  // namespace

@@ -63,6 +63,10 @@ struct ProgDataFixture {
   std::string demoPlayers = "0 0 5 3\n1 0 4 0xFFFF\n2 0 6 0xFFFF\n";
   // Rows of the stage tables by table name; the others are empty.
   std::map<std::string, std::string> stages;
+  // Rows of Motion_Row_Table (111 of them, no motion in any by default) and
+  // of Player_Motion_Map ("character a0 a1 ...").
+  std::string motionRows = noMotionRows();
+  std::string motionMaps;
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
@@ -73,6 +77,11 @@ struct ProgDataFixture {
     const int number = kind == 3 ? n - 1 : n % 100;
     return "0 0 0 " + std::to_string(number) + " " + std::to_string(kind) + " " + std::to_string(30 + n % 20) +
            " 0 0 0 0 0 0 0 0";
+  }
+  static std::string noMotionRows() {
+    std::string rows;
+    for (int n = 0; n < 111; ++n) rows += "0 0 0 0 0 0 0 0 0 0\n";
+    return rows;
   }
   static std::vector<std::string> defaultSounds() {
     std::vector<std::string> rows;
@@ -113,6 +122,7 @@ struct ProgDataFixture {
     t += "[Se_Remap_Table]\n";
     for (const std::string& r : remaps) t += r + "\n";
     t += "[Demo_Player_Table]\n" + demoPlayers;
+    t += "[Motion_Row_Table]\n" + motionRows + "[Player_Motion_Map]\n" + motionMaps;
     return t + screens + stageTablesText(stages) + tail;
   }
 

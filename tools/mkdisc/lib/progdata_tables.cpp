@@ -25,17 +25,19 @@ extern const ProgTableWriter kDemoPlayerWriter;
 extern const ProgTableWriter kCollisionMapWriter, kLayerScriptWriter, kRouteWriter, kBgAnimSetWriter, kBgAreaWriter,
     kBgArea7Writer, kBgWriteWriter, kBgDigMaskWriter, kItemKindWriter, kRoutePointSetWriter, kRoutePointWriter,
     kScrollScriptWriter, kStageWriter;
+extern const ProgTableWriter kMotionRowWriter;
+extern const ProgTableWriter kPlayerMotionMapWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter,   &kHitBoxListWriter,   &kObjBankDataWriter,
-    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,        &kLevelWriter,        &kEnemyKindWriter,
-    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,      &kCollisionMapWriter, &kLayerScriptWriter,
-    &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,        &kBgArea7Writer,      &kBgWriteWriter,
-    &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter, &kRoutePointWriter,   &kScrollScriptWriter,
-    &kStageWriter,        &kFixCharWriter,    &kFixKanjiWriter,      &kSeWriter,           &kSeRemapWriter,
-    &kDemoPlayerWriter,
+    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter,     &kHitBoxListWriter,   &kObjBankDataWriter,
+    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,          &kLevelWriter,        &kEnemyKindWriter,
+    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,        &kCollisionMapWriter, &kLayerScriptWriter,
+    &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,
+    &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter,
+    &kStageWriter,        &kFixCharWriter,    &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,
+    &kDemoPlayerWriter,   &kMotionRowWriter,  &kPlayerMotionMapWriter,
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "game/player/player_update.h"
 
 #include "game/core/shared.h"
+#include "game/player/player_body.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_states.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
+#include "game/world/hits.h"
+#include "game/world/obj_service.h"
 
 namespace player {
 
@@ -13,6 +17,49 @@ constexpr uint32_t kGaugeFrozen = 0x10000;
 constexpr uint32_t kDebugInvulnerable = 0x80;
 constexpr uint16_t kGaugeDrain = 16;
 constexpr uint8_t kTimeUpDamage = 6;
+constexpr uint8_t kPitDamage = 24;
+
+// Resume tables A and B by posture; the flight postures stand until flight
+// lands.
+constexpr TaskFn kResumeA[6] = {nullptr, Player_stand, Player_crouch_idle6, Player_stand, Player_stand, Player_stand};
+constexpr TaskFn kResumeB[6] = {nullptr, Player_stand, Player_crouch_morph, Player_stand, Player_stand, Player_stand};
+
+uint8_t resumeA(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  if (w->body_class) {
+    w->upper_routine = UpperRoutine::Player_substate;
+    return 255;
+  }
+  const TaskFn next = w->posture < 6 ? kResumeA[w->posture] : nullptr;
+  if (!next) return 0;
+  task->step = next;
+  return 255;
+}
+
+uint8_t resumeB(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  w->upper_routine = UpperRoutine::Player_switch_pose;
+  if (w->body_class == 0 && w->posture < 6 && kResumeB[w->posture]) task->step = kResumeB[w->posture];
+  return 255;
+}
+
+// The action of a condition change (next, old); 0 when there is none.
+uint8_t conditionAct(TASK* task, uint8_t next, uint8_t old) {
+  if (old == 3 || old == 4 || next > 8 || old > 8) return 0;
+  const bool groupB = old == 1 || old == 2 || old == 6 || old == 8;
+  switch (next) {
+    case 0:
+    case 7:
+      return groupB ? resumeB(task) : resumeA(task);
+    case 1:
+    case 2:
+    case 8:
+      Player_work(task)->flash_timer = 6;
+      return resumeA(task);
+    default:
+      return 0;
+  }
+}
 
 void protect(TASK* task) {
   task->hitStrength = 0;
@@ -87,6 +134,88 @@ void Player_update_tail(TASK* task) {
     Pad_clear(w->port);
   }
   w->flags_b &= static_cast<uint8_t>(~kPadRead);
+}
+
+void Player_condition_step(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  const bool kept = (w->flags_b & kKeepCondition) != 0;
+  w->flags_b &= static_cast<uint8_t>(~kKeepCondition);
+  if (kept || w->next_condition == w->condition) return;
+  if (!conditionAct(task, w->next_condition, w->condition)) return;
+  w->state_b9 = 0;
+  // The thrown-away gun (Player_gun_drop) lands with the weapon tasks.
+  task->basePriority = kDrawPriority;
+  task->drawPriority = static_cast<int16_t>(kDrawPriority);
+  Obj_set_priority(task);
+  Player_condition_commit(task);
+}
+
+void Player_flash_step(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  if (!w->flash_timer) return;
+  if (w->flash_timer & 1)
+    Player_pal_set(task);
+  else
+    Player_pal_load(task, kFlashPalettes);
+  --w->flash_timer;
+}
+
+void Player_upper_default(TASK*) {}
+void Player_switch_pose(TASK* task) { Player_substate(task); }
+
+void Player_substate(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  w->upper_routine = UpperRoutine::Player_upper_default;
+  w->flags_a |= kSubstate;
+  Player_upper_default(task);
+}
+
+void Player_upper_run(TASK* task) {
+  switch (Player_work(task)->upper_routine) {
+    case UpperRoutine::Player_substate:
+      return Player_substate(task);
+    case UpperRoutine::Player_upper_default:
+      return Player_upper_default(task);
+    case UpperRoutine::Player_switch_pose:
+      return Player_switch_pose(task);
+    case UpperRoutine::None:
+      return;
+  }
+}
+
+void Player_update_end(TASK* task) {
+  // The pit line joins here with the scroll.
+  Player_melee_probe(task);
+  Player_update_tail(task);
+}
+
+void Player_update(TASK* task) {
+  PLAYER_WORK* w = Player_work(task);
+  // The scroll-advance flag and Scroll_nop join here with the scroll.
+  Player_gauge_step(task, false);
+  Player_upper_run(task);
+  // The seat and grab polls answer 0 until the vehicles and holds land, so
+  // neither bit is ever set here.
+  if (task->hitStrength == kPitDamage) w->flags_b |= kDoomed;
+  Hit_regist(task);
+  Player_protect_step(task);
+  Player_ammo_out_step(task);
+  Player_switch_step(task);
+  Player_condition_step(task);
+  Player_flash_step(task);
+  if (task->hitStrength == 0) return Player_update_end(task);
+  const bool killed = (task->drawFlags2 & kKilled) != 0;
+  if (w->form == 0 || (w->form == 3 && !killed)) {
+    // A hit the player survives: the knock-back lands with the hit
+    // reactions; until then the hit is absorbed.
+    if (!killed) {
+      task->hitStrength = 0;
+      return Player_update_end(task);
+    }
+    task->step = Player_death;
+    return Player_update_end(task);
+  }
+  Player_death(task);
 }
 
 void Player_death(TASK* task) {

@@ -2,8 +2,6 @@
 // that stand on the player's own records: the gauge, the protection while
 // invulnerable, locked or driven, the weapon that runs dry, the weapon
 // switch, and the end of the frame (doom, vanish, the timers, the pad read).
-// The whole update is assembled from them once the scroll and the pit line
-// it also reads are in place.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +16,22 @@ void Player_ammo_out_step(TASK* task);
 void Player_switch_step(TASK* task);
 // Player_update_end but the pit line and the melee probe.
 void Player_update_tail(TASK* task);
+
+// The common frame work every lower-body state calls last.
+void Player_update(TASK* task);
+void Player_update_end(TASK* task);
+// The condition change and the flash.
+void Player_condition_step(TASK* task);
+void Player_flash_step(TASK* task);
+
+// The upper-body routine of the work area, run once.
+void Player_upper_run(TASK* task);
+// Installs the upper-body dispatcher, marks the upper body idle and runs it.
+void Player_substate(TASK* task);
+// The upper-body routines land later: the dispatcher does nothing and the
+// switch pose hands straight back to the default.
+void Player_upper_default(TASK* task);
+void Player_switch_pose(TASK* task);
 
 // Until the death sequences land, a death or a pit fall marks the player
 // killed and ends its task; a vanish ends it.

@@ -4,7 +4,9 @@
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
+#include "game/player/player_states.h"
 #include "game/player/player_work.h"
+#include "game/world/obj_service.h"
 
 namespace player {
 
@@ -118,6 +120,26 @@ uint16_t Player_weapon_next(TASK* task) {
   }
   if (w->slot_weapon[s] == w->weapon) return 0;
   return makeCurrent(task, w->slot_weapon[s], w->slot_ammo[s]);
+}
+
+// The thrown-away gun of the first mission demo lands with the weapon tasks.
+uint8_t Player_weapon_reset(int n) {
+  TASK* task = nullptr;
+  if (!Player_in_play(n, &task)) return 0;
+  PLAYER_WORK* w = Player_work(task);
+  if (w->slot != 0) {
+    w->flash_timer = 6;
+    w->shot_count = 0;
+  }
+  w->slot = 0;
+  w->slot_weapon[0] = 0;
+  for (int s = 1; s < 3; ++s) w->slot_weapon[s] = 0, w->slot_ammo[s] = 0;
+  if (w->weapon != 0) {
+    const Amounts a = amountsFor(Pwpn_Table[0], w->character);
+    if (const uint16_t sound = makeCurrent(task, 0, a.first)) Player_sound(static_cast<int16_t>(sound));
+  }
+  task->step = Player_crouch;
+  return 255;
 }
 
 uint8_t Player_bombs_count_add(TASK* task, uint8_t count, uint8_t* kind) {

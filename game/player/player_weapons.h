@@ -35,6 +35,9 @@ std::vector<int16_t>& Player_sounds_heard();
 uint8_t Player_give_weapon(int n, uint8_t kind);
 // The new weapon's pick-up sound (not requested), 0 when it stays.
 uint16_t Player_weapon_next(TASK* task);
+// Weapon 0 in slot 0 and the other slots emptied, then the crouch; 0 when
+// the player is not in play.
+uint8_t Player_weapon_reset(int n);
 uint8_t Player_bombs_count_add(TASK* task, uint8_t count, uint8_t* kind);
 uint8_t Player_bomb_give(int n, uint8_t kind);
 uint8_t Player_bomb_add(int n, uint8_t count, uint8_t* kind);

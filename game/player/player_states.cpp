@@ -119,12 +119,9 @@ void walkStep(TASK* task) {
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
   switch (Player_turn_check(task)) {
-    case 1:
-      return Player_turn(task);
-    case 2:
-      return Player_walk(task);
-    default:
-      break;
+    case 1: return Player_turn(task);
+    case 2: return Player_walk(task);
+    default: break;
   }
   if (pw->flags_a & kTurnRequest) return Player_walk_back(task);
   if (in & kDirections) {
@@ -278,10 +275,15 @@ void crouchSettings(TASK* task) {
 
 uint32_t Crouch_fire_row(uint8_t weapon) {
   switch (weapon) {
-    case 2: case 7: case 15: return 16;
-    case 4: case 9: return 17;
-    case 6: case 11: return 18;
-    case 5: case 10: return 19;
+    case 2:
+    case 7:
+    case 15: return 16;
+    case 4:
+    case 9: return 17;
+    case 6:
+    case 11: return 18;
+    case 5:
+    case 10: return 19;
     case 18: return 20;
     case 19: return 29;
     default: return 15;

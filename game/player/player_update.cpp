@@ -49,15 +49,11 @@ uint8_t conditionAct(TASK* task, uint8_t next, uint8_t old) {
   const bool groupB = old == 1 || old == 2 || old == 6 || old == 8;
   switch (next) {
     case 0:
-    case 7:
-      return groupB ? resumeB(task) : resumeA(task);
+    case 7: return groupB ? resumeB(task) : resumeA(task);
     case 1:
     case 2:
-    case 8:
-      Player_work(task)->flash_timer = 6;
-      return resumeA(task);
-    default:
-      return 0;
+    case 8: Player_work(task)->flash_timer = 6; return resumeA(task);
+    default: return 0;
   }
 }
 
@@ -172,14 +168,10 @@ void Player_substate(TASK* task) {
 
 void Player_upper_run(TASK* task) {
   switch (Player_work(task)->upper_routine) {
-    case UpperRoutine::Player_substate:
-      return Player_substate(task);
-    case UpperRoutine::Player_upper_default:
-      return Player_upper_default(task);
-    case UpperRoutine::Player_switch_pose:
-      return Player_switch_pose(task);
-    case UpperRoutine::None:
-      return;
+    case UpperRoutine::Player_substate: return Player_substate(task);
+    case UpperRoutine::Player_upper_default: return Player_upper_default(task);
+    case UpperRoutine::Player_switch_pose: return Player_switch_pose(task);
+    case UpperRoutine::None: return;
   }
 }
 

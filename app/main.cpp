@@ -14,6 +14,7 @@
 #include "game/core/stage.h"
 #include "game/core/system.h"
 #include "game/player/player_hooks.h"
+#include "game/player/player_trace.h"
 #include "game/screen/screen_hooks.h"
 #include "game/world/world_hooks.h"
 #include "glue/arcade_main.h"
@@ -57,6 +58,7 @@ bool checkOutputs(const Options& o, std::string& error) {
     if (!checkOutputPath(path, "screenshot", error)) return false;
   if (!o.lastScreenshot.empty() && !checkOutputPath(o.lastScreenshot, "screenshot", error)) return false;
   if (!o.frameLog.empty() && !checkOutputPath(o.frameLog, "frame log", error)) return false;
+  if (!o.playerTrace.empty() && !checkOutputPath(o.playerTrace, "player trace", error)) return false;
   if (!o.wav.empty() && !checkOutputPath(o.wav, "sound file", error)) return false;
   if (!o.handback.empty() && !checkOutputPath(o.handback, "hand-back file", error)) return false;
   return true;
@@ -163,11 +165,13 @@ int main(int argc, char** argv) {
   installGameMain();
   World_hooks_install();
   player::Player_hooks_install();
+  if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);
   Screen_hooks_install();
   setArcadeMain(Game_main);
   int status = hh::kernel::run(config, userMainEntry, static_cast<SceSize>(block.size()),
                                block.empty() ? nullptr : block.data());
   releaseShellStatics();
+  player::Player_trace_close();
   // Where the arcade game stood when the run ended, for the logs of replays.
   if ((options.gpi & 1) && World_running)
     std::printf("kz6: the game ended in mode %d, Head's frame %u\n", Current_game_mode, Frame_counter);

@@ -63,6 +63,8 @@ std::string usageText() {
          "  --input FILE        scripted pad: one 'FRAME BUTTONS [STICKX STICKY]' per line\n"
          "  --screenshot N:FILE write the picture of flip N (or 'last') as PNG; repeatable\n"
          "  --frame-log FILE    one line per flip: its number and a checksum of the picture\n"
+         "  --player-trace FILE after each frame of the game a line per player (state, position,\n"
+         "                      speed, flags, damage, animation, condition) and its sounds\n"
          "  --wav FILE          headless: write the sound output as a WAV file\n"
          "  --gpi BITS          debug switches (0x1 log, 0x10 log to the console, 0x40 frame rate,\n"
          "                      0x100 the arcade game's debug pause on the debug key)\n"
@@ -161,6 +163,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.input)) return std::nullopt;
     } else if (a == "--frame-log") {
       if (!value(o.frameLog)) return std::nullopt;
+    } else if (a == "--player-trace") {
+      if (!value(o.playerTrace)) return std::nullopt;
     } else if (a == "--wav") {
       if (!value(o.wav)) return std::nullopt;
     } else if (a == "--nickname") {

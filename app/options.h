@@ -17,6 +17,7 @@ struct Options {
   std::vector<std::pair<uint64_t, std::string>> screenshots;
   std::string lastScreenshot;
   std::string frameLog;
+  std::string playerTrace;
   uint32_t gpi = 0;
   std::string language = "en";
   int scale = 2;

@@ -94,6 +94,7 @@ void Frame_task_init(TASK* task) {
 }
 
 void Frame_task(TASK* task) {
+  if (gCoreHooks.Ring_pass_done) gCoreHooks.Ring_pass_done();
   Pal_step();
   Sprite_list_close();
   if (playingScene()) Bg_frame_steps();

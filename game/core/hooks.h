@@ -167,6 +167,9 @@ struct CoreHooks {
   // objects' cell maps.
   void (*Geo_shape_draw)(uint16_t shape, int32_t x, int32_t y, uint32_t color) = nullptr;
   void (*GeoObj_debug_draw)() = nullptr;
+  // After each pass of the ring, before the root task's frame work (the
+  // players' trace); may stay empty.
+  void (*Ring_pass_done)() = nullptr;
 };
 extern CoreHooks gCoreHooks;
 

@@ -3,6 +3,7 @@
 #include "game/core/hooks.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
+#include "game/player/player_trace.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/item_links.h"
@@ -22,6 +23,7 @@ void Player_hooks_install() {
   gCoreHooks.Player_unlock_both = Player_unlock_both;
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;
+  gCoreHooks.Ring_pass_done = Player_trace_pass;
 
   // The items' grants; the body, repair, pop-ups and air drag land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {

@@ -40,6 +40,7 @@ void dropUnlessHeld(TASK* task) {
 // started, then the position recomputed and `next` runs.
 template <TaskFn next>
 void waitForStart(TASK* task) {
+  Player_step_note(task, "Player_entry_wait");
   if (Stage_not_started()) {
     Pad_clear(w(task)->port);
     return;
@@ -51,6 +52,7 @@ void waitForStart(TASK* task) {
 // Row 0 of kind 3's entry, moving along the ground; at its end the crouch
 // idle after firing.
 void entryRowPlay(TASK* task) {
+  Player_step_note(task, "Player_entry_row");
   Obj_move_ground_ride(task);
   if (Player_anim_step(task)) {
     // The marker task lands with the small effects.

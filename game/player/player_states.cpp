@@ -78,6 +78,7 @@ void poseIfHas(TASK* task, uint32_t row) {
 
 // ---- steps ----
 void standStep(TASK* task) {
+  Player_step_note(task, "Player_stand");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
@@ -103,6 +104,7 @@ void standStep(TASK* task) {
 }
 
 void poseStep(TASK* task) {
+  Player_step_note(task, "Player_pose");
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
   if (in & kDirections) return Player_walk(task);
@@ -111,6 +113,7 @@ void poseStep(TASK* task) {
 }
 
 void walkStep(TASK* task) {
+  Player_step_note(task, "Player_walk");
   PLAYER_WORK* pw = w(task);
   uint16_t& walked = pw->state_timer2;
   if (walked < 255) ++walked;
@@ -133,6 +136,7 @@ void walkStep(TASK* task) {
 }
 
 void walkBackStep(TASK* task) {
+  Player_step_note(task, "Player_walk_back");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
@@ -146,6 +150,7 @@ void walkBackStep(TASK* task) {
 }
 
 void turnStep(TASK* task) {
+  Player_step_note(task, "Player_turn");
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
   if (in & kActions) return Player_walk(task);
@@ -167,8 +172,14 @@ void airStep(TASK* task, bool jump) {
     task->step = Player_fall;
   Player_update(task);
 }
-void jumpStep(TASK* task) { airStep(task, true); }
-void fallStep(TASK* task) { airStep(task, false); }
+void jumpStep(TASK* task) {
+  Player_step_note(task, w(task)->body_class == kClassJumpFwd ? "Player_jump_fwd" : "Player_jump_up");
+  airStep(task, true);
+}
+void fallStep(TASK* task) {
+  Player_step_note(task, "Player_fall");
+  airStep(task, false);
+}
 
 // ---- crouch steps ----
 // Whether the idle checks (not on ground, jump, down released, grenade,
@@ -207,6 +218,7 @@ void crouchTail(TASK* task, TaskFn next) {
 }
 
 void crouchStep(TASK* task) {
+  Player_step_note(task, "Player_crouch");
   const uint16_t in = Player_input(task);
   if (!grounded(task)) return Player_fall(task);
   if (in & kJump) return (in & kDirections) ? Player_jump_fwd(task) : Player_jump_up(task);
@@ -216,11 +228,13 @@ void crouchStep(TASK* task) {
 }
 
 void crouchIdleStep(TASK* task) {
+  Player_step_note(task, "Player_crouch_idle");
   if (crouchChecks(task, Player_input(task), true, true)) return;
   crouchTail(task, Player_crouch_idle6);
 }
 
 void crouchWalkStep(TASK* task) {
+  Player_step_note(task, "Player_crouch_walk");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   if (!grounded(task)) return Player_crouch_drop(task);
@@ -235,11 +249,13 @@ void crouchWalkStep(TASK* task) {
 }
 
 void crouchTurnStep(TASK* task) {
+  Player_step_note(task, "Player_crouch_turn");
   if (crouchChecks(task, Player_input(task), false, true)) return;
   crouchTail(task, Player_crouch_idle6);
 }
 
 void crouchActionStep(TASK* task) {
+  Player_step_note(task, "Player_crouch_action");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   if (!grounded(task)) return Player_crouch_drop(task);
@@ -257,6 +273,7 @@ void crouchActionStep(TASK* task) {
 }
 
 void crouchMorphStep(TASK* task) {
+  Player_step_note(task, "Player_crouch_morph");
   task->hitDef = &kMorphBox;
   if (crouchChecks(task, Player_input(task), true, false)) return;
   crouchTail(task, Player_crouch_idle7);

@@ -132,6 +132,14 @@ void Player_update_tail(TASK* task) {
   w->flags_b &= static_cast<uint8_t>(~kPadRead);
 }
 
+namespace {
+const char* gStepRan[2] = {"-", "-"};
+}  // namespace
+
+void Player_step_note(TASK* task, const char* name) { gStepRan[Player_work(task)->port & 1] = name; }
+const char* Player_step_ran(int n) { return gStepRan[n & 1]; }
+void Player_steps_forget() { gStepRan[0] = gStepRan[1] = "-"; }
+
 void Player_condition_step(TASK* task) {
   PLAYER_WORK* w = Player_work(task);
   const bool kept = (w->flags_b & kKeepCondition) != 0;

@@ -17,6 +17,12 @@ void Player_switch_step(TASK* task);
 // Player_update_end but the pit line and the melee probe.
 void Player_update_tail(TASK* task);
 
+// The name of the state whose step ran this frame, for the trace ("-" when
+// none did): each step notes itself.
+void Player_step_note(TASK* task, const char* name);
+const char* Player_step_ran(int n);
+void Player_steps_forget();
+
 // The common frame work every lower-body state calls last.
 void Player_update(TASK* task);
 void Player_update_end(TASK* task);

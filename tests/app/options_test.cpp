@@ -21,7 +21,7 @@ TEST(Options, ValuesReachTheirFields) {
   // clang-format off
   auto o = parse({"--disc", "d", "--ms", "m", "--profile", "p", "--handback", "h", "--headless",
                   "--frames", "60", "--input", "i", "--screenshot", "30:a.png", "--screenshot", "last:z.png",
-                  "--frame-log", "f", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
+                  "--frame-log", "f", "--player-trace", "t", "--gpi", "0x41", "--language", "ja", "--scale", "3", "--fullscreen",
                   "--wav", "w", "--nickname", "Ann", "--adhoc-peer", "10.1.2.3:47960", "--adhoc-ports", "30000",
                   "--wlan-off", "--ge-reference", "--ge-threads", "3", "--ge-capture", "120:menu.geframe"});
   // clang-format on
@@ -38,6 +38,7 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_EQ(o->screenshots[0].second, "a.png");
   EXPECT_EQ(o->lastScreenshot, "z.png");
   EXPECT_EQ(o->frameLog, "f");
+  EXPECT_EQ(o->playerTrace, "t");
   EXPECT_EQ(o->gpi, 0x41u);
   EXPECT_EQ(o->language, "ja");
   EXPECT_EQ(o->scale, 3);

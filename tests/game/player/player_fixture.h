@@ -4,6 +4,7 @@
 #include "game/core/pad.h"
 #include "game/player/player_hooks.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_trace.h"
 #include "game/player/player_work.h"
 #include "tests/game/world/world_fixture.h"
 
@@ -18,6 +19,7 @@ class PlayerTest : public world_test::WorldTest {
     player::Player_hooks_install();
     Player_pad_clear();
     player::Pad_override_slots_clear();
+    player::Player_trace_pass();  // no steps or sounds of an earlier test
     for (int n = 0; n < 2; ++n) {
       TASK* t = Player_task_get(n);
       Task_restart(t, stand);

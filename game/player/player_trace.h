@@ -1,0 +1,22 @@
+// --player-trace FILE: after each pass of the ring one line per player,
+//   F P n step x y vx vy df sf hp dmg anim cond ctl lives
+// (F the root task's frame count, n 1 or 2, positions and speeds 16.16 in
+// hex, step the state whose step ran or "-", df and sf the draw flags, dmg
+// the damage type, anim the animation number, cond the condition, ctl and
+// lives the entry controller's state and lives), then "F S" and the players'
+// sound requests of the pass.
+#pragma once
+#include <string>
+
+namespace player {
+
+// Opens the file (replacing it); false with a message when it cannot.
+bool Player_trace_open(const std::string& path, std::string& error);
+void Player_trace_close();
+// The ring-pass slot: writes the lines when the trace is open, and forgets
+// the pass's steps and sounds either way.
+void Player_trace_pass();
+// The lines of one pass as the trace writes them.
+std::string Player_trace_lines();
+
+}  // namespace player

@@ -21,6 +21,8 @@ enum Slot {
   kDigGeoEffect2,
   kSceneResetAll,
   kRankingLoad,
+  kRankingPlayerPlace,
+  kRankingPlayerRegister,
   kNameEntryClear,
   kMenuSpriteDrawFrame,
   kMapShadowGround,
@@ -206,6 +208,13 @@ void Scene_reset_all() {
 
 void Ranking_load() {
   if (!missing(gCoreHooks.Ranking_load, kRankingLoad, "Ranking_load")) gCoreHooks.Ranking_load();
+}
+uint8_t Ranking_player_place(int n, const uint8_t* score, uint8_t character) {
+  return ask(gCoreHooks.Ranking_player_place, kRankingPlayerPlace, "Ranking_player_place", uint8_t{255}, n, score,
+             character);
+}
+void Ranking_player_register(int n) {
+  run(gCoreHooks.Ranking_player_register, kRankingPlayerRegister, "Ranking_player_register", n);
 }
 
 void Name_entry_clear() {

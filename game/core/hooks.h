@@ -47,6 +47,10 @@ struct CoreHooks {
   TaskFn DigGeoEffect2 = nullptr;
   void (*Scene_reset_all)() = nullptr;
   void (*Ranking_load)() = nullptr;
+  // Player n's ranking record takes the score and the character; its place
+  // in the ranking, 255 none. Then the record registered.
+  uint8_t (*Ranking_player_place)(int n, const uint8_t* score, uint8_t character) = nullptr;
+  void (*Ranking_player_register)(int n) = nullptr;
   void (*Name_entry_clear)() = nullptr;
   void (*MenuSprite_draw_frame)() = nullptr;
   // The ground below screen point (sx, sy) for a sprite's shadow (the
@@ -190,6 +194,8 @@ TaskFn DigGeoEffect();
 TaskFn DigGeoEffect2();
 void Scene_reset_all();
 void Ranking_load();
+uint8_t Ranking_player_place(int n, const uint8_t* score, uint8_t character);
+void Ranking_player_register(int n);
 void Name_entry_clear();
 void MenuSprite_draw_frame();
 uint8_t Map_shadow_ground(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance, uint8_t* cellClass);

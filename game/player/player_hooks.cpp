@@ -1,6 +1,7 @@
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_entry.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 #include "game/player/player_trace.h"
@@ -24,6 +25,14 @@ void Player_hooks_install() {
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;
   gCoreHooks.Ring_pass_done = Player_trace_pass;
+  gCoreHooks.Player_entry_start = Player_entry_start;
+  gCoreHooks.Player_entry_idle = Player_entry_idle;
+  gCoreHooks.Player_playing_mask = Player_playing_mask;
+  gCoreHooks.Character_pick_free = Character_pick_choice;
+  gCoreHooks.Clone_character_pick = Clone_character_pick;
+  gCoreHooks.Hud_show = Hud_show;
+  gCoreHooks.Hud_hide = Hud_hide;
+  gCoreHooks.Hud_word = Hud_word;
 
   // The items' grants; the body, repair, pop-ups and air drag land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {

@@ -4,6 +4,7 @@
 
 #include "game/core/frame.h"
 #include "game/core/task.h"
+#include "game/player/player_entry.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
@@ -41,11 +42,11 @@ std::string Player_trace_lines() {
     const TASK* t = &Player_Tasks[n];
     const TASK_POS& p = *t->posLink;
     const PLAYER_WORK* w = Player_work(t);
-    // The entry controllers land later: their state and lives read 0.
+    const ENTRY_CTRL_WORK* c = Entry_ctrl(n);
     out += format("%u P %d %s %08X %08X %08X %08X %02X %02X %d %u %u %u %d %d\n", frame, n + 1, Player_step_ran(n),
                   static_cast<unsigned>(p.absX), static_cast<unsigned>(p.absY), static_cast<unsigned>(p.vx),
                   static_cast<unsigned>(p.vy), t->drawFlags, t->drawFlags2, t->hitPoints, t->hitStrength,
-                  t->animeLink ? t->animeLink->number : 0u, w->condition, 0, 0);
+                  t->animeLink ? t->animeLink->number : 0u, w->condition, c->state, c->lives);
   }
   out += format("%u S", frame);
   for (int16_t s : Player_sounds_heard()) out += format(" %d", s);

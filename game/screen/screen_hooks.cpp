@@ -1,5 +1,7 @@
 #include "game/screen/screen_hooks.h"
 
+#include <cstring>
+
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
 #include "game/screen/charsel.h"
@@ -18,6 +20,14 @@ void Screen_hooks_install() {
   gCoreHooks.MenuSprite_draw_frame = MenuSprite_draw_frame;
   gCoreHooks.Ranking_load = Ranking_load;
   gCoreHooks.Name_entry_clear = Name_entry_clear;
+  gCoreHooks.Ranking_player_place = [](int n, const uint8_t* score, uint8_t character) -> uint8_t {
+    PLAYER_RESULT& r = Player_results[n & 1];
+    std::memcpy(r.score, score, sizeof r.score);
+    r.character = character;
+    const uint16_t places = Ranking_place_check();
+    return static_cast<uint8_t>((n & 1) ? places & 0xFF : places >> 8);
+  };
+  gCoreHooks.Ranking_player_register = [](int n) { Ranking_register(&Player_results[n & 1]); };
   gCoreHooks.Pick_choice = [](int n) -> uint8_t { return n == 0 || n == 1 ? Pick_choice[n] : 0; };
   gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
   // No part of the game turns the front-end sprites off.

@@ -1,0 +1,66 @@
+// The players' entry controllers (static ring records Entry_Tasks): waiting
+// for the start, the character choice, the graphics load, a player task for
+// each life, the continue offer, the ranking and "GAME OVER"; around them the
+// taken characters, the enemy clone's character and the HUD switch. The HUD's
+// drawing lands later.
+#pragma once
+#include <cstdint>
+
+#include "game/core/task.h"
+
+namespace player {
+
+struct ENTRY_CTRL_WORK {
+  uint8_t port;
+  uint8_t state;  // 0 waiting, 1 choosing, 2 playing, 3 continue, 4 name entry, 5 game over
+  uint8_t character;
+  int8_t lives;  // after the current one; negative: unlimited
+  int16_t captionCell, labelCell, panelCell;
+  int16_t timer;
+  uint16_t credits;
+  uint16_t padLast;  // the pad's held word of the last frame (newly pressed buttons)
+  uint8_t continueDigit;
+  uint8_t spare;
+};
+
+constexpr uint8_t kCtrlWait = 0, kCtrlChoose = 1, kCtrlPlay = 2, kCtrlContinue = 3, kCtrlRank = 4, kCtrlOver = 5;
+constexpr int16_t kGameOverFrames = 90;
+
+ENTRY_CTRL_WORK* Entry_ctrl(int n);
+
+void Player_entry_start();
+uint8_t Player_entry_idle();
+uint8_t Player_playing_mask();
+void Continue_disable();
+
+// The taken characters, by position in the choice order 0, 2, 1, 3, 4, 5.
+uint8_t Character_pick_free(uint8_t start);
+uint8_t Character_step(uint8_t character, int step);
+void Character_release(uint8_t character);
+uint8_t Characters_taken();
+// The select screen's choice 1-6 as a character; -1 for one that did not join.
+int Select_character(uint8_t choice);
+// The slot Sys_play_start calls with the choice - 1.
+void Character_pick_choice(int n, uint8_t start);
+
+void Clone_character_pick();
+// The clone character, -1 for none; the second side's value, 255 none.
+int Clone_character_get(uint8_t* second);
+
+void Hud_show();
+void Hud_hide();
+uint32_t Hud_word();
+
+void Prisoner_count_get(int n, uint16_t* continues, uint16_t* prisoners);
+void Prisoner_count_add(int n);
+
+// The controller's states.
+void Player_ctrl_init(TASK* task);
+void Player_ctrl_wait_start(TASK* task);
+void Player_ctrl_choose(TASK* task);
+void Player_ctrl_ready(TASK* task);
+void Player_ctrl_join(TASK* task);
+void Player_ctrl_out(TASK* task);
+void Player_ctrl_rank(TASK* task);
+
+}  // namespace player

@@ -14,6 +14,8 @@
 #include "game/core/sprite.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/data/hud_data.h"
+#include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 #include "game/player/player_work.h"
@@ -67,6 +69,22 @@ uint16_t newlyPressed(ENTRY_CTRL_WORK* c) {
   return fresh;
 }
 
+// The caption when it differs from the one drawn (a full redraw forgets it).
+void caption(ENTRY_CTRL_WORK* c, const char* text) {
+  static const char* const kAll[] = {kCaptionEmpty, kCaptionPleaseWait, kCaptionPressStart, kCaptionContinue,
+                                     kCaptionReady, kCaptionGameOver,   kCaptionCoinError};
+  if (!Hud_word()) return;
+  uint8_t index = 0;
+  while (index < 7 && kAll[index] != text) ++index;
+  if (c->drawn && c->captionShown == index) return;
+  c->captionShown = index;
+  c->drawn = 255;
+  Hud_caption(c, text == kCaptionEmpty ? nullptr : text);
+}
+
+// The caption that blinks with the shared phase.
+void blinking(ENTRY_CTRL_WORK* c, const char* text) { caption(c, Blink_visible() ? text : kCaptionEmpty); }
+
 void ctrlWait(TASK* task);
 void ctrlChooseHeld(TASK* task);
 void ctrlChooseTimed(TASK* task);
@@ -77,8 +95,14 @@ void ctrlOver(TASK* task);
 
 void ctrlWait(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
-  // The captions are the HUD's and land with it.
-  if (Player_mode[c->port & 1] == 1) Player_ctrl_choose(task);
+  const int n = c->port & 1;
+  if (Player_mode[n] == 1) return Player_ctrl_choose(task);
+  const bool held = (Joinable_mask & bitOf(c)) ? Countdown_held() != 0 : true;
+  if (held) return blinking(c, kCaptionPleaseWait);
+  const uint8_t credit = Credit_state_get(n);
+  blinking(c, credit == 0 || credit == 4   ? kCaptionEmpty
+              : credit == 5 || credit == 6 ? kCaptionPressStart
+                                           : kCaptionCoinError);
 }
 
 void chooseTimed(TASK* task) {
@@ -109,7 +133,8 @@ void ctrlLoadWait(TASK* task) {
 }
 
 void ctrlPlay(TASK* task) {
-  if (!Task_alive(playerOf(ctrl(task)))) Player_ctrl_join(task);
+  if (!Task_alive(playerOf(ctrl(task)))) return Player_ctrl_join(task);
+  Hud_play_draw(ctrl(task));
 }
 
 void ctrlContinue(TASK* task) {
@@ -131,6 +156,7 @@ void ctrlContinue(TASK* task) {
     Player_mode_set(n, 3);
     return;
   }
+  (Joinable_mask & bitOf(c)) ? caption(c, kCaptionContinue) : blinking(c, kCaptionPleaseWait);
   const uint16_t pressed = newlyPressed(c);
   if ((Joinable_mask & bitOf(c)) && Entry_timer_get(static_cast<uint8_t>(n)) < kEntrySkipBelow && pressed)
     Entry_timer_skip(static_cast<uint8_t>(n));
@@ -140,6 +166,7 @@ void ctrlOver(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
   const int n = c->port & 1;
   if (Player_mode[n] == 0 || Player_mode[n] == 1) return Player_ctrl_wait_start(task);
+  caption(c, kCaptionGameOver);
   if (!Player_can_start(n) && c->timer > 0 && --c->timer == 0) Player_mode_set(n, 0);
 }
 
@@ -196,6 +223,7 @@ int Clone_character_get(uint8_t* second) {
 // ---- shared switches ----
 void Player_entry_start() {
   gShared = Shared{};
+  Hud_reset();
   for (int n = 0; n < 2; ++n) {
     Task_restart(&Entry_Tasks[n], Player_ctrl_init);
     ctrl(&Entry_Tasks[n])->port = static_cast<uint8_t>(n);
@@ -218,7 +246,10 @@ uint8_t Player_playing_mask() {
 }
 
 void Continue_disable() { gShared.noContinues = true; }
-void Hud_show() { gShared.hud = true; }
+void Hud_show() {
+  gShared.hud = true;
+  Hud_redraw_all();
+}
 void Hud_hide() { gShared.hud = false; }
 uint32_t Hud_word() { return gShared.hud ? 255 : 0; }
 
@@ -252,6 +283,7 @@ void Player_ctrl_wait_start(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
   setCharacter(c, (c->port & 1) ? 3 : 0);
   clearScore(c);
+  c->drawn = 0;
   go(task, kCtrlWait, ctrlWait);
 }
 
@@ -266,6 +298,7 @@ void Player_ctrl_choose(TASK* task) {
 
 void Player_ctrl_ready(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
+  caption(c, kCaptionReady);
   go(task, kCtrlPlay, ctrlLoadWait);
   task->message[0] = 0;
   // One that cannot be made counts as done at once.
@@ -284,6 +317,7 @@ void Player_ctrl_join(TASK* task) {
   // The prisoners' kind counters land with the prisoners.
   if (c->lives == 0) return Player_ctrl_out(task);
   go(task, kCtrlPlay, ctrlPlay);
+  c->drawn = 0;  // the playing HUD in full
   // An unlimited (negative) count stays so.
   if (c->lives > 0) --c->lives;
   Time_reset();
@@ -303,6 +337,7 @@ void Player_ctrl_out(TASK* task) {
   Entry_timer_start(sxaGetCabinetMode() == 1 ? static_cast<uint8_t>(n) : 255);
   c->credits = Credit_get(n);
   c->padLast = 0xFFFF;
+  c->drawn = 0;
   Player_mode_set(n, 2);
   go(task, kCtrlContinue, ctrlContinue);
 }
@@ -317,6 +352,7 @@ void Player_ctrl_rank(TASK* task) {
   hook::Ranking_player_place(n, Game_Work.score[n], c->character);
   hook::Ranking_player_register(n);
   c->timer = kGameOverFrames;
+  c->drawn = 0;
   go(task, kCtrlOver, ctrlOver);
 }
 

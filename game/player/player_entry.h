@@ -20,7 +20,12 @@ struct ENTRY_CTRL_WORK {
   uint16_t credits;
   uint16_t padLast;  // the pad's held word of the last frame (newly pressed buttons)
   uint8_t continueDigit;
-  uint8_t spare;
+  uint8_t drawn;  // 0: the next HUD draw is a full one
+  // The HUD's values as last drawn.
+  int16_t livesShown, ammoShown;
+  uint8_t bombsShown, bombKindShown;
+  uint8_t scoreShown[5];
+  uint8_t captionShown;  // the caption drawn last, as an index; 255 none
 };
 
 constexpr uint8_t kCtrlWait = 0, kCtrlChoose = 1, kCtrlPlay = 2, kCtrlContinue = 3, kCtrlRank = 4, kCtrlOver = 5;

@@ -2,6 +2,7 @@
 
 #include "game/core/hooks.h"
 #include "game/player/player_entry.h"
+#include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 #include "game/player/player_trace.h"
@@ -33,6 +34,7 @@ void Player_hooks_install() {
   gCoreHooks.Hud_show = Hud_show;
   gCoreHooks.Hud_hide = Hud_hide;
   gCoreHooks.Hud_word = Hud_word;
+  gCoreHooks.Hud_time_draw = Hud_time_draw;
 
   // The items' grants; the body, repair, pop-ups and air drag land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {

@@ -23,6 +23,7 @@ uint8_t Stage_to_play = 0;
 uint16_t Area_to_enter = 0;
 uint8_t Stage_kind_flags = 0;
 uint8_t Stage_flags = 0;
+uint8_t Pit_line_off = 0;
 uint8_t Players_in_play_mask = 0;
 uint16_t Current_music = 0;
 uint16_t Pending_music = 0;
@@ -83,6 +84,7 @@ void Stage_flow_reset() {
 }
 
 void Stage_world_reset() {
+  Pit_line_off = 0;
   Snd_reset();
   Current_music = 0;
   hook::Horyo_count_clear_all();

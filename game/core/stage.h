@@ -46,6 +46,9 @@ extern uint8_t Stage_to_play;
 extern uint16_t Area_to_enter;  // 255: no area change pending
 extern uint8_t Stage_kind_flags;
 extern uint8_t Stage_flags;
+// Non-zero: a player below the pit line is not lost (vehicles, stage objects
+// and bosses set it); cleared at every stage.
+extern uint8_t Pit_line_off;
 // Bit 0 player 1, bit 1 player 2: in play (alive, not struck); rebuilt every
 // stage frame.
 extern uint8_t Players_in_play_mask;

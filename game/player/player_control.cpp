@@ -1,5 +1,7 @@
+#include "game/core/stage.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
+#include "game/player/player_start.h"
 #include "game/player/player_update.h"
 #include "game/player/player_work.h"
 
@@ -18,7 +20,7 @@ void Player_control_Task(TASK* task) {
 void Player_wait_start(TASK* task) {
   Player_step_note(task, "Player_wait_start");
   Pad_clear(Player_work(task)->port);
-  // The start (Player_start, when the stage flow allows entry) is not built yet.
+  if (Entry_allowed()) Player_start(task);
 }
 
 }  // namespace player

@@ -11,6 +11,7 @@
 #include "game/core/objload.h"
 #include "game/core/pad.h"
 #include "game/core/palette.h"
+#include "game/core/route_point.h"
 #include "game/core/sprite.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
@@ -333,7 +334,7 @@ void Player_ctrl_out(TASK* task) {
   const int n = c->port & 1;
   Character_release(c->character);
   if (Main_data[kContinuesAt] == 0 || gShared.noContinues) return Player_ctrl_rank(task);
-  // The route point's item for the player drops with the scroll's route points.
+  Route_item_drop(playerOf(c), static_cast<uint8_t>(n));
   Entry_timer_start(sxaGetCabinetMode() == 1 ? static_cast<uint8_t>(n) : 255);
   c->credits = Credit_get(n);
   c->padLast = 0xFFFF;

@@ -2,6 +2,7 @@
 
 #include "game/core/hooks.h"
 #include "game/core/position.h"
+#include "game/core/route_point.h"
 #include "game/core/stage.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
@@ -107,6 +108,11 @@ void Player_idle_step(TASK*) {}
 void Player_hide(TASK* task) {
   w(task)->flags_b |= kAbsent;
   task->step = Player_idle_step;
+}
+
+void Player_start(TASK* task) {
+  Player_start_reset(task);
+  Player_start_enter(task, Route_point_move(task, w(task)->port));
 }
 
 void Player_start_reset(TASK* task) {

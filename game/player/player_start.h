@@ -9,6 +9,8 @@
 
 namespace player {
 
+// Resets the player, places it at the route point and enters by its kind.
+void Player_start(TASK* task);
 // Steps 1-3 of the start: bank, fields, condition and palettes.
 void Player_start_reset(TASK* task);
 // Steps 4-5 with the route point's kind: hide, or protect and enter.

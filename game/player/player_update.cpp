@@ -1,6 +1,9 @@
 #include "game/player/player_update.h"
 
+#include "game/common/wrap.h"
+#include "game/core/scroll.h"
 #include "game/core/shared.h"
+#include "game/core/stage.h"
 #include "game/player/player_body.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
@@ -184,16 +187,21 @@ void Player_upper_run(TASK* task) {
 }
 
 void Player_update_end(TASK* task) {
-  // The pit line joins here with the scroll.
+  const TASK_POS& p = *task->posLink;
+  // Not while rising: a player below the line on its way up is still in play.
+  if (!Pit_line_off && p.prevY >= p.absY && Int16of(p.absY) < Pit_line_get(Int16of(p.absX))) {
+    task->drawFlags2 |= kKilled;
+    task->step = Player_pit_fall;
+  }
   Player_melee_probe(task);
   Player_update_tail(task);
 }
 
 void Player_update(TASK* task) {
   PLAYER_WORK* w = Player_work(task);
-  // The scroll-advance flag and Scroll_nop join here with the scroll.
-  Player_gauge_step(task, false);
+  Player_gauge_step(task, Scroll_state.advanced != 0);
   Player_upper_run(task);
+  Scroll_nop();
   // The seat and grab polls answer 0 until the vehicles and holds land, so
   // neither bit is ever set here.
   if (task->hitStrength == kPitDamage) w->flags_b |= kDoomed;

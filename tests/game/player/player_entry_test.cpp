@@ -10,6 +10,7 @@
 #include "game/core/input.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
+#include "game/core/route_point.h"
 #include "game/core/sys_work.h"
 #include "game/core/system.h"
 #include "game/player/player_services.h"
@@ -39,6 +40,7 @@ class EntryTest : public PlayerTest {
     Granted_mask = 0;
     Joinable_mask = 0;
     Player_mode[0] = Player_mode[1] = 0;
+    Route_points_set(0);  // as every area's reset does
   }
   void TearDown() override {
     Obj_bank_row_clear(21);

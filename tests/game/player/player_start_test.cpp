@@ -8,6 +8,7 @@
 #include "game/core/hooks.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
+#include "game/core/scroll.h"
 #include "game/core/stage.h"
 #include "game/player/player_states.h"
 #include "game/world/obj_move.h"
@@ -65,7 +66,7 @@ TEST_F(StartTest, TheStartResetsBindsTheStretchesBankAndCondition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     fresh(0, 2);
-    World_links().scrollFlags = c.flags;
+    Scroll_state.scrollFlags = c.flags;
     PLAYER_WORK* pw = w(0);
     pw->flags_a = 0xFF;
     pw->pad_seen = 0x10;
@@ -114,7 +115,7 @@ TEST_F(StartTest, GroundReadyDropsAndStands) {
   EXPECT_EQ(w(0)->state_b2, 255);
   EXPECT_EQ(w(0)->body_class, kClassStand);
   // Not dropped where the stretch holds the player up.
-  World_links().scrollFlags = 0x80;
+  Scroll_state.scrollFlags = 0x80;
   Pos_init(p(0)->posLink, &Map_frame, 100, 60);
   Player_start_reset(p(0));
   Player_start_enter(p(0), 6);

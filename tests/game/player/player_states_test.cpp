@@ -10,13 +10,17 @@
 #include "game/common/wrap.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
+#include "game/core/scroll.h"
+#include "game/core/stage.h"
 #include "game/data/hit_def.h"
 #include "game/data/objdata.h"
 #include "game/data/player_motion.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_move.h"
+#include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/world/obj_move.h"
+#include "game/world/world_links.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/support/progdata_fixture.h"
 
@@ -356,6 +360,37 @@ TEST_F(StatesTest, TheWeaponResetArmsThePistolAndCrouches) {
   EXPECT_EQ(p(0)->step, Player_crouch);
   Players_in_play_mask = 0;
   EXPECT_EQ(Player_weapon_reset(0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatesTest, BelowThePitLineAFallingPlayerIsLostButNotARisingOne) {
+  World_links().xClamp = World_links().yClamp = 255;
+  setLayer(0, art({".. .."}), 0, 0);
+  Scroll_state.pitOffset = 0;  // the line at the camera's y, 0
+  struct Case {
+    int32_t vy;
+    uint8_t off;
+    bool lost;
+  } cases[] = {{0, 0, true}, {px(3), 0, false}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vy);
+    fresh(0);
+    bind();
+    Pit_line_off = c.off;
+    Pos_init(p(0)->posLink, &Map_frame, 100, -40);
+    p(0)->posLink->vy = c.vy;
+    entered(Player_fall, 0);
+    // (The terrain move marks its own pit fall: only the update's check is
+    // looked at here.)
+    EXPECT_EQ(p(0)->step == Player_pit_fall, c.lost);
+    if (c.lost) {
+      EXPECT_EQ(p(0)->drawFlags2 & kKilled, kKilled);
+    }
+  }
+  Pit_line_off = 0;
 }
 
 }  // namespace

@@ -77,6 +77,41 @@ std::vector<int> streamedBanks(const std::string& out) {
   return banks;
 }
 
+// The player trace of a stage run: after every pass of the ring one line per
+// player, then the pass's sounds, the passes in order; the entry controllers
+// wait (state 0) while nobody starts.
+TEST(Game, ThePlayerTraceWritesEachPassOfAStageRun) {
+  const std::string dir = makeTempDir("player-trace");
+  const std::string trace = dir + "/trace.txt";
+  Kz6Run run =
+      runKz6({"--headless", "--ms", dir + "/ms", "--frames", "120", "--test-stage", "0", "--player-trace", trace});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream in(readFile(trace));
+  std::string p1, p2, sounds;
+  int passes = 0;
+  long last = -1;
+  while (std::getline(in, p1) && std::getline(in, p2) && std::getline(in, sounds)) {
+    const long frame = std::stol(p1);
+    ASSERT_EQ(p1.rfind(std::to_string(frame) + " P 1 - ", 0), 0u) << p1;
+    ASSERT_EQ(p2.rfind(std::to_string(frame) + " P 2 - ", 0), 0u) << p2;
+    ASSERT_EQ(sounds.rfind(std::to_string(frame) + " S", 0), 0u) << sounds;
+    // Fourteen fields after the frame; the controller's state and lives last.
+    std::istringstream fields(p1);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    ASSERT_EQ(f.size(), 16u) << p1;
+    EXPECT_EQ(f[14], "0") << p1;
+    // The world's reset starts again at 0.
+    if (frame != 0) {
+      EXPECT_EQ(frame, last + 1) << p1;
+    }
+    last = frame;
+    ++passes;
+  }
+  EXPECT_GT(passes, 30);
+  fs::remove_all(dir);
+}
+
 // The stage test skips the "Game Mode" menu: the first game world, flips
 // before the menu could stand, enters the stage straight away, once.
 TEST(Game, TestStageSkipsTheMenuIntoItsStage) {

@@ -5,6 +5,7 @@
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_body.h"
+#include "game/player/player_hit.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
 #include "game/player/player_weapons.h"
@@ -213,17 +214,24 @@ void Player_update(TASK* task) {
   Player_flash_step(task);
   if (task->hitStrength == 0) return Player_update_end(task);
   const bool killed = (task->drawFlags2 & kKilled) != 0;
-  if (w->form == 0 || (w->form == 3 && !killed)) {
-    // A hit the player survives: the knock-back lands with the hit
-    // reactions; until then the hit is absorbed.
-    if (!killed) {
-      task->hitStrength = 0;
-      return Player_update_end(task);
-    }
+  if (w->form == 0) {
+    // Player_hit_form0: the hit points absorbed the hit, or death.
     task->step = Player_death;
+    if (!killed) {
+      w->flags_c &= static_cast<uint16_t>(~kHitClear);
+      w->state_b7 = w->state_b8 = w->state_b9 = 0;
+      task->step = Player_hit_survive;
+      task->hitPoints = 0;
+    }
     return Player_update_end(task);
   }
+  if (w->form == 3 && !killed) {
+    // The sky's own survival lands with flight; the hit is absorbed meanwhile.
+    task->hitStrength = 0;
+    return;
+  }
   Player_death(task);
+  Player_update_end(task);
 }
 
 void Player_death(TASK* task) {

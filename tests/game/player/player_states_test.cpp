@@ -16,6 +16,7 @@
 #include "game/data/objdata.h"
 #include "game/data/player_motion.h"
 #include "game/player/player_anim.h"
+#include "game/player/player_hit.h"
 #include "game/player/player_move.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
@@ -391,6 +392,49 @@ TEST_F(StatesTest, BelowThePitLineAFallingPlayerIsLostButNotARisingOne) {
     }
   }
   Pit_line_off = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatesTest, AnAbsorbedHitInFormZeroKnocksBackAndWigglingRecoversFaster) {
+  struct Case {
+    bool wiggle;
+    uint16_t recovery;
+    int frames;  // frames of the reaction before the recovery
+  } cases[] = {{false, 111, 31}, {true, 112, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wiggle);
+    fresh(0, 4);
+    bind();
+    Player_work(p(0))->upper_routine = UpperRoutine::Player_substate;
+    Pos_init(p(0)->posLink, &Map_frame, 100, 8);
+    Obj_map_check(p(0));
+    Player_stand(p(0));
+    p(0)->drawFlags2 = 0;  // as the start leaves it
+    p(0)->hitPoints = 5;
+    p(0)->hitStrength = 2;
+    p(0)->hitDirection = 0x80;  // from the right
+    frame(0);
+    EXPECT_EQ(p(0)->step, Player_hit_survive);
+    EXPECT_EQ(p(0)->hitPoints, 0);
+    frame(0);                                   // the reaction's entry
+    EXPECT_LT(p(0)->posLink->vx, 0);            // thrown left
+    EXPECT_EQ(p(0)->drawFlags & kMirrored, 0);  // facing right, towards the hit
+    EXPECT_EQ(Player_work(p(0))->invuln_timer, 59);
+    int k = 1;
+    for (; k < 60 && motion() != c.recovery; ++k) frame(c.wiggle ? ((k & 1) ? kLeft : kRight) : 0);
+    EXPECT_EQ(motion(), c.recovery);
+    EXPECT_EQ(k, c.frames + 1);
+    // The recovery's end stands (landing first when it came in the air).
+    int j = 0;
+    for (; j < 60 && motion() != motionOf(kRowStand); ++j) frame(0);
+    EXPECT_LT(j, 60);
+  }
+  EXPECT_EQ(Div_away(33, 32), 2);
+  EXPECT_EQ(Div_away(-33, 32), -2);
+  EXPECT_EQ(Div_away(64, 32), 2);
 }
 
 }  // namespace

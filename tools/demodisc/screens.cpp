@@ -1,9 +1,11 @@
 #include "tools/demodisc/screens.h"
 
 #include <cstdio>
+#include <string>
 
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
+#include "tools/demodisc/screen_art.h"
 #include "tools/mkdisc/lib/menutex.h"
 #include "tools/mkdisc/lib/pvr.h"
 
@@ -31,6 +33,14 @@ Entry rect(int state, float x, float y, float w, float h, int slot, uint32_t col
   return e;
 }
 
+Entry cell(Entry e, float u0, float v0, float u1, float v1) {
+  e.u0 = u0, e.v0 = v0, e.u1 = u1, e.v1 = v1;
+  return e;
+}
+
+// Row r of a picture of 32-texel rows.
+Entry row(Entry e, int r) { return cell(e, 0, r / 8.0f, 1, (r + 1) / 8.0f); }
+
 class Lists {
  public:
   void add(const char* list, const Entry& e) {
@@ -49,59 +59,81 @@ class Lists {
 // The portraits' left edges by portrait entry 29-34 (the bursts' places).
 constexpr float kPortraitX[6] = {112, 208, 304, 400, 16, 496};
 
+// The portrait k (1-6) each portrait entry 29-34 shows, and where: slot 6
+// holds k = 1, 3, 6 and slot 7 k = 2, 4, 5, in thirds of the texture.
+constexpr int kPortraitThird[6] = {0, 0, 1, 1, 2, 2};
+// The character of each letter group 41-46 ... 71-76.
+constexpr int kGroupCharacter[6] = {1, 2, 3, 4, 6, 5};
+
+// Letter cell of a name's character: A-Z at 32 x 16 cells, eight a row;
+// anything else the empty cell after Z.
+Entry letter(Entry e, char c) {
+  const int i = c >= 'A' && c <= 'Z' ? c - 'A' : 26;
+  return cell(e, (i % 8) / 8.0f, (i / 8) / 16.0f, (i % 8 + 1) / 8.0f, (i / 8 + 1) / 16.0f);
+}
+
 void selectLists(Lists& out) {
   std::vector<Entry> l(93);
   for (int i = 0; i < 6; ++i) l[i] = rect(-1, 256.0f * (i % 3) - 64, 256.0f * (i / 3) - 16, 256, 256, i);
-  l[6] = rect(-1, 0, 0, 640, 32, 8, 0xFF303030u);
-  l[7] = rect(-1, 0, 448, 640, 32, 8, 0xFF303030u);
-  l[8] = rect(-1, 64, 40, 256, 32, 9);
-  l[9] = rect(-1, 320, 40, 256, 32, 9);
-  l[10] = rect(-1, 192, 80, 256, 32, 13);
+  l[6] = cell(rect(-1, 0, 0, 640, 32, 8, 0xFF303848u), 0, 0, 1, 0.25f);
+  l[7] = cell(rect(-1, 0, 448, 640, 32, 8, 0xFF303848u), 0, 0.75f, 1, 1);
+  l[8] = row(rect(-1, 64, 40, 256, 32, 9), 0);
+  l[9] = row(rect(-1, 320, 40, 256, 32, 9), 1);
+  l[10] = row(rect(-1, 192, 80, 256, 32, 13), 0);
   l[11] = rect(-1, 96, 112, 192, 192, 14);
   l[12] = rect(-1, 352, 112, 192, 192, 15);
-  l[13] = rect(-1, 0, 384, 640, 48, 8, 0xFF505050u);
-  l[14] = rect(-1, 96, 320, 192, 32, 29);
-  l[15] = rect(-1, 352, 320, 192, 32, 29);
+  l[13] = cell(rect(-1, 0, 376, 640, 64, 8, 0xFF505868u), 0, 0.25f, 1, 0.75f);
+  l[14] = row(rect(-1, 96, 320, 192, 32, 29), 0);
+  l[15] = row(rect(-1, 352, 320, 192, 32, 29), 1);
   l[16] = rect(-1, 160, 112, 64, 64, 16);
-  for (int p = 0; p < 2; ++p)
-    for (int i = 0; i < 5; ++i) l[17 + 5 * p + i] = rect(-1, 32.0f + 320 * p + 56 * i, 392, 56, 32, 27);
-  l[27] = rect(-1, 144, 312, 64, 64, 11);
-  l[28] = rect(-1, 240, 312, 64, 64, 11);
+  // The name plates: ground, name, player label, caption, rule.
+  for (int p = 0; p < 2; ++p) {
+    const float x = 32.0f + 320 * p;
+    const uint32_t tint = p ? 0xFF404868u : 0xFF406848u;
+    l[17 + 5 * p] = cell(rect(-16, x, 380, 256, 56, 8, tint), 0, 0.25f, 1, 0.75f);
+    l[18 + 5 * p] = row(rect(-16, x + 8, 386, 176, 28, 27), 0);
+    l[19 + 5 * p] = cell(rect(-16, x + 196, 386, 52, 44, 16), 0.25f * p, 0.5f, 0.25f * (p + 1), 0.75f);
+    l[20 + 5 * p] = cell(rect(-16, x + 8, 414, 96, 20, 27), 0, 0, 0.5f, 0.125f);
+    l[21 + 5 * p] = cell(rect(-16, x + 112, 420, 76, 8, 8, tint), 0, 0, 1, 0.1f);
+  }
+  l[27] = rect(-16, 144, 312, 64, 64, 11);
+  l[28] = rect(-16, 240, 312, 64, 64, 11);
   for (int i = 0; i < 6; ++i) {
-    l[29 + i] = rect(-16, kPortraitX[i], 112, 128, 256, 6);
+    const float third = kPortraitThird[i] / 3.0f;
+    l[29 + i] = cell(rect(-16, kPortraitX[i], 112, 128, 256, 6 + i % 2), third, 0, third + 1 / 3.0f, 1);
     l[35 + i] = rect(-16, kPortraitX[i], 112, 128, 256, 10);
     l[35 + i].depth = -2.4985f;
   }
-  for (int g = 0; g < 6; ++g)
-    for (int c = 0; c < 6; ++c) {
-      // Groups follow the frames: 41-46 under frame 35 ... 71-76 under frame 40.
-      const int frame = g < 4 ? g : g == 4 ? 5 : 4;
-      l[41 + 6 * g + c] = rect(-16, kPortraitX[frame] + 4 + 20.0f * c, 376, 20, 16, 23, 0xFF909090u);
-    }
+  for (int g = 0; g < 6; ++g) {
+    const std::string name = demodisc::kCharacterNames[kGroupCharacter[g]];
+    for (int c = 0; c < 6; ++c)
+      l[41 + 6 * g + c] = letter(rect(-16, kPortraitX[g] + 16 + 16.0f * c, 336, 16, 28, 23, 0xFFC0C0C0u),
+                                 c < static_cast<int>(name.size()) ? name[c] : ' ');
+  }
   for (int i = 0; i < 12; ++i) l[77 + i] = rect(-16, kPortraitX[i % 6], 112, 128, 256, 12, 0xFFFFFFFFu);
   l[89] = rect(-1, 0, 0, 0, 0, 20, 0x109CE09Cu);
   l[90] = rect(-1, 0, 0, 0, 0, 20, 0x10E0E086u);
   l[89].blend = l[90].blend = 1;
-  l[91] = rect(-16, 560, 40, 24, 32, 28);
-  l[92] = rect(-16, 584, 40, 24, 32, 28);
+  l[91] = cell(rect(-16, 560, 40, 24, 32, 28), 0, 0.9325f, 0.0625f, 1);
+  l[92] = cell(rect(-16, 584, 40, 24, 32, 28), 0, 0.9325f, 0.0625f, 1);
   for (const Entry& e : l) out.add("select", e);
   out.end("select");
 
   std::vector<Entry> t(122);
   for (int i = 0; i < 122; ++i) t[i] = l[i < 93 ? i : 0];
-  t[0] = rect(14, 96, 320, 192, 32, 29);
-  t[1] = rect(15, 352, 320, 192, 32, 29, 0xFFA8A8A8u);
+  t[0] = row(rect(14, 96, 320, 192, 32, 29), 0);
+  t[1] = row(rect(15, 352, 320, 192, 32, 29, 0xFFA8A8A8u), 1);
   t[2] = rect(16, 160, 112, 64, 64, 16);
-  t[3] = rect(14, 96, 320, 192, 32, 29, 0xFFA8A8A8u);
-  t[4] = rect(15, 352, 320, 192, 32, 29);
+  t[3] = row(rect(14, 96, 320, 192, 32, 29, 0xFFA8A8A8u), 0);
+  t[4] = row(rect(15, 352, 320, 192, 32, 29), 1);
   t[5] = rect(16, 416, 112, 64, 64, 16);
   t[6] = rect(16, -100, -100, 64, 64, 16);
-  t[7] = rect(10, 192, 80, 256, 32, 13);
-  t[8] = rect(8, 64, 40, 256, 32, 9);
-  t[9] = rect(9, 320, 40, 256, 32, 9);
-  t[10] = rect(10, 192, 80, 256, 32, 18);
-  t[11] = rect(8, 64, 40, 256, 32, 19);
-  t[12] = rect(9, 320, 40, 256, 32, 19);
+  t[7] = row(rect(10, 192, 80, 256, 32, 13), 0);
+  t[8] = row(rect(8, 64, 40, 256, 32, 9), 0);
+  t[9] = row(rect(9, 320, 40, 256, 32, 9), 1);
+  t[10] = row(rect(10, 192, 80, 256, 32, 18), 0);
+  t[11] = row(rect(8, 64, 40, 256, 32, 19), 0);
+  t[12] = row(rect(9, 320, 40, 256, 32, 19), 1);
   // Cursor frames by template 23-28: the portraits of k = 1, 2, 4, 3, 5, 6.
   constexpr int kCursorPortrait[6] = {0, 1, 3, 2, 5, 4};
   for (int i = 0; i < 6; ++i) t[23 + i] = rect(27, kPortraitX[kCursorPortrait[i]] + 32, 312, 64, 64, 11);
@@ -122,58 +154,62 @@ void selectLists(Lists& out) {
 void scoreRankList(Lists& out) {
   std::vector<Entry> l(38);
   for (int i = 0; i < 38; ++i) l[i] = rect(-1, 0, 0, 0, 0, 0);
-  l[0] = rect(0, 0, 0, 640, 480, 0, 0xFF404040u);
-  l[1] = rect(1, 176, 120, 416, 176, 1, 0xFF202020u);
-  l[10] = rect(10, 128, 424, 448, 16, 2, 0x80FFFF80u);
+  l[0] = rect(0, 0, 0, 640, 480, 14);
+  l[1] = rect(1, 176, 120, 416, 176, 15);
+  l[10] = rect(10, 128, 424, 448, 16, 13, 0x80FFFF80u);
   l[10].depth = -2.4985f;
-  l[22] = rect(22, 232, 72, 176, 32, 3);
-  l[23] = rect(-1, 232, 72, 176, 32, 3);
-  l[24] = rect(-1, 232, 72, 176, 32, 4);
+  l[22] = row(rect(22, 192, 72, 256, 36, 16), 0);
+  l[23] = row(rect(-1, 192, 72, 256, 36, 16), 0);
+  l[24] = row(rect(-1, 192, 72, 256, 36, 16), 1);
   for (int i = 0; i < 3; ++i) {
-    l[25 + i] = rect(25 + i, 512.0f * i, 16, 511, 40, 5, 0x40FFFFFFu);
-    l[28 + i] = rect(28 + i, 512.0f * i - 512, 440, 512, 24, 5, 0x40FFFFFFu);
+    l[25 + i] = rect(25 + i, 512.0f * i, 16, 511, 40, 17, 0x60FFFFFFu);
+    l[28 + i] = rect(28 + i, 512.0f * i - 512, 440, 512, 24, 17, 0x60FFFFFFu);
   }
-  for (int i = 33; i <= 37; ++i) l[i] = rect(-1, 0, 0, 0, 0, 6, 0);
-  for (int i = 33; i <= 34; ++i) l[i].blend = 1;
+  for (int i = 33; i <= 34; ++i) l[i] = rect(-1, 0, 0, 0, 0, 22, 0), l[i].blend = 1;
+  for (int i = 35; i <= 37; ++i) l[i] = rect(-1, 0, 0, 0, 0, 18, 0);
   for (const Entry& e : l) out.add("scorerank", e);
   out.end("scorerank");
 }
 
+// Logos and the rating card: a picture of about square look on the screen.
+Entry card(int slot) { return rect(-1, 160, 60, 320, 360, slot); }
+
 void shortLists(Lists& out) {
-  out.add("publisher", rect(-1, 64, 112, 512, 256, 0));
+  out.add("publisher", card(0));
   out.end("publisher");
-  out.add("distributor", rect(-1, 64, 112, 512, 256, 1));
+  out.add("distributor", card(1));
   out.end("distributor");
+  // Slots 38-40 hold the attract title's pictures, or the coin-check
+  // title's own once it has reloaded them.
   out.add("title", rect(0, 0, 0, 640, 480, 2));
-  out.add("title", rect(1, 64, 64, 512, 256, 38));
-  out.add("title", rect(2, 192, 360, 256, 64, 39));
+  out.add("title", rect(1, 160, 36, 320, 290, 38));
+  out.add("title", cell(rect(2, 176, 344, 288, 72, 39), 0, 0.2f, 1, 0.8f));
+  out.add("title", cell(rect(3, 224, 432, 192, 32, 40), 0, 0.58f, 1, 0.8f));
   out.end("title");
-  out.add("rating", rect(-1, 64, 112, 512, 256, 3));
+  out.add("rating", card(3));
   out.end("rating");
   std::vector<Entry> g(21);
-  for (int i = 0; i < 21; ++i) g[i] = rect(i, 64.0f + 24 * (i % 6), 96.0f + 48 * (i / 6), 96, 48, 4 + i % 8);
-  for (int i = 0; i <= 5; ++i) g[i] = rect(i, 80.0f + 80 * i, 192, 80, 96, 4 + i);
-  for (int i = 6; i <= 7; ++i) g[i] = rect(i, 160, 160.0f + 96 * (i - 6), 320, 64, 11, 0x00FFFFFFu);
-  for (int i = 10; i <= 13; ++i) g[i].color = 0x00FFFFFFu;
-  for (int i = 18; i <= 20; ++i) g[i].color = 0x00000000u;
+  for (int i = 0; i <= 5; ++i)
+    g[i] = cell(rect(i, 80.0f + 80 * i, 192, 80, 96, 4), i / 6.0f, 0, (i + 1) / 6.0f, 0.375f);
+  g[6] = cell(rect(6, 160, 320, 320, 48, 5, 0x00FFFFFFu), 0, 0.02f, 1, 0.14f);
+  g[7] = cell(rect(7, 160, 368, 320, 48, 5, 0x00FFFFFFu), 0, 0.27f, 1, 0.39f);
+  g[8] = rect(8, -32, 240, 512, 256, 6, 0x00FFFFFFu);
+  g[9] = rect(9, 0, 176, 320, 128, 7, 0x00FFFFFFu);
+  for (int i = 10; i <= 13; ++i) g[i] = rect(i, -64.0f + 160 * (i - 10), -16, 512, 512, 8 + i % 2, 0x00FFFFFFu);
+  g[14] = rect(-1, 0, 0, 0, 0, 6);
+  g[15] = rect(-1, 0, 0, 0, 0, 6);
+  g[16] = rect(16, 0, 0, 640, 17, 6, 0xFF202020u);
+  g[17] = rect(17, 0, 464, 640, 17, 6, 0xFF202020u);
+  g[18] = rect(18, 0, 0, 640, 480, 11, 0x00000000u);
+  g[19] = rect(19, 320, 176, 320, 128, 7, 0x00FFFFFFu);
+  g[20] = rect(20, 0, 0, 640, 480, 11, 0x00000000u);
   for (const Entry& e : g) out.add("gameover", e);
   out.end("gameover");
 }
 
-// Texture number n: a panel tinted by n, framed, with n in binary as bars
-// across its middle.
-std::vector<uint32_t> panel(int set, int n) {
-  std::vector<uint32_t> c(256 * 256);
-  const uint32_t r = 64 + (n * 37 + set * 50) % 160, g = 64 + (n * 71 + set * 20) % 160, b = 64 + (n * 13) % 160;
-  const uint32_t tint = 0xFF000000u | r << 16 | g << 8 | b;
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) {
-      const bool frame = x < 8 || y < 8 || x >= 248 || y >= 248;
-      const int bit = (x - 16) / 28;
-      const bool bar = y >= 112 && y < 144 && x >= 16 && bit < 8 && (x - 16) % 28 < 20 && (n >> (7 - bit) & 1);
-      c[static_cast<size_t>(y) * 256 + x] = frame || bar ? 0xFFFFFFFFu : tint;
-    }
-  return c;
+// A VQ block of a picture in the pixel format the set loads `slot` in.
+std::vector<uint8_t> slotBlock(const std::vector<uint32_t>& picture, int set, int slot) {
+  return mkdisc::encodeVq(picture, 256, 256, Menu_tex_pixel_format(Menu_tex_set(set)[slot].kind));
 }
 
 }  // namespace
@@ -185,18 +221,15 @@ DemoScreens makeDemoScreens() {
   scoreRankList(lists);
   selectLists(lists);
   s.tables = lists.text() + "[Title_Tex_Table]\n";
+  const std::vector<std::vector<uint32_t>> title = titleBlockPictures();
   for (int n = 0; n < kTitleTexBlocks; ++n) {
-    const std::vector<uint8_t> block = mkdisc::encodeVq(panel(4, n), 256, 256, mkdisc::menuTexPixelFormat(0, n + 38));
-    std::string row = "{";
+    const std::vector<uint8_t> block = slotBlock(title[static_cast<size_t>(n)], 0, 38 + n);
+    std::string line = "{";
     char hex[4];
-    for (uint8_t byte : block) std::snprintf(hex, sizeof hex, "%02X", byte), row += hex;
-    s.tables += row + "}\n";
+    for (uint8_t byte : block) std::snprintf(hex, sizeof hex, "%02X", byte), line += hex;
+    s.tables += line + "}\n";
   }
-  for (int set = 0; set < kMenuTexSets; ++set) {
-    std::vector<std::vector<uint32_t>> pictures;
-    for (int n = 0, count = Menu_tex_records(Menu_tex_set(set)); n < count; ++n) pictures.push_back(panel(set, n));
-    s.setFiles[set] = mkdisc::writeMenuTexSet(set, pictures);
-  }
+  for (int set = 0; set < kMenuTexSets; ++set) s.setFiles[set] = mkdisc::writeMenuTexSet(set, menuSetPictures(set));
   return s;
 }
 

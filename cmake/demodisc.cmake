@@ -13,8 +13,9 @@ add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt ${_demo_src}/demodisc.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt ${_demo_src}/progdata.txt
   COMMAND $<TARGET_FILE:mkdisc> ${_demo_src}/demodisc.txt ${KZ6_DEMO_DISC}
+  COMMAND $<TARGET_FILE:disccheck> ${KZ6_DEMO_DISC}
   COMMAND ${CMAKE_COMMAND} -E touch ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
-  DEPENDS demodisc_content mkdisc ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
+  DEPENDS demodisc_content mkdisc disccheck ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
           ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt
           ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
           ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp

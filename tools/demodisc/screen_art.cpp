@@ -257,7 +257,10 @@ Picture hazardBand() {
   Canvas c(kClear);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x)
-      if ((y / 32) % 2 == 0) c.put(x, y, ((x + y) / 24) % 2 ? rgb(240, 200, 40) : rgb(30, 30, 30));
+      if ((y / 32) % 2 == 0) {
+        const double shade = std::abs((y % 32) - 15.5) / 16;
+        c.put(x, y, mix(((x + y) / 24) % 2 ? rgb(240, 200, 40) : rgb(60, 60, 60), kInk, std::floor(shade * 6) / 6));
+      }
   return c.pixels();
 }
 
@@ -382,11 +385,14 @@ Picture modePicture(int mode) {
 
 // Text rows of 32 texels: rows[i] on row i, light on clear with a dark rim.
 Picture captionRows(const std::vector<std::string>& rows, uint32_t ink, int sx = 3) {
-  Canvas c(argb(96, 0, 0, 0));
-  for (size_t i = 0; i < rows.size() && i < 8; ++i) {
-    const int y = 32 * static_cast<int>(i);
+  Canvas c;
+  for (int i = 0; i < 8; ++i) {
+    const int y = 32 * i;
+    c.vgradient(0, y, 256, y + 32, rgb(36, 44, 72), rgb(8, 10, 20), 8);
     c.fill(0, y + 30, 256, y + 32, mix(ink, kInk, 0.5));
-    c.centred(128, y + 6, rows[i], sx, 3, ink, kInk);
+    if (i < static_cast<int>(rows.size())) {
+      c.centred(128, y + 6, rows[static_cast<size_t>(i)], sx, 3, ink, kInk);
+    }
   }
   return c.pixels();
 }
@@ -399,7 +405,7 @@ Picture nameRows(uint32_t ink, bool japanese) {
   Canvas c(argb(120, 0, 0, 0));
   for (int row = 0; row < 8; ++row) {
     const int k = kRowOf[row], y = 32 * row;
-    c.vgradient(0, y, 256, y + 32, argb(200, 20, 24, 40), argb(200, 50, 56, 80), 4);
+    c.vgradient(0, y, 256, y + 32, argb(255, 20, 24, 40), argb(255, 60, 66, 96), 8);
     if (!k) {
       c.centred(128, y + 8, japanese ? "- - -" : "* * *", 2, 2, ink);
       continue;
@@ -504,7 +510,7 @@ std::vector<Picture> set1() {
   p[8] = bars();
   p[9] = captionRows({"MODE", "SELECT"}, rgb(255, 255, 255), 4);
   p[10] = frame(rgb(120, 160, 255), 8);
-  p[11] = frame(rgb(255, 255, 255), 20);
+  p[11] = frame(rgb(170, 170, 170), 20);
   p[12] = frame(rgb(255, 200, 60), 12);
   p[13] = captionRows({"CHOOSE YOUR MODE"}, rgb(255, 230, 150), 2);
   p[14] = modePicture(1);

@@ -1,0 +1,223 @@
+#include "tools/disccheck/lib/disccheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "game/data/menu_data.h"
+#include "game/data/menu_tex_sets.h"
+#include "game/data/progdata.h"
+#include "tools/mkdisc/lib/pod.h"
+#include "tools/mkdisc/lib/pvr.h"
+
+namespace disccheck {
+
+namespace fs = std::filesystem;
+
+ColourStats colourStats(const std::vector<uint32_t>& pixels) {
+  std::unordered_map<uint32_t, size_t> count;
+  for (uint32_t p : pixels) ++count[p];
+  ColourStats s;
+  s.colours = count.size();
+  size_t top = 0;
+  for (const auto& [colour, n] : count) top = std::max(top, n);
+  s.topShare = pixels.empty() ? 1 : static_cast<double>(top) / static_cast<double>(pixels.size());
+  return s;
+}
+
+bool blankTexture(const ColourStats& stats) { return stats.colours < 8 || stats.topShare > 0.9; }
+
+std::vector<uint32_t> vqBlockTexels(const uint8_t* block, int pixelFormat) {
+  std::vector<uint32_t> texels;
+  texels.reserve(256 * 256);
+  // The statistics need no picture order, so the twiddled indices stay as
+  // they are.
+  for (size_t i = mkdisc::kPvrCodebookBytes; i < kMenuTexBlockBytes; ++i)
+    for (int t = 0; t < 4; ++t) {
+      const size_t at = 8 * static_cast<size_t>(block[i]) + 2 * static_cast<size_t>(t);
+      texels.push_back(mkdisc::expandPvrTexel(static_cast<uint16_t>(block[at] | block[at + 1] << 8), pixelFormat));
+    }
+  return texels;
+}
+
+std::map<std::string, std::vector<uint8_t>> readPod(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  using L = mkdisc::PodLayout;
+  if (bytes.size() < L::kHeaderSize || bytes[0] != 'P' || bytes[1] != 'O' || bytes[2] != 'D')
+    throw std::runtime_error(path + " is no POD volume");
+  const size_t entrySize = bytes[3] == '4' ? 28 : 20;
+  const size_t count = mkdisc::getU32(bytes, L::kEntryCountAt), dir = mkdisc::getU32(bytes, L::kDirectoryOffsetAt);
+  const size_t names = dir + count * entrySize, namesSize = mkdisc::getU32(bytes, L::kNameTableSizeAt);
+  if (names + namesSize > bytes.size()) throw std::runtime_error(path + ": directory past the end");
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t e = dir + i * entrySize;
+    const size_t nameAt = mkdisc::getU32(bytes, e), size = mkdisc::getU32(bytes, e + 4),
+                 at = mkdisc::getU32(bytes, e + 8);
+    if (nameAt >= namesSize || at + size > bytes.size()) throw std::runtime_error(path + ": entry past the end");
+    std::string name;
+    for (size_t k = names + nameAt; k < names + namesSize && bytes[k]; ++k)
+      name += static_cast<char>(std::tolower(bytes[k]));
+    files[name].assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+  }
+  return files;
+}
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The boot's and the front end's files (the stage's are kStageFiles).
+constexpr RequiredFile kFiles[] = {
+    {"KZ6DATA.POD", "progdata.bin"},        {"KZ6DATA.POD", "KZ6_PVRALL.afs"},
+    {"KZ6DATA.POD", "KZ6_ADXALL.afs"},      {"KZ6DATA.POD", "fix.pvm"},
+    {"KZ6DATA.POD", "cmp_all.pak"},         {"KZ6DATA.POD", "kz6_fix_256x256.pvr"},
+    {"KZ6DATA.POD", "kz6_adve.pvm"},        {"KZ6DATA.POD", "kz6_csel.pvm"},
+    {"KZ6AT3.POD", "at3kz6\\kz_ui_01.at3"}, {"KZ6PSPSND.POD", "sound\\samplelist.txt"},
+};
+
+// Blocks that are mostly clear by design (glyphs, sparks, frames, letters):
+// they need texels of at least two colours that are not clear, and no more.
+struct Sparse {
+  int set, number;
+};
+constexpr Sparse kSparse[] = {{0, 34}, {1, 10}, {1, 11}, {1, 12}, {1, 21}, {1, 22}, {1, 23}};
+
+bool sparse(int set, int number) {
+  return std::any_of(std::begin(kSparse), std::end(kSparse),
+                     [&](const Sparse& s) { return s.set == set && s.number == number; });
+}
+
+class Checker {
+ public:
+  explicit Checker(const std::string& disc) : root_(fs::path(disc) / "PSP_GAME" / "USRDIR") {}
+
+  void files() {
+    auto need = [&](const RequiredFile& f) {
+      ++checked_.files;
+      if (!*f.volume) {
+        if (!fs::exists(root_ / f.name)) fault(std::string("missing file ") + f.name);
+      } else if (!member(f.volume, f.name)) {
+        fault(std::string("missing file ") + f.name + " in " + f.volume);
+      }
+    };
+    for (const RequiredFile& f : kFiles) need(f);
+    for (size_t i = 0; i < kStageFileCount; ++i) need(kStageFiles[i]);
+  }
+
+  void progdata() {
+    const std::vector<uint8_t>* bytes = member("KZ6DATA.POD", "progdata.bin");
+    if (!bytes) return;
+    std::string error;
+    if (!Prog_data().load(*bytes, error)) fault(error);
+  }
+
+  // Block by block: each decodes (its bytes are there) and shows a picture.
+  void block(const std::string& what, const uint8_t* data, int set, int number, int pixelFormat) {
+    ++checked_.blocks;
+    const std::vector<uint32_t> texels = vqBlockTexels(data, pixelFormat);
+    if (set >= 0 && sparse(set, number)) {
+      std::vector<uint32_t> solid;
+      for (uint32_t t : texels)
+        if (t >> 24) solid.push_back(t);
+      if (solid.size() < 64 || colourStats(solid).colours < 2) fault(what + " is clear");
+      return;
+    }
+    const ColourStats s = colourStats(texels);
+    if (blankTexture(s))
+      fault(what + " is blank (" + std::to_string(s.colours) + " colours, the most frequent on " +
+            std::to_string(static_cast<int>(s.topShare * 100)) + " %)");
+  }
+
+  void textureSets() {
+    for (int set = 0; set < kMenuTexSets; ++set) {
+      const std::vector<uint8_t>* file = member("KZ6DATA.POD", Menu_tex_file(set));
+      if (!file) continue;
+      const MENU_TEX_SET* table = Menu_tex_set(set);
+      const int records = Menu_tex_records(table);
+      if (file->size() != records * static_cast<size_t>(kMenuTexBlockBytes)) {
+        fault(std::string(Menu_tex_file(set)) + " holds " + std::to_string(file->size() / kMenuTexBlockBytes) +
+              " blocks, not " + std::to_string(records));
+        continue;
+      }
+      for (int slot = 0; slot < records; ++slot) {
+        const int n = Menu_tex_number(table[slot]);
+        block(std::string(Menu_tex_file(set)) + " block " + std::to_string(n), file->data() + n * kMenuTexBlockBytes,
+              set, n, Menu_tex_pixel_format(table[slot].kind));
+      }
+    }
+  }
+
+  // The coin-check title's blocks and every list entry's slot.
+  void screens() {
+    if (!Prog_data().loaded()) return;
+    for (int n = 0; n < kTitleTexBlocks; ++n)
+      if (const uint8_t* b = Title_tex_block(static_cast<uint32_t>(n)))
+        block("coin-check title block " + std::to_string(n), b, -1, n,
+              Menu_tex_pixel_format(Menu_tex_set(0)[38 + n].kind));
+    std::vector<MENU_SPRITE> list(401);
+    for (uint32_t id = 0; id < kMenuLists; ++id) {
+      const int set = id == kListSelect || id == kListSelectTemplates ? 1 : 0;
+      const int records = Menu_tex_records(Menu_tex_set(set));
+      const int count = Menu_list_fetch(id, list.data());
+      for (int i = 0; i < count; ++i) {
+        ++checked_.entries;
+        if (list[i].slot < 0 || list[i].slot >= records)
+          fault(std::string(Menu_list_shape(id).name) + " entry " + std::to_string(i) + " draws slot " +
+                std::to_string(list[i].slot) + ", which set " + std::to_string(set) + " leaves empty");
+      }
+    }
+  }
+
+  std::vector<std::string> faults;
+  struct {
+    int files = 0, blocks = 0, entries = 0;
+  } checked_;
+
+ private:
+  void fault(const std::string& f) { faults.push_back(f); }
+
+  const std::vector<uint8_t>* member(const std::string& volume, const std::string& name) {
+    auto v = volumes_.find(volume);
+    if (v == volumes_.end()) {
+      std::map<std::string, std::vector<uint8_t>> files;
+      const fs::path path = root_ / volume;
+      if (fs::exists(path))
+        files = readPod(path.string());
+      else
+        fault("missing volume " + volume);
+      v = volumes_.emplace(volume, std::move(files)).first;
+    }
+    auto f = v->second.find(lower(name));
+    return f == v->second.end() ? nullptr : &f->second;
+  }
+
+  fs::path root_;
+  std::map<std::string, std::map<std::string, std::vector<uint8_t>>> volumes_;
+};
+
+}  // namespace
+
+std::vector<std::string> checkDisc(const std::string& disc, std::string* summary) {
+  Checker c(disc);
+  c.files();
+  c.progdata();
+  c.textureSets();
+  c.screens();
+  Prog_data().clear();
+  if (summary)
+    *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
+               std::to_string(c.checked_.entries) + " list entries, all good";
+  return c.faults;
+}
+
+}  // namespace disccheck

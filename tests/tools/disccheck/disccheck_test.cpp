@@ -1,0 +1,137 @@
+// The disc checker on the demo disc, on copies of it with one fault each, and
+// the demo disc's build made twice.
+#include "tools/disccheck/lib/disccheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "game/data/menu_tex_sets.h"
+#include "tests/support/files.h"
+#include "tools/mkdisc/lib/pod.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string joined(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  return all;
+}
+
+TEST(DiscCheck, TheDemoDiscPasses) {
+  std::string summary;
+  EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary)), "");
+  EXPECT_NE(summary.find("170 texture blocks"), std::string::npos) << summary;
+}
+
+TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
+  struct Case {
+    int colours;   // distinct colours, the first on `share` of 1000 texels
+    double share;  // of the first colour
+    bool blank;
+  };
+  for (const Case& c : {Case{8, 0.5, false}, Case{7, 0.5, true}, Case{8, 0.9, false}, Case{8, 0.901, true},
+                        Case{200, 0.2, false}, Case{1, 1, true}}) {
+    std::vector<uint32_t> px(1000, 0xFF000000u);
+    const int rest = 1000 - static_cast<int>(c.share * 1000);
+    for (int i = 0; i < rest; ++i)
+      px[999 - i] = 0xFF000001u + static_cast<uint32_t>(i % (c.colours - 1 ? c.colours - 1 : 1));
+    const disccheck::ColourStats s = disccheck::colourStats(px);
+    EXPECT_EQ(disccheck::blankTexture(s), c.blank) << c.colours << " colours, " << c.share;
+  }
+}
+
+// A copy of the demo disc with its data volume rewritten by `damage`.
+fs::path damagedDisc(const std::function<void(std::map<std::string, std::vector<uint8_t>>&)>& damage) {
+  const fs::path disc = kz6test::freshTestDir("disccheck");
+  fs::create_directories(disc);
+  fs::copy(KZ6_DEMO_DISC, disc, fs::copy_options::recursive);
+  const fs::path volume = disc / "PSP_GAME/USRDIR/KZ6DATA.POD";
+  std::map<std::string, std::vector<uint8_t>> files = disccheck::readPod(volume.string());
+  damage(files);
+  mkdisc::PodArchive pod;
+  pod.version = 4;
+  for (auto& [name, data] : files) pod.files.push_back({name, data});
+  const std::vector<uint8_t> bytes = mkdisc::writePod(pod);
+  kz6test::writeFile(volume, std::string(bytes.begin(), bytes.end()));
+  return disc;
+}
+
+TEST(DiscCheck, EachFaultOfACopyIsNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(std::map<std::string, std::vector<uint8_t>>&)> damage;
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {"a front-end set removed", [](auto& f) { f.erase("kz6_csel.pvm"); }, "missing file kz6_csel.pvm in KZ6DATA.POD"},
+      {"a stage file removed", [](auto& f) { f.erase("kz6_mapanm.afs"); }, "missing file KZ6_MAPANM.afs"},
+      {"a blanked block",
+       [](auto& f) {
+         std::vector<uint8_t>& set = f["kz6_adve.pvm"];
+         std::fill(set.begin() + 22 * kMenuTexBlockBytes, set.begin() + 23 * kMenuTexBlockBytes, 0);
+       },
+       "kz6_adve.pvm block 22 is blank (1 colours"},
+      {"a set short of a block", [](auto& f) { f["kz6_csel.pvm"].resize(30 * kMenuTexBlockBytes); },
+       "kz6_csel.pvm holds 30 blocks, not 31"},
+      {"program data cut short", [](auto& f) { f["progdata.bin"].resize(100); }, "progdata.bin: "},
+  };
+  for (const Case& c : cases) {
+    const fs::path disc = damagedDisc(c.damage);
+    const std::string faults = joined(disccheck::checkDisc(disc.string()));
+    EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+    fs::remove_all(disc);
+  }
+}
+
+TEST(DiscCheck, TheCommandFailsOnAFaultyDisc) {
+  const fs::path disc = damagedDisc([](auto& f) { f.erase("fix.pvm"); });
+  const std::string command = std::string(DISCCHECK_BINARY) + " " + disc.string() + " 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(DISCCHECK_BINARY) + " " KZ6_DEMO_DISC " >/dev/null").c_str())), 0);
+  fs::remove_all(disc);
+}
+
+// Every file of one tree as a line of its path, size and a 64-bit FNV-1a
+// hash of its bytes (the build's stamp left out), so that a difference
+// prints short.
+std::string tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().filename() == ".stamp") continue;
+    const std::string bytes = kz6test::readFile(e.path());
+    uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    files[fs::relative(e.path(), root).string()] = std::to_string(bytes.size()) + " " + std::to_string(h);
+  }
+  std::string lines;
+  for (const auto& [path, digest] : files) lines += path + " " + digest + "\n";
+  return lines;
+}
+
+TEST(DiscCheck, TwoBuildsOfTheDemoDiscAreTheSameBytes) {
+  const fs::path base = kz6test::freshTestDir("twobuilds");
+  std::string discs[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path src = base / ("src" + std::to_string(i)), disc = base / ("disc" + std::to_string(i));
+    fs::create_directories(src);
+    fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/demodisc.txt", src / "demodisc.txt");
+    fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/progdata.txt", src / "progdata.txt");
+    const std::string make = std::string(DEMODISC_CONTENT_BINARY) + " " + (src / "content").string() + " && " +
+                             MKDISC_BINARY + " " + (src / "demodisc.txt").string() + " " + disc.string();
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    discs[i] = tree(disc);
+  }
+  ASSERT_GT(std::count(discs[0].begin(), discs[0].end(), '\n'), 5);
+  EXPECT_EQ(discs[0], discs[1]);
+  // And the same as the build's own.
+  EXPECT_EQ(discs[0], tree(KZ6_DEMO_DISC));
+  fs::remove_all(base);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "game/screen/select.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/notblank.h"
 #include "tests/support/progdata_fixture.h"
 #include "tools/demodisc/screens.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -92,6 +93,35 @@ void systemTask(TASK*) {
   }
 }
 
+// The attract loop from the title: the title's picture once its fade is
+// over, then the score rank (step 13) once its top three are revealed.
+constexpr int kTitleShot = 150, kRankShot = 460;
+
+struct AttractLog {
+  int frame = 0, rankFrame = -1;
+  std::vector<uint32_t> title, scoreRank;
+  static AttractLog& get() {
+    static AttractLog r;
+    return r;
+  }
+};
+
+void attractTask(TASK*) {
+  AttractLog& r = AttractLog::get();
+  if (++r.frame == 1) Scene_step = 10;
+  Scene_exec(0);
+  if (r.frame == kTitleShot) r.title = lastFrame();
+  if (r.rankFrame < 0 && Scene_step == 11) {  // the title has ended
+    Scene_step = 13;
+    r.rankFrame = 0;
+  }
+  if (r.rankFrame >= 0 && ++r.rankFrame == kRankShot) {
+    r.scoreRank = lastFrame();
+    throw Stop{};
+  }
+  if (r.frame > 2000) throw Stop{};
+}
+
 class ScreensRunTest : public world_test::WorldTest {
  protected:
   void SetUp() override {
@@ -147,9 +177,35 @@ TEST_F(ScreensRunTest, FromTheTitleToTheCharacterSelect) {
   ASSERT_EQ(r.slot32.size(), 2048u);
   EXPECT_EQ(std::memcmp(r.slot32.data(), file.data(), 2048), 0);
 
+  for (const std::vector<uint32_t>* shot : {&r.coinCheck, &r.modeSelect, &r.charSelect})
+    EXPECT_TRUE(kz6test::looksLikeAPicture(*shot));
   kz6test::expectGoldenPicture("tests/game/screen", "coin_check_title", r.coinCheck);
   kz6test::expectGoldenPicture("tests/game/screen", "mode_select", r.modeSelect);
   kz6test::expectGoldenPicture("tests/game/screen", "character_select", r.charSelect);
+}
+
+TEST_F(ScreensRunTest, TheAttractTitleAndTheScoreRankShowTheirPictures) {
+  for (int set = 0; set < 2; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
+  gCoreHooks.System_task = attractTask;
+  runGame();
+  const AttractLog& r = AttractLog::get();
+  ASSERT_FALSE(r.scoreRank.empty()) << "the score rank did not come, frame " << r.frame;
+  EXPECT_TRUE(kz6test::looksLikeAPicture(r.title));
+  EXPECT_TRUE(kz6test::looksLikeAPicture(r.scoreRank));
+  kz6test::expectGoldenPicture("tests/game/screen", "attract_title", r.title);
+  kz6test::expectGoldenPicture("tests/game/screen", "score_rank", r.scoreRank);
+}
+
+// The same title drawn from a set file of zeros (every texel of every block
+// one colour) does not pass for a picture.
+TEST_F(ScreensRunTest, TheTitleFromZeroedTexturesLooksBlank) {
+  for (int set = 0; set < 2; ++set)
+    disc.addFile(Menu_tex_file(set), std::vector<uint8_t>(screens.setFiles[set].size(), 0));
+  gCoreHooks.System_task = attractTask;
+  runGame();
+  const AttractLog& r = AttractLog::get();
+  ASSERT_FALSE(r.title.empty());
+  EXPECT_FALSE(kz6test::looksLikeAPicture(r.title));
 }
 
 TEST_F(ScreensRunTest, ASetFileShortOfItsBlocksHalts) {

@@ -1,0 +1,102 @@
+// The arcade game's front end on the demo disc, headless, on the real road:
+// the coin-check title, the mode select and the character select after its
+// entry animation at fixed flips, each a picture and the same as its golden
+// one; and under a virtual X display the window itself shows the title.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "handheld/display/png.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tests/support/golden.h"
+#include "tests/support/notblank.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The mode menu's cross starts the arcade game, START leaves the coin-check
+// title, square confirms the mode; the character select's entry animation
+// is over by flip 540.
+constexpr int kCoinCheck = 200, kModeSelect = 300, kCharSelect = 540;
+
+TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
+  const std::string dir = makeTempDir("front-end");
+  const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}, {220, "start"}, {320, "square"}});
+  struct Shot {
+    int flip;
+    const char* name;
+  };
+  const Shot shots[] = {
+      {kCoinCheck, "coin_check_title"}, {kModeSelect, "mode_select"}, {kCharSelect, "character_select"}};
+  std::vector<std::string> args = {
+      "--headless", "--ms", dir + "/ms", "--input", pad, "--frames", std::to_string(kCharSelect)};
+  for (const Shot& s : shots)
+    args.insert(args.end(), {"--screenshot", std::to_string(s.flip) + ":" + dir + "/" + s.name + ".png"});
+  Kz6Run run = runKz6(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.name);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(hh::display::readPng(dir + "/" + s.name + ".png", pixels, w, h));
+    EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+    kz6test::expectGoldenPicture("tests/e2e", std::string("front_end_") + s.name, pixels, w, h);
+  }
+  fs::remove_all(dir);
+}
+
+bool onPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The pixels of an XWD dump of a 24- or 32-bit screen, as 0x00RRGGBB in any
+// channel order (the statistic needs no order), or empty.
+std::vector<uint32_t> readXwd(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](size_t i) {
+    const size_t at = 4 * i;
+    return at + 4 > b.size() ? 0u
+                             : static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+                                   static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+  };
+  const uint32_t headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7), bpp = word(11),
+                 bytesPerLine = word(12), ncolors = word(19);
+  if (word(1) != 7 || bpp != 32) return {};
+  const size_t data = headerSize + 12 * static_cast<size_t>(ncolors);
+  if (data + static_cast<size_t>(bytesPerLine) * height > b.size()) return {};
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = &b[data + static_cast<size_t>(y) * bytesPerLine + 4 * x];
+      const uint32_t v = byteOrder ? static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                   : static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+      pixels.push_back(v & 0xFFFFFFu);
+    }
+  return pixels;
+}
+
+TEST(FrontEnd, UnderAVirtualDisplayTheWindowShowsTheTitle) {
+  if (!onPath("xvfb-run") || !onPath("xwd")) GTEST_SKIP() << "no xvfb-run or xwd";
+  if (runKz6({"--help"}).out.find("Window controls") == std::string::npos) GTEST_SKIP() << "this build has no window";
+  const std::string dir = makeTempDir("xvfb");
+  const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}});
+  // A screen the size of the window at scale 2, so that the dump is the
+  // window; the coin-check title stands from about flip 60 to 3600, and the
+  // dump comes about 5 seconds (300 flips) in.
+  const std::string script = std::string(KZ6_BINARY) + " --ms " + dir + "/ms --input " + pad +
+                             " --frames 480 --scale 2 & sleep 5; xwd -root -silent > " + dir + "/root.xwd; wait";
+  const std::string command = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 960x544x24' sh -c '" + script + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<uint32_t> pixels = readXwd(dir + "/root.xwd");
+  ASSERT_EQ(pixels.size(), 960u * 544u);
+  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "game/core/frame.h"
 #include "game/core/shared.h"
+#include "game/core/sound.h"
 #include "glue/kit_input.h"
 
 namespace screen_link {
@@ -33,9 +34,9 @@ uint8_t Credit_state() {
   return (Credit_words[0] & 0xFF) ? 5 : 0;
 }
 
-void Bgm_play(int16_t) {}
-void Bgm_stop() {}
-void Bgm_fade(int32_t) {}
+void Bgm_play(int16_t track) { ::Bgm_play(track); }
+void Bgm_stop() { ::Bgm_stop(); }
+void Bgm_fade(int32_t step) { ::Bgm_fade(step); }
 void Bg_tex_release() {}
 uint32_t Ok_button(int) { return 0x10; }
 

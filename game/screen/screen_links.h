@@ -4,7 +4,7 @@
 // game settings. Until those
 // parts land these stand in: the clears write the text cells, the captions
 // keep a flag, the credit state comes from the kit's coin record, and the
-// music and background calls do nothing.
+// background call does nothing; the music calls are the core's.
 #pragma once
 #include <cstdint>
 

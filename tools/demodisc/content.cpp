@@ -20,6 +20,7 @@
 
 #include "game/data/menu_tex_sets.h"
 #include "tools/demodisc/banks.h"
+#include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
 #include "tools/demodisc/screens.h"
 #include "tools/mkdisc/lib/afs.h"
@@ -353,6 +354,12 @@ int main(int argc, char** argv) {
       save(out / "sound" / (std::string(s.name) + ".wav"), mkdisc::writeWav(wav));
       list.records.push_back(mkdisc::sampleRecordFor(s.name, wav));
     }
+    // The arcade front end's samples and music.
+    for (const demodisc::FrontSample& s : demodisc::frontEndSamples()) {
+      save(out / "sound" / (s.name + ".wav"), mkdisc::writeWav(s.sound));
+      list.records.push_back(mkdisc::sampleRecordFor(s.name, s.sound));
+    }
+    for (const demodisc::FrontTrack& t : demodisc::frontEndMusic()) save(out / "at3kz6" / t.file, t.bytes);
     save(out / "sound/samplelist.txt", mkdisc::writeSampleList(list));
     save(out / "sound/localized_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));
     save(out / "sound/music_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));

@@ -26,7 +26,7 @@ std::string joined(const std::vector<std::string>& faults) {
 TEST(DiscCheck, TheDemoDiscPasses) {
   std::string summary;
   EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary)), "");
-  EXPECT_NE(summary.find("170 texture blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("26 files, 170 texture blocks"), std::string::npos) << summary;
 }
 
 TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {

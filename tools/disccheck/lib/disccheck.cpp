@@ -78,11 +78,31 @@ std::string lower(std::string s) {
 
 // The boot's and the front end's files (the stage's are kStageFiles).
 constexpr RequiredFile kFiles[] = {
-    {"KZ6DATA.POD", "progdata.bin"},        {"KZ6DATA.POD", "KZ6_PVRALL.afs"},
-    {"KZ6DATA.POD", "KZ6_ADXALL.afs"},      {"KZ6DATA.POD", "fix.pvm"},
-    {"KZ6DATA.POD", "cmp_all.pak"},         {"KZ6DATA.POD", "kz6_fix_256x256.pvr"},
-    {"KZ6DATA.POD", "kz6_adve.pvm"},        {"KZ6DATA.POD", "kz6_csel.pvm"},
-    {"KZ6AT3.POD", "at3kz6\\kz_ui_01.at3"}, {"KZ6PSPSND.POD", "sound\\samplelist.txt"},
+    {"KZ6DATA.POD", "progdata.bin"},
+    {"KZ6DATA.POD", "KZ6_PVRALL.afs"},
+    {"KZ6DATA.POD", "KZ6_ADXALL.afs"},
+    {"KZ6DATA.POD", "fix.pvm"},
+    {"KZ6DATA.POD", "cmp_all.pak"},
+    {"KZ6DATA.POD", "kz6_fix_256x256.pvr"},
+    {"KZ6DATA.POD", "kz6_adve.pvm"},
+    {"KZ6DATA.POD", "kz6_csel.pvm"},
+    {"KZ6AT3.POD", "at3kz6\\kz_ui_01.at3"},
+    {"KZ6PSPSND.POD", "sound\\samplelist.txt"},
+    // The front end's music and the samples its sound requests end in.
+    {"KZ6AT3.POD", "at3kz6\\01_select_44k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\14_gameover_44k.at3"},
+    {"KZ6PSPSND.POD", "sound\\B4_WEPON.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4_THIT1.wav"},
+    {"KZ6PSPSND.POD", "sound\\XSBGFIRE.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4_STGUN.wav"},
+    {"KZ6PSPSND.POD", "sound\\CNTCOUNT.wav"},
+    {"KZ6PSPSND.POD", "sound\\CREDIT.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VTOBIN.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VRUSK.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VNEL.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VYSA.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VBROM.wav"},
+    {"KZ6PSPSND.POD", "sound\\B4VHALE.wav"},
 };
 
 // Blocks that are mostly clear by design (glyphs, sparks, frames, letters):

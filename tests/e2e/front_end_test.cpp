@@ -4,6 +4,7 @@
 // one; and under a virtual X display the window itself shows the title.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,22 @@ namespace fs = std::filesystem;
 // is over by flip 540.
 constexpr int kCoinCheck = 200, kModeSelect = 300, kCharSelect = 540;
 
+// The root mean square of the last second of a 16-bit stereo WAV at
+// 44,100 Hz (0 when it has no such second).
+double lastSecondLevel(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = b.find("data");
+  const size_t frames = 44100;
+  if (data == std::string::npos || b.size() < data + 8 + 4 * frames) return 0;
+  double sum = 0;
+  for (size_t at = b.size() - 4 * frames; at + 1 < b.size(); at += 2) {
+    const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    sum += static_cast<double>(v) * v;
+  }
+  return std::sqrt(sum / (2 * frames));
+}
+
 TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const std::string dir = makeTempDir("front-end");
   const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}, {220, "start"}, {320, "square"}});
@@ -34,7 +51,8 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const Shot shots[] = {
       {kCoinCheck, "coin_check_title"}, {kModeSelect, "mode_select"}, {kCharSelect, "character_select"}};
   std::vector<std::string> args = {
-      "--headless", "--ms", dir + "/ms", "--input", pad, "--frames", std::to_string(kCharSelect)};
+      "--headless", "--ms", dir + "/ms", "--input",         pad, "--frames", std::to_string(kCharSelect),
+      "--gpi",      "0x11", "--wav",     dir + "/sound.wav"};
   for (const Shot& s : shots)
     args.insert(args.end(), {"--screenshot", std::to_string(s.flip) + ":" + dir + "/" + s.name + ".png"});
   Kz6Run run = runKz6(args);
@@ -47,6 +65,10 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
     EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
     kz6test::expectGoldenPicture("tests/e2e", std::string("front_end_") + s.name, pixels, w, h);
   }
+  // The select's music plays under the character select: the last second
+  // of the sound is far from silent.
+  EXPECT_NE((run.out + run.err).find("Starting music 01_select_44k.at3"), std::string::npos);
+  EXPECT_GT(lastSecondLevel(dir + "/sound.wav"), 500.0);
   fs::remove_all(dir);
 }
 

@@ -11,6 +11,8 @@
 
 #include "game/data/menu_tex_sets.h"
 #include "tests/support/files.h"
+#include "tools/mkdisc/lib/afs.h"
+#include "tools/mkdisc/lib/eset.h"
 #include "tools/mkdisc/lib/pod.h"
 
 namespace {
@@ -62,6 +64,24 @@ fs::path damagedDisc(const std::function<void(std::map<std::string, std::vector<
   return disc;
 }
 
+// Block n of the demo disc's first front-end set: a picture that passes.
+std::vector<uint8_t> setBlock(std::map<std::string, std::vector<uint8_t>>& files, int n) {
+  const std::vector<uint8_t>& set = files["kz6_adve.pvm"];
+  return std::vector<uint8_t>(set.begin() + n * kMenuTexBlockBytes, set.begin() + (n + 1) * kMenuTexBlockBytes);
+}
+
+TEST(DiscCheck, GoodPagesAndEventTablesPass) {
+  const fs::path disc = damagedDisc([](auto& f) {
+    f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), setBlock(f, 26)});
+    f["eset_0101.bin"] = mkdisc::writeEset("wait 0\nspawn id=1\n", "good.txt");
+  });
+  std::string summary;
+  EXPECT_EQ(joined(disccheck::checkDisc(disc.string(), &summary)), "");
+  EXPECT_NE(summary.find("172 texture blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 event tables"), std::string::npos) << summary;
+  fs::remove_all(disc);
+}
+
 TEST(DiscCheck, EachFaultOfACopyIsNamed) {
   struct Case {
     const char* what;
@@ -80,6 +100,21 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
       {"a set short of a block", [](auto& f) { f["kz6_csel.pvm"].resize(30 * kMenuTexBlockBytes); },
        "kz6_csel.pvm holds 30 blocks, not 31"},
       {"program data cut short", [](auto& f) { f["progdata.bin"].resize(100); }, "progdata.bin: "},
+      {"a page file of 512 pages",
+       [](auto& f) { f["kz6_0101.afs"] = mkdisc::writeAfs(std::vector<std::vector<uint8_t>>(512, setBlock(f, 24))); },
+       "KZ6_0101.afs holds 512 pages; its header has room for 511 (page numbers 0-510)"},
+      {"a blank page",
+       [](auto& f) {
+         f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), std::vector<uint8_t>(kMenuTexBlockBytes, 0)});
+       },
+       "KZ6_0101.afs page 1 is blank"},
+      {"a page cut short", [](auto& f) { f["kz6_0101.afs"] = mkdisc::writeAfs({std::vector<uint8_t>(100, 1)}); },
+       "KZ6_0101.afs page 0 is not one 2,048-aligned block"},
+      {"an event table with an id of 235",
+       [](auto& f) { f["eset_0101.bin"] = mkdisc::writeEset("wait 0\nspawn id=235\n", "bad.txt"); },
+       "eset_0101.bin offset 8: an enemy id of 235 or more"},
+      {"an event table over 8,192 bytes", [](auto& f) { f["eset_0102.bin"].assign(8193, 0); },
+       "eset_0102.bin holds 8193 bytes, over 8192"},
   };
   for (const Case& c : cases) {
     const fs::path disc = damagedDisc(c.damage);
@@ -87,6 +122,14 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
     EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
     fs::remove_all(disc);
   }
+}
+
+TEST(DiscCheck, ADiscOver24MegabytesFails) {
+  const fs::path disc = damagedDisc([](auto&) {});
+  kz6test::writeFile(disc / "PSP_GAME/USRDIR/FILLER.BIN", std::string(24u << 20, 'x'));
+  const std::string faults = joined(disccheck::checkDisc(disc.string()));
+  EXPECT_NE(faults.find("bytes, over 25165824"), std::string::npos) << faults;
+  fs::remove_all(disc);
 }
 
 TEST(DiscCheck, TheCommandFailsOnAFaultyDisc) {

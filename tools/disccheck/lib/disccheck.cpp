@@ -11,6 +11,7 @@
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
 #include "game/data/progdata.h"
+#include "game/world/spawn_check.h"
 #include "tools/mkdisc/lib/pod.h"
 #include "tools/mkdisc/lib/pvr.h"
 
@@ -117,6 +118,10 @@ bool sparse(int set, int number) {
                      [&](const Sparse& s) { return s.set == set && s.number == number; });
 }
 
+constexpr uint32_t kMaxPages = (4096 - 8) / 8;
+constexpr size_t kMaxEventTable = 8192;
+constexpr uintmax_t kMaxDiscBytes = 24u << 20;
+
 class Checker {
  public:
   explicit Checker(const std::string& disc) : root_(fs::path(disc) / "PSP_GAME" / "USRDIR") {}
@@ -198,9 +203,61 @@ class Checker {
     }
   }
 
+  // The whole disc fits the size a demo disc is allowed.
+  void size() {
+    uintmax_t bytes = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+      if (e.is_regular_file()) bytes += e.file_size();
+    if (bytes > kMaxDiscBytes)
+      fault("the disc holds " + std::to_string(bytes) + " bytes, over " + std::to_string(kMaxDiscBytes));
+  }
+
+  // Area 0's page file: its header's 4,096 bytes hold the count and 511
+  // (offset, size) pairs, so page numbers run 0-510; every page one
+  // 2,048-aligned VQ block that shows a picture.
+  void pageFile() {
+    const std::vector<uint8_t>* f = member("KZ6DATA.POD", "KZ6_0101.afs");
+    if (!f) return;
+    const std::string name = "KZ6_0101.afs";
+    if (f->size() < 8 || std::string(f->begin(), f->begin() + 4) != std::string("AFS\0", 4)) {
+      fault(name + " is no AFS file");
+      return;
+    }
+    const uint32_t count = mkdisc::getU32(*f, 4);
+    if (count > kMaxPages) {
+      fault(name + " holds " + std::to_string(count) + " pages; its header has room for " + std::to_string(kMaxPages) +
+            " (page numbers 0-" + std::to_string(kMaxPages - 1) + ")");
+      return;
+    }
+    for (uint32_t p = 0; p < count; ++p) {
+      const uint32_t at = mkdisc::getU32(*f, 8 + 8 * p), size = mkdisc::getU32(*f, 12 + 8 * p);
+      const std::string page = name + " page " + std::to_string(p);
+      if (at % 2048 || size != kMenuTexBlockBytes || static_cast<size_t>(at) + size > f->size())
+        fault(page + " is not one 2,048-aligned block of 0x4800 bytes inside the file");
+      else
+        block(page, f->data() + at, -1, static_cast<int>(p), 1);
+    }
+  }
+
+  // Every event table on the data volume, as the controller checks it
+  // before it trusts one.
+  void eventTables() {
+    auto v = volumes_.find("KZ6DATA.POD");
+    if (v == volumes_.end()) return;
+    for (const auto& [name, bytes] : v->second) {
+      if (name.rfind("eset_", 0) != 0) continue;
+      ++checked_.tables;
+      SpawnFault why{};
+      if (bytes.size() > kMaxEventTable)
+        fault(name + " holds " + std::to_string(bytes.size()) + " bytes, over " + std::to_string(kMaxEventTable));
+      else if (!Spawn_table_fault(bytes.data(), static_cast<uint32_t>(bytes.size()), &why))
+        fault(name + " offset " + std::to_string(why.offset) + ": " + why.rule);
+    }
+  }
+
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0;
   } checked_;
 
  private:
@@ -229,14 +286,18 @@ class Checker {
 
 std::vector<std::string> checkDisc(const std::string& disc, std::string* summary) {
   Checker c(disc);
+  c.size();
   c.files();
   c.progdata();
   c.textureSets();
   c.screens();
+  c.pageFile();
+  c.eventTables();
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
-               std::to_string(c.checked_.entries) + " list entries, all good";
+               std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.tables) +
+               " event tables, all good";
   return c.faults;
 }
 

@@ -70,6 +70,16 @@ std::vector<uint8_t> setBlock(std::map<std::string, std::vector<uint8_t>>& files
   return std::vector<uint8_t>(set.begin() + n * kMenuTexBlockBytes, set.begin() + (n + 1) * kMenuTexBlockBytes);
 }
 
+// The files of an AFS partition.
+std::vector<std::vector<uint8_t>> afsFiles(const std::vector<uint8_t>& afs) {
+  std::vector<std::vector<uint8_t>> files(mkdisc::getU32(afs, 4));
+  for (size_t i = 0; i < files.size(); ++i) {
+    const uint32_t at = mkdisc::getU32(afs, 8 + 8 * i), size = mkdisc::getU32(afs, 12 + 8 * i);
+    files[i].assign(afs.begin() + at, afs.begin() + at + size);
+  }
+  return files;
+}
+
 TEST(DiscCheck, GoodPagesAndEventTablesPass) {
   const fs::path disc = damagedDisc([](auto& f) {
     f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), setBlock(f, 26)});
@@ -113,6 +123,20 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
       {"an event table with an id of 235",
        [](auto& f) { f["eset_0101.bin"] = mkdisc::writeEset("wait 0\nspawn id=235\n", "bad.txt"); },
        "eset_0101.bin offset 8: an enemy id of 235 or more"},
+      {"a blanked bank",
+       [](auto& f) {
+         std::vector<std::vector<uint8_t>> banks = afsFiles(f["kz6_pvrall.afs"]);
+         std::fill(banks[3].begin(), banks[3].end(), 0);
+         f["kz6_pvrall.afs"] = mkdisc::writeAfs(banks);
+       },
+       "KZ6_PVRALL.afs bank 3 is blank"},
+      {"a bank cut short",
+       [](auto& f) {
+         std::vector<std::vector<uint8_t>> banks = afsFiles(f["kz6_pvrall.afs"]);
+         banks[5].resize(100);
+         f["kz6_pvrall.afs"] = mkdisc::writeAfs(banks);
+       },
+       "KZ6_PVRALL.afs bank 5 is not whole 2048-byte textures"},
       {"an event table over 8,192 bytes", [](auto& f) { f["eset_0102.bin"].assign(8193, 0); },
        "eset_0102.bin holds 8193 bytes, over 8192"},
   };

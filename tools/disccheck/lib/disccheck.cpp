@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -120,6 +121,7 @@ bool sparse(int set, int number) {
 
 constexpr uint32_t kMaxPages = (4096 - 8) / 8;
 constexpr size_t kMaxEventTable = 8192;
+constexpr uint32_t kBanks = 133;
 constexpr uintmax_t kMaxDiscBytes = 24u << 20;
 
 class Checker {
@@ -239,6 +241,37 @@ class Checker {
     }
   }
 
+  // The object banks' 4-bit textures, bank b as file b of the partition:
+  // whole textures (2,048 bytes, or 32 KB pages for the grouped banks), and
+  // texels of at least two colours besides the clear index 0.
+  void bankTextures() {
+    const std::vector<uint8_t>* f = member("KZ6DATA.POD", "KZ6_PVRALL.afs");
+    if (!f) return;
+    const std::string name = "KZ6_PVRALL.afs";
+    const uint32_t count = f->size() >= 8 ? mkdisc::getU32(*f, 4) : 0;
+    if (count != kBanks || f->size() < 8 + 8 * static_cast<size_t>(count)) {
+      fault(name + " holds " + std::to_string(count) + " banks, not " + std::to_string(kBanks));
+      return;
+    }
+    for (uint32_t b = 0; b < count; ++b) {
+      const uint32_t at = mkdisc::getU32(*f, 8 + 8 * b), size = mkdisc::getU32(*f, 12 + 8 * b);
+      const bool grouped = (b >= 21 && b <= 26) || (b >= 114 && b <= 118) || b == 121;
+      const uint32_t unit = grouped ? 32768 : 2048;
+      const std::string bank = name + " bank " + std::to_string(b);
+      ++checked_.banks;
+      if (size == 0 || size % unit || static_cast<size_t>(at) + size > f->size()) {
+        fault(bank + " is not whole " + std::to_string(unit) + "-byte textures inside the file");
+        continue;
+      }
+      size_t solid = 0;
+      std::set<int> indices;
+      for (uint32_t i = at; i < at + size; ++i)
+        for (int nibble : {(*f)[i] & 15, (*f)[i] >> 4})
+          if (nibble) ++solid, indices.insert(nibble);
+      if (solid < 64 || indices.size() < 2) fault(bank + " is blank");
+    }
+  }
+
   // Every event table on the data volume, as the controller checks it
   // before it trusts one.
   void eventTables() {
@@ -257,7 +290,7 @@ class Checker {
 
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0, tables = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0;
   } checked_;
 
  private:
@@ -293,11 +326,12 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
   c.screens();
   c.pageFile();
   c.eventTables();
+  c.bankTextures();
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
-               std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.tables) +
-               " event tables, all good";
+               std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.banks) + " banks, " +
+               std::to_string(c.checked_.tables) + " event tables, all good";
   return c.faults;
 }
 

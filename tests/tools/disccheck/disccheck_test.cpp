@@ -28,7 +28,7 @@ std::string joined(const std::vector<std::string>& faults) {
 TEST(DiscCheck, TheDemoDiscPasses) {
   std::string summary;
   EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary)), "");
-  EXPECT_NE(summary.find("26 files, 170 texture blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("133 banks"), std::string::npos) << summary;
 }
 
 TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
@@ -82,12 +82,12 @@ std::vector<std::vector<uint8_t>> afsFiles(const std::vector<uint8_t>& afs) {
 
 TEST(DiscCheck, GoodPagesAndEventTablesPass) {
   const fs::path disc = damagedDisc([](auto& f) {
-    f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), setBlock(f, 26)});
+    f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), setBlock(f, 26), setBlock(f, 24), setBlock(f, 26)});
     f["eset_0101.bin"] = mkdisc::writeEset("wait 0\nspawn id=1\n", "good.txt");
   });
   std::string summary;
   EXPECT_EQ(joined(disccheck::checkDisc(disc.string(), &summary)), "");
-  EXPECT_NE(summary.find("172 texture blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("174 texture blocks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("1 event tables"), std::string::npos) << summary;
   fs::remove_all(disc);
 }
@@ -118,6 +118,11 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
          f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), std::vector<uint8_t>(kMenuTexBlockBytes, 0)});
        },
        "KZ6_0101.afs page 1 is blank"},
+      {"a map naming a page the file does not hold",
+       [](auto& f) {
+         f["kz6_0101.afs"] = mkdisc::writeAfs({setBlock(f, 24), setBlock(f, 26)});
+       },
+       "names page 2, which KZ6_0101.afs does not hold"},
       {"a page cut short", [](auto& f) { f["kz6_0101.afs"] = mkdisc::writeAfs({std::vector<uint8_t>(100, 1)}); },
        "KZ6_0101.afs page 0 is not one 2,048-aligned block"},
       {"an event table with an id of 235",

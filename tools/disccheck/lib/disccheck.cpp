@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "game/data/bg_data.h"
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
 #include "game/data/progdata.h"
@@ -149,10 +150,11 @@ class Checker {
   }
 
   // Block by block: each decodes (its bytes are there) and shows a picture.
-  void block(const std::string& what, const uint8_t* data, int set, int number, int pixelFormat) {
+  void block(const std::string& what, const uint8_t* data, int set, int number, int pixelFormat, bool holes = false) {
     ++checked_.blocks;
     const std::vector<uint32_t> texels = vqBlockTexels(data, pixelFormat);
-    if (set >= 0 && sparse(set, number)) {
+    const bool clear = std::any_of(texels.begin(), texels.end(), [](uint32_t t) { return (t >> 24) == 0; });
+    if ((set >= 0 && sparse(set, number)) || (holes && clear)) {
       std::vector<uint32_t> solid;
       for (uint32_t t : texels)
         if (t >> 24) solid.push_back(t);
@@ -231,13 +233,34 @@ class Checker {
             " (page numbers 0-" + std::to_string(kMaxPages - 1) + ")");
       return;
     }
+    // Each page in its layer's kind (layer 0 RGB565, 1 ARGB1555, 2 ARGB4444,
+    // the last two with holes); every page a map names must be in the file.
+    std::map<uint32_t, int> layerOf;
+    if (Prog_data().loaded() && Bg_area_present(0))
+      for (int layer = 0; layer < kBgLayers; ++layer) {
+        const BgLayerMap map = Bg_area_map(0, layer);
+        for (uint32_t i = 0; i < static_cast<uint32_t>(map.width) * map.height; ++i) {
+          const int32_t page = map.page(i);
+          ++checked_.mapPages;
+          if (page == kBgNoPage) continue;
+          if (page < 0 || static_cast<uint32_t>(page) >= count)
+            fault("area 0 layer " + std::to_string(layer) + " map entry " + std::to_string(i) + " names page " +
+                  std::to_string(page) + ", which " + name + " does not hold");
+          else
+            layerOf.emplace(static_cast<uint32_t>(page), layer);
+        }
+      }
+    static constexpr int kLayerFormat[kBgLayers] = {1, 0, 2};
     for (uint32_t p = 0; p < count; ++p) {
       const uint32_t at = mkdisc::getU32(*f, 8 + 8 * p), size = mkdisc::getU32(*f, 12 + 8 * p);
       const std::string page = name + " page " + std::to_string(p);
+      const auto layer = layerOf.find(p);
       if (at % 2048 || size != kMenuTexBlockBytes || static_cast<size_t>(at) + size > f->size())
         fault(page + " is not one 2,048-aligned block of 0x4800 bytes inside the file");
-      else
+      else if (layer == layerOf.end())
         block(page, f->data() + at, -1, static_cast<int>(p), 1);
+      else
+        block(page, f->data() + at, -1, static_cast<int>(p), kLayerFormat[layer->second], layer->second > 0);
     }
   }
 
@@ -290,7 +313,7 @@ class Checker {
 
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0;
   } checked_;
 
  private:
@@ -330,8 +353,9 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
-               std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.banks) + " banks, " +
-               std::to_string(c.checked_.tables) + " event tables, all good";
+               std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.mapPages) +
+               " map entries, " + std::to_string(c.checked_.banks) + " banks, " + std::to_string(c.checked_.tables) +
+               " event tables, all good";
   return c.faults;
 }
 

@@ -119,7 +119,8 @@ TEST(FrontEnd, UnderAVirtualDisplayTheWindowShowsTheTitle) {
                              " 2>&1 & pid=$!; i=0; until grep -q kz6_adve.pvm " + log +
                              " || [ $i -ge 600 ]; do sleep 0.1; i=$((i+1)); done; sleep 1; xwd -root -silent > " + dir +
                              "/root.xwd; kill $pid; wait $pid; true";
-  const std::string command = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 960x544x24' sh -c '" + script + "'";
+  const std::string command =
+      "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 960x544x24' sh -c '" + script + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::vector<uint32_t> pixels = readXwd(dir + "/root.xwd");
   ASSERT_EQ(pixels.size(), 960u * 544u);

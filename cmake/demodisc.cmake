@@ -5,7 +5,8 @@ set(_demo_src ${CMAKE_BINARY_DIR}/demodisc-src)
 add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp)
 target_link_libraries(demodisc_content PRIVATE mkdisc_lib PkgConfig::PNG)
 add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${KZ6_DEMO_DISC}
@@ -21,6 +22,7 @@ add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
           ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
           ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp
           ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp
+          ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
   COMMENT "Making the demo disc")
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp)
 add_dependencies(kz6 demodisc)

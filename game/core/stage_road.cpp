@@ -250,11 +250,13 @@ void esetLoad() {
   const char* name = Eset_name(number);
   const uint32_t size = GdLoad(name);
   if (size > kEsetBytes) Error_halt(15, 16, "ETBL BUFFER OVER", nullptr);
-  const uint32_t blocks = (std::min(Load_size, size) + 31) / 32;
+  // The file's own size: freeing the load forgets it.
+  const uint32_t loaded = Load_size;
+  const uint32_t blocks = (std::min(loaded, size) + 31) / 32;
   std::memset(Eset_buffer, 0, sizeof Eset_buffer);
   syBlockCopyA(Eset_buffer, Load_buffer, static_cast<int32_t>(blocks));
   GdFree();
-  hook::Spawn_table_check(Eset_buffer, Load_size, name);
+  hook::Spawn_table_check(Eset_buffer, loaded, name);
 }
 
 // ---- revealing the area ----

@@ -1,19 +1,9 @@
-// The check of an event table before the controller runs it in place. It
-// walks every event that can run (from offset 2, from 2 + H, from every
-// seek-chain entry and every opcode-5 target, each to its end byte) and
-// refuses a table whose lengths, blocks, jumps, ids, expressions or chain
-// could make the controller read outside the table, loop for ever in one
-// frame or call past Enemy_Task_Table.
+// The event table check of the game: a bad table stops the game.
 #pragma once
 #include <cstdint>
 
-struct SpawnFault {
-  uint32_t offset;   // of the event (or expression, chain entry) at fault
-  const char* rule;  // what it breaks
-};
+#include "game/data/eset_check.h"
 
-// False with the first fault, true for a table the controller can run.
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault);
 // A bad table logs "ETBL DATA ERROR: NAME offset N: RULE" and stops the game
 // on the "ETBL DATA ERROR" screen naming the file.
 void Spawn_table_check(const uint8_t* bytes, uint32_t size, const char* name);

@@ -125,12 +125,13 @@ TEST(Game, TestStageSkipsTheMenuIntoItsStage) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(run.out.find("Sys_test_stage", first + 1), std::string::npos) << "only the first game world";
 
-  // No stage 14; the demo disc's stage 0 has one area, so no area 1.
+  // No stage 14; the demo disc's stage 0 has five areas, stage 9 one.
   const struct {
     const char* stage;
     const char* line;
   } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
-                 {"0:1", "kz6: --test-stage 0:1: stage 0 has 1 area\n"}};
+                 {"0:5", "kz6: --test-stage 0:5: stage 0 has 5 areas\n"},
+                 {"9:1", "kz6: --test-stage 9:1: stage 9 has 1 area\n"}};
   for (const auto& r : refused) {
     Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", r.stage});
     EXPECT_EQ(bad.status, 2) << r.stage;
@@ -231,7 +232,8 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
   const std::string disc = copyDemoDisc(name);
   const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
   std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_DEMO_SOURCE) +
-                            "/progdata.txt " + content + "banks.txt " + content + "screens.txt\n";
+                            "/progdata.txt " + content + "banks.txt " + content + "screens.txt " + content +
+                            "stage.txt\n";
   // The boot's files and the screens' texture sets, which the system task's
   // title and select read.
   for (const char* file :

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -104,4 +107,29 @@ std::pair<Kz6Run, Kz6Run> runKz6Pair(const std::vector<std::string>& first, cons
     std::filesystem::remove_all(both[i]->dir);
   }
   return {runs[0], runs[1]};
+}
+
+std::vector<double> wavMono(const std::string& path) {
+  const std::string bytes = readFile(path);
+  std::vector<double> mono;
+  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) {
+    int16_t l, r;
+    std::memcpy(&l, bytes.data() + at, 2);
+    std::memcpy(&r, bytes.data() + at + 2, 2);
+    mono.push_back((l + r) / 65536.0);
+  }
+  return mono;
+}
+
+double powerAt(const std::vector<double>& x, double frequency, size_t from, size_t to) {
+  to = std::min(to, x.size());
+  if (from >= to) return 0;
+  const double k = 2 * std::cos(2 * M_PI * frequency / 44100);
+  double s1 = 0, s2 = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double s = x[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(to - from);
 }

@@ -1,6 +1,9 @@
 // What the end-to-end runs of the game shell share: pad scripts, copies of
-// the demo disc to spoil, and runs of two programs at once.
+// the demo disc to spoil, runs of two programs at once, and the sound they
+// write.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,3 +22,8 @@ std::string copyDemoDisc(const std::string& name);
 // Runs two programs side by side; each is killed after `seconds`.
 std::pair<Kz6Run, Kz6Run> runKz6Pair(const std::vector<std::string>& first, const std::vector<std::string>& second,
                                      int seconds);
+// A --wav file as mono samples (-1 to 1): the mixer writes 16-bit stereo at
+// 44,100 Hz behind a 44-byte header.
+std::vector<double> wavMono(const std::string& path);
+// The power of one frequency over samples from .. to of x (Goertzel).
+double powerAt(const std::vector<double>& x, double frequency, size_t from = 0, size_t to = SIZE_MAX);

@@ -211,38 +211,17 @@ TEST(GameShell, ModeMenuMatchesItsGoldenPicture) {
   if (differing == 0) fs::remove_all(dir);
 }
 
-// The power of one frequency over a stretch of mono samples (Goertzel).
-double powerAt(const std::vector<double>& x, double frequency, double rate) {
-  const double k = 2 * std::cos(2 * M_PI * frequency / rate);
-  double s1 = 0, s2 = 0;
-  for (double v : x) {
-    const double s = v + k * s1 - s2;
-    s2 = s1;
-    s1 = s;
-  }
-  return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(x.size());
-}
-
 TEST(GameShell, MenuMusicPlaysIntoTheWav) {
   const std::string dir = makeTempDir("music");
   const std::string wav = dir + "/menu.wav";
   Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "240", "--wav", wav});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string bytes = readFile(wav);
-  ASSERT_GT(bytes.size(), 44u);
-  // The mixer's file: 16-bit stereo at 44,100 Hz behind a 44-byte header.
-  std::vector<double> mono;
-  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) {
-    int16_t l, r;
-    std::memcpy(&l, bytes.data() + at, 2);
-    std::memcpy(&r, bytes.data() + at + 2, 2);
-    mono.push_back((l + r) / 65536.0);
-  }
+  const std::vector<double> mono = wavMono(wav);
   ASSERT_GT(mono.size(), 44100u) << "at least a second of sound";
   // The music's arpeggio holds 220 and 440 Hz; no menu sound comes near them.
-  const double quiet = powerAt(mono, 1750, 44100);
+  const double quiet = powerAt(mono, 1750);
   for (double note : {220.0, 440.0}) {
-    const double power = powerAt(mono, note, 44100);
+    const double power = powerAt(mono, note);
     EXPECT_GT(power, 1e-2) << note;
     EXPECT_GT(power, 50 * quiet) << note;
   }

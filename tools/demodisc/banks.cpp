@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game/data/objset.h"
+#include "tools/demodisc/items.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -122,23 +123,27 @@ DemoBanks makeDemoBanks() {
   std::string banks = "[Hit_Box_List]\n[Obj_Bank_Data]\n";
   std::string palettes = "[Palette_Bank_Table]\n";
   int row = 0;
+  const DemoItemBank items = makeItemBank();
   for (int b = 0; b < kObjBanks; ++b) {
     std::vector<mkdisc::Tile4> tiles;
     for (int k = 0; k < kTilesPerBank; ++k) tiles.push_back(tile(b, k));
+    if (b == kItemBank) tiles = items.tiles;
     textures.push_back(grouped(b) ? mkdisc::writeGroupTexture4(tiles) : mkdisc::writeBankTexture4(tiles));
-    compositions.push_back(composition(b));
-    const int count = b == kSignBank ? kSignAnimations : 4;
+    compositions.push_back(b == kItemBank ? mkdisc::writeComposition(items.cells) : composition(b));
+    const int count = b == kSignBank ? kSignAnimations : b == kItemBank ? static_cast<int>(items.animations.size()) : 4;
     scripts += "# bank " + std::to_string(b) + " " + Object_Set_Table[b].code + "\n";
     for (int n = 0; n < count; ++n) {
-      const char* script = kAnimations[n % 4];
+      std::string script = kAnimations[n % 4];
       if (b == kSignBank && n == 25) script = kSignIn;
       if (b == kSignBank && n == 27) script = kSignOut;
-      scripts += std::string(script) + "\n";
+      if (b == kItemBank) script = items.animations[static_cast<size_t>(n)];
+      scripts += script + "\n";
     }
     banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
     row += count;
     palettes += palette(b) + "\n";
   }
+  for (const std::string& p : items.palettes) palettes += p + "\n";
   // The signs' palettes (941, 944: bank 1, palettes 429 and 432).
   for (const auto& [number, hue] : {std::pair{941, 7}, std::pair{944, 61}}) {
     std::string p = palette(hue);

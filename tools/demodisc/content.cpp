@@ -23,8 +23,8 @@
 #include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
 #include "tools/demodisc/screens.h"
+#include "tools/demodisc/stage.h"
 #include "tools/mkdisc/lib/afs.h"
-#include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/music.h"
 #include "tools/mkdisc/lib/pvr.h"
 #include "tools/mkdisc/lib/samplelist.h"
@@ -286,36 +286,6 @@ std::vector<uint8_t> fixPvm() {
   return mkdisc::writePvm(pages);
 }
 
-// The first area's background pages: sky and hills for the far layer (pixel
-// format 1), two kinds of ground for the near layer (format 2, transparent
-// above the grass).
-std::vector<uint8_t> fieldPage(int page) {
-  constexpr int kSide = mkdisc::kBgImageSide;
-  std::vector<uint32_t> picture(static_cast<size_t>(kSide) * kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      uint32_t c = 0;
-      switch (page) {
-        case 0:
-          c = 0xFF000000u | static_cast<uint32_t>(40 + y / 4) << 16 | static_cast<uint32_t>(90 + y / 3) << 8 | 200;
-          break;
-        case 1: {
-          const double ridge = 90 + 40 * std::sin(x * 2 * M_PI / kSide) + 15 * std::sin(x * 6 * M_PI / kSide);
-          c = y < ridge ? 0xFF5A96C8u
-                        : 0xFF3C6E3Cu - static_cast<uint32_t>((y - static_cast<int>(ridge)) / 16) * 0x0A0A00;
-          break;
-        }
-        default: {
-          const int grass = 48 + ((page == 2 ? x : kSide - x) / 32) % 3 * 4;
-          if (y >= grass) c = y < grass + 24 ? 0xFF46A03Cu : ((x / 16 + y / 16) % 2 ? 0xFF785A3Cu : 0xFF6E5032u);
-          break;
-        }
-      }
-      picture[static_cast<size_t>(y) * kSide + x] = c;
-    }
-  return mkdisc::bgImage(picture, page < 2 ? 1 : 2);
-}
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: demodisc_content OUTDIR\n");
@@ -360,6 +330,19 @@ int main(int argc, char** argv) {
       list.records.push_back(mkdisc::sampleRecordFor(s.name, s.sound));
     }
     for (const demodisc::FrontTrack& t : demodisc::frontEndMusic()) save(out / "at3kz6" / t.file, t.bytes);
+    // The test stage: its sounds join the list, its music and event tables
+    // are files of their volumes.
+    const demodisc::DemoStage stage = demodisc::makeDemoStage();
+    for (const auto& [name, wav] : stage.sounds) {
+      save(out / "sound" / (name + ".wav"), mkdisc::writeWav(wav));
+      list.records.push_back(mkdisc::sampleRecordFor(name, wav));
+    }
+    save(out / "at3kz6/02_stg1_1_22k.at3", stage.stageMusic);
+    for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
+    save(out / "game/KZ6_0101.afs", stage.pageFile);
+    save(out / "game/KZ6_MAPANM.afs", stage.animFile);
+    save(out / "game/KZ6_MAPWRI.afs", stage.writeFile);
+    save(out / "stage.txt", stage.tables);
     save(out / "sound/samplelist.txt", mkdisc::writeSampleList(list));
     save(out / "sound/localized_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));
     save(out / "sound/music_samplelist.txt", mkdisc::writeSampleList(mkdisc::SampleList{}));
@@ -381,8 +364,7 @@ int main(int argc, char** argv) {
 
     // The arcade game's boot partitions (their files come with the stages,
     // layers and sounds that read them) and its text font.
-    for (const char* partition : {"KZ6_MAPANM.afs", "KZ6_ADXALL.afs"})
-      save(out / "game" / partition, mkdisc::writeAfs({}));
+    save(out / "game/KZ6_ADXALL.afs", mkdisc::writeAfs({}));
     // The object banks: their textures stream from the partition, their
     // compositions come in one pack, their tables join the program data.
     const demodisc::DemoBanks banks = demodisc::makeDemoBanks();
@@ -390,11 +372,6 @@ int main(int argc, char** argv) {
     save(out / "game/cmp_all.pak", banks.compositionPack);
     save(out / "game/kz6_fix_256x256.pvr", banks.panelTexture);
     save(out / "banks.txt", banks.tables);
-    std::vector<std::vector<std::vector<uint8_t>>> pages;
-    for (int page = 0; page < 4; ++page) pages.push_back({fieldPage(page)});
-    save(out / "game/KZ6_0101.afs", mkdisc::writeBgImageFile(pages));
-    // No area overwrites anything yet: one empty file per area.
-    save(out / "game/KZ6_MAPWRI.afs", mkdisc::writeBgImageFile(std::vector<std::vector<std::vector<uint8_t>>>(24)));
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their
     // texture sets are files of the data volume.

@@ -10,6 +10,7 @@
 #include "game/data/demo_data.h"
 #include "glue/kit_input.h"
 #include "tests/game/core/core_fixture.h"
+#include "tests/support/files.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace {
@@ -48,19 +49,24 @@ TEST(GameInput, HeldButtonsRepeatAfterTheDelayThenByTheInterval) {
   EXPECT_EQ(Port_input[0].repeat, 0x10u);
 }
 
+// The bytes, then full waits (FF) up to the stream's length, closed by its
+// last byte.
 std::string stream(const std::string& bytes, size_t length) {
   const size_t have = (bytes.size() + 1) / 3;  // "AA BB " pairs
-  return "{" + bytes + " FF*" + std::to_string(length - have) + "}";
+  return "{" + bytes + " FF*" + std::to_string(length - have - 1) + " 00}";
 }
 
-void installDemos(const std::string& demo0, const std::string& demo1 = "07") {
-  const std::string text =
-      "[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) + "\n" + stream(demo1, kDemoStreamBytes) + "\n";
+void installTables(const std::string& text) {
   std::string error;
   // The demo input alone of the program's tables.
   static const TableDef* const kDemoOnly[] = {&kDemoDataTable};
   ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo.txt")), error, kDemoOnly))
       << error;
+}
+
+void installDemos(const std::string& demo0, const std::string& demo1 = "07") {
+  installTables("[Demo_Data_Table]\n" + stream(demo0, kDemoStreamBytes) + "\n" + stream(demo1, kDemoStreamBytes) +
+                "\n");
 }
 
 // Runs the demo for frames frames with the area started; the demo word of
@@ -112,10 +118,11 @@ TEST_F(CoreTest, DemoEndsAtItsStreamsEndAndFeedsNothingMore) {
   // 1,535 toggles of bits 20 and 19 in turn, then a full wait in the last
   // byte: the byte after the stream reads 0, which closes the wait and
   // toggles bit 20 once more (demo 1's first byte, 07, would have gone on).
+  // The disc writer refuses such a stream: its rows are written as they stand.
   std::string marks;
   for (int i = 0; i < 1535; ++i) marks += i % 2 ? "98 " : "A0 ";
-  marks += "A7";
-  installDemos(marks, "07");
+  installTables("[Demo_Data_Table]\n@blob {" + marks + "A7}\n@blob {07 00*1535}\n@raw {00 00 00 00 00 06 00 00}\n" +
+                "@raw {00 06 00 00 00 06 00 00}\n");
   Demo_start(0);
   demoFrames(12);
   EXPECT_EQ(Demo_state, 2);
@@ -123,6 +130,31 @@ TEST_F(CoreTest, DemoEndsAtItsStreamsEndAndFeedsNothingMore) {
   Demo_step();
   EXPECT_EQ(Port_input[0].held, 0u);
   EXPECT_EQ(Port_input[1].held, 0u);
+}
+
+// The demo disc's attract demos press buttons on player 1's port, and each
+// stream runs out, which ends its demo, within 1,200 frames of the area start.
+TEST_F(CoreTest, TheDemoDiscsStreamsEndWithin1200Frames) {
+  Task_restart(&Stage_Task, core_test::noStep);
+  Area_started = 1;
+  const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");
+  const size_t from = text.find("[Demo_Data_Table]");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(installTables(text.substr(from, text.find("\n[", from) + 1 - from)));
+  for (uint16_t demo = 0; demo < kDemoStreams; ++demo) {
+    SCOPED_TRACE(demo);
+    Demo_start(demo);
+    int frames = 0, pressed = 0;
+    while (Demo_state == 1 && frames < 5000) {
+      Demo_step();
+      ++frames;
+      if (Port_input[0].pressed) ++pressed;
+    }
+    EXPECT_EQ(Demo_state, 2);
+    EXPECT_LE(frames, 1200);
+    EXPECT_GE(frames, 600);  // long enough to show the stage
+    EXPECT_GE(pressed, 6);
+  }
 }
 
 TEST_F(CoreTest, StartRequestsGrantJoinableAllowedPlayers) {

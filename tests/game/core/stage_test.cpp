@@ -412,6 +412,9 @@ TEST_F(WorldTest, EventTablesLoadOnlyWhenTheirNumberChanges) {
     static std::vector<const uint8_t*> tables;
     tables.clear();
     gCoreHooks.Spawn_script_set = [](const uint8_t* t, uint16_t) { tables.push_back(t); };
+    static uint32_t checked;
+    checked = 0;
+    gCoreHooks.Spawn_table_check = [](const uint8_t*, uint32_t size, const char*) { checked = size; };
     auto start = [](uint16_t number) {
       Stage_work()->area = areaOf(0, 0, number, 0, 0);
       Stage_start(&Stage_Task);
@@ -421,6 +424,7 @@ TEST_F(WorldTest, EventTablesLoadOnlyWhenTheirNumberChanges) {
     EXPECT_EQ(Loaded_eset, 1);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), Eset_buffer));
     EXPECT_EQ(Eset_buffer[200], 0);
+    EXPECT_EQ(checked, table.size()) << "the check walks the table's own bytes";
     start(0);
     start(1);
     EXPECT_EQ(shell_test::countLogged("gsFsOpen : eset_0101.bin"), 1) << "read once";

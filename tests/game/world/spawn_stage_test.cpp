@@ -31,10 +31,10 @@ namespace fs = std::filesystem;
 // and a lock at 600; the broken tables beside it.
 const char* const kDisc =
     "eset eset_0101.bin < area.txt\n"
-    "eset eset_0102.bin < far_id.txt\n"
-    "eset eset_0103.bin < loop.txt\n"
-    "eset eset_0104.bin < chain.txt\n"
-    "eset eset_0105.bin < large.txt\n";
+    "eset eset_0102.bin unchecked < far_id.txt\n"
+    "eset eset_0103.bin unchecked < loop.txt\n"
+    "eset eset_0104.bin unchecked < chain.txt\n"
+    "eset eset_0105.bin unchecked < large.txt\n";
 const char* const kArea =
     "opening\n"
     "  autoscroll\n"

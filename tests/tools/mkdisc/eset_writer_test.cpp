@@ -127,4 +127,64 @@ TEST(EsetWriter, TheDiscDescriptionWritesAnEventTable) {
   std::filesystem::remove_all(dir);
 }
 
+// A table the game would stop on never reaches a disc, unless the description
+// asks for it as it stands (the tests of the game's own check).
+TEST(EsetWriter, TheDiscRefusesTablesTheGameWouldStopOn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kz6-eset-bad-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  // An expression n entries deep; a pick block of n sub-events.
+  auto deep = [](int n) {
+    std::string text = "wait 0\nuntil";
+    for (int i = 0; i < n; ++i) text += " 1";
+    for (int i = 1; i < n; ++i) text += " +";
+    return text + "\n";
+  };
+  auto pick = [](int n) {
+    std::string text = "wait 0\npick {\n";
+    for (int i = 0; i < n; ++i) text += "  count_up\n";
+    return text + "}\n";
+  };
+  std::string large = "wait 0\n";
+  for (int i = 0; i < 4096; ++i) large += "count_up\n";  // 2 + 6 + 8,192 + 1 bytes
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;  // null: written
+  } cases[] = {
+      {"an id past the table", "wait 0\nspawn id=235\n", "table.txt: offset 8: an enemy id"},
+      {"the last id", "wait 0\nspawn id=234\n", nullptr},
+      {"a zero length", "wait 0\nspawn id=1 len=0\n", "offset 8: a length byte below the event's fixed operands"},
+      {"a zero seek distance", "wait 0 dist=0\n", "offset 2: a seek-chain distance of 0"},
+      {"a jump past the table", "wait 0\nuntil 1 jump=200\n", "offset 8: a jump landing outside"},
+      {"a block past the table", "wait 0\ngroup size=300 {\n  count_up\n}\n", "offset 8: a block runs past"},
+      {"17 sub-events to pick from", pick(17), "offset 8: a pick block of more than 16 sub-events"},
+      {"16 sub-events", pick(16), nullptr},
+      {"an expression 64 deep", deep(64), "an expression deeper than 63 entries"},
+      {"an expression 63 deep", deep(63), nullptr},
+      {"8,201 bytes", large, "table.txt: 8201 bytes, an event table holds at most 8192"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "table.txt") << c.text;
+    for (const bool unchecked : {false, true}) {
+      mkdisc::Disc disc;
+      std::string error;
+      try {
+        mkdisc::readDiscSpec(std::string("eset eset_0101.bin") + (unchecked ? " unchecked" : "") + " < table.txt\n",
+                             "disc.txt", dir.string(), disc);
+      } catch (const std::runtime_error& e) {
+        error = e.what();
+      }
+      if (c.error && !unchecked) {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(disc.files().empty());
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(disc.files().count("ESET_0101.BIN"), 1u);
+      }
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

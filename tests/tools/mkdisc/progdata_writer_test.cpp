@@ -76,6 +76,29 @@ TEST(ProgDataWriter, ValuesFollowTheirWidths) {
   }
 }
 
+// The demo input reads one byte past a full wait to learn whether it goes
+// on: a stream may not end in one.
+TEST(ProgDataWriter, DemoStreamsEndingInAFullWaitAreRefused) {
+  struct Case {
+    const char* stream;
+    bool refused;
+  } cases[] = {
+      {"{00*1535 07}", true},                                    // a mark's full wait
+      {"{00*1534 07 FF}", true},                                 // a wait going on
+      {"{00*1533 07 FF FF}", true}, {"{00*1534 07 00}", false},  // closed by the byte after it
+      {"{00*1534 07 05}", false},                                // the last byte a wait of its own
+      {"{00*1534 FF 00}", false},   {"{00*1535 9E}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stream);
+    const std::string error = errorOf(std::string("[Demo_Data_Table]\n") + c.stream + "\n");
+    if (c.refused)
+      EXPECT_NE(error.find("tables.txt:2: the stream ends in a full wait at byte 1535"), std::string::npos) << error;
+    else
+      EXPECT_EQ(error, "");
+  }
+}
+
 TEST(ProgDataWriter, BadLinesNameTheFileAndLine) {
   struct Case {
     const char* text;

@@ -318,12 +318,17 @@ class Parser {
       }
       add(line, sink, tokens[1].text, std::move(bytes));
     } else if (word == "eset") {
-      if (tokens.size() != 4 || tokens[1].quoted || tokens[2].quoted || tokens[2].text != "<")
-        fail(line, "expected: eset PATH < TEXTFILE");
-      const std::vector<uint8_t> text = readHostFile(line, tokens[3].text);
+      // "unchecked" keeps a table the game must refuse, for the tests of its check.
+      const bool unchecked = tokens.size() == 5 && !tokens[2].quoted && tokens[2].text == "unchecked";
+      const size_t from = unchecked ? 3 : 2;
+      if (tokens.size() != from + 2 || tokens[1].quoted || tokens[from].quoted || tokens[from].text != "<")
+        fail(line, "expected: eset PATH [unchecked] < TEXTFILE");
+      const std::string& source = tokens[from + 1].text;
+      const std::vector<uint8_t> text = readHostFile(line, source);
       std::vector<uint8_t> bytes;
       try {
-        bytes = writeEset(std::string(text.begin(), text.end()), hostPath(tokens[3].text));
+        bytes = writeEset(std::string(text.begin(), text.end()), hostPath(source));
+        if (!unchecked) checkEset(bytes, hostPath(source));
       } catch (const EsetError& error) {
         // The text's own file and line say where.
         throw DiscSpecError(error.what());

@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "game/data/eset_check.h"
+
 namespace mkdisc {
 
 namespace {
@@ -404,6 +406,15 @@ std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourc
   } catch (const Writer::FailAt& f) {
     throw EsetError(sourceName + ":" + std::to_string(f.line) + ": " + f.message);
   }
+}
+
+void checkEset(const std::vector<uint8_t>& table, const std::string& sourceName) {
+  if (table.size() > kEsetMostBytes)
+    throw EsetError(sourceName + ": " + std::to_string(table.size()) + " bytes, an event table holds at most " +
+                    std::to_string(kEsetMostBytes));
+  SpawnFault fault{};
+  if (!Spawn_table_fault(table.data(), static_cast<uint32_t>(table.size()), &fault))
+    throw EsetError(sourceName + ": offset " + std::to_string(fault.offset) + ": " + fault.rule);
 }
 
 }  // namespace mkdisc

@@ -2,6 +2,7 @@
 // a line, blocks in braces; lengths, block sizes, the opening length and the
 // seek chain's distances are computed. The syntax is in tools/mkdisc/README.md.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@ struct EsetError : std::runtime_error {
 };
 
 std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName);
+
+// The event table buffer of the stage flow.
+constexpr size_t kEsetMostBytes = 8192;
+// Throws EsetError ("sourceName: ...") for a table the game would refuse: one
+// larger than its buffer, or one its check finds a fault in (the offset and
+// the rule named).
+void checkEset(const std::vector<uint8_t>& table, const std::string& sourceName);
 
 // One postfix expression ("g1 2 <") as its byte codes, 0xA0 added unless the
 // words end with "noend".

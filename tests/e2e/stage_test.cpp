@@ -1,0 +1,181 @@
+// The demo disc's test stage, run as a player would start it: `--test-stage`
+// on the default disc, its pictures, its frame log and its music.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "game/data/progdata.h"
+#include "game/data/stage_data.h"
+#include "handheld/display/png.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tests/support/golden.h"
+#include "tools/mkdisc/lib/progdata.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A screenshot that shows something: at least 16 colours, none of them on
+// more than 70 % of the pixels.
+std::string blankness(const std::vector<uint32_t>& picture) {
+  std::map<uint32_t, size_t> count;
+  for (uint32_t p : picture) ++count[p & 0xFFFFFF];
+  size_t most = 0;
+  for (const auto& [color, n] : count) most = std::max(most, n);
+  if (count.size() < 16) return std::to_string(count.size()) + " colours";
+  if (most * 10 > picture.size() * 7) return "one colour on " + std::to_string(most * 100 / picture.size()) + " %";
+  return "";
+}
+
+std::vector<uint32_t> readPicture(const std::string& png) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  EXPECT_TRUE(hh::display::readPng(png, pixels, w, h)) << png;
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 272);
+  return pixels;
+}
+
+std::map<long, std::string> frameLog(const std::string& path) {
+  std::map<long, std::string> crcs;
+  std::istringstream in(readFile(path));
+  long flip;
+  std::string crc;
+  while (in >> flip >> crc) crcs[flip] = crc;
+  return crcs;
+}
+
+// The demo disc's program data passes the program's own check, and its
+// stage records are the game's: kind flags, areas, close and reveal kinds,
+// event tables, start positions and music, every area on background area 0
+// with scroll script 0 and route point 0 (none in the end markers).
+TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
+  const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
+  std::string text;
+  for (const char* file : {"progdata.txt", "content/banks.txt", "content/screens.txt", "content/stage.txt"})
+    text += readFile(source + file);
+  std::string error;
+  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo")), error)) << error;
+  struct Record {
+    int flags;
+    std::vector<int> close, reveal, event, start, music;
+  };
+  const std::vector<int> zero8(8, 0);
+  const Record records[kStageRecords] = {
+      {0, {0, 3, 3, 3, 3}, {3, 3, 3, 3, 3}, {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {2, 3, 3, 3, 3}},
+      {0, {3, 3, 3, 3}, {3, 3, 3, 3}, {6, 7, 8, 9}, {0, 0, 0, 0}, {4, 4, 4, 4}},
+      {0, {0, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3, 3}, {10, 11, 12, 13, 14, 15}, {0, 0, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 5}},
+      {0, {3, 3, 3, 3}, {3, 3, 3, 3}, {16, 17, 18, 19}, {0, 0, 0, 48}, {6, 7, 7, 6}},
+      {0,
+       {3, 3, 3, 3, 3, 3, 3, 1},
+       {3, 3, 3, 3, 3, 3, 1, 7},
+       {20, 21, 22, 23, 24, 25, 20, 0},
+       zero8,
+       {2, 8, 8, 8, 8, 8, 2, 0}},
+      {4, {1, 1}, {7, 1}, {0, 0}, {0, 0}, {0, 18}},
+      {1, {0, 3}, {3, 6}, {1, 0}, {3392, 0}, {0, 0}},
+      {1, {0, 3}, {3, 6}, {11, 0}, {944, 0}, {0, 0}},
+      {1, {0, 3}, {3, 6}, {1, 0}, {3392, 0}, {0, 0}},
+      {0, {3}, {3}, {24}, {4096}, {8}},
+      {0, {3}, {3}, {16}, {944}, {6}},
+      {0, {3}, {3}, {21}, {2241}, {8}},
+      {0, {3}, {3}, {25}, {816}, {8}},
+      {0, {3}, {3}, {7}, {2235}, {4}},
+  };
+  for (uint32_t n = 0; n < kStageRecords; ++n) {
+    SCOPED_TRACE(n);
+    const Record& r = records[n];
+    EXPECT_EQ(Stage_record_flags(n), r.flags);
+    ASSERT_EQ(Stage_record_areas(n), r.close.size());
+    for (uint32_t i = 0; i < r.close.size(); ++i) {
+      SCOPED_TRACE(i);
+      const STAGE_AREA a = Stage_record_area(n, i);
+      const bool end = r.reveal[i] >= 6;
+      EXPECT_EQ(a.closeKind, r.close[i]);
+      EXPECT_EQ(a.revealKind, r.reveal[i]);
+      EXPECT_EQ(a.eventTable, r.event[i]);
+      EXPECT_EQ(a.startPosition, r.start[i]);
+      EXPECT_EQ(a.music, r.music[i]);
+      EXPECT_EQ(a.backgroundArea, 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : 0);
+      EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
+    }
+  }
+  Prog_data().clear();
+}
+
+// After the area's wipe, and before the game over that follows when nobody
+// joins.
+constexpr int kFirstShot = 68, kSecondShot = 128;
+
+// Stage 0 scrolls by itself over its three layers with items falling onto
+// its ground: two pictures 60 flips apart differ, each shows a landscape and
+// matches its golden picture, every flip between them is a new picture, and
+// the stage's music plays into the WAV.
+TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
+  const std::string dir = makeTempDir("demo-stage");
+  const std::string first = dir + "/first.png", second = dir + "/second.png";
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", "0", "--frames",
+                       std::to_string(kSecondShot + 1), "--frame-log", dir + "/frames.log", "--screenshot",
+                       std::to_string(kFirstShot) + ":" + first, "--screenshot",
+                       std::to_string(kSecondShot) + ":" + second, "--wav", dir + "/stage.wav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The stage's content: its page file, its event table (checked, not
+  // refused), its items and its music.
+  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0101.afs as id 0", "Starting music 02_stg1_1_22k.at3",
+                           "gsFsOpen : eset_0101.bin", "Spawning enemy: 0xc8"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  for (const char* fault : {"ETBL", "Error", "has no animation"})
+    EXPECT_EQ(run.out.find(fault), std::string::npos) << fault << "\n" << run.out;
+
+  const std::vector<uint32_t> a = readPicture(first), b = readPicture(second);
+  EXPECT_EQ(blankness(a), "");
+  EXPECT_EQ(blankness(b), "");
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  EXPECT_GT(differing, a.size() / 4) << "the layers moved";
+  kz6test::expectGoldenPicture("tests/e2e", "test_stage_first", a);
+  kz6test::expectGoldenPicture("tests/e2e", "test_stage_second", b);
+
+  const std::map<long, std::string> crcs = frameLog(dir + "/frames.log");
+  for (long flip = kFirstShot + 1; flip <= kSecondShot; ++flip) {
+    ASSERT_TRUE(crcs.count(flip) && crcs.count(flip - 1)) << flip;
+    EXPECT_NE(crcs.at(flip), crcs.at(flip - 1)) << "flip " << flip << " shows the same picture as the one before";
+  }
+
+  // The march's bass (65.4 Hz, C two octaves below middle C) sounds between
+  // the two pictures, and not in the first flips, before the stage; the
+  // front end's music holds no such note.
+  const std::vector<double> mono = wavMono(dir + "/stage.wav");
+  const size_t perFlip = mono.size() / (kSecondShot + 1);
+  ASSERT_GT(perFlip, 0u);
+  const double bass = powerAt(mono, 65.41, kFirstShot * perFlip, kSecondShot * perFlip);
+  EXPECT_GT(bass, 1e-3);
+  EXPECT_GT(bass, 50 * powerAt(mono, 3000, kFirstShot * perFlip, kSecondShot * perFlip));
+  EXPECT_LT(powerAt(mono, 65.41, 0, 30 * perFlip), bass / 100);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Stages entered part-way, by a fade and as an attract demo start on the
+// same area: each loads its own event table and drops its items.
+TEST(DemoStage, OtherStagesEnterTheTestArea) {
+  const std::string dir = makeTempDir("demo-stages");
+  struct Case {
+    const char* stage;
+    const char* table;
+  } cases[] = {{"9", "eset_0505.bin"}, {"4:6", "eset_0501.bin"}, {"6", "eset_0101.bin"}, {"13", "eset_0202.bin"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("gsFsOpen : ") + c.table), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Spawning enemy: 0xc8"), std::string::npos);
+    EXPECT_EQ(run.out.find("ETBL"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

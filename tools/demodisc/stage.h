@@ -1,0 +1,31 @@
+// The demo disc's test stage, made from arithmetic alone: background area 0
+// (its page file, animation and overwrite images, drawn as sky, hills and
+// ground), the stage tables (the 14 stage records, all on that area, its
+// route, scroll and layer scripts, route points and collision maps matching
+// the drawn ground), the 25 areas' event tables (items dropping along the
+// route), the first stage's music and the items' sounds.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/mkdisc/lib/wav.h"
+
+namespace demodisc {
+
+struct DemoStage {
+  std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages
+  std::vector<uint8_t> animFile;   // "KZ6_MAPANM.afs", the animation sets' images
+  std::vector<uint8_t> writeFile;  // "KZ6_MAPWRI.afs", the areas' overwrite images
+  std::string tables;              // the stage tables, program-data text form
+  // "eset_0101.bin" ... "eset_0506.bin" and their bytes, in table order.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> eventTables;
+  std::vector<uint8_t> stageMusic;  // "02_stg1_1_22k.at3", a looping tune
+  // The samples the stage's sounds ask for (name without ".wav").
+  std::vector<std::pair<std::string, mkdisc::WavSound>> sounds;
+};
+
+DemoStage makeDemoStage();
+
+}  // namespace demodisc

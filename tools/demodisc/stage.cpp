@@ -135,8 +135,9 @@ std::vector<uint32_t> pagePicture(Paint paint) {
   return picture;
 }
 
+// A page with next to nothing on it (a few tufts) is left out: no page.
 bool clear(const std::vector<uint32_t>& picture) {
-  return std::all_of(picture.begin(), picture.end(), [](uint32_t c) { return (c >> 24) == 0; });
+  return std::count_if(picture.begin(), picture.end(), [](uint32_t c) { return (c >> 24) != 0; }) < 256;
 }
 
 // The near layer at game pixel x, map height y: grass over layered earth
@@ -158,8 +159,9 @@ uint32_t groundColor(const Terrain& t, int x, int y) {
   if (cell % 3 == 0 && (sx - cx) * (sx - cx) * ry * ry + (sy - cy) * (sy - cy) * rx * rx <= rx * rx * ry * ry)
     return sy - cy < 0 ? argb4(170, 160, 150) : argb4(120, 110, 105);
   const int band = std::min(3, static_cast<int>(depth) / 40);
-  const int grain = static_cast<int>(mix(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) % 3);
-  return argb4(140 - 20 * band - 10 * grain, 100 - 15 * band - 8 * grain, 60 - 10 * band);
+  // Nine grains of earth, a step of the 4-bit channels apart.
+  const int grain = static_cast<int>(mix(static_cast<uint32_t>(sx), static_cast<uint32_t>(sy)) % 9);
+  return argb4(153 - 17 * band - 17 * (grain % 3), 102 - 17 * band - 17 * (grain / 3) / 2, 68 - 17 * band / 2);
 }
 
 // The middle layer: rolling hills behind the ground, and the ledges' planks
@@ -180,7 +182,9 @@ uint32_t hillColor(const Terrain& t, int x, int y) {
   if (depth < 2) return rgb5(40, 96, 56);
   const int shade = std::min(5, static_cast<int>(depth / 14));
   const bool fleck = mix(static_cast<uint32_t>(x / 3), static_cast<uint32_t>(y / 3)) % 11 == 0;
-  return rgb5(64 + 8 * shade + (fleck ? 16 : 0), 136 - 12 * shade + (fleck ? 16 : 0), 72 - 6 * shade);
+  // Patches of grass in eight tones, so deep inside a hill is no flat colour.
+  const int tone = 4 * static_cast<int>(mix(static_cast<uint32_t>(x / 6), static_cast<uint32_t>(y / 6) + 50) % 8);
+  return rgb5(64 + 8 * shade + tone + (fleck ? 16 : 0), 136 - 12 * shade + tone + (fleck ? 16 : 0), 72 - 6 * shade);
 }
 
 // The far layer, held still on the screen's height: a sky fading towards the
@@ -194,7 +198,9 @@ uint32_t skyColor(int x, int v) {
                        5 * std::sin(2 * M_PI * px / 64.0);
   if (v >= ridge) {
     const int shade = std::min(6, static_cast<int>((v - ridge) / 10));
-    return v < ridge + 3 && ridge < 94 ? rgb5(232, 232, 248) : rgb5(96 - 8 * shade, 104 - 8 * shade, 160 - 8 * shade);
+    const int rock = 4 * static_cast<int>(mix(static_cast<uint32_t>(px / 5), static_cast<uint32_t>(v / 5) + 9) % 8);
+    return v < ridge + 3 && ridge < 94 ? rgb5(232, 232, 248)
+                                       : rgb5(96 - 8 * shade + rock, 104 - 8 * shade + rock, 160 - 8 * shade + rock);
   }
   // The sun, and soft clouds at the places the generator gives.
   const int sx = px - 600, sy = v - 40;

@@ -12,23 +12,12 @@
 #include "run_kz6.h"
 #include "shell_runs.h"
 #include "tests/support/golden.h"
+#include "tests/support/notblank.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A screenshot that shows something: at least 16 colours, none of them on
-// more than 70 % of the pixels.
-std::string blankness(const std::vector<uint32_t>& picture) {
-  std::map<uint32_t, size_t> count;
-  for (uint32_t p : picture) ++count[p & 0xFFFFFF];
-  size_t most = 0;
-  for (const auto& [color, n] : count) most = std::max(most, n);
-  if (count.size() < 16) return std::to_string(count.size()) + " colours";
-  if (most * 10 > picture.size() * 7) return "one colour on " + std::to_string(most * 100 / picture.size()) + " %";
-  return "";
-}
 
 std::vector<uint32_t> readPicture(const std::string& png) {
   std::vector<uint32_t> pixels;
@@ -132,8 +121,8 @@ TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
     EXPECT_EQ(run.out.find(fault), std::string::npos) << fault << "\n" << run.out;
 
   const std::vector<uint32_t> a = readPicture(first), b = readPicture(second);
-  EXPECT_EQ(blankness(a), "");
-  EXPECT_EQ(blankness(b), "");
+  EXPECT_TRUE(kz6test::looksLikeAPicture(a));
+  EXPECT_TRUE(kz6test::looksLikeAPicture(b));
   size_t differing = 0;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
   EXPECT_GT(differing, a.size() / 4) << "the layers moved";

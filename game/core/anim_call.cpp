@@ -51,7 +51,8 @@ void Anime_skip(TASK*, AnimOperands&) {}
 }  // namespace
 
 uint8_t AnimOperands::u8() {
-  if (at_ >= count_) Game_fatal("%s - read past its %u operand bytes", Anim_call_name(index_), count_);
+  if (at_ >= layout_.operands)
+    Game_fatal("%s - read past its %u operand bytes", Anim_call_name(index_), layout_.operands);
   return bytes_[at_++];
 }
 
@@ -59,6 +60,13 @@ uint16_t AnimOperands::u16() {
   const uint8_t high = u8();
   return static_cast<uint16_t>(high << 8 | u8());
 }
+
+DataOffset AnimOperands::piece_at(uint32_t k) const {
+  if (k >= layout_.pieces) Game_fatal("%s - piece %u of %u", Anim_call_name(index_), k, layout_.pieces);
+  return offset_ + layout_.firstPiece + k * kAnimPieceBytes;
+}
+
+void AnimOperands::go_on_in(uint32_t k) { goOn_ = piece_at(k) - offset_; }
 
 void Anim_call_table_init() {
   for (Row& r : gRows) r = Row{};
@@ -97,24 +105,31 @@ void Anim_call_register_kind(uint32_t index, uint8_t owner, const char* name, in
   if (!r.name) r.name = name;
 }
 
-uint32_t Anim_call(TASK* task, uint32_t index, const uint8_t* operands, uint32_t available) {
-  const int count = Anim_call_operand_bytes(index);
-  if (count == kAnimOperandsUnknown) Game_fatal("Anim_call - row %u has no known operand count", index);
-  if (static_cast<uint32_t>(count) > available)
-    Game_fatal("Anim_call - %s: its %d operand bytes run past the scripts", Anim_call_name(index), count);
+uint32_t Anim_call(TASK* task, uint32_t index, const uint8_t* operands, uint32_t available, DataOffset at) {
+  AnimCallLayout layout;
+  switch (Anim_call_layout(index, operands, available, layout)) {
+    case AnimCallFault::kNone: break;
+    case AnimCallFault::kNoRow: Game_fatal("Anim_call - row %u, the table has %d", index, kAnimCalls);
+    case AnimCallFault::kUnknownCount: Game_fatal("Anim_call - row %u has no known operand count", index);
+    case AnimCallFault::kShort:
+    case AnimCallFault::kPiecesShort:
+      Game_fatal("Anim_call - %s: its operands run past the scripts", Anim_call_name(index));
+    case AnimCallFault::kTooManyPieces:
+      Game_fatal("Anim_call - %s: a piece count of %u", Anim_call_name(index), operands[3]);
+  }
   const int16_t alias = Anim_call_info(index).aliasOf;
   Row& r = gRows[alias >= 0 ? static_cast<uint32_t>(alias) : index];
   AnimCallRoutine routine = r.routine;
   for (int k = 0; !routine && k < r.kindCount; ++k)
     if (r.kinds[k].serves(task)) routine = r.kinds[k].routine;
-  AnimOperands ops(operands, static_cast<uint32_t>(count), index);
+  AnimOperands ops(operands, layout, index, at);
   if (routine) {
     routine(task, ops);
   } else if (!r.reported) {
     r.reported = true;
     logPrintf("%s not built\n", Anim_call_name(index));
   }
-  return static_cast<uint32_t>(count);
+  return ops.go_on();
 }
 
 const char* Anim_call_name(uint32_t index) {

@@ -172,7 +172,7 @@ uint8_t Anime_run(TASK* task, TASK_ANIME* st) {
       }
       case kOpCall: {
         const uint32_t i = s.u8(pc++);
-        pc += Anim_call(task, i, s.at(pc, 0), s.size() - pc);
+        pc += Anim_call(task, i, s.at(pc, 0), s.size() - pc, pc);
         commit();
         break;
       }

@@ -25,11 +25,15 @@ constexpr Range kOwners[] = {
 // and jet routines, the rifle soldier's and the cart's routines, the other
 // unnumbered soldier routines), and the rows whose operand widths are left
 // unsaid: the clone's and the likeness soldier's shots (161-167, whose two
-// kinds do not even agree on 163) and item entry 41, whose length depends on
-// its own operands.
+// kinds do not even agree on 163).
 constexpr Range kUnknown[] = {
-    {17, 22, 0}, {30, 32, 0}, {41, 41, 0}, {118, 123, 0}, {129, 138, 0}, {140, 140, 0}, {161, 167, 0},
+    {17, 22, 0}, {30, 32, 0}, {118, 123, 0}, {129, 138, 0}, {140, 140, 0}, {161, 167, 0},
 };
+
+constexpr uint32_t kRandomBranch = 41;
+// Row 41: lo, hi (two bytes), n; with pieces, six bytes nothing reads.
+constexpr uint32_t kBranchOperands = 4;
+constexpr uint32_t kBranchSkipped = 6;
 
 struct Count {
   uint16_t index;
@@ -49,6 +53,7 @@ const std::array<AnimCallInfo, kAnimCalls> kTable = [] {
   for (const Count& c : kCounts) t[c.index].operandBytes = static_cast<int8_t>(c.bytes);
   for (const Range& r : kUnknown)
     for (int i = r.first; i <= r.last; ++i) t[i].operandBytes = kAnimOperandsUnknown;
+  t[kRandomBranch].operandBytes = kAnimOperandsVariable;
   t[78].aliasOf = 60;
   return t;
 }();
@@ -59,6 +64,28 @@ const AnimCallInfo& Anim_call_info(uint32_t index) { return kTable[index < kAnim
 
 int Anim_call_operand_bytes(uint32_t index) {
   return index < kAnimCalls ? kTable[index].operandBytes : kAnimOperandsUnknown;
+}
+
+AnimCallFault Anim_call_layout(uint32_t index, const uint8_t* operands, uint32_t available, AnimCallLayout& layout) {
+  layout = AnimCallLayout{};
+  if (index >= kAnimCalls) return AnimCallFault::kNoRow;
+  const int count = kTable[index].operandBytes;
+  if (count == kAnimOperandsUnknown) return AnimCallFault::kUnknownCount;
+  if (count != kAnimOperandsVariable) {
+    if (static_cast<uint32_t>(count) > available) return AnimCallFault::kShort;
+    layout.operands = layout.span = static_cast<uint32_t>(count);
+    return AnimCallFault::kNone;
+  }
+  if (available < kBranchOperands) return AnimCallFault::kShort;
+  layout.operands = layout.span = kBranchOperands;
+  const uint32_t n = operands[3];
+  if (n == 0) return AnimCallFault::kNone;
+  if (n > kAnimMostPieces) return AnimCallFault::kTooManyPieces;
+  layout.firstPiece = kBranchOperands + kBranchSkipped;
+  layout.pieces = n;
+  layout.span = layout.firstPiece + n * kAnimPieceBytes;
+  if (layout.span > available) return AnimCallFault::kPiecesShort;
+  return AnimCallFault::kNone;
 }
 
 const char* Anim_call_owner_name(uint8_t owner) {

@@ -9,11 +9,23 @@
 // routine is not described by number, or whose operand widths are left
 // unsaid, is kAnimOperandsUnknown, and scripts may not call it. A subsystem
 // that builds such a routine gives its row a count here.
+//
+// One row, 41 (the items' random speed and branch), is kAnimOperandsVariable:
+// its operands say their own length. They are lo (byte), hi (two bytes) and n
+// (a byte); with n of 1 or more six bytes that nothing reads follow, then n
+// script pieces of kAnimPieceBytes, and the script goes on in one of them.
+// Anim_call_layout reads that length the same way for the script check and
+// for the interpreter.
 #pragma once
 #include <cstdint>
 
 constexpr int kAnimCalls = 232;
 constexpr int kAnimOperandsUnknown = -1;
+constexpr int kAnimOperandsVariable = -2;
+constexpr uint32_t kAnimPieceBytes = 10;
+// n is a signed byte on the handheld: 0x80 or more would be a count of
+// 65,408 or more pieces.
+constexpr uint32_t kAnimMostPieces = 0x7F;
 
 // The subsystems that own rows: the game runtime core (6) and 7 to 15.
 enum AnimCallOwner : uint8_t {
@@ -37,8 +49,28 @@ struct AnimCallInfo {
 
 // The row of index i (i below kAnimCalls).
 const AnimCallInfo& Anim_call_info(uint32_t index);
-// The row's operand bytes; kAnimOperandsUnknown for an index of 232 or more.
+// The row's operand bytes; kAnimOperandsVariable for row 41;
+// kAnimOperandsUnknown for an index of 232 or more.
 int Anim_call_operand_bytes(uint32_t index);
+
+// Where one call's bytes lie, counted from its first operand.
+struct AnimCallLayout {
+  uint32_t operands = 0;    // what its routine reads
+  uint32_t span = 0;        // the whole call: operands, skipped bytes, pieces
+  uint32_t pieces = 0;      // script pieces it may go on in (row 41)
+  uint32_t firstPiece = 0;  // where piece 0 begins
+};
+enum class AnimCallFault : uint8_t {
+  kNone,
+  kNoRow,          // an index of 232 or more
+  kUnknownCount,   // a row whose operand count is not known
+  kShort,          // its operands run past the bytes there are
+  kTooManyPieces,  // row 41 with n of 0x80 or more
+  kPiecesShort,    // its skipped bytes or pieces run past the bytes there are
+};
+// The layout of the call of row `index` whose operands begin at `operands`,
+// with `available` bytes from there to the end of the scripts.
+AnimCallFault Anim_call_layout(uint32_t index, const uint8_t* operands, uint32_t available, AnimCallLayout& layout);
 const char* Anim_call_owner_name(uint8_t owner);
 
 // Rows 155-167 of the likeness banks (93-96) run the clone's routine for the

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "game/data/anim_calls.h"
 
@@ -13,9 +15,31 @@ class Walk {
       : blob_(blob), size_(size), at_(at), limits_(limits) {}
 
   bool run() {
-    bool endlessLoop = false;
+    if (!walk(false)) return false;
+    while (!pending_.empty()) {
+      const Pending p = pending_.back();
+      pending_.pop_back();
+      at_ = p.at;
+      if (!walk(p.endlessLoop)) return false;
+    }
+    return true;
+  }
+
+  std::string fault;
+  uint32_t faultAt = 0;
+
+ private:
+  struct Pending {
+    uint32_t at;
+    bool endlessLoop;
+  };
+
+  // One straight line from at_, until it ends or meets an instruction that an
+  // earlier line has walked (the rest of that line is checked).
+  bool walk(bool endlessLoop) {
     for (;;) {
       op_ = at_;
+      if (!visited_.insert(at_).second) return true;
       if (!need(1, "an instruction")) return false;
       const uint8_t op = blob_[at_];
       switch (op) {
@@ -67,11 +91,27 @@ class Walk {
         case kOpCall: {
           if (!need(2, "call")) return false;
           const uint32_t i = blob_[at_ + 1];
-          if (i >= kAnimCalls) return fail("call %u: the call table has %d rows", i, kAnimCalls);
-          const int count = Anim_call_operand_bytes(i);
-          if (count == kAnimOperandsUnknown) return fail("call %u: its operand count is not known", i);
-          if (!need(2 + static_cast<uint32_t>(count), "call operands")) return false;
-          at_ += 2 + static_cast<uint32_t>(count);
+          AnimCallLayout layout;
+          switch (Anim_call_layout(i, blob_ + at_ + 2, size_ - at_ - 2, layout)) {
+            case AnimCallFault::kNone: break;
+            case AnimCallFault::kNoRow: return fail("call %u: the call table has %d rows", i, kAnimCalls);
+            case AnimCallFault::kUnknownCount: return fail("call %u: its operand count is not known", i);
+            case AnimCallFault::kShort: return pastEnd("call operands");
+            case AnimCallFault::kTooManyPieces:
+              return fail("call %u: a piece count of %u (0x%X or more)", i, blob_[at_ + 5], kAnimMostPieces + 1);
+            case AnimCallFault::kPiecesShort: return pastEnd("call pieces");
+          }
+          const uint32_t operands = at_ + 2;
+          if (layout.pieces == 0) {
+            at_ = operands + layout.span;
+            break;
+          }
+          // The script goes on in one of the pieces, so each must begin an
+          // instruction: piece 0 is walked from here, and every other piece
+          // the straight walk does not step onto is walked from its start.
+          for (uint32_t k = 1; k < layout.pieces; ++k)
+            pending_.push_back(Pending{operands + layout.firstPiece + k * kAnimPieceBytes, endlessLoop});
+          at_ = operands + layout.firstPiece;
           break;
         }
         case kOpSet8:
@@ -116,14 +156,11 @@ class Walk {
     }
   }
 
-  std::string fault;
-  uint32_t faultAt = 0;
-
- private:
   bool need(uint32_t bytes, const char* what) {
     if (uint64_t{at_} + bytes <= size_) return true;
-    return fail("%s runs past the end of the scripts (%u bytes)", what, size_);
+    return pastEnd(what);
   }
+  bool pastEnd(const char* what) { return fail("%s runs past the end of the scripts (%u bytes)", what, size_); }
   bool variable(uint32_t v) {
     if (v < kAnimeVariables) return true;
     return fail("variable %u: scripts have %d", v, kAnimeVariables);
@@ -154,6 +191,8 @@ class Walk {
   uint32_t at_;
   uint32_t op_ = 0;
   AnimeScriptLimits limits_;
+  std::vector<Pending> pending_;
+  std::unordered_set<uint32_t> visited_;
 };
 
 }  // namespace

@@ -80,6 +80,8 @@ struct AnimeScriptLimits {
 // at which it lies when an instruction is cut off by the end of the blob or
 // names something out of its range: an animation, a call row without a known
 // operand count, a hit-box set, a variable, a palette selector, opcode 6's
-// chance 0, a wait that would wrap the timer.
+// chance 0, a wait that would wrap the timer. A call that goes on in one of
+// its script pieces (row 41, game/data/anim_calls.h) has each piece walked as
+// well; a piece count of 0x80 or more, or pieces past the blob, are refused.
 bool Anime_script_check(const uint8_t* blob, uint32_t blobSize, uint32_t start, const AnimeScriptLimits& limits,
                         std::string& fault, uint32_t& faultAt);

@@ -575,7 +575,27 @@ void chickStart(TASK* t) {
   install(t, chickStep);
 }
 
-// ---- animation-call rows 42-45 ----
+// ---- animation-call rows 41-45 ----
+
+// Two operand bytes as the rows read a signed 16-bit value: the second byte
+// sign-extended, shifted up, ORed with the first sign-extended.
+int32_t operandPair(AnimOperands& op) {
+  const int8_t first = op.s8(), second = op.s8();
+  return static_cast<int32_t>(static_cast<uint32_t>(int32_t{second}) << 8) | int32_t{first};
+}
+
+// Row 41: a random speed between lo and hi, then (with n pieces) the loop
+// starts at piece 0 and the script goes on in a random piece.
+void callRandomBranch(TASK* t, AnimOperands& op) {
+  const uint32_t lo = op.u8();
+  const uint32_t hi = static_cast<uint32_t>(operandPair(op));
+  const uint32_t v = lo + Rand_range(static_cast<uint16_t>(hi - lo));
+  if (v & 0xFFFF) t->animeLink->speed = static_cast<int16_t>(v);
+  op.u8();  // n: the layout has counted the pieces
+  if (op.pieces() == 0) return;
+  t->animeLink->loopStart = op.piece_at(0);
+  op.go_on_in(Rand_range(static_cast<uint16_t>(op.pieces())));
+}
 
 void callScriptValue(TASK* t, AnimOperands& op) {
   const int lo = op.s8(), hi = op.s8();
@@ -612,9 +632,7 @@ void callFollowFlag(TASK* t, AnimOperands&) {
 }
 
 void callGroundSpeed(TASK* t, AnimOperands& op) {
-  const int8_t lo = op.s8(), hi = op.s8();
-  const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(int32_t{hi}) << 8) | int32_t{lo};
-  const int32_t s = Mul32(static_cast<int16_t>(v), 256);
+  const int32_t s = Mul32(static_cast<int16_t>(operandPair(op)), 256);
   t->groundSpeed = mirrored(t) ? s : Neg32(s);
 }
 
@@ -725,6 +743,7 @@ void Hen_Feather_Task(TASK* task) {
 
 namespace {
 void registerAnimCalls() {
+  Anim_call_register(41, kOwnerWorld, "Item_random_branch", kAnimOperandsVariable, callRandomBranch);
   Anim_call_register(42, kOwnerWorld, "Item_random_value", 2, callScriptValue);
   Anim_call_register(43, kOwnerWorld, "Item_lay_egg", 0, callLayEgg);
   Anim_call_register(44, kOwnerWorld, "Item_follow_flag", 0, callFollowFlag);

@@ -82,6 +82,21 @@ TEST_F(ObjDataTest, BadScriptsAreRefusedNamingBankAnimationAndOffset) {
       {"palette selector 5", "cell 5 0 0 0 end", "palette selector 5 (0-4)"},
       {"no end", "cell 4 0 0 0 wait 1", "an instruction runs past the end of the scripts"},
       {"a pick row's selector", "pick 0 1 cell 9 0 0 0 end", "palette selector 9"},
+      // Row 41 and its script pieces.
+      {"0x80 pieces", "call 41 0 1 0 0x80 cell 4 0 0 0 wait 1 end",
+       "script offset 0x1: call 41: a piece count of 128 (0x80 or more)"},
+      {"a count of -1", "call 41 0 1 0 -1 end", "call 41: a piece count of 255 (0x80 or more)"},
+      {"the second piece past the scripts", "call 41 0 1 0 2 cell 4 0 0 0 wait 1",
+       "script offset 0x1: call pieces runs past the end of the scripts"},
+      {"the skipped bytes past the scripts", "{0A 29 00 01 00 01 00 00}", "call pieces runs past the end"},
+      {"operands past the scripts", "{0A 29 00 01}", "call operands runs past the end of the scripts"},
+      // Piece 0 goes elsewhere; piece 1, at 1 + 2 + 10 + 10, is walked on its own.
+      {"a fault only in piece 1", "call 41 0 1 0 2 goto 0 {00 00 00 00 00 00 00} cell 5 0 0 0 wait 1 end",
+       "script offset 0x17: palette selector 5"},
+      // Piece 1 begins in the cell's y (16, a hit-box instruction) and reads
+      // the wait's opcode as its set.
+      {"piece 1 in the middle of a cell", "call 41 0 1 0 2 sound 7 cell 4 0 0 8 wait 1 end {07 07 07 07 07 07}",
+       "script offset 0x17: hit-box set 0: the bank has 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,6 +111,9 @@ TEST_F(ObjDataTest, BadScriptsAreRefusedNamingBankAnimationAndOffset) {
 }
 
 TEST_F(ObjDataTest, ScriptsThatEndEveryWayPassTheCheck) {
+  std::string pieces127;
+  for (int k = 0; k < 127; ++k) pieces127 += "cell 4 0 0 0 wait 1 ";
+  pieces127 += "end";
   ProgDataFixture f;
   f.scripts[9] = {
       "cell 4 none 0 0 wait 1 end",
@@ -104,6 +122,10 @@ TEST_F(ObjDataTest, ScriptsThatEndEveryWayPassTheCheck) {
       "loop 3 wait 1 next goto 0",
       "pick 1 2 cell 4 0 0 0 cellf 4 1 1 1 switch 2 2 5 0 6 on wait 1 end",
       "call 0 call 2 -1 4 call 23 1 2 3 4 5 6 set32 12 -1 dec 12 sound 40 {11 12 13 15} end",
+      "call 41 4 0 1 0 cell 4 0 0 0 wait 1 end",
+      "loop 0 call 41 4 0 1 2 cell 4 0 0 0 wait 1 cell 4 1 0 0 wait 1 next",
+      "call 41 0 0 1 2 goto 0 {00 00 00 00 00 00 00} cell 4 0 0 0 wait 1 end",
+      "call 41 0 0 1 127 " + pieces127,
   };
   EXPECT_EQ(f.install(), "");
 }
@@ -218,7 +240,7 @@ TEST(AnimCalls, OperandCountsAndOwnersFollowTheRoutines) {
       {5, 6, kOwnerPlayers},    {9, 3, kOwnerPlayers},  {11, 2, kOwnerPlayers},  {13, 3, kOwnerPlayers},
       {14, 4, kOwnerPlayers},   {15, 4, kOwnerPlayers}, {16, 0, kOwnerPlayers},  {17, -1, kOwnerVehicles},
       {23, 6, kOwnerCore},      {27, 2, kOwnerCore},    {28, 0, kOwnerVehicles}, {29, 0, kOwnerCore},
-      {41, -1, kOwnerWorld},    {42, 2, kOwnerWorld},   {45, 2, kOwnerWorld},    {66, 1, kOwnerSoldiers},
+      {41, -2, kOwnerWorld},    {42, 2, kOwnerWorld},   {45, 2, kOwnerWorld},    {66, 1, kOwnerSoldiers},
       {68, 1, kOwnerSoldiers},  {75, 0, kOwnerBosses},  {78, 0, kOwnerSoldiers}, {118, -1, kOwnerSoldiers},
       {139, 0, kOwnerMachines}, {154, 1, kOwnerLater},  {156, 2, kOwnerAliens},  {161, -1, kOwnerAliens},
       {167, -1, kOwnerAliens},  {168, 0, kOwnerAliens}, {193, 1, kOwnerLater},   {205, 0, kOwnerCore},

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "game/core/anim_call.h"
 #include "game/core/game_work.h"
@@ -313,15 +316,64 @@ TEST_F(ItemTest, ACanChangesOnlyAfter120FramesOnTheGround) {
   EXPECT_EQ(Item_work(Task_from(f))->kind, 65);
 }
 
+// Row 41 on a two-piece script: each piece of ten bytes sets variable 2 to
+// its number and shows one frame; the loop end after the pieces goes back to
+// piece 0, never to the call.
+TEST_F(ItemTest, RandomBranchCallGoesOnInARandomPieceAndLoopsOverThePieces) {
+  const std::string pad = " nop nop nop nop nop ";
+  // lo 0, hi 0: a speed of 0 leaves the animation's own (256).
+  scripts_[3][171] = "call 41 0 0 0 2 set8 2 1 wait 2" + pad + "set8 2 2 wait 2" + pad + "next";
+  // lo 100, hi 0x0100: a speed from 100 to 255; no pieces, so on past the call.
+  scripts_[3][170] = "call 41 100 0 1 0 set8 2 7 hold";
+  TearDown();
+  SetUp();
+  int chosen[2] = {0, 0};
+  for (int run = 0; run < 200; ++run) {
+    TASK* t = item(81, 1);  // a plain form playing animation 171
+    frame();
+    const int32_t first = Game_Work.animeVars[2];
+    ASSERT_TRUE(first == 1 || first == 2) << first;
+    ++chosen[first - 1];
+    EXPECT_EQ(t->animeLink->speed, 256);
+    EXPECT_EQ(t->animeLink->loopStart, Obj_anime_script(Obj_anime_table(3), 171) + 2 + 10);
+    std::vector<int32_t> seen{first};
+    for (int f = 0; f < 5; ++f) {
+      frame();
+      seen.push_back(Game_Work.animeVars[2]);
+    }
+    const std::vector<int32_t> fromPiece0{1, 2, 1, 2, 1, 2}, fromPiece1{2, 1, 2, 1, 2, 1};
+    EXPECT_EQ(seen, first == 1 ? fromPiece0 : fromPiece1);
+    Task_kill(t);
+  }
+  // Rand_range (2) over 200 seeded draws: near half each.
+  EXPECT_GT(chosen[0], 70);
+  EXPECT_GT(chosen[1], 70);
+
+  int lowest = 256, highest = 0;
+  for (int run = 0; run < 200; ++run) {
+    ITEM_CREATE c{};
+    c.kind = 26;  // KEY, form 25: animation 170 when it is static
+    c.startType = 1;
+    TASK* t = Item_make(c);
+    Game_Work.animeVars[2] = 0;
+    frame();
+    EXPECT_EQ(Game_Work.animeVars[2], 7);
+    lowest = std::min<int>(lowest, t->animeLink->speed);
+    highest = std::max<int>(highest, t->animeLink->speed);
+    Task_kill(t);
+  }
+  EXPECT_EQ(lowest >= 100 && highest <= 255 && highest - lowest > 100, true) << lowest << " " << highest;
+}
+
 TEST_F(ItemTest, GroundSpeedCallFollowsTheMirror) {
   TASK* t = item(45, 1);
   frame();
   const uint8_t ops[2] = {0x00, 0x01};
   t->drawFlags |= 1;
-  Anim_call(t, 45, ops, 2);
+  Anim_call(t, 45, ops, 2, 1);
   EXPECT_EQ(t->groundSpeed, 0x10000);
   t->drawFlags &= static_cast<uint8_t>(~1);
-  Anim_call(t, 45, ops, 2);
+  Anim_call(t, 45, ops, 2, 1);
   EXPECT_EQ(t->groundSpeed, -0x10000);
 }
 

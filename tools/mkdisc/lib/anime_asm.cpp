@@ -99,6 +99,14 @@ class Assembler {
       if (count == kAnimOperandsUnknown)
         in_.fail("call " + std::to_string(i) + ": its operand count is not known (give the bytes raw)");
       put8(kOpCall), put8(i);
+      if (count == kAnimOperandsVariable) {
+        // lo, hi (two bytes), n; with pieces the six unread bytes follow, and
+        // the pieces are the instructions written after the call.
+        for (int k = 0; k < 3; ++k) put8(byte());
+        const int64_t n = byte();
+        put8(n);
+        if ((n & 0xFF) != 0) out_.insert(out_.end(), 6, 0);
+      }
       for (int k = 0; k < count; ++k) put8(byte());
     } else if (m == "set8") {
       put8(kOpSet8), put8(variable()), put8(byte());

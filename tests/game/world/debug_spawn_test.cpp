@@ -23,6 +23,8 @@ using world_test::ItemTest;
 class SpawnerTest : public ItemTest {
  protected:
   void SetUp() override {
+    // Item_Task's enemy id, 0xC8, has kind class 7.
+    enemyKinds_ = "{00*200 07 00*34}\n";
     ItemTest::SetUp();
     Debug_flags = 0x40000;
     for (PORT_INPUT& p : Port_input) p = PORT_INPUT{};
@@ -97,10 +99,14 @@ TEST_F(SpawnerTest, ASpawnStandsInFrontOfPlayerOneWithTheRowsParameters) {
     EXPECT_EQ(Int16of(t->posLink->absY), 50) << c.row;
     const int16_t* w = reinterpret_cast<const int16_t*>(t->work);
     for (size_t i = 0; i < c.params.size(); ++i) EXPECT_EQ(w[i], c.params[i]) << c.row << " word " << i;
-    // Item_Task is enemy id 0xC8: the spawn takes it as its kind.
+    // Item_Task is enemy id 0xC8: the spawn takes it as its kind, and its
+    // kind class from the enemy-kind table; other rows' tasks have no id.
     if (c.row == 1) {
       EXPECT_EQ(t->objectId, 0xC8);
+      EXPECT_EQ(t->kindClass, 7);
       EXPECT_EQ(Enemy_task_of(0xC8), Item_Task);
+    } else {
+      EXPECT_EQ(t->kindClass, 0) << c.row;
     }
     Task_kill(t);
   }

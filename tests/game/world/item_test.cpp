@@ -11,10 +11,12 @@
 
 #include "game/core/anim_call.h"
 #include "game/core/game_work.h"
+#include "game/core/sound.h"
 #include "game/core/stage.h"
 #include "game/world/item_forms.h"
 #include "game/world/item_links.h"
 #include "game/world/obj_service.h"
+#include "glue/kit_sound.h"
 #include "tests/game/world/item_fixture.h"
 
 namespace {
@@ -159,15 +161,32 @@ TEST_F(ItemTest, GrantsFallBackToTheScoreAndCoinsChain) {
   for (int i = 0; i < 15; ++i) Item_frame();
   Item_grant(1, 27);
   EXPECT_EQ(scoreOf(1) - last, 10u);
-  // A refused pop-up still scores; CHICK scores nothing and makes no pop-up.
+  // A refused pop-up still scores and still sounds 36; CHICK scores nothing,
+  // makes no pop-up and no sound.
+  static std::vector<std::string> heard;
+  heard.clear();
+  KitSound sound;
+  sound.startSfxByName = [](const char* name) {
+    heard.push_back(name);
+    return 1;
+  };
+  sound.hasSample = [](const char*) { return true; };
+  setKitSound(sound);
+  Sound_state_reset();
+  Snd_init();
   stubs_.popup = false;
   const int popups = stubs_.popups;
   Item_grant(0, 31);
   EXPECT_EQ(scoreOf(0), 1500u);
   EXPECT_EQ(stubs_.popups, popups + 1);
+  EXPECT_EQ(heard, std::vector<std::string>{kSoundFileTable[kFirstEffectEntry + 36]});
+  Snd_vsync();
   Item_grant(0, 64);
   EXPECT_EQ(scoreOf(0), 1500u);
   EXPECT_EQ(stubs_.popups, popups + 1);
+  EXPECT_EQ(heard.size(), 1u);
+  resetKitSound();
+  Sound_state_reset();
 }
 
 TEST_F(ItemTest, WithoutPlayerServicesNothingIsPickedUpAndEachLogsOnce) {

@@ -22,9 +22,10 @@ constexpr uint8_t kDefaultTable[kRoutePointRowBytes] = {0, 0, 0, 0, 0, 0, 96, 0,
 
 const uint8_t* rowAt(uint32_t i) { return S.pointTable + i * kRoutePointRowBytes; }
 
-// The task's item work: the creation record's words.
+// The task's item work: the creation record's words (kind, lifetime, flags,
+// appear mode, start type, a spare, creator value).
 struct ItemCreation {
-  int16_t words[6];
+  int16_t words[7];
 };
 
 }  // namespace
@@ -103,8 +104,8 @@ uint16_t Route_item_drop(TASK* task, uint8_t flip) {
   ItemCreation* creation = Task_work<ItemCreation>(item);
   creation->words[0] = hook::Play_mode() == 1 ? kReentryItem : Item_kind(Le_u16(row + kItemAt));
   creation->words[1] = 900;
-  creation->words[2] = creation->words[3] = creation->words[4] = 0;
-  creation->words[5] = -1;
+  creation->words[2] = creation->words[3] = creation->words[4] = creation->words[5] = 0;
+  creation->words[6] = -1;
   hook::Obj_copy_pos(task, item, 0, 0);
   const RoutePoint p = Route_point_read(row + kPointAt);
   return Route_point_place(item, row + kPointAt, flip, p.x, p.y);

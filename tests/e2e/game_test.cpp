@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 
+#include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tests/support/golden.h"
 #include "tests/support/stage_tables.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/discspec.h"
@@ -160,8 +163,9 @@ TEST(Game, TheDemoDiscBootsThroughItsBanks) {
 }
 
 // A copy of the demo disc whose data volume holds the given program data
-// (none for an empty text) beside the boot's partitions and font.
-std::string discWithProgramData(const std::string& name, const std::string& tables) {
+// (none for an empty text) beside the boot's partitions and font, and the
+// members that the description lines give.
+std::string discWithProgramData(const std::string& name, const std::string& tables, const std::string& members = "") {
   const std::string disc = copyDemoDisc(name);
   const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/game/";
   std::string description = "pod KZ6DATA.POD v4\n";
@@ -172,7 +176,7 @@ std::string discWithProgramData(const std::string& name, const std::string& tabl
   for (const char* file : {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs",
                            "fix.pvm", "cmp_all.pak", "kz6_fix_256x256.pvr"})
     description += std::string("  file ") + file + " < " + content + file + "\n";
-  description += "end\n";
+  description += members + "end\n";
   mkdisc::Disc volume;
   mkdisc::readDiscSpec(description, "volume.txt", disc, volume);
   volume.write(disc);
@@ -301,6 +305,151 @@ TEST(Game, BankFilesTooLargeOrCutShortGiveTheirMessageNotACrash) {
     }
     fs::remove_all(disc);
   }
+}
+
+// ---- items on a stage ----
+
+// The demo disc's bank tables with banks 2 and 3 holding the animations the
+// items play (every other one holds nothing), and the palettes they set.
+std::string itemBanks() {
+  std::map<int, std::map<int, std::string>> scripts;
+  scripts[2][36] = "cell 4 0 0 0 wait 4 cell 4 1 0 0 wait 4 end";         // the pop
+  scripts[3][2] = "loop 0 cell 4 2 0 0 wait 4 cell 4 3 0 0 wait 4 next";  // the coin
+  scripts[3][84] = "pick 1 2 cell 4 0 0 0 cell 4 1 0 0 wait 1 goto 84";   // the apple's roll
+  scripts[3][85] = "cell 4 0 0 0 hold";                                   // what it becomes
+  const std::map<int, int> counts = {{2, 40}, {3, 172}};
+  std::istringstream in(readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"));
+  std::string out, line;
+  int bank = -1, row = 0;
+  enum { kScripts, kBankRows, kOther } part = kOther;
+  std::vector<int> bankCounts;
+  while (std::getline(in, line)) {
+    if (line == "[Anime_Script_Table]") {
+      part = kScripts;
+    } else if (line == "[Obj_Bank_Data]") {
+      part = kBankRows;
+      out += line + "\n";
+      continue;
+    } else if (!line.empty() && line[0] == '[') {
+      part = kOther;
+    }
+    if (part == kScripts && line.rfind("# bank ", 0) == 0) {
+      bank = std::atoi(line.c_str() + 7);
+      bankCounts.push_back(0);
+      out += line + "\n";
+      if (const auto c = counts.find(bank); c != counts.end())
+        for (int n = 0; n < c->second; ++n) {
+          const auto s = scripts[bank].find(n);
+          out += (s == scripts[bank].end() ? std::string("hold") : s->second) + "\n";
+          ++bankCounts.back();
+        }
+      continue;
+    }
+    if (part == kScripts && bank >= 0 && !line.empty() && line[0] != '#') {
+      if (counts.count(bank)) continue;  // replaced
+      ++bankCounts.back();
+    }
+    if (part == kBankRows && !line.empty() && line[0] != '#') {
+      // Each bank's first script row follows the counts before it.
+      std::istringstream fields(line);
+      int first, count, hitRow, hitCount;
+      fields >> first >> count >> hitRow >> hitCount;
+      const int b = row;
+      out += std::to_string(std::accumulate(bankCounts.begin(), bankCounts.begin() + b, 0)) + " " +
+             std::to_string(bankCounts[b]) + " " + std::to_string(hitRow) + " " + std::to_string(hitCount) + "\n";
+      ++row;
+      continue;
+    }
+    out += line + "\n";
+    if (line == "[Palette_Bank_Table]") {
+      // 292: the apple's reds; 940 (bank 1, 428): the coin's yellows; 896
+      // (bank 1, 384): the pop's greys.
+      std::string red = "0 292 0", yellow = "1 428 0", grey = "1 384 0";
+      for (int c = 1; c < 16; ++c) {
+        const int v = 2 * c + 1;
+        red += " " + std::to_string(0x8000 | v);
+        yellow += " " + std::to_string(0x8000 | v << 5 | v);
+        grey += " " + std::to_string(0x8000 | v << 10 | v << 5 | v);
+      }
+      out += red + "\n" + yellow + "\n" + grey + "\n";
+    }
+  }
+  return out;
+}
+
+// The demo disc's program data with stage 0's area playing event table 1
+// and the item banks.
+std::string itemStageTables() {
+  std::string tables = readFile(std::string(KZ6_DEMO_SOURCE) + "/progdata.txt");
+  const std::string area0 = "0 0 3 0 0 0 0 0 \"0-01:FIELD\" 0";
+  const size_t at = tables.find(area0);
+  if (at == std::string::npos) return "";
+  tables.replace(at, area0.size(), "0 0 3 0 0 1 0 0 \"0-01:FIELD\" 0");
+  return tables + itemBanks() + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
+}
+
+struct StageRun {
+  Kz6Run run;
+  std::vector<std::string> crcs;  // by flip, from 1
+};
+
+// kz6 --test-stage 0 on a disc whose area event table is `events`.
+StageRun runItemStage(const std::string& name, const std::string& events, const std::string& shot) {
+  const std::string tables = itemStageTables();
+  EXPECT_NE(tables, "") << "stage 0's record is not where the test looks";
+  const std::string dir = makeTempDir(name + "-events");
+  std::ofstream(dir + "/events.txt") << events;
+  const std::string disc = discWithProgramData(name, tables, "  eset eset_0101.bin < " + dir + "/events.txt\n");
+  std::vector<std::string> args = {
+      "--headless",         "--disc", disc, "--ms",         disc + "/ms", "--frames", "800", "--frame-log",
+      disc + "/frames.log", "--gpi",  "1",  "--test-stage", "0"};
+  if (!shot.empty()) args.insert(args.end(), {"--screenshot", "300:" + shot});
+  StageRun r;
+  r.run = runKz6(args);
+  std::istringstream log(readFile(disc + "/frames.log"));
+  long flip;
+  std::string crc;
+  while (log >> flip >> crc) r.crcs.push_back(crc);
+  fs::remove_all(disc);
+  fs::remove_all(dir);
+  return r;
+}
+
+// The stage's event table drops an apple (kind 52, thrown with the bounce)
+// and a coin (kind 27, after its pop); with no player to take them they fall,
+// bounce, rest on the field's ground and blink out after their 600 frames.
+TEST(Game, ItemsOfTheEventTableFallRestAndBlinkOut) {
+  const std::string dir = makeTempDir("item-shot");
+  const std::string shot = dir + "/items.png";
+  const StageRun items = runItemStage("items",
+                                      "wait 0\n"
+                                      "spawn id=0xC8 flags=3 x=120 y=200 params=52,0,0,0,0\n"
+                                      "spawn id=0xC8 flags=3 x=200 y=200 params=27,0,0,1,0\n"
+                                      "frames 0\n",
+                                      shot);
+  ASSERT_EQ(items.run.status, 0) << items.run.err;
+  size_t spawned = 0;
+  for (size_t at = items.run.out.find("Spawning enemy: 0xc8"); at != std::string::npos;
+       at = items.run.out.find("Spawning enemy: 0xc8", at + 1))
+    ++spawned;
+  EXPECT_EQ(spawned, 2u) << items.run.out;
+  // The same stage without them: the items show while they live, and once
+  // they have blinked out the screen is the empty stage's again.
+  const StageRun empty = runItemStage("no-items", "wait 0\nframes 0\n", "");
+  ASSERT_EQ(empty.run.status, 0) << empty.run.err;
+  ASSERT_EQ(items.crcs.size(), 800u);
+  ASSERT_EQ(empty.crcs.size(), 800u);
+  EXPECT_NE(items.crcs[299], empty.crcs[299]);
+  for (size_t f = 790; f < 800; ++f) EXPECT_EQ(items.crcs[f], empty.crcs[f]) << "flip " << f + 1;
+
+  std::string log;
+  for (size_t f = 0; f < items.crcs.size(); ++f) log += std::to_string(f + 1) + " " + items.crcs[f] + "\n";
+  kz6test::expectGoldenText("tests/e2e", "items_stage_frames.log", log);
+  std::vector<uint32_t> picture;
+  int width = 0, height = 0;
+  ASSERT_TRUE(hh::display::readPng(shot, picture, width, height)) << shot;
+  kz6test::expectGoldenPicture("tests/e2e", "items_stage", picture, width, height);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST_F(RoutePointTest, TheEntryDropMakesAnItemOfTheRowsKind) {
   const int16_t* words = Task_work<int16_t>(item);
   EXPECT_EQ(words[0], 4);  // row 1 names item 1, kind 4
   EXPECT_EQ(words[1], 900);
-  EXPECT_EQ(words[5], -1);
+  EXPECT_EQ(words[5], 0);
+  EXPECT_EQ(words[6], -1);  // the creator value
   EXPECT_EQ(item->pos.absX, 1020 << 16);
   EXPECT_EQ(item->pos.absY, 130 << 16);
   // Without a route hook kind 29 does nothing.

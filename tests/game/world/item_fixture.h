@@ -67,6 +67,7 @@ class ItemTest : public WorldTest {
     // Banks 2 and 3: every animation holds, except those a test names.
     kz6test::ProgDataFixture f;
     f.enemyKinds = enemyKinds_;
+    f.stages = stages_;
     for (int bank : {2, 3, 23, 24}) {
       std::vector<std::string> s(172, "hold");
       for (const auto& [n, text] : scripts_[bank]) s[n] = text;
@@ -127,7 +128,8 @@ class ItemTest : public WorldTest {
 
   Stubs stubs_;
   std::map<int, std::map<int, std::string>> scripts_;
-  std::string enemyKinds_ = "{00*235}\n";  // the Enemy_Kind_Table row
+  std::string enemyKinds_ = "{00*235}\n";      // the Enemy_Kind_Table row
+  std::map<std::string, std::string> stages_;  // stage tables' rows by table
 };
 
 }  // namespace world_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/render.h"
+#include "game/core/scroll.h"
 #include "game/core/stage.h"
 #include "game/world/item.h"
 #include "game/world/item_forms.h"
@@ -111,7 +112,7 @@ TEST_F(ItemMotionTest, AFloatingItemTurnsSixteenPixelsInsideTheViewEdges) {
 }
 
 TEST_F(ItemMotionTest, InWaterTheFallHalvesAndTheSidewaysSpeedSwaysWithThePhase) {
-  World_links().scrollFlags = 8;
+  Scroll_state.scrollFlags = 8;
   struct Case {
     uint16_t phase;  // before the call; it gains 0x800
     int32_t wantX;
@@ -139,7 +140,7 @@ TEST_F(ItemMotionTest, InWaterTheFallHalvesAndTheSidewaysSpeedSwaysWithThePhase)
     EXPECT_EQ(t->posLink->vy, -0x5000);
     Task_kill(t);
   }
-  World_links().scrollFlags = 0;
+  Scroll_state.scrollFlags = 0;
 }
 
 TEST_F(ItemMotionTest, TheRollingFrameFollowsThePhaseAndTheSpinTheSpeed) {

@@ -16,6 +16,7 @@
 #include "game/core/text_links.h"
 #include "glue/kit_input.h"
 #include "glue/kit_misc.h"
+#include "glue/shell_state.h"
 
 int32_t Load_done = 0;
 
@@ -148,6 +149,11 @@ void Sys_test_stage(TASK* task) {
   Stage_set(stage);
   Stage_next_set(area);
   Play_phase = 2;
+  // The skipped title is where the game's input would have begun and where
+  // player 1 would have pressed START: without both the stage takes no input
+  // and, with nobody in, ends in a game over at once.
+  inputSyncBypass = 0;
+  Granted_mask |= 1;
   hook::Scene_init_list();
   Scene_step = 0;
   Scene_kind = 99;

@@ -6,6 +6,8 @@
 
 #include "game/core/boot.h"
 #include "game/core/credit.h"
+#include "game/core/input.h"
+#include "glue/shell_state.h"
 #include "tests/game/core/stage_fixture.h"
 #include "tests/support/progdata_fixture.h"
 
@@ -205,6 +207,21 @@ TEST_F(StageTest, WithoutTheScreensTheSystemTaskKeepsTheirSceneCode) {
   frames(1);
   EXPECT_EQ(Scene_kind, 5);
   EXPECT_EQ(Load_done, -1) << "the after-play load runs";
+}
+
+// The title the test stage skips is where the game's input begins and player 1
+// starts: the stage run reads the pads and has player 1 in from its first frame.
+TEST_F(StageTest, TheTestStageReadsThePadsWithPlayerOneIn) {
+  stage(0, 0, {stage_test::areaOf(0, 0, 0, 0, 0)});
+  inputSyncBypass = 1;
+  Sys_test_stage_request(0, 0);
+  startSystem(kModeGame);
+  frames(3);
+  Start_requests_close();
+  EXPECT_EQ(inputSyncBypass, 0);
+  EXPECT_EQ(Player_mode[0], 1);
+  EXPECT_EQ(Player_mode[1], 0);
+  Task_static_kill(&Stage_Task);
 }
 
 }  // namespace

@@ -112,9 +112,12 @@ void chooseTimed(TASK* task) {
   task->step = ctrlChooseTimed;
 }
 
+// A choosing player is in mode 1, which is never joinable: the choice waits
+// for the players-allowed bit (joining open) instead.
+bool choiceOpen(const ENTRY_CTRL_WORK* c) { return !Countdown_held() && (Players_allowed & bitOf(c)); }
+
 void ctrlChooseHeld(TASK* task) {
-  const ENTRY_CTRL_WORK* c = ctrl(task);
-  if (!Countdown_held() && (Joinable_mask & bitOf(c))) chooseTimed(task);
+  if (choiceOpen(ctrl(task))) chooseTimed(task);
 }
 
 void ctrlChooseTimed(TASK* task) {
@@ -294,7 +297,7 @@ void Player_ctrl_choose(TASK* task) {
   setCharacter(c, Character_pick_free(c->character));
   // The faces of the choice (SELECT_SPRITE_TASK) land with the HUD.
   go(task, kCtrlChoose, ctrlChooseHeld);
-  if (!Countdown_held() && (Joinable_mask & bitOf(c))) chooseTimed(task);
+  if (choiceOpen(c)) chooseTimed(task);
 }
 
 void Player_ctrl_ready(TASK* task) {

@@ -39,6 +39,7 @@ class EntryTest : public PlayerTest {
     Main_data[9] = 1;
     Granted_mask = 0;
     Joinable_mask = 0;
+    Players_allowed = 0;
     Player_mode[0] = Player_mode[1] = 0;
     Route_points_set(0);  // as every area's reset does
   }
@@ -179,14 +180,19 @@ TEST_F(EntryTest, TwoPlayersTakeDifferentCharactersAndAFullSetSkipsTheChoice) {
 
 TEST_F(EntryTest, TheTimedChoiceStepsWithThePadAndConfirms) {
   Player_entry_start();
-  Player_mode[0] = 1;
-  Joinable_mask = 1;
+  Player_mode[0] = 1;  // never joinable in mode 1
   Countdown_release();
   Task_work<SYS_WORK>(&System_Task)->countdownPreset = 0x09FF;
   step(0);  // not joined on the select screen: waiting, then mode 1
   step(0);
   ASSERT_EQ(Entry_ctrl(0)->state, kCtrlChoose);
   EXPECT_EQ(Entry_ctrl(0)->character, 0);
+  // Joining closed: the choice is held, the pad does nothing.
+  Player_pad[0].held = kRight;
+  step(0);
+  EXPECT_EQ(Entry_ctrl(0)->character, 0);
+  Players_allowed = 1;
+  step(0);  // the timed choice begins
   Player_pad[0].held = 0;
   step(0);
   Player_pad[0].held = kRight;

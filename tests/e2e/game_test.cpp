@@ -81,8 +81,8 @@ std::vector<int> streamedBanks(const std::string& out) {
 }
 
 // The player trace of a stage run: after every pass of the ring one line per
-// player, then the pass's sounds, the passes in order; the entry controllers
-// wait (state 0) while nobody starts.
+// player, then the pass's sounds, the passes in order; player 1 is in (the
+// test stage stands for the title's start), player 2 waits in state 0.
 TEST(Game, ThePlayerTraceWritesEachPassOfAStageRun) {
   const std::string dir = makeTempDir("player-trace");
   const std::string trace = dir + "/trace.txt";
@@ -103,7 +103,8 @@ TEST(Game, ThePlayerTraceWritesEachPassOfAStageRun) {
     std::vector<std::string> f;
     for (std::string w; fields >> w;) f.push_back(w);
     ASSERT_EQ(f.size(), 16u) << p1;
-    EXPECT_EQ(f[14], "0") << p1;
+    EXPECT_NE(f[14], "2") << p1 << ": no choice confirmed, no entry";
+    EXPECT_EQ(p2.substr(p2.size() - 4), " 0 0") << p2;
     // The world's reset starts again at 0.
     if (frame != 0) {
       EXPECT_EQ(frame, last + 1) << p1;
@@ -112,6 +113,46 @@ TEST(Game, ThePlayerTraceWritesEachPassOfAStageRun) {
     ++passes;
   }
   EXPECT_GT(passes, 30);
+  fs::remove_all(dir);
+}
+
+// A person plays the test stage: START, a confirmed choice, then the entry,
+// the stand on the ground and a walk to the right under the pad.
+TEST(Game, TheTestStagePlayerJoinsStandsAndWalks) {
+  const std::string dir = makeTempDir("player-join");
+  const std::string trace = dir + "/trace.txt";
+  const std::string pad = dir + "/pad.txt";
+  std::ofstream(pad) << "60 start\n66 -\n90 square\n96 -\n150 right\n";  // right held to the end
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--input", pad, "--frames", "200", "--test-stage", "0",
+                       "--player-trace", trace});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream in(readFile(trace));
+  std::string states, steps;
+  long standY = -1, walkFrom = -1, walkTo = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
+    if (states.empty() || states.back() != f[14][0]) states += f[14];
+    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != f[3]) steps += " " + f[3];
+    const long x = std::stol(f[4], nullptr, 16), y = std::stol(f[5], nullptr, 16);
+    if (f[3] == "Player_stand") {
+      if (standY < 0) standY = y;
+      EXPECT_EQ(y, standY) << line;
+      EXPECT_EQ(f[7], "00000000") << "standing still: " << line;
+    }
+    if (f[3] == "Player_walk") {
+      if (walkFrom < 0) walkFrom = x;
+      EXPECT_GE(x, walkTo) << line;
+      walkTo = x;
+    }
+  }
+  EXPECT_EQ(states, "012") << "waiting, choosing, playing";
+  EXPECT_NE(steps.find("Player_stand"), std::string::npos) << steps;
+  EXPECT_NE(steps.find("Player_stand Player_walk"), std::string::npos) << steps;
+  EXPECT_GT(standY, 0);
+  EXPECT_GT(walkTo, walkFrom + (16 << 16)) << "walked right";
   fs::remove_all(dir);
 }
 

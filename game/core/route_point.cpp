@@ -98,6 +98,8 @@ uint16_t Route_point_kind() { return S.routePoint ? Route_point_read(S.routePoin
 
 uint16_t Route_item_drop(TASK* task, uint8_t flip) {
   const uint8_t* row = Route_point_row();
+  // Before the area names its table there is no point to drop at.
+  if (!row) return 0;
   TASK* item = Task_make(&Object_Parent, hook::KZ3_Item_Task(), 64, "KZ3_Item_Task");
   // Nothing made (no item task yet, or no room): nothing to place.
   if (item == &DummyTask) return Route_point_kind();

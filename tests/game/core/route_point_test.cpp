@@ -84,6 +84,9 @@ TEST_F(RoutePointTest, TheBuiltInTableAndAFlippedMove) {
 
 TEST_F(RoutePointTest, TheEntryDropMakesAnItemOfTheRowsKind) {
   gCoreHooks.KZ3_Item_Task = core_test::noStep;
+  // Before any table is set there is no row: nothing is made.
+  EXPECT_EQ(Route_item_drop(player, 0), 0);
+  EXPECT_EQ(Object_Parent.next, player);
   Route_points_set(1);
   Route_point_init(nullptr);
   Game_Work.stageProgress = 600 << 16;

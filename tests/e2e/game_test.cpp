@@ -464,10 +464,11 @@ StageRun runItemStage(const std::string& name, const std::string& events, const 
 // and a coin (kind 27, after its pop); with no player to take them they fall,
 // bounce, rest on the field's ground and blink out after their 600 frames.
 TEST(Game, ItemsOfTheEventTableFallRestAndBlinkOut) {
-  // On the main of the hit reactions (a37dcd1) this disc's stage leaves its
-  // play screen after flip 129, so the goldens no longer show the items;
-  // NOTES-items2.md says what is left to find.
-  GTEST_SKIP() << "the fixture disc's stage ends after flip 129 on the current main (NOTES-items2.md)";
+  // The demo disc's stage tables moved out of progdata.txt, where this
+  // fixture patches stage 0, and its area now scrolls on by itself: the
+  // items leave the view before they rest. The fixture needs an area of its
+  // own that holds still (NOTES-items2.md).
+  GTEST_SKIP() << "the fixture needs a still area of its own (NOTES-items2.md)";
   const std::string dir = makeTempDir("item-shot");
   const std::string shot = dir + "/items.png";
   const StageRun items = runItemStage("items",

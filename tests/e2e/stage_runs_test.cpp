@@ -1,0 +1,354 @@
+// Stages entered with --test-stage on one disc that mkdisc writes from a
+// description: stage 0's two areas on background areas 1 and 2, with music,
+// the first auto-scrolling under its scroll script's lock and spawning by its
+// event table; stage 7 the demo; further stages whose event tables are broken.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "handheld/display/png.h"
+#include "handheld/font/font.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tests/support/golden.h"
+#include "tools/mkdisc/lib/discspec.h"
+#include "tools/mkdisc/lib/music.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The table `name` of a program-data text, its heading line to the next
+// table's, replaced by `rows`.
+std::string withTable(const std::string& text, const std::string& name, const std::string& rows) {
+  const size_t at = text.find("\n[" + name + "]\n");
+  if (at == std::string::npos) throw std::runtime_error("no table " + name);
+  const size_t body = at + name.size() + 4;
+  const size_t next = text.find("\n[", body);
+  return text.substr(0, body) + rows + (next == std::string::npos ? "" : text.substr(next));
+}
+
+// The stage record's areas: close reveal script point event start music "label" area.
+constexpr const char* kStageRows =
+    "0  3 3 1 0 2 0 2 \"0-01:RUN\" 1  0 3 0 0 3 0 3 \"0-02:FIELD\" 2\n"
+    "0 0 3 0 0 0 0 0 \"1-01:FIELD\" 0\n"
+    "0 0 3 0 0 7 0 0 \"2-01:BAD ID\" 0\n"
+    "0 0 3 0 0 8 0 0 \"3-01:BAD LENGTH\" 0\n"
+    "0 0 3 0 0 9 0 0 \"4-01:BAD SEEK\" 0\n"
+    "4 0 3 0 0 10 0 0 \"5-01:BAD JUMP\" 0\n"
+    "1 0 3 0 0 0 0 0 \"6-01:FIELD\" 0\n"
+    "1  3 3 1 0 4 0 0 \"7-01:DEMO\" 1  3 6 0 0 0 0 0 \"DEMO2 END\" 0\n"
+    "1 0 3 0 0 0 0 0 \"6-01:FIELD\" 0\n"
+    "0 0 3 0 0 11 0 0 \"9-01:BAD PICK\" 0\n"
+    "0 0 3 0 0 12 0 0 \"10-01:BAD EXPRESSION\" 0\n"
+    "0 0 3 0 0 0 0 0 \"11-01:FIELD\" 0\n"
+    "0 0 3 0 0 0 0 0 \"12-01:FIELD\" 0\n"
+    "0 0 3 0 0 0 0 0 \"13-01:FIELD\" 0\n";
+
+// Background areas 1 and 2 are laid out as area 0: a far layer of pages 0
+// and 1 over a near layer's foot of pages 2 and 3, from their own page files.
+std::string fieldArea() {
+  std::string row = "0xFFFF 4 2 0 0 0 0 1 1 1 1 1 1 -2 36 2";
+  for (int i = 0; i < 36; ++i) row += " -2";
+  for (int i = 0; i < 36; ++i) row += i % 2 ? " 3" : " 2";
+  return row + "\n";
+}
+
+// Scroll script 1: the field's set-up (script 0), then a lock of kind 0 that
+// auto-scrolls 4 pixels a frame up to progress 600.
+constexpr const char* kScrollRows =
+    "0 0 96 1 5 0 0 0 5 1 0 0 5 2 0 0 13 0xFFFF 12 96 128 0 0 15 -16 9 0 1 9 1 0 9 2 2 6 2 97 100 7 0 1 7 1 1 7 2 1 "
+    "28 1024 0xFFFF\n"
+    "0 0 96 1 5 0 0 0 5 1 0 0 5 2 0 0 13 0xFFFF 12 96 128 0 0 15 -16 9 0 1 9 1 0 9 2 2 6 2 97 100 7 0 1 7 1 1 7 2 1 "
+    "28 1024 11 600 0 2 0 1024 0xFFFF\n";
+constexpr int kLockProgress = 600, kPixelsPerFrame = 4;
+
+// Stage 0's first area: spawns at progress 0, 200 and 400 (0x0B twice: its
+// stand-in says so once), then the event table's lock at 600; the table
+// then waits for ever (its end byte would start it again).
+constexpr const char* kSpawnTable =
+    "wait 0\nspawn id=0x0B x=40 y=0\nwait 200\nspawn id=0x21 x=80 y=0\nwait 400\nspawn id=0x0B x=120 y=0\n"
+    "lock 600 back=0\nframes 0\n";
+
+// The broken event tables, each named by its file, with its offset and rule.
+struct Broken {
+  int stage;
+  const char* file;
+  std::string table;
+  unsigned offset;
+  const char* rule;
+};
+std::vector<Broken> brokenTables() {
+  std::string deep = "wait 0\nuntil";
+  for (int i = 0; i < 64; ++i) deep += " 1";
+  std::string many = "wait 0\npick {\n";
+  for (int i = 0; i < 17; ++i) many += "  count_up\n";
+  return {
+      {2, "eset_0202.bin", "wait 0\nspawn id=235\n", 8, "an enemy id of 235 or more"},
+      {3, "eset_0203.bin", "wait 0\nframes 5 len=0\n", 8, "a length byte below the event's fixed operands"},
+      {4, "eset_0204.bin", "wait 0 dist=0\n", 2, "a seek-chain distance of 0"},
+      {5, "eset_0301.bin", "wait 0\nuntil false jump=200\n", 8, "a jump landing outside its table or sub-script"},
+      {9, "eset_0302.bin", many + "}\n", 8, "a pick block of more than 16 sub-events"},
+      {10, "eset_0303.bin", deep + "\n", 12 + 63, "an expression deeper than 63 entries"},
+  };
+}
+
+// A page of one colour in the pixel format of its layer's slots.
+std::string pageFile(const char* name, const uint32_t colours[4]) {
+  std::string d = std::string("  vqafs ") + name + "\n";
+  for (int p = 0; p < 4; ++p) {
+    char line[64];
+    std::snprintf(line, sizeof line, "    entry\n    image %d fill 0x%08X\n", p < 2 ? 1 : 2, colours[p]);
+    d += line;
+  }
+  return d + "  end\n";
+}
+
+constexpr double kAreaNote = 330.0;
+
+// Two seconds of the area's tone, looped.
+std::vector<uint8_t> areaMusic() {
+  mkdisc::PcmMusic music;
+  const int rate = 44100;
+  music.samples.resize(2 * 2 * rate);
+  for (int i = 0; i < 2 * rate; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(9000 * std::sin(2 * M_PI * kAreaNote * i / rate)));
+    music.samples[2 * static_cast<size_t>(i)] = music.samples[2 * static_cast<size_t>(i) + 1] = v;
+  }
+  return mkdisc::writePcmMusic(music);
+}
+
+// The disc, written once for this test binary: the demo disc with its data
+// and music volumes rewritten.
+const std::string& stageDisc() {
+  static const std::string disc = [] {
+    const std::string d = copyDemoDisc("stages");
+    const std::string source = std::string(KZ6_DEMO_SOURCE);
+    std::string tables = readFile(source + "/progdata.txt");
+    std::string areas;
+    for (int a = 0; a < 24; ++a) areas += a <= 2 ? fieldArea() : "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
+    tables = withTable(tables, "Bg_Area_Table", areas);
+    tables = withTable(tables, "Scroll_Script_Table", kScrollRows);
+    tables = withTable(tables, "Stage_Table", kStageRows);
+    std::ofstream(d + "/tables.txt") << tables;
+    std::ofstream(d + "/spawns.txt") << kSpawnTable;
+    std::ofstream(d + "/field.txt") << "wait 0\nend\n";
+    for (const Broken& b : brokenTables()) std::ofstream(d + "/" + b.file + ".txt") << b.table;
+    const std::vector<uint8_t> music = areaMusic();
+    std::ofstream(d + "/area.at3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(music.data()), static_cast<std::streamsize>(music.size()));
+
+    const std::string content = source + "/content/";
+    std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt " + content +
+                              "banks.txt " + content + "screens.txt\n";
+    for (const char* file :
+         {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm",
+          "cmp_all.pak", "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
+      description += std::string("  file ") + file + " < " + content + "game/" + file + "\n";
+    static const uint32_t kArea1[4] = {0xFF3870B8, 0xFF507838, 0xFF886040, 0xFF684828};
+    static const uint32_t kArea2[4] = {0xFFB06030, 0xFF804878, 0xFF40A0A0, 0xFF307070};
+    description += pageFile("KZ6_0102.afs", kArea1) + pageFile("KZ6_0103.afs", kArea2);
+    description += "  eset eset_0102.bin < " + d + "/spawns.txt\n";
+    for (const char* file : {"eset_0103.bin", "eset_0104.bin"})
+      description += std::string("  eset ") + file + " < " + d + "/field.txt\n";
+    for (const Broken& b : brokenTables())
+      description += std::string("  eset ") + b.file + " < " + d + "/" + b.file + ".txt\n";
+    description += "end\npod KZ6AT3.POD v4\n  text1 \"kz6 demo music\"\n  file at3kz6\\kz_ui_01.at3 < " + content +
+                   "at3kz6/kz_ui_01.at3\n  file at3kz6\\02_stg1_1_22k.at3 < " + d + "/area.at3\nend\n";
+    mkdisc::Disc volume;
+    mkdisc::readDiscSpec(description, "stages.txt", d, volume);
+    volume.write(d);
+    return d;
+  }();
+  return disc;
+}
+
+Kz6Run runStage(const std::string& dir, const std::string& stage, std::vector<std::string> more) {
+  std::vector<std::string> args = {"--headless", "--disc", stageDisc(), "--ms", dir + "/ms", "--gpi", "1",
+                                   "--test-stage", stage};
+  args.insert(args.end(), more.begin(), more.end());
+  return runKz6(args);
+}
+
+std::vector<std::string> linesStartingWith(const std::string& out, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    for (const std::string& p : prefixes)
+      if (line.rfind(p, 0) == 0) found.push_back(line);
+  return found;
+}
+
+// The Goertzel power of one frequency.
+double powerAt(const std::vector<double>& x, double frequency, double rate) {
+  const double k = 2 * std::cos(2 * M_PI * frequency / rate);
+  double s1 = 0, s2 = 0;
+  for (double v : x) {
+    const double s = v + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(x.size());
+}
+
+std::vector<double> wavMono(const std::string& bytes) {
+  std::vector<double> mono;
+  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) {
+    int16_t l, r;
+    std::memcpy(&l, bytes.data() + at, 2);
+    std::memcpy(&r, bytes.data() + at + 2, 2);
+    mono.push_back((l + r) / 65536.0);
+  }
+  return mono;
+}
+
+bool haveFont() {
+  for (const std::string& f : hh::font::fontFiles())
+    if (fs::is_regular_file(f)) return true;
+  return false;
+}
+
+constexpr int kStart = 60;  // the flip START is pressed
+
+// The flip the reveal's wipe has ended by and the scroll moves on.
+constexpr int kRevealedFlip = 200;
+
+TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
+  if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
+  const std::string dir = makeTempDir("stage-0");
+  const std::string pad = padScript(dir, "pad.txt", {{kStart, "start"}});
+  std::string logs[2];
+  Kz6Run first;
+  for (int i = 0; i < 2; ++i) {
+    const std::string log = dir + "/frames" + std::to_string(i) + ".log";
+    std::vector<std::string> more = {"--frames", "900", "--input", pad, "--frame-log", log};
+    if (i == 0) {
+      for (const std::string& a : {std::string("--wav"), dir + "/run.wav", std::string("--screenshot"),
+                                   std::to_string(kRevealedFlip) + ":" + dir + "/revealed.png"})
+        more.push_back(a);
+    }
+    Kz6Run run = runStage(dir + "/" + std::to_string(i), "0", more);
+    ASSERT_EQ(run.status, 0) << run.err;
+    logs[i] = readFile(log);
+    if (i == 0) first = run;
+  }
+  // The area's page file is the background's partition before its event
+  // table is read.
+  const size_t pages = first.out.find("ADXF_LoadPartitionNw : KZ6_0102.afs as id 0");
+  ASSERT_NE(pages, std::string::npos) << first.out;
+  const size_t events = first.out.find("gsFsOpen : eset_0102.bin");
+  ASSERT_NE(events, std::string::npos) << first.out;
+  EXPECT_LT(pages, events);
+  EXPECT_EQ(first.out.find("gsFsOpen : eset_0103.bin"), std::string::npos) << "the second area is not reached";
+
+  EXPECT_EQ(logs[0], logs[1]) << "two runs of the same stage showed different frames";
+  kz6test::expectGoldenText("tests/e2e", "stage0_frames.log", logs[0]);
+
+  std::vector<uint32_t> picture;
+  int width = 0, height = 0;
+  ASSERT_TRUE(hh::display::readPng(dir + "/revealed.png", picture, width, height));
+  kz6test::expectGoldenPicture("tests/e2e", "stage0_revealed", picture, width, height);
+
+  // The area's tone, from the stage's start on; the menu's arpeggio is gone.
+  const std::vector<double> mono = wavMono(readFile(dir + "/run.wav"));
+  ASSERT_GT(mono.size(), 10u * 44100u);
+  const std::vector<double> late(mono.end() - 5 * 44100, mono.end());
+  const double quiet = powerAt(late, 1750, 44100);
+  EXPECT_GT(powerAt(late, kAreaNote, 44100), 1e-2);
+  EXPECT_GT(powerAt(late, kAreaNote, 44100), 50 * quiet);
+  EXPECT_LT(powerAt(late, 220.0, 44100), 10 * quiet) << "the menu music still plays";
+  fs::remove_all(dir);
+}
+
+TEST(StageRuns, StagesAndAreasOutsideTheDiscAreRefused) {
+  const std::string dir = makeTempDir("refused");
+  const struct {
+    const char* stage;
+    const char* line;
+  } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
+                 {"0:2", "kz6: --test-stage 0:2: stage 0 has 2 areas\n"}};
+  for (const auto& r : refused) {
+    Kz6Run bad = runStage(dir, r.stage, {"--frames", "5"});
+    EXPECT_EQ(bad.status, 2) << r.stage;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find(r.line), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out.find("World_reset"), std::string::npos) << "refused before the game starts";
+  }
+  fs::remove_all(dir);
+}
+
+// The spawn and stand-in lines of a run of stage 0 that ends after flip n.
+std::vector<std::string> spawnLines(const std::string& dir, int n) {
+  Kz6Run run = runStage(dir, "0", {"--frames", std::to_string(n)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return linesStartingWith(run.out, {"Spawning enemy", "Enemy_Task_Table"});
+}
+
+// The first flip by which the run has logged more than `count` spawns.
+int flipOfSpawn(const std::string& dir, size_t count, int low, int high) {
+  auto spawns = [&](int n) {
+    const std::vector<std::string> lines = spawnLines(dir, n);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [](const std::string& l) { return l.rfind("Spawning", 0) == 0; }));
+  };
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (spawns(mid) > count) high = mid;
+    else low = mid + 1;
+  }
+  return low;
+}
+
+TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
+  const std::string dir = makeTempDir("spawns");
+  const std::vector<std::string> all = spawnLines(dir, 400);
+  // Each spawn is logged; the stand-in of an id not built says so once.
+  const std::vector<std::string> want = {"Spawning enemy: 0xb", "Enemy_Task_Table 0xb not built",
+                                         "Spawning enemy: 0x21", "Enemy_Task_Table 0x21 not built",
+                                         "Spawning enemy: 0xb"};
+  EXPECT_EQ(all, want);
+  // Progress 200 and 400 come 50 and 100 flips after progress 0.
+  const int first = flipOfSpawn(dir, 0, 1, 400);
+  std::string log = "spawn at progress 0: flip " + std::to_string(first) + "\n";
+  for (size_t k = 1; k <= 2; ++k) {
+    const int at = first + static_cast<int>(k) * 200 / kPixelsPerFrame;
+    const auto before = spawnLines(dir, at - 1), by = spawnLines(dir, at);
+    EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& l) { return l[0] == 'S'; }),
+              static_cast<long>(k))
+        << "flip " << at - 1;
+    EXPECT_EQ(std::count_if(by.begin(), by.end(), [](const std::string& l) { return l[0] == 'S'; }),
+              static_cast<long>(k + 1))
+        << "flip " << at;
+    log += "spawn at progress " + std::to_string(200 * k) + ": flip " + std::to_string(at) + "\n";
+  }
+  for (const std::string& line : all) log += line + "\n";
+  kz6test::expectGoldenText("tests/e2e", "stage0_spawns.log", log);
+  fs::remove_all(dir);
+}
+
+TEST(StageRuns, EachBrokenEventTableIsNamedAndHaltsTheGame) {
+  const std::string dir = makeTempDir("broken");
+  for (const Broken& b : brokenTables()) {
+    SCOPED_TRACE(b.file);
+    Kz6Run run = runStage(dir, std::to_string(b.stage), {"--frames", "80"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string line =
+        "ETBL DATA ERROR: " + std::string(b.file) + " offset " + std::to_string(b.offset) + ": " + b.rule + "\n";
+    const size_t at = run.out.find(line);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    // The error screen's lines, and nothing of the game after them.
+    const std::string screen = "ETBL DATA ERROR\n" + std::string(b.file) + "\n";
+    EXPECT_EQ(run.out.compare(at + line.size(), screen.size(), screen), 0) << run.out.substr(at);
+    EXPECT_EQ(run.out.find("ETBL DATA ERROR", at + line.size() + screen.size()), std::string::npos) << "once";
+    EXPECT_EQ(run.out.find("Spawning enemy"), std::string::npos) << "the table never runs";
+    EXPECT_EQ(run.out.find("gsFsOpen", at), std::string::npos) << "the game halts";
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

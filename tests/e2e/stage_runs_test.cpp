@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -163,14 +164,15 @@ const std::string& stageDisc() {
     mkdisc::Disc volume;
     mkdisc::readDiscSpec(description, "stages.txt", d, volume);
     volume.write(d);
+    std::atexit([] { fs::remove_all(stageDisc()); });
     return d;
   }();
   return disc;
 }
 
 Kz6Run runStage(const std::string& dir, const std::string& stage, std::vector<std::string> more) {
-  std::vector<std::string> args = {"--headless", "--disc", stageDisc(), "--ms", dir + "/ms", "--gpi", "1",
-                                   "--test-stage", stage};
+  std::vector<std::string> args = {"--headless", "--disc", stageDisc(),    "--ms", dir + "/ms",
+                                   "--gpi",      "1",      "--test-stage", stage};
   args.insert(args.end(), more.begin(), more.end());
   return runKz6(args);
 }
@@ -184,29 +186,6 @@ std::vector<std::string> linesStartingWith(const std::string& out, const std::ve
   return found;
 }
 
-// The Goertzel power of one frequency.
-double powerAt(const std::vector<double>& x, double frequency, double rate) {
-  const double k = 2 * std::cos(2 * M_PI * frequency / rate);
-  double s1 = 0, s2 = 0;
-  for (double v : x) {
-    const double s = v + k * s1 - s2;
-    s2 = s1;
-    s1 = s;
-  }
-  return (s1 * s1 + s2 * s2 - k * s1 * s2) / static_cast<double>(x.size());
-}
-
-std::vector<double> wavMono(const std::string& bytes) {
-  std::vector<double> mono;
-  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) {
-    int16_t l, r;
-    std::memcpy(&l, bytes.data() + at, 2);
-    std::memcpy(&r, bytes.data() + at + 2, 2);
-    mono.push_back((l + r) / 65536.0);
-  }
-  return mono;
-}
-
 bool haveFont() {
   for (const std::string& f : hh::font::fontFiles())
     if (fs::is_regular_file(f)) return true;
@@ -215,8 +194,8 @@ bool haveFont() {
 
 constexpr int kStart = 60;  // the flip START is pressed
 
-// The flip the reveal's wipe has ended by and the scroll moves on.
-constexpr int kRevealedFlip = 200;
+// The area starts at flip 64 (its first spawn's); its reveal wipes for 24.
+constexpr int kRevealedFlip = 100;
 
 TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
@@ -261,7 +240,7 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   const double quiet = powerAt(late, 1750, 44100);
   EXPECT_GT(powerAt(late, kAreaNote, 44100), 1e-2);
   EXPECT_GT(powerAt(late, kAreaNote, 44100), 50 * quiet);
-  EXPECT_LT(powerAt(late, 220.0, 44100), 10 * quiet) << "the menu music still plays";
+  EXPECT_LT(powerAt(late, 220.0, 44100), 1e-6) << "the menu music still plays";
   fs::remove_all(dir);
 }
 
@@ -289,43 +268,49 @@ std::vector<std::string> spawnLines(const std::string& dir, int n) {
   return linesStartingWith(run.out, {"Spawning enemy", "Enemy_Task_Table"});
 }
 
-// The first flip by which the run has logged more than `count` spawns.
-int flipOfSpawn(const std::string& dir, size_t count, int low, int high) {
-  auto spawns = [&](int n) {
-    const std::vector<std::string> lines = spawnLines(dir, n);
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                             [](const std::string& l) { return l.rfind("Spawning", 0) == 0; }));
-  };
-  while (low < high) {
-    const int mid = (low + high) / 2;
-    if (spawns(mid) > count) high = mid;
-    else low = mid + 1;
-  }
-  return low;
+size_t spawnCount(const std::vector<std::string>& lines) {
+  return static_cast<size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Spawning", 0) == 0; }));
 }
 
+// The golden log holds the flip of each spawn; rewriting it finds the first
+// one by halving, the others follow from the auto-scroll's speed.
 TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
   const std::string dir = makeTempDir("spawns");
-  const std::vector<std::string> all = spawnLines(dir, 400);
+  const std::string golden = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/golden/stage0_spawns.log";
+  int flips[3] = {0, 0, 0};
+  if (kz6test::updateGolden()) {
+    int low = 1, high = 400;
+    while (low < high) {
+      const int mid = (low + high) / 2;
+      if (spawnCount(spawnLines(dir, mid)) > 0)
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    for (int k = 0; k < 3; ++k) flips[k] = low + k * 200 / kPixelsPerFrame;
+  } else {
+    std::istringstream in(readFile(golden));
+    std::string line;
+    for (int k = 0; k < 3 && std::getline(in, line); ++k) flips[k] = std::atoi(line.c_str() + line.rfind(' ') + 1);
+  }
+  ASSERT_GT(flips[0], 0) << "missing golden " << golden << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
+  // Progress 200 and 400 come 50 and 100 flips after progress 0.
+  EXPECT_EQ(flips[1] - flips[0], 200 / kPixelsPerFrame);
+  EXPECT_EQ(flips[2] - flips[0], 400 / kPixelsPerFrame);
+  std::string log;
+  std::vector<std::string> all;
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(spawnCount(spawnLines(dir, flips[k] - 1)), k) << "flip " << flips[k] - 1;
+    all = spawnLines(dir, flips[k]);
+    EXPECT_EQ(spawnCount(all), k + 1) << "flip " << flips[k];
+    log += "spawn at progress " + std::to_string(200 * k) + ": flip " + std::to_string(flips[k]) + "\n";
+  }
   // Each spawn is logged; the stand-in of an id not built says so once.
   const std::vector<std::string> want = {"Spawning enemy: 0xb", "Enemy_Task_Table 0xb not built",
                                          "Spawning enemy: 0x21", "Enemy_Task_Table 0x21 not built",
                                          "Spawning enemy: 0xb"};
   EXPECT_EQ(all, want);
-  // Progress 200 and 400 come 50 and 100 flips after progress 0.
-  const int first = flipOfSpawn(dir, 0, 1, 400);
-  std::string log = "spawn at progress 0: flip " + std::to_string(first) + "\n";
-  for (size_t k = 1; k <= 2; ++k) {
-    const int at = first + static_cast<int>(k) * 200 / kPixelsPerFrame;
-    const auto before = spawnLines(dir, at - 1), by = spawnLines(dir, at);
-    EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const std::string& l) { return l[0] == 'S'; }),
-              static_cast<long>(k))
-        << "flip " << at - 1;
-    EXPECT_EQ(std::count_if(by.begin(), by.end(), [](const std::string& l) { return l[0] == 'S'; }),
-              static_cast<long>(k + 1))
-        << "flip " << at;
-    log += "spawn at progress " + std::to_string(200 * k) + ": flip " + std::to_string(at) + "\n";
-  }
   for (const std::string& line : all) log += line + "\n";
   kz6test::expectGoldenText("tests/e2e", "stage0_spawns.log", log);
   fs::remove_all(dir);

@@ -124,6 +124,15 @@ std::vector<uint8_t> areaMusic() {
   return mkdisc::writePcmMusic(music);
 }
 
+// The disc goes when the test binary ends.
+struct DiscCleanup {
+  std::string path;
+  ~DiscCleanup() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+} gDiscCleanup;
+
 // The disc, written once for this test binary: the demo disc with its data
 // and music volumes rewritten.
 const std::string& stageDisc() {
@@ -164,7 +173,7 @@ const std::string& stageDisc() {
     mkdisc::Disc volume;
     mkdisc::readDiscSpec(description, "stages.txt", d, volume);
     volume.write(d);
-    std::atexit([] { fs::remove_all(stageDisc()); });
+    gDiscCleanup.path = d;
     return d;
   }();
   return disc;

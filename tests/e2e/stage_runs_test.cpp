@@ -51,23 +51,46 @@ constexpr const char* kStageRows =
     "0 0 3 0 0 0 0 0 \"12-01:FIELD\" 0\n"
     "0 0 3 0 0 0 0 0 \"13-01:FIELD\" 0\n";
 
-// Background areas 1 and 2 are laid out as area 0: a far layer of pages 0
-// and 1 over a near layer's foot of pages 2 and 3, from their own page files.
-std::string fieldArea() {
-  std::string row = "0xFFFF 4 2 0 0 0 0 1 1 1 1 1 1 -2 36 2";
-  for (int i = 0; i < 36; ++i) row += " -2";
-  for (int i = 0; i < 36; ++i) row += i % 2 ? " 3" : " 2";
-  return row + "\n";
+// The body of table `name` of a program-data text, up to the next table.
+std::string tableBody(const std::string& text, const std::string& name) {
+  const size_t at = text.find("\n[" + name + "]\n");
+  if (at == std::string::npos) throw std::runtime_error("no table " + name);
+  const size_t body = at + name.size() + 4;
+  return text.substr(body, text.find("\n[", body) - body);
 }
 
-// Scroll script 1: the field's set-up (script 0), then a lock of kind 0 that
-// auto-scrolls 4 pixels a frame up to progress 600.
-constexpr const char* kScrollRows =
-    "0 0 96 1 5 0 0 0 5 1 0 0 5 2 0 0 13 0xFFFF 12 96 128 0 0 15 -16 9 0 1 9 1 0 9 2 2 6 2 97 100 7 0 1 7 1 1 7 2 1 "
-    "28 1024 0xFFFF\n"
-    "0 0 96 1 5 0 0 0 5 1 0 0 5 2 0 0 13 0xFFFF 12 96 128 0 0 15 -16 9 0 1 9 1 0 9 2 2 6 2 97 100 7 0 1 7 1 1 7 2 1 "
-    "28 1024 11 600 0 2 0 1024 0xFFFF\n";
-constexpr int kLockProgress = 600, kPixelsPerFrame = 4;
+// The row of the table body that starts at `at`, with its continued lines.
+std::string rowAt(const std::string& body, size_t at) {
+  size_t end = at;
+  while ((end = body.find('\n', end)) != std::string::npos && end > 0 && body[end - 1] == '\\') ++end;
+  return body.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
+}
+
+// Background areas 1 and 2 are laid out as area 0, each from its own page
+// file (copies of area 0's).
+std::string withFieldAreas(const std::string& text) {
+  const std::string body = tableBody(text, "Bg_Area_Table");
+  const std::string area0 = rowAt(body, 0);
+  size_t rest = area0.size();
+  for (int row = 1; row <= 2; ++row) rest = body.find('\n', rest) + 1;
+  return withTable(text, "Bg_Area_Table", area0 + area0 + area0 + body.substr(rest));
+}
+
+// Scroll script 1 is the test area's script 0 with its lock at 600, scrolling
+// 8 pixels a frame: the spawns at 0, 200 and 400 all come before the game
+// over that follows when nobody has joined.
+constexpr int kLockProgress = 600, kPixelsPerFrame = 8;
+std::string withAutoScroll(const std::string& text) {
+  const std::string body = tableBody(text, "Scroll_Script_Table");
+  const size_t first = body.find_first_of("0123456789");
+  std::string script = rowAt(body, first);
+  const size_t lock = script.find("\n  11 ");
+  if (lock == std::string::npos) throw std::runtime_error("script 0 has no lock");
+  const size_t end = script.find('\n', lock + 1);
+  script = script.substr(0, lock + 1) + "  11 " + std::to_string(kLockProgress) + " 0 2 0 " +
+           std::to_string(kPixelsPerFrame * 256) + " \\" + script.substr(end);
+  return withTable(text, "Scroll_Script_Table", body.substr(first) + "\n" + script);
+}
 
 // Stage 0's first area: spawns at progress 0, 200 and 400 (0x0B twice: its
 // stand-in says so once), then the event table's lock at 600; the table
@@ -99,17 +122,6 @@ std::vector<Broken> brokenTables() {
   };
 }
 
-// A page of one colour in the pixel format of its layer's slots.
-std::string pageFile(const char* name, const uint32_t colours[4]) {
-  std::string d = std::string("  vqafs ") + name + "\n";
-  for (int p = 0; p < 4; ++p) {
-    char line[64];
-    std::snprintf(line, sizeof line, "    entry\n    image %d fill 0x%08X\n", p < 2 ? 1 : 2, colours[p]);
-    d += line;
-  }
-  return d + "  end\n";
-}
-
 constexpr double kAreaNote = 330.0;
 
 // Two seconds of the area's tone, looped.
@@ -139,12 +151,10 @@ const std::string& stageDisc() {
   static const std::string disc = [] {
     const std::string d = copyDemoDisc("stages");
     const std::string source = std::string(KZ6_DEMO_SOURCE);
-    std::string tables = readFile(source + "/progdata.txt");
-    std::string areas;
-    for (int a = 0; a < 24; ++a) areas += a <= 2 ? fieldArea() : "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
-    tables = withTable(tables, "Bg_Area_Table", areas);
-    tables = withTable(tables, "Scroll_Script_Table", kScrollRows);
-    tables = withTable(tables, "Stage_Table", kStageRows);
+    const std::string content = source + "/content/";
+    std::string tables = readFile(source + "/progdata.txt") + readFile(content + "banks.txt") +
+                         readFile(content + "screens.txt") + readFile(content + "stage.txt");
+    tables = withTable(withAutoScroll(withFieldAreas(tables)), "Stage_Table", kStageRows);
     std::ofstream(d + "/tables.txt") << tables;
     std::ofstream(d + "/spawns.txt") << kSpawnTable;
     std::ofstream(d + "/field.txt") << "wait 0\nend\n";
@@ -153,23 +163,21 @@ const std::string& stageDisc() {
     std::ofstream(d + "/area.at3", std::ios::binary)
         .write(reinterpret_cast<const char*>(music.data()), static_cast<std::streamsize>(music.size()));
 
-    const std::string content = source + "/content/";
-    std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt " + content +
-                              "banks.txt " + content + "screens.txt\n";
+    std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt\n";
     for (const char* file :
          {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm",
           "cmp_all.pak", "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
       description += std::string("  file ") + file + " < " + content + "game/" + file + "\n";
-    static const uint32_t kArea1[4] = {0xFF3870B8, 0xFF507838, 0xFF886040, 0xFF684828};
-    static const uint32_t kArea2[4] = {0xFFB06030, 0xFF804878, 0xFF40A0A0, 0xFF307070};
-    description += pageFile("KZ6_0102.afs", kArea1) + pageFile("KZ6_0103.afs", kArea2);
+    for (const char* file : {"KZ6_0102.afs", "KZ6_0103.afs"})
+      description += std::string("  file ") + file + " < " + content + "game/KZ6_0101.afs\n";
     description += "  eset eset_0102.bin < " + d + "/spawns.txt\n";
     for (const char* file : {"eset_0103.bin", "eset_0104.bin"})
       description += std::string("  eset ") + file + " < " + d + "/field.txt\n";
     for (const Broken& b : brokenTables())
-      description += std::string("  eset ") + b.file + " < " + d + "/" + b.file + ".txt\n";
+      description += std::string("  eset ") + b.file + " unchecked < " + d + "/" + b.file + ".txt\n";
     description += "end\npod KZ6AT3.POD v4\n  text1 \"kz6 demo music\"\n  file at3kz6\\kz_ui_01.at3 < " + content +
-                   "at3kz6/kz_ui_01.at3\n  file at3kz6\\02_stg1_1_22k.at3 < " + d + "/area.at3\nend\n";
+                   "at3kz6/kz_ui_01.at3\n  file at3kz6\\14_gameover_44k.at3 < " + content +
+                   "at3kz6/14_gameover_44k.at3\n  file at3kz6\\02_stg1_1_22k.at3 < " + d + "/area.at3\nend\n";
     mkdisc::Disc volume;
     mkdisc::readDiscSpec(description, "stages.txt", d, volume);
     volume.write(d);
@@ -204,7 +212,9 @@ bool haveFont() {
 constexpr int kStart = 60;  // the flip START is pressed
 
 // The area starts at flip 64 (its first spawn's); its reveal wipes for 24.
-constexpr int kRevealedFlip = 100;
+// Nobody joins (START does not yet make a player), so the continue runs out,
+// the game is over at flip 129 and the road goes back to the title.
+constexpr int kRevealedFlip = 100, kLastPlayFlip = 125, kRunFlips = 900;
 
 TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
@@ -214,7 +224,7 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   Kz6Run first;
   for (int i = 0; i < 2; ++i) {
     const std::string log = dir + "/frames" + std::to_string(i) + ".log";
-    std::vector<std::string> more = {"--frames", "900", "--input", pad, "--frame-log", log};
+    std::vector<std::string> more = {"--frames", std::to_string(kRunFlips), "--input", pad, "--frame-log", log};
     if (i == 0) {
       for (const std::string& a : {std::string("--wav"), dir + "/run.wav", std::string("--screenshot"),
                                    std::to_string(kRevealedFlip) + ":" + dir + "/revealed.png"})
@@ -242,14 +252,17 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   ASSERT_TRUE(hh::display::readPng(dir + "/revealed.png", picture, width, height));
   kz6test::expectGoldenPicture("tests/e2e", "stage0_revealed", picture, width, height);
 
-  // The area's tone, from the stage's start on; the menu's arpeggio is gone.
-  const std::vector<double> mono = wavMono(readFile(dir + "/run.wav"));
-  ASSERT_GT(mono.size(), 10u * 44100u);
-  const std::vector<double> late(mono.end() - 5 * 44100, mono.end());
-  const double quiet = powerAt(late, 1750, 44100);
-  EXPECT_GT(powerAt(late, kAreaNote, 44100), 1e-2);
-  EXPECT_GT(powerAt(late, kAreaNote, 44100), 50 * quiet);
-  EXPECT_LT(powerAt(late, 220.0, 44100), 1e-6) << "the menu music still plays";
+  // The area's tone while the area plays, before the game over; the menu's
+  // arpeggio is gone.
+  const std::vector<double> mono = wavMono(dir + "/run.wav");
+  const size_t perFlip = mono.size() / kRunFlips;
+  ASSERT_GT(perFlip, 0u);
+  const size_t from = kRevealedFlip * perFlip, to = kLastPlayFlip * perFlip;
+  const double tone = powerAt(mono, kAreaNote, from, to);
+  EXPECT_GT(tone, 1e-2);
+  EXPECT_GT(tone, 50 * powerAt(mono, 1750, from, to));
+  EXPECT_LT(powerAt(mono, 220.0, from, to), tone / 1000) << "the menu music still plays";
+  EXPECT_LT(powerAt(mono, kAreaNote, 0, kStart * perFlip), tone / 100) << "the tone before the stage";
   fs::remove_all(dir);
 }
 
@@ -282,31 +295,36 @@ size_t spawnCount(const std::vector<std::string>& lines) {
       std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Spawning", 0) == 0; }));
 }
 
-// The golden log holds the flip of each spawn; rewriting it finds the first
-// one by halving, the others follow from the auto-scroll's speed.
+// The golden log holds the flip of each spawn; rewriting it finds each one
+// by halving.
 TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
   const std::string dir = makeTempDir("spawns");
   const std::string golden = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/golden/stage0_spawns.log";
   int flips[3] = {0, 0, 0};
   if (kz6test::updateGolden()) {
-    int low = 1, high = 400;
-    while (low < high) {
-      const int mid = (low + high) / 2;
-      if (spawnCount(spawnLines(dir, mid)) > 0)
-        high = mid;
-      else
-        low = mid + 1;
+    for (size_t k = 0; k < 3; ++k) {
+      int low = k ? flips[k - 1] + 1 : 1, high = 400;
+      while (low < high) {
+        const int mid = (low + high) / 2;
+        if (spawnCount(spawnLines(dir, mid)) > k)
+          high = mid;
+        else
+          low = mid + 1;
+      }
+      flips[k] = low;
     }
-    for (int k = 0; k < 3; ++k) flips[k] = low + k * 200 / kPixelsPerFrame;
   } else {
     std::istringstream in(readFile(golden));
     std::string line;
     for (int k = 0; k < 3 && std::getline(in, line); ++k) flips[k] = std::atoi(line.c_str() + line.rfind(' ') + 1);
   }
   ASSERT_GT(flips[0], 0) << "missing golden " << golden << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
-  // Progress 200 and 400 come 50 and 100 flips after progress 0.
-  EXPECT_EQ(flips[1] - flips[0], 200 / kPixelsPerFrame);
-  EXPECT_EQ(flips[2] - flips[0], 400 / kPixelsPerFrame);
+  // Each 200 of progress takes 200 / speed stage frames; a step of the stage's
+  // road that runs no stage frame holds the scroll for a flip.
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_GE(flips[k] - flips[k - 1], 200 / kPixelsPerFrame) << k;
+    EXPECT_LE(flips[k] - flips[k - 1], 200 / kPixelsPerFrame + 2) << k;
+  }
   std::string log;
   std::vector<std::string> all;
   for (size_t k = 0; k < 3; ++k) {

@@ -77,9 +77,8 @@ std::string withFieldAreas(const std::string& text) {
 }
 
 // Scroll script 1 is the test area's script 0 with its lock at 600, scrolling
-// 8 pixels a frame: the spawns at 0, 200 and 400 all come before the game
-// over that follows when nobody has joined.
-constexpr int kLockProgress = 600, kPixelsPerFrame = 8;
+// 4 pixels a frame.
+constexpr int kLockProgress = 600, kPixelsPerFrame = 4;
 std::string withAutoScroll(const std::string& text) {
   const std::string body = tableBody(text, "Scroll_Script_Table");
   const size_t first = body.find_first_of("0123456789");
@@ -212,9 +211,8 @@ bool haveFont() {
 constexpr int kStart = 60;  // the flip START is pressed
 
 // The area starts at flip 64 (its first spawn's); its reveal wipes for 24.
-// Nobody joins (START does not yet make a player), so the continue runs out,
-// the game is over at flip 129 and the road goes back to the title.
-constexpr int kRevealedFlip = 100, kLastPlayFlip = 125, kRunFlips = 900;
+// Player 1 is in from the stage's start; the tone is measured after the wipe.
+constexpr int kRevealedFlip = 100, kLastPlayFlip = 200, kRunFlips = 900;
 
 TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
@@ -319,12 +317,9 @@ TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
     for (int k = 0; k < 3 && std::getline(in, line); ++k) flips[k] = std::atoi(line.c_str() + line.rfind(' ') + 1);
   }
   ASSERT_GT(flips[0], 0) << "missing golden " << golden << " (run with KZ6_UPDATE_GOLDEN=1 to write it)";
-  // Each 200 of progress takes 200 / speed stage frames; a step of the stage's
-  // road that runs no stage frame holds the scroll for a flip.
-  for (int k = 1; k < 3; ++k) {
-    EXPECT_GE(flips[k] - flips[k - 1], 200 / kPixelsPerFrame) << k;
-    EXPECT_LE(flips[k] - flips[k - 1], 200 / kPixelsPerFrame + 2) << k;
-  }
+  // Progress 200 and 400 come 50 and 100 flips after progress 0.
+  EXPECT_EQ(flips[1] - flips[0], 200 / kPixelsPerFrame);
+  EXPECT_EQ(flips[2] - flips[0], 400 / kPixelsPerFrame);
   std::string log;
   std::vector<std::string> all;
   for (size_t k = 0; k < 3; ++k) {

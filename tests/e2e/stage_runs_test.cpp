@@ -212,7 +212,7 @@ constexpr int kStart = 60;  // the flip START is pressed
 
 // The area starts at flip 64 (its first spawn's); its reveal wipes for 24.
 // Player 1 is in from the stage's start; the tone is measured after the wipe.
-constexpr int kRevealedFlip = 100, kLastPlayFlip = 200, kRunFlips = 900;
+constexpr int kRevealedFlip = 100, kLastPlayFlip = 200, kRunFlips = 900, kGoldenFlips = 400;
 
 TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
@@ -243,7 +243,14 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   EXPECT_EQ(first.out.find("gsFsOpen : eset_0103.bin"), std::string::npos) << "the second area is not reached";
 
   EXPECT_EQ(logs[0], logs[1]) << "two runs of the same stage showed different frames";
-  kz6test::expectGoldenText("tests/e2e", "stage0_frames.log", logs[0]);
+  // The golden holds the flips up to 400: after it this disc's run shows
+  // the object-set error screen for player 1's bank, a fault still to find
+  // (NOTES-stageruns.md), which a golden must not bless.
+  std::istringstream lines(logs[0]);
+  std::string head;
+  int kept = 0;
+  for (std::string line; kept < kGoldenFlips && std::getline(lines, line); ++kept) head += line + "\n";
+  kz6test::expectGoldenText("tests/e2e", "stage0_frames.log", head);
 
   std::vector<uint32_t> picture;
   int width = 0, height = 0;

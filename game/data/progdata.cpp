@@ -1,6 +1,7 @@
 #include "game/data/progdata.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,19 +9,6 @@
 namespace {
 
 using L = ProgDataLayout;
-
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  return table;
-}
 
 std::string formatted(const char* format, va_list ap) {
   char text[512];
@@ -44,10 +32,7 @@ const TableView kEmpty;
 }  // namespace
 
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
-  const auto& table = crcTable();
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return static_cast<uint32_t>(crc32_z(crc, bytes, size));
 }
 
 void TableCheck::fail(uint32_t row, const char* format, ...) {

@@ -1,6 +1,7 @@
 #include "handheld/utility/savedata.h"
 
 #include <sys/statvfs.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -65,14 +66,7 @@ State& state() {
   return s;
 }
 
-uint32_t crc32(const uint8_t* data, size_t n) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
+uint32_t crc32(const uint8_t* data, size_t n) { return static_cast<uint32_t>(crc32_z(0, data, n)); }
 
 // A name held in a fixed field: terminated inside it, at most `longest`
 // characters, each an upper-case letter, a digit, a lower-case letter when

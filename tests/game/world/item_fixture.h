@@ -27,6 +27,8 @@ namespace world_test {
 using kz6test::logged;
 
 inline const uint8_t kLoaded[1] = {1};
+// The draw-flags bit of an object standing on the ground.
+inline constexpr uint8_t kOnGround = 0x80;
 inline const char* const kLevel =
     "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## "
     "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##";

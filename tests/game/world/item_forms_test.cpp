@@ -18,9 +18,8 @@ namespace {
 using world_test::art;
 using world_test::ItemTest;
 using world_test::kLevel;
+using world_test::kOnGround;
 using world_test::scoreOf;
-
-constexpr uint8_t kOnGround = 0x80;
 
 TEST_F(ItemTest, AnAppleSettlingOnItsFirstFramesBecomesKind82ElseItRollsToRest) {
   setLayer(0, art({kLevel}), 0, 0);

@@ -15,8 +15,7 @@ namespace {
 using world_test::art;
 using world_test::ItemTest;
 using world_test::kLevel;
-
-constexpr uint8_t kOnGround = 0x80;
+using world_test::kOnGround;
 
 class ItemMotionTest : public ItemTest {
  protected:

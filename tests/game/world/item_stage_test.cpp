@@ -19,9 +19,8 @@ namespace {
 using world_test::art;
 using world_test::ItemTest;
 using world_test::kLevel;
+using world_test::kOnGround;
 using world_test::scoreOf;
-
-constexpr uint8_t kOnGround = 0x80;
 
 // The live items, newest first.
 std::vector<TASK*> items() {

@@ -234,11 +234,6 @@ void Player_update(TASK* task) {
   Player_update_end(task);
 }
 
-void Player_death(TASK* task) {
-  task->drawFlags2 |= kKilled;
-  Task_exit(task);
-}
-void Player_pit_fall(TASK* task) { Player_death(task); }
 void Player_vanish(TASK* task) { Task_exit(task); }
 
 }  // namespace player

@@ -39,8 +39,8 @@ void Player_substate(TASK* task);
 void Player_upper_default(TASK* task);
 void Player_switch_pose(TASK* task);
 
-// Until the death sequences land, a death or a pit fall marks the player
-// killed and ends its task; a vanish ends it.
+// The death (player_death.h) and the fall below the pit line, which dies
+// thrown back or in the water below; a vanish ends the task.
 void Player_death(TASK* task);
 void Player_pit_fall(TASK* task);
 void Player_vanish(TASK* task);

@@ -1,6 +1,7 @@
 #include "game/soldier/soldier_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_death.h"
 #include "game/soldier/soldier_death.h"
 
 namespace soldier {
@@ -23,6 +24,7 @@ void registerAnimCalls() {
 void Soldier_hooks_install() {
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
+  player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;
 }
 
 }  // namespace soldier

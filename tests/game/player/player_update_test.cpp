@@ -142,10 +142,4 @@ TEST_F(UpdateTest, TheTailDoomsVanishesAndCountsItsTimers) {
   EXPECT_EQ(p(0)->step, Player_vanish);
 }
 
-TEST_F(UpdateTest, TheStandInDeathEndsThePlayersTask) {
-  Task_restart(p(0), Player_death);
-  runPass();
-  EXPECT_EQ(Task_alive(p(0)), 0);
-}
-
 }  // namespace

@@ -366,6 +366,7 @@ void deathKind(TASK* task) {
 
 void Player_death(TASK* task) {
   PLAYER_WORK* w = work(task);
+  Player_step_note(task, "Player_death");
   // Struck from its right it dies facing right, thrown left.
   if (task->hitDirection & 0x80)
     task->drawFlags &= static_cast<uint8_t>(~kMirrored);

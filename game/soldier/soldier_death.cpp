@@ -302,8 +302,8 @@ void Hei_fling_step(TASK* task) {
 
 void Hei_bleed_step(TASK* task) {
   registerHits(task);
-  // A new hit restarts the death with its kind; its routine has the frame.
-  if (task->hitStrength != 0) return Hei_death_check(task);
+  // A new hit restarts the death with its kind.
+  Hei_death_check(task);
   Hei_body_step(task);
 }
 

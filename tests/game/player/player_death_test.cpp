@@ -249,7 +249,7 @@ TEST_F(DeathTest, EveryFormReturnsToFormZeroAtTheDeath) {
     frame();
     EXPECT_EQ(w(0)->form, 0) << "condition " << int(condition);
     EXPECT_EQ(w(0)->next_condition, 0) << "condition " << int(condition);
-    EXPECT_STREQ(Player_step_ran(0), "-");
+    EXPECT_STREQ(Player_step_ran(0), "Player_death");
     frame();
     EXPECT_STREQ(Player_step_ran(0), "Player_death_thrown");
     (void)t;

@@ -218,6 +218,9 @@ TEST_F(DeathTest, TheCorpseBlinksThirtyFramesThenTheTaskEnds) {
     frame();
     if (Task_alive(t)) {
       EXPECT_STREQ(Player_step_ran(0), "Player_death_bleed_corpse");
+      if (corpse == 0) {
+        EXPECT_NE(Player_trace_lines().find(" P 1 Player_death_bleed_corpse "), std::string::npos);
+      }
       ++corpse;
     }
   }

@@ -1,18 +1,38 @@
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_popup.h"
 #include "game/player/player_services.h"
 #include "game/player/player_trace.h"
+#include "game/player/player_water.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/item_links.h"
 
 namespace player {
 
+namespace {
+
+void (*gEarlierAnimCalls)() = nullptr;
+
+// The players' rows of the animation-call table, one line per file that
+// supplies some, after the rows of the subsystems installed before.
+void registerAnimCalls() {
+  if (gEarlierAnimCalls) gEarlierAnimCalls();
+  Player_effect_anim_calls();
+}
+
+}  // namespace
+
 void Player_hooks_install() {
+  if (gCoreHooks.Anim_calls_register != registerAnimCalls) {
+    gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
+    gCoreHooks.Anim_calls_register = registerAnimCalls;
+  }
   gCoreHooks.Player_gauge = Player_gauge;
   gCoreHooks.Player_gauge_timer = Player_gauge_timer;
   gCoreHooks.Player_gauge_add = Player_gauge_add;
@@ -35,8 +55,10 @@ void Player_hooks_install() {
   gCoreHooks.Hud_hide = Hud_hide;
   gCoreHooks.Hud_word = Hud_word;
   gCoreHooks.Hud_time_draw = Hud_time_draw;
+  gCoreHooks.Popup_text = Popup_text;
+  gCoreHooks.Water_surface_below = Water_surface_below;
 
-  // The items' grants; the body, repair, pop-ups and air drag land later.
+  // The items' grants and pop-ups; the body, repair and air drag land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {
     return Player_give_weapon(n, static_cast<uint8_t>(kind));
   };
@@ -49,6 +71,8 @@ void Player_hooks_install() {
   };
   gPlayerServices.Player_ammo_add = [](int n, int count) { return Player_ammo_add(n, static_cast<int16_t>(count)); };
   gPlayerServices.Player_weapon_get = [](int n) -> int { return Player_weapon_of(n); };
+  gPlayerServices.Popup_score = Popup_score_task;
+  gPlayerServices.Popup_counter_reset = Popup_counter_clear;
 }
 
 }  // namespace player

@@ -6,9 +6,11 @@
 #include "game/core/stage.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
+#include "game/player/player_effects.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
+#include "game/player/player_water.h"
 #include "game/player/player_work.h"
 #include "game/world/obj_move.h"
 #include "game/world/world_links.h"
@@ -44,6 +46,7 @@ void waitForStart(TASK* task) {
   Player_step_note(task, "Player_entry_wait");
   if (Stage_not_started()) {
     Pad_clear(w(task)->port);
+    Water_wade_hold();
     return;
   }
   Pos_update(task);
@@ -56,7 +59,7 @@ void entryRowPlay(TASK* task) {
   Player_step_note(task, "Player_entry_row");
   Obj_move_ground_ride(task);
   if (Player_anim_step(task)) {
-    // The marker task lands with the small effects.
+    Player_marker_start(task);
     w(task)->flags_a |= kBlink;
     priorities(task, kDrawPriority);
     if (sky())
@@ -146,7 +149,7 @@ void Player_start_reset(TASK* task) {
 
 void Player_start_enter(TASK* task, uint16_t kind) {
   if (kind == 0) return Player_hide(task);
-  // The wading splash lands with the water effects.
+  Water_wade_2(task);
   w(task)->invuln_timer = hook::Play_mode() == 1 ? 180 : 120;
   if (!kindBuilt(kind) && kind < kKinds && !gKindLogged[kind]) {
     gKindLogged[kind] = true;
@@ -180,7 +183,7 @@ TaskFn Player_entry_routine(uint16_t kind) {
 
 void Player_entry_ready(TASK* task) {
   PLAYER_WORK* pw = w(task);
-  // The marker task lands with the small effects.
+  Player_marker_start(task);
   pw->state_b1 = pw->state_b2 = 255;
   priorities(task, kDrawPriority);
   Player_stand(task);  // in a sky stretch too, until flight lands

@@ -5,6 +5,7 @@
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_body.h"
+#include "game/player/player_effects.h"
 #include "game/player/player_hit.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
@@ -151,7 +152,7 @@ void Player_condition_step(TASK* task) {
   if (kept || w->next_condition == w->condition) return;
   if (!conditionAct(task, w->next_condition, w->condition)) return;
   w->state_b9 = 0;
-  // The thrown-away gun (Player_gun_drop) lands with the weapon tasks.
+  if (w->slot_weapon[1] == 0) Player_gun_drop(task);
   task->basePriority = kDrawPriority;
   task->drawPriority = static_cast<int16_t>(kDrawPriority);
   Obj_set_priority(task);

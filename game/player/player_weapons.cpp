@@ -4,6 +4,7 @@
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
+#include "game/player/player_effects.h"
 #include "game/player/player_states.h"
 #include "game/player/player_work.h"
 #include "game/world/obj_service.h"
@@ -122,11 +123,11 @@ uint16_t Player_weapon_next(TASK* task) {
   return makeCurrent(task, w->slot_weapon[s], w->slot_ammo[s]);
 }
 
-// The thrown-away gun of the first mission demo lands with the weapon tasks.
 uint8_t Player_weapon_reset(int n) {
   TASK* task = nullptr;
   if (!Player_in_play(n, &task)) return 0;
   PLAYER_WORK* w = Player_work(task);
+  if (hook::Play_mode() == 1 && w->slot == 0) Player_gun_throw(task, 1);
   if (w->slot != 0) {
     w->flash_timer = 6;
     w->shot_count = 0;

@@ -12,6 +12,7 @@
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/item_links.h"
+#include "game/world/map_regs.h"
 
 namespace player {
 
@@ -56,7 +57,14 @@ void Player_hooks_install() {
   gCoreHooks.Hud_word = Hud_word;
   gCoreHooks.Hud_time_draw = Hud_time_draw;
   gCoreHooks.Popup_text = Popup_text;
-  gCoreHooks.Water_surface_below = Water_surface_below;
+  // The sprite renderer asks in the middle of a step: the mover's collision
+  // registers stay as they were.
+  gCoreHooks.Water_surface_below = [](TASK* task, int32_t* x, int32_t* y) {
+    const MAP_REGS saved = Map_regs;
+    const uint8_t r = Water_surface_below(task, x, y);
+    Map_regs = saved;
+    return r;
+  };
 
   // The items' grants and pop-ups; the body, repair and air drag land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {

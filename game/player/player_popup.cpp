@@ -112,8 +112,8 @@ void bounce(TASK* t) {
 
 void step(TASK* t) {
   POPUP_WORK* w = work(t);
-  if (w->stage == kStart) return start(t, t->step == FONT_VIEW_TASK ? kTypeText : kTypeCaption);
   if (w->sequence + 4 < static_cast<int32_t>(gCounters[w->kind])) Task_exit(t);
+  if (w->stage == kStart) return start(t, t->step == FONT_VIEW_TASK ? kTypeText : kTypeCaption);
   Pos_update(t);
   ++w->flash;
   t->palSlot = w->palSlots[w->flash & 1];

@@ -131,9 +131,11 @@ void leavingStep(TASK* t) {
 void leavingStart(TASK* t) {
   Anime_set(t, kLeaving[size(t)], 256);
   t->step = leavingStep;
+  leavingStep(t);
 }
 
 void entryStep(TASK* t) {
+  if (!Task_parent_alive(t)) Task_exit(t);
   priorities(t);
   if (!(gDetach & kFlag)) follow(t);
   gDetach &= static_cast<uint8_t>(~kFlag);

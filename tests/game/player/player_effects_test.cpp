@@ -13,7 +13,9 @@
 
 #include "game/common/wrap.h"
 #include "game/core/game_work.h"
+#include "game/core/hooks.h"
 #include "game/core/shared.h"
+#include "game/player/player_start.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/world/item.h"
@@ -114,6 +116,11 @@ TEST_F(EffectsTest, TheMarkerStandsOverTheEnteringPlayerUntilHeCanBeHurt) {
   frame();
   ASSERT_EQ(named("P_MARKER_TASK").size(), 1u);
   EXPECT_EQ(1 + lifeOf(named("P_MARKER_TASK")[0]), 128);
+  // The spine's entries mark the player as they become ready.
+  Stage_flags = kStageTime;
+  w(1)->invuln_timer = 120;
+  Player_entry_ready(p(1));
+  EXPECT_EQ(childrenNamed(p(1), "P_MARKER_TASK"), 1);
 }
 
 TEST_F(EffectsTest, TheGunDropTableThrowsTheOldGunAway) {
@@ -154,6 +161,32 @@ TEST_F(EffectsTest, TheGunDropTableThrowsTheOldGunAway) {
   w(0)->next_condition = 2;
   Player_gun_drop(pl);
   EXPECT_EQ(named("throw_powgun_task_tbl[ 2 ]").size(), 0u);
+}
+
+TEST_F(EffectsTest, TheConditionChangeAndTheWeaponResetThrowTheOldGun) {
+  TASK* pl = p(0);
+  Pos_init(pl->posLink, &Map_frame, 100, 8);
+  // A change from the heavy-gun look back to the plain one, slot 1 empty.
+  w(0)->condition = 1;
+  w(0)->next_condition = 0;
+  Player_condition_step(pl);
+  EXPECT_EQ(named("throw_powgun_task_tbl[ 1 ]").size(), 1u);
+  // With a weapon in slot 1 the gun stays.
+  w(0)->condition = 1;
+  w(0)->next_condition = 0;
+  w(0)->slot_weapon[1] = 3;
+  Player_condition_step(pl);
+  EXPECT_EQ(named("throw_powgun_task_tbl[ 1 ]").size(), 1u);
+  // The weapon reset throws the gun in the easier play mode only.
+  static uint32_t mode = 2;
+  gCoreHooks.Play_mode = [] { return mode; };
+  w(0)->slot = 0;
+  EXPECT_EQ(Player_weapon_reset(0), 255);
+  EXPECT_EQ(named("throw_powgun_task_tbl[ 1 ]").size(), 1u);
+  mode = 1;
+  pl->step = player_test::stand;
+  EXPECT_EQ(Player_weapon_reset(0), 255);
+  EXPECT_EQ(named("throw_powgun_task_tbl[ 1 ]").size(), 2u);
 }
 
 TEST_F(EffectsTest, AThrownGunBouncesOnceAtFullSpeedAndEndsOnItsSecondLanding) {

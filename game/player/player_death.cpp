@@ -9,6 +9,7 @@
 #include "game/core/shared.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
+#include "game/player/player_effects.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
@@ -343,7 +344,7 @@ void deathKind(TASK* task) {
   PLAYER_WORK* w = work(task);
   if (w->form != 0) {
     Player_condition_next(task, kConditionEventDeath);
-    // The dropped gun's flight lands with the weapon tasks.
+    Player_gun_drop(task);
     w->form = w->base_form;
     Player_pal_set(task);
   }
@@ -375,6 +376,7 @@ void Player_death(TASK* task) {
   task->drawFlags2 |= kKilled;
   w->flags_a &= static_cast<uint8_t>(~(kSeated | kSeized));
   Player_give_weapon(w->port, 0);
+  Player_gun_drop(task);
   Player_condition_commit(task);
   Player_pal_set(task);
   Player_sound(kDeathVoice[character(task)]);

@@ -1,6 +1,7 @@
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_death.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_hud.h"
@@ -57,6 +58,8 @@ void Player_hooks_install() {
   gCoreHooks.Hud_word = Hud_word;
   gCoreHooks.Hud_time_draw = Hud_time_draw;
   gCoreHooks.Popup_text = Popup_text;
+  gPlayerDeathLinks.P_PIRANHA_GEN_TASK = P_PIRANHA_GEN_TASK;
+  gPlayerDeathLinks.P_GOLD_DEATH_COIN_TASK = P_GOLD_DEATH_COIN_TASK;
   // The sprite renderer asks in the middle of a step: the mover's collision
   // registers stay as they were.
   gCoreHooks.Water_surface_below = [](TASK* task, int32_t* x, int32_t* y) {

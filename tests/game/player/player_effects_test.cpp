@@ -15,6 +15,7 @@
 #include "game/core/game_work.h"
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
+#include "game/player/player_death.h"
 #include "game/player/player_start.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
@@ -353,6 +354,41 @@ TEST_F(EffectsTest, PiranhasJumpInHalvingBurstsUntilTheGeneratorsTimeIsUp) {
   EXPECT_GE(named("OUT_WATER_TASK").size() + seen.size(), 4u);
   for (int f = 0; f < 120; ++f) frame();
   for (TaskRef r : seen) EXPECT_FALSE(Task_from(r));
+}
+
+TEST_F(EffectsTest, DeathsBringThePiranhasTheCoinsAndTheDroppedGun) {
+  // Water over the ground from column 5 to 20, its surface at 40.
+  world_test::setLayerCells(0, 0, 0, 60, 8, [](int c, int r) -> uint16_t {
+    if (r == 0) return 93 - 88;
+    return c >= 5 && c <= 20 && r <= 4 ? 0x400 : 0;
+  });
+  pour();
+  Scroll_state.scrollFlags = 0x10;  // piranha water
+  TASK* pl = p(0);
+  Pos_init(pl->posLink, &Map_frame, 100, 20);
+  pl->hitStrength = kPitFallDamage;
+  Player_death(pl);
+  std::vector<TASK*> gen = named("P_PIRANHA_GEN_TASK");
+  ASSERT_EQ(gen.size(), 1u);
+  EXPECT_EQ(gen[0]->parent, pl);
+  frame();
+  EXPECT_EQ(gen[0]->posLink->absY, px(40)) << "at the surface above the player";
+  for (int f = 0; f < 12; ++f) frame();
+  EXPECT_FALSE(named("PIRA_JUMP_TASK").empty());
+  // A gold death leaves the coin heap; a death in another form throws the gun.
+  Scroll_state.scrollFlags = 0;
+  fresh(1);
+  p(1)->drawFlags2 = 0;
+  Pos_init(p(1)->posLink, &Map_frame, 300, 8);
+  w(1)->condition = 1;  // the heavy-gun look
+  w(1)->form = 1;
+  p(1)->hitStrength = 23;
+  Player_death(p(1));
+  EXPECT_EQ(childrenNamed(&Object_Parent, "throw_powgun_task_tbl[ 1 ]"), 1);
+  int frames = 0;
+  while (named("P_GOLD_DEATH_COIN_TASK").empty() && frames < 20) frame(), ++frames;
+  ASSERT_EQ(named("P_GOLD_DEATH_COIN_TASK").size(), 1u);
+  EXPECT_EQ(named("P_GOLD_DEATH_COIN_TASK")[0]->parent, p(1));
 }
 
 TEST_F(EffectsTest, ACoinHeapShowsForFiveFramesThenBurstsIntoTwentyFiveCoins) {

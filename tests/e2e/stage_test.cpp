@@ -96,9 +96,10 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
   Prog_data().clear();
 }
 
-// After the area's wipe, and before the game over that follows when nobody
-// joins.
-constexpr int kFirstShot = 68, kSecondShot = 128;
+// Player 1 presses START after the area's wipe; the pictures come once the
+// stage has run on past where, with nobody in, the game over would stand, and
+// before the choice's countdown brings the player in.
+constexpr int kStart = 60, kFirstShot = 200, kSecondShot = 260;
 
 // Stage 0 scrolls by itself over its three layers with items falling onto
 // its ground: two pictures 60 flips apart differ, each shows a landscape and
@@ -107,7 +108,8 @@ constexpr int kFirstShot = 68, kSecondShot = 128;
 TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
   const std::string dir = makeTempDir("demo-stage");
   const std::string first = dir + "/first.png", second = dir + "/second.png";
-  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", "0", "--frames",
+  const std::string pad = padScript(dir, "pad.txt", {{kStart, "start"}});
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", "0", "--input", pad, "--frames",
                        std::to_string(kSecondShot + 1), "--frame-log", dir + "/frames.log", "--screenshot",
                        std::to_string(kFirstShot) + ":" + first, "--screenshot",
                        std::to_string(kSecondShot) + ":" + second, "--wav", dir + "/stage.wav"});

@@ -26,4 +26,4 @@ add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   COMMENT "Making the demo disc")
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp)
 add_dependencies(kz6 demodisc)
-target_compile_definitions(kz6 PRIVATE KZ6_DEFAULT_DISC="${KZ6_DEMO_DISC}")
+target_compile_definitions(kz6_program PRIVATE KZ6_DEFAULT_DISC="${KZ6_DEMO_DISC}")

@@ -20,9 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The mode menu's cross starts the arcade game, START leaves the coin-check
-// title, square confirms the mode; the character select's entry animation
-// is over by flip 540.
+// The pad of front_end.pad: the mode menu's cross starts the arcade game,
+// START at 220 leaves the coin-check title, left at 290 and square at 320 take
+// the mission; the character select's entry animation is over by flip 540
+// (its square comes later: the in-process run follows it into play).
 constexpr int kCoinCheck = 200, kModeSelect = 300, kCharSelect = 540;
 
 // The root mean square of the last second of a 16-bit stereo WAV at
@@ -43,7 +44,7 @@ double lastSecondLevel(const std::string& path) {
 
 TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const std::string dir = makeTempDir("front-end");
-  const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}, {220, "start"}, {320, "square"}});
+  const std::string pad = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/front_end.pad";
   struct Shot {
     int flip;
     const char* name;
@@ -57,6 +58,11 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
     args.insert(args.end(), {"--screenshot", std::to_string(s.flip) + ":" + dir + "/" + s.name + ".png"});
   Kz6Run run = runKz6(args);
   ASSERT_EQ(run.status, 0) << run.err;
+  // The logos' set opens with the coin-check title, the select's set after it.
+  const std::string log = run.out + run.err;
+  const size_t adve = log.find("gsFsOpen : kz6_adve.pvm");
+  ASSERT_NE(adve, std::string::npos) << log;
+  EXPECT_NE(log.find("gsFsOpen : kz6_csel.pvm", adve), std::string::npos) << log;
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.name);
     std::vector<uint32_t> pixels;

@@ -13,6 +13,7 @@
 #include "game/screen/screen_kit.h"
 #include "game/screen/screen_links.h"
 #include "game/screen/select.h"
+#include "glue/frameshell.h"
 #include "glue/kit_files.h"
 #include "glue/kit_misc.h"
 #include "glue/kit_textures.h"
@@ -33,6 +34,8 @@ constexpr int kDebugStep = 27;
 constexpr int kAttractStart = 9;
 
 bool gListFilled = false;
+// The code whose screen last ran, for the log's line at each new screen.
+int32_t gLoggedCode = -1;
 
 struct DebugRow {
   const char* label;
@@ -125,6 +128,11 @@ int32_t Scene_exec(uint8_t query) {
   Scene_init_list();
   kindSync();
   Select_late_join();
+  if (Scene_current() != gLoggedCode) {
+    gLoggedCode = Scene_current();
+    logPrintf("Scene_exec : code %d at step %d, flip %d\n", gLoggedCode, Scene_step,
+              static_cast<int>(displayFlipCount()));
+  }
   const SceneScreen* screen = Scene_screen(Scene_current());
   if (screen && screen->texSet0 && Scene_tex_flag == 0) {
     MenuTex_load_set(Menu_tex_set(0), 0);
@@ -195,6 +203,7 @@ void Scene_debug_menu() {
 void Scene_state_reset() {
   for (int32_t& c : Scene_list) c = 0;
   gListFilled = false;
+  gLoggedCode = -1;
   Scene_list_variant = 0;
   Scene_tex_flag = 0;
   Scene_debug_cursor = 0;

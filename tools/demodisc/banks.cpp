@@ -151,7 +151,11 @@ DemoBanks makeDemoBanks() {
     palettes += p + "\n";
   }
   std::string sets = "[Player_Set_Table]\n";
-  for (int c = 0; c < 6; ++c) sets += std::to_string(c) + " 0 27\n" + std::to_string(c) + " 1 39\n";
+  // Character c's body is bank 27 + c and its first form 39 + c, as the
+  // players bind them.
+  for (int c = 0; c < 6; ++c)
+    sets += std::to_string(c) + " 0 " + std::to_string(27 + c) + "\n" + std::to_string(c) + " 1 " +
+            std::to_string(39 + c) + "\n";
   out.tables = scripts + banks + palettes + sets;
   out.compositionPack = mkdisc::writeOffsetPack(compositions);
   out.texturePartition = mkdisc::writeAfs(textures);

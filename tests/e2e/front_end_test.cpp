@@ -4,11 +4,14 @@
 // one; and under a virtual X display the window itself shows the title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "handheld/display/png.h"
 #include "run_kz6.h"
@@ -42,6 +45,16 @@ double lastSecondLevel(const std::string& path) {
   return std::sqrt(sum / (2 * frames));
 }
 
+// The screenshot dir/NAME.png: a picture, and the same as its golden one.
+void expectScreen(const std::string& dir, const std::string& name) {
+  SCOPED_TRACE(name);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hh::display::readPng(dir + "/" + name + ".png", pixels, w, h));
+  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+  kz6test::expectGoldenPicture("tests/e2e", "front_end_" + name, pixels, w, h);
+}
+
 TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const std::string dir = makeTempDir("front-end");
   const std::string pad = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/front_end.pad";
@@ -63,18 +76,85 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const size_t adve = log.find("gsFsOpen : kz6_adve.pvm");
   ASSERT_NE(adve, std::string::npos) << log;
   EXPECT_NE(log.find("gsFsOpen : kz6_csel.pvm", adve), std::string::npos) << log;
-  for (const Shot& s : shots) {
-    SCOPED_TRACE(s.name);
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(hh::display::readPng(dir + "/" + s.name + ".png", pixels, w, h));
-    EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
-    kz6test::expectGoldenPicture("tests/e2e", std::string("front_end_") + s.name, pixels, w, h);
-  }
+  for (const Shot& s : shots) expectScreen(dir, s.name);
   // The select's music plays under the character select: the last second
   // of the sound is far from silent.
   EXPECT_NE((run.out + run.err).find("Starting music 01_select_44k.at3"), std::string::npos);
   EXPECT_GT(lastSecondLevel(dir + "/sound.wav"), 500.0);
+  fs::remove_all(dir);
+}
+
+// Left alone after the mode menu, the coin-check title stands for its minute
+// (to flip 3638); then the attract loop: the publisher logo, skipped the
+// first time, the title, the demo from flip 4033, the score rank from 4849,
+// the logo shown from 5651 and the title again from 6074. The pictures: the
+// title once its fade is over, the score rank once its top three are in.
+constexpr int kAttractTitle = 3800, kScoreRank = 5310, kRoundOver = 6080;
+
+struct SceneLine {
+  int code, flip;
+};
+
+// The screens as the sequencer began them, in order.
+std::vector<SceneLine> scenesOf(const std::string& log) {
+  std::vector<SceneLine> scenes;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    int code = 0, step = 0, flip = 0;
+    if (std::sscanf(line.c_str(), "Scene_exec : code %d at step %d, flip %d", &code, &step, &flip) == 3)
+      scenes.push_back({code, flip});
+  }
+  return scenes;
+}
+
+TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
+  const std::string dir = makeTempDir("attract");
+  const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}});
+  auto args = [&](int run) {
+    const std::string n = std::to_string(run);
+    std::vector<std::string> a = {"--headless",
+                                  "--ms",
+                                  dir + "/ms" + n,
+                                  "--input",
+                                  pad,
+                                  "--frames",
+                                  std::to_string(kRoundOver),
+                                  "--frame-log",
+                                  dir + "/frames" + n + ".log",
+                                  "--gpi",
+                                  "0x11"};
+    if (run == 0)
+      a.insert(a.end(), {"--screenshot", std::to_string(kAttractTitle) + ":" + dir + "/attract_title.png",
+                         "--screenshot", std::to_string(kScoreRank) + ":" + dir + "/score_rank.png"});
+    return a;
+  };
+  // Side by side: the two runs take the time of one.
+  auto [first, second] = runKz6Pair(args(0), args(1), 280);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+
+  // Coin-check title, logo, title, demo, score rank, logo, title: codes 11,
+  // 1, 2, 8, 6, 1, 2.
+  const std::string log = first.out + first.err;
+  const std::vector<SceneLine> scenes = scenesOf(log);
+  const std::vector<int> round = {11, 1, 2, 8, 6, 1, 2};
+  std::vector<int> codes;
+  for (const SceneLine& s : scenes) codes.push_back(s.code);
+  ASSERT_EQ(codes, round) << log;
+  EXPECT_LE(scenes[2].flip - scenes[1].flip, 1) << "the first logo is skipped";
+  EXPECT_GT(scenes[6].flip - scenes[5].flip, 120) << "the second logo is shown";
+  // The demo plays its stage (stage 7's first area, event table 11) for
+  // longer than its start.
+  const size_t demoAt = log.find("Scene_exec : code 8");
+  EXPECT_NE(log.find("gsFsOpen : eset_0302.bin", demoAt), std::string::npos);
+  EXPECT_GT(scenes[4].flip - scenes[3].flip, 600);
+  EXPECT_EQ(log.find("OBJSET ERROR"), std::string::npos);
+
+  const std::string frames = readFile(dir + "/frames0.log");
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), kRoundOver);
+  EXPECT_EQ(frames, readFile(dir + "/frames1.log")) << "two runs showed different frames";
+  expectScreen(dir, "attract_title");
+  expectScreen(dir, "score_rank");
   fs::remove_all(dir);
 }
 

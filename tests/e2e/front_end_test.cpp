@@ -89,7 +89,7 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
 // first time, the title, the demo from flip 4033, the score rank from 4849,
 // the logo shown from 5651 and the title again from 6074. The pictures: the
 // title once its fade is over, the score rank once its top three are in.
-constexpr int kAttractTitle = 3800, kScoreRank = 5310, kRoundOver = 6080;
+constexpr int kAttractTitle = 3800, kScoreRank = 5310, kRoundOver = 6100;
 
 struct SceneLine {
   int code, flip;

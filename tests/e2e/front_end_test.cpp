@@ -1,7 +1,8 @@
 // The arcade game's front end on the demo disc, headless, on the real road:
 // the coin-check title, the mode select and the character select after its
 // entry animation at fixed flips, each a picture and the same as its golden
-// one; and under a virtual X display the window itself shows the title.
+// one; left alone, the attract loop's round, its title and score rank; and
+// under a virtual X display the window itself shows the title.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   for (const Shot& s : shots) expectScreen(dir, s.name);
   // The select's music plays under the character select: the last second
   // of the sound is far from silent.
-  EXPECT_NE((run.out + run.err).find("Starting music 01_select_44k.at3"), std::string::npos);
+  EXPECT_NE(log.find("Starting music 01_select_44k.at3"), std::string::npos);
   EXPECT_GT(lastSecondLevel(dir + "/sound.wav"), 500.0);
   fs::remove_all(dir);
 }
@@ -112,17 +113,8 @@ TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
   const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}});
   auto args = [&](int run) {
     const std::string n = std::to_string(run);
-    std::vector<std::string> a = {"--headless",
-                                  "--ms",
-                                  dir + "/ms" + n,
-                                  "--input",
-                                  pad,
-                                  "--frames",
-                                  std::to_string(kRoundOver),
-                                  "--frame-log",
-                                  dir + "/frames" + n + ".log",
-                                  "--gpi",
-                                  "0x11"};
+    std::vector<std::string> a = {"--headless", "--ms", dir + "/ms" + n, "--input", pad, "--gpi", "0x11"};
+    a.insert(a.end(), {"--frames", std::to_string(kRoundOver), "--frame-log", dir + "/frames" + n + ".log"});
     if (run == 0)
       a.insert(a.end(), {"--screenshot", std::to_string(kAttractTitle) + ":" + dir + "/attract_title.png",
                          "--screenshot", std::to_string(kScoreRank) + ":" + dir + "/score_rank.png"});

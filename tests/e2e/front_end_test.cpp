@@ -113,7 +113,9 @@ TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
   const std::string pad = padScript(dir, "pad.txt", {{30, "cross"}});
   auto args = [&](int run) {
     const std::string n = std::to_string(run);
-    std::vector<std::string> a = {"--headless", "--ms", dir + "/ms" + n, "--input", pad, "--gpi", "0x11"};
+    // Two bands each: the pictures are the same for any number, in half the time.
+    std::vector<std::string> a = {"--headless", "--ms", dir + "/ms" + n, "--input", pad,
+                                  "--gpi",      "0x11", "--ge-threads",  "2"};
     a.insert(a.end(), {"--frames", std::to_string(kRoundOver), "--frame-log", dir + "/frames" + n + ".log"});
     if (run == 0)
       a.insert(a.end(), {"--screenshot", std::to_string(kAttractTitle) + ":" + dir + "/attract_title.png",

@@ -359,7 +359,8 @@ std::string itemBanks() {
   scripts[3][84] = "pick 1 2 cell 4 0 0 0 cell 4 1 0 0 wait 1 goto 84";   // the apple's roll
   scripts[3][85] = "cell 4 0 0 0 hold";                                   // what it becomes
   const std::map<int, int> counts = {{2, 40}, {3, 172}};
-  std::istringstream in(readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"));
+  const std::string banksText = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
+  std::istringstream in(banksText);
   std::string out, line;
   int bank = -1, row = 0;
   enum { kScripts, kBankRows, kOther } part = kOther;
@@ -403,31 +404,36 @@ std::string itemBanks() {
     }
     out += line + "\n";
     if (line == "[Palette_Bank_Table]") {
-      // 292: the apple's reds; 940 (bank 1, 428): the coin's yellows; 896
-      // (bank 1, 384): the pop's greys.
-      std::string red = "0 292 0", yellow = "1 428 0", grey = "1 384 0";
-      for (int c = 1; c < 16; ++c) {
-        const int v = 2 * c + 1;
-        red += " " + std::to_string(0x8000 | v);
-        yellow += " " + std::to_string(0x8000 | v << 5 | v);
-        grey += " " + std::to_string(0x8000 | v << 10 | v << 5 | v);
+      // 292: the apple's reds; 896 (bank 1, 384): the pop's greys. The
+      // coin's 940 is the disc's own, and a palette the disc draws keeps it.
+      for (const auto& [key, grey] : {std::pair{"0 292", false}, std::pair{"1 384", true}}) {
+        if (banksText.find("\n" + std::string(key) + " ") != std::string::npos) continue;
+        std::string row = std::string(key) + " 0";
+        for (int c = 1; c < 16; ++c) {
+          const int v = std::min(31, 8 + 4 * c);
+          row += " " + std::to_string(0x8000 | v << 10 | (grey ? v << 5 | v : 0));
+        }
+        out += row + "\n";
       }
-      out += red + "\n" + yellow + "\n" + grey + "\n";
     }
   }
   return out;
 }
 
-// The demo disc's program data with stage 0's area playing event table 1
-// and the item banks.
+// The demo disc's program data with the item banks, its area held still: the
+// lock that scrolls it stops at once.
 std::string itemStageTables() {
-  std::string tables = readFile(std::string(KZ6_DEMO_SOURCE) + "/progdata.txt");
-  const std::string area0 = "0 0 3 0 0 0 0 0 \"0-01:FIELD\" 0";
-  const size_t at = tables.find(area0);
+  const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
+  std::string stage = readFile(source + "content/stage.txt");
+  const std::string lock = " 11 4200 0 2 0 512 ";
+  const size_t at = stage.find(lock);
   if (at == std::string::npos) return "";
-  tables.replace(at, area0.size(), "0 0 3 0 0 1 0 0 \"0-01:FIELD\" 0");
-  return tables + itemBanks() + readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
+  stage.replace(at, lock.size(), " 11 0 0 2 0 512 ");
+  return readFile(source + "progdata.txt") + itemBanks() + readFile(source + "content/screens.txt") + stage;
 }
+
+// The run's length, and the flip of its picture: the items lie on the ground.
+constexpr size_t kItemFrames = 210, kItemShot = 140;
 
 struct StageRun {
   Kz6Run run;
@@ -437,7 +443,7 @@ struct StageRun {
 // kz6 --test-stage 0 on a disc whose area event table is `events`.
 StageRun runItemStage(const std::string& name, const std::string& events, const std::string& shot) {
   const std::string tables = itemStageTables();
-  EXPECT_NE(tables, "") << "stage 0's record is not where the test looks";
+  EXPECT_NE(tables, "") << "the area's scroll lock is not where the test looks";
   const std::string dir = makeTempDir(name + "-events");
   std::ofstream(dir + "/events.txt") << events;
   // The event table, and the screens' texture sets the stage's screens read.
@@ -445,10 +451,10 @@ StageRun runItemStage(const std::string& name, const std::string& events, const 
   for (const char* set : {"kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
     members += std::string("  file ") + set + " < " + KZ6_DEMO_SOURCE + "/content/game/" + set + "\n";
   const std::string disc = discWithProgramData(name, tables, members);
-  std::vector<std::string> args = {
-      "--headless",         "--disc", disc, "--ms",         disc + "/ms", "--frames", "800", "--frame-log",
-      disc + "/frames.log", "--gpi",  "1",  "--test-stage", "0"};
-  if (!shot.empty()) args.insert(args.end(), {"--screenshot", "300:" + shot});
+  std::vector<std::string> args = {"--headless", "--disc", disc,           "--ms", disc + "/ms",
+                                   "--gpi",      "1",      "--test-stage", "0"};
+  args.insert(args.end(), {"--frames", std::to_string(kItemFrames), "--frame-log", disc + "/frames.log"});
+  if (!shot.empty()) args.insert(args.end(), {"--screenshot", std::to_string(kItemShot) + ":" + shot});
   StageRun r;
   r.run = runKz6(args);
   std::istringstream log(readFile(disc + "/frames.log"));
@@ -461,20 +467,16 @@ StageRun runItemStage(const std::string& name, const std::string& events, const 
 }
 
 // The stage's event table drops an apple (kind 52, thrown with the bounce)
-// and a coin (kind 27, after its pop); with no player to take them they fall,
-// bounce, rest on the field's ground and blink out after their 600 frames.
+// and a coin (kind 27, after its pop, falling straight); with no player to
+// take them they fall, the apple bounces and rolls, both rest on the field's
+// ground and blink out after their 120 frames.
 TEST(Game, ItemsOfTheEventTableFallRestAndBlinkOut) {
-  // The demo disc's stage tables moved out of progdata.txt, where this
-  // fixture patches stage 0, and its area now scrolls on by itself: the
-  // items leave the view before they rest. The fixture needs an area of its
-  // own that holds still (NOTES-items2.md).
-  GTEST_SKIP() << "the fixture needs a still area of its own (NOTES-items2.md)";
   const std::string dir = makeTempDir("item-shot");
   const std::string shot = dir + "/items.png";
   const StageRun items = runItemStage("items",
                                       "wait 0\n"
-                                      "spawn id=0xC8 flags=3 x=120 y=200 params=52,0,0,0,0\n"
-                                      "spawn id=0xC8 flags=3 x=200 y=200 params=27,0,0,1,0\n"
+                                      "spawn id=0xC8 flags=3 x=120 y=200 params=52,120,0,0,0\n"
+                                      "spawn id=0xC8 flags=3 x=200 y=200 params=27,120,0,1,2\n"
                                       "frames 0\n",
                                       shot);
   ASSERT_EQ(items.run.status, 0) << items.run.err;
@@ -483,14 +485,30 @@ TEST(Game, ItemsOfTheEventTableFallRestAndBlinkOut) {
        at = items.run.out.find("Spawning enemy: 0xc8", at + 1))
     ++spawned;
   EXPECT_EQ(spawned, 2u) << items.run.out;
-  // The same stage without them: the items show while they live, and once
-  // they have blinked out the screen is the empty stage's again.
+  // The same stage without them: the items show from the area's start on,
+  // in every flip until their last 36, in which they blink, and once they
+  // have gone the screen is the empty stage's again.
   const StageRun empty = runItemStage("no-items", "wait 0\nframes 0\n", "");
   ASSERT_EQ(empty.run.status, 0) << empty.run.err;
-  ASSERT_EQ(items.crcs.size(), 800u);
-  ASSERT_EQ(empty.crcs.size(), 800u);
-  EXPECT_NE(items.crcs[299], empty.crcs[299]);
-  for (size_t f = 790; f < 800; ++f) EXPECT_EQ(items.crcs[f], empty.crcs[f]) << "flip " << f + 1;
+  ASSERT_EQ(items.crcs.size(), kItemFrames);
+  ASSERT_EQ(empty.crcs.size(), kItemFrames);
+  size_t first = 0, last = 0;  // the first and last flips (from 0) showing an item
+  while (first < kItemFrames && items.crcs[first] == empty.crcs[first]) ++first;
+  for (size_t f = first; f < kItemFrames; ++f)
+    if (items.crcs[f] != empty.crcs[f]) last = f;
+  ASSERT_GT(last, first + 36) << "no item shown";
+  EXPECT_LT(first, kItemShot);
+  EXPECT_LT(last + 10, kItemFrames) << "the items still show at the end";
+  size_t hidden = 0;
+  for (size_t f = first; f <= last; ++f) {
+    if (f + 36 <= last) {
+      EXPECT_NE(items.crcs[f], empty.crcs[f]) << "flip " << f + 1 << " shows no item before the blink";
+    } else {
+      hidden += items.crcs[f] == empty.crcs[f];
+    }
+  }
+  EXPECT_GE(hidden, 12u) << "the items do not blink";
+  EXPECT_LE(hidden, 24u) << "the items do not blink";
 
   std::string log;
   for (size_t f = 0; f < items.crcs.size(); ++f) log += std::to_string(f + 1) + " " + items.crcs[f] + "\n";

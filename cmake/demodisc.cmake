@@ -6,7 +6,8 @@ add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp $
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp)
 target_link_libraries(demodisc_content PRIVATE mkdisc_lib PkgConfig::PNG)
 add_custom_command(OUTPUT ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${KZ6_DEMO_DISC}

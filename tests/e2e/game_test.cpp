@@ -255,10 +255,10 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
            "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
            readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
-      // Bank 0's animation 1 follows its 23-byte animation 0.
+      // Bank 1's animation 1, after bank 0's faces and its own animation 0.
       {"a script calling a routine of unknown operands",
        demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
-       "kz6: progdata.bin: table Obj_Bank_Data, row 0: bank 0, animation 1, script offset 0x18: call 161: its "
+       "kz6: progdata.bin: table Obj_Bank_Data, row 1: bank 1, animation 1, script offset 0xa2: call 161: its "
        "operand count is not known\n"},
   };
   for (const Case& c : cases) {
@@ -350,71 +350,32 @@ TEST(Game, BankFilesTooLargeOrCutShortGiveTheirMessageNotACrash) {
 
 // ---- items on a stage ----
 
-// The demo disc's bank tables with banks 2 and 3 holding the animations the
-// items play (every other one holds nothing), and the palettes they set.
+// The demo disc's bank tables with the apple's animations in bank 3 (the
+// disc draws the coin and the pop before it) and the apple's palette.
 std::string itemBanks() {
-  std::map<int, std::map<int, std::string>> scripts;
-  scripts[2][36] = "cell 4 0 0 0 wait 4 cell 4 1 0 0 wait 4 end";         // the pop
-  scripts[3][2] = "loop 0 cell 4 2 0 0 wait 4 cell 4 3 0 0 wait 4 next";  // the coin
-  scripts[3][84] = "pick 1 2 cell 4 0 0 0 cell 4 1 0 0 wait 1 goto 84";   // the apple's roll
-  scripts[3][85] = "cell 4 0 0 0 hold";                                   // what it becomes
-  const std::map<int, int> counts = {{2, 40}, {3, 172}};
-  const std::string banksText = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
-  std::istringstream in(banksText);
+  const std::map<int, std::string> apple = {
+      {84, "pick 1 2 cell 4 0 0 0 cell 4 1 0 0 wait 1 goto 84"},  // the roll
+      {85, "cell 4 0 0 0 hold"},                                  // what it becomes
+  };
+  const std::string banks = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
+  std::istringstream in(banks);
   std::string out, line;
-  int bank = -1, row = 0;
-  enum { kScripts, kBankRows, kOther } part = kOther;
-  std::vector<int> bankCounts;
+  int bank = -1, animation = 0;
   while (std::getline(in, line)) {
-    if (line == "[Anime_Script_Table]") {
-      part = kScripts;
-    } else if (line == "[Obj_Bank_Data]") {
-      part = kBankRows;
-      out += line + "\n";
-      continue;
-    } else if (!line.empty() && line[0] == '[') {
-      part = kOther;
-    }
-    if (part == kScripts && line.rfind("# bank ", 0) == 0) {
+    if (line.rfind("# bank ", 0) == 0) {
       bank = std::atoi(line.c_str() + 7);
-      bankCounts.push_back(0);
-      out += line + "\n";
-      if (const auto c = counts.find(bank); c != counts.end())
-        for (int n = 0; n < c->second; ++n) {
-          const auto s = scripts[bank].find(n);
-          out += (s == scripts[bank].end() ? std::string("hold") : s->second) + "\n";
-          ++bankCounts.back();
-        }
-      continue;
-    }
-    if (part == kScripts && bank >= 0 && !line.empty() && line[0] != '#') {
-      if (counts.count(bank)) continue;  // replaced
-      ++bankCounts.back();
-    }
-    if (part == kBankRows && !line.empty() && line[0] != '#') {
-      // Each bank's first script row follows the counts before it.
-      std::istringstream fields(line);
-      int first, count, hitRow, hitCount;
-      fields >> first >> count >> hitRow >> hitCount;
-      const int b = row;
-      out += std::to_string(std::accumulate(bankCounts.begin(), bankCounts.begin() + b, 0)) + " " +
-             std::to_string(bankCounts[b]) + " " + std::to_string(hitRow) + " " + std::to_string(hitCount) + "\n";
-      ++row;
-      continue;
+      animation = 0;
+    } else if (line.empty() || line[0] == '[') {
+      bank = -1;
+    } else if (bank == 3 && line[0] != '#') {
+      if (const auto a = apple.find(animation++); a != apple.end()) line = a->second;
     }
     out += line + "\n";
-    if (line == "[Palette_Bank_Table]") {
-      // 292: the apple's reds; 896 (bank 1, 384): the pop's greys. The
-      // coin's 940 is the disc's own, and a palette the disc draws keeps it.
-      for (const auto& [key, grey] : {std::pair{"0 292", false}, std::pair{"1 384", true}}) {
-        if (banksText.find("\n" + std::string(key) + " ") != std::string::npos) continue;
-        std::string row = std::string(key) + " 0";
-        for (int c = 1; c < 16; ++c) {
-          const int v = std::min(31, 8 + 4 * c);
-          row += " " + std::to_string(0x8000 | v << 10 | (grey ? v << 5 | v : 0));
-        }
-        out += row + "\n";
-      }
+    // 292: the apple's reds, unless the disc draws that palette itself.
+    if (line == "[Palette_Bank_Table]" && banks.find("\n0 292 ") == std::string::npos) {
+      std::string row = "0 292 0";
+      for (int c = 1; c < 16; ++c) row += " " + std::to_string(0x8000 | std::min(31, 8 + 4 * c) << 10);
+      out += row + "\n";
     }
   }
   return out;
@@ -433,7 +394,7 @@ std::string itemStageTables() {
 }
 
 // The run's length, and the flip of its picture: the items lie on the ground.
-constexpr size_t kItemFrames = 210, kItemShot = 140;
+constexpr size_t kItemFrames = 210, kItemShot = 148;
 
 struct StageRun {
   Kz6Run run;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include "game/data/objset.h"
-#include "tools/demodisc/items.h"
+#include "tools/demodisc/bank_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -16,8 +17,6 @@ namespace demodisc {
 namespace {
 
 constexpr int kTilesPerBank = 10;  // tile 0 stays empty: it means no tile
-constexpr int kSignBank = 21;
-constexpr int kSignAnimations = 32;
 
 bool grouped(int b) { return (b >= 21 && b <= 26) || (b >= 114 && b <= 118) || b == 121; }
 
@@ -46,30 +45,24 @@ mkdisc::Tile4 tile(int b, int k) {
   return t;
 }
 
-std::vector<uint8_t> composition(int b) {
-  // Bank 21 is drawn at double resolution: its offsets are in the 640 x 480
-  // space and its tiles 16 units wide.
-  const int16_t s = b == kSignBank ? 2 : 1;
+std::vector<uint8_t> composition() {
   using P = mkdisc::CompositionPart;
   std::vector<mkdisc::CompositionCell> cells(4);
-  cells[0].parts = {P{static_cast<int16_t>(-16 * s), static_cast<int16_t>(-32 * s), 2, 2, {1, 2, 3, 4}}};
-  cells[1].parts = {P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-16 * s), 1, 1, {5}}};
-  cells[2].parts = {P{static_cast<int16_t>(-16 * s), static_cast<int16_t>(-16 * s), 2, 1, {6, 7}}};
+  cells[0].parts = {P{-16, -32, 2, 2, {1, 2, 3, 4}}};
+  cells[1].parts = {P{-8, -16, 1, 1, {5}}};
+  cells[2].parts = {P{-16, -16, 2, 1, {6, 7}}};
   cells[3].textureFlags = 1;
-  cells[3].parts = {P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-32 * s), 1, 1, {8}},
-                    P{static_cast<int16_t>(-8 * s), static_cast<int16_t>(-16 * s), 1, 1, {9}}};
+  cells[3].parts = {P{-8, -32, 1, 1, {8}}, P{-8, -16, 1, 1, {9}}};
   return mkdisc::writeComposition(cells);
 }
 
-// The four animations every bank plays; bank 21 has its signs at 25 and 27.
+// The four animations every bank not drawn by itself plays.
 const char* const kAnimations[4] = {
     "loop 0 cell 4 0 0 0 wait 8 cell 4 1 0 0 wait 8 next",  // 0: two frames, for ever
     "cell 4 2 0 0 hold",                                    // 1: one frame held
     "cell 4 3 0 0 wait 16 end",                             // 2: one shot
     "loop 0 cell 4 0 0 0 wait 4 call 0 next",               // 3: turning about
 };
-const char* const kSignIn = "loop 0 cell 4 0 0 -8 wait 10 cell 4 0 0 -10 wait 10 next";
-const char* const kSignOut = "cell 4 1 0 0 wait 30 cell 4 1 0 -4 wait 30 end";
 
 // Palette b of constant bank 0: a ramp of one hue from dark to light.
 std::string palette(int b) {
@@ -123,33 +116,30 @@ DemoBanks makeDemoBanks() {
   std::string banks = "[Hit_Box_List]\n[Obj_Bank_Data]\n";
   std::string palettes = "[Palette_Bank_Table]\n";
   int row = 0;
-  const DemoItemBank items = makeItemBank();
+  const std::map<int, DrawnBank> drawn = {{kFaceBank, makeFaceBank()},
+                                          {kWeaponBank, makeWeaponBank()},
+                                          {kItemBank, makeItemBank()},
+                                          {kSignBank, makeSignBank()}};
   for (int b = 0; b < kObjBanks; ++b) {
+    const auto d = drawn.find(b);
     std::vector<mkdisc::Tile4> tiles;
-    for (int k = 0; k < kTilesPerBank; ++k) tiles.push_back(tile(b, k));
-    if (b == kItemBank) tiles = items.tiles;
-    textures.push_back(grouped(b) ? mkdisc::writeGroupTexture4(tiles) : mkdisc::writeBankTexture4(tiles));
-    compositions.push_back(b == kItemBank ? mkdisc::writeComposition(items.cells) : composition(b));
-    const int count = b == kSignBank ? kSignAnimations : b == kItemBank ? static_cast<int>(items.animations.size()) : 4;
-    scripts += "# bank " + std::to_string(b) + " " + Object_Set_Table[b].code + "\n";
-    for (int n = 0; n < count; ++n) {
-      std::string script = kAnimations[n % 4];
-      if (b == kSignBank && n == 25) script = kSignIn;
-      if (b == kSignBank && n == 27) script = kSignOut;
-      if (b == kItemBank) script = items.animations[static_cast<size_t>(n)];
-      scripts += script + "\n";
+    if (d != drawn.end()) {
+      tiles = d->second.tiles;
+    } else {
+      for (int k = 0; k < kTilesPerBank; ++k) tiles.push_back(tile(b, k));
     }
+    textures.push_back(grouped(b) ? mkdisc::writeGroupTexture4(tiles) : mkdisc::writeBankTexture4(tiles));
+    compositions.push_back(d != drawn.end() ? mkdisc::writeComposition(d->second.cells) : composition());
+    const int count = d != drawn.end() ? static_cast<int>(d->second.animations.size()) : 4;
+    scripts += "# bank " + std::to_string(b) + " " + Object_Set_Table[b].code + "\n";
+    for (int n = 0; n < count; ++n)
+      scripts += (d != drawn.end() ? d->second.animations[static_cast<size_t>(n)] : kAnimations[n % 4]) + "\n";
     banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
     row += count;
     palettes += palette(b) + "\n";
   }
-  for (const std::string& p : items.palettes) palettes += p + "\n";
-  // The signs' palettes (941, 944: bank 1, palettes 429 and 432).
-  for (const auto& [number, hue] : {std::pair{941, 7}, std::pair{944, 61}}) {
-    std::string p = palette(hue);
-    p.replace(0, p.find(' ', 2), "1 " + std::to_string(number - 512));
-    palettes += p + "\n";
-  }
+  for (const auto& [b, d] : drawn)
+    for (const std::string& p : d.palettes) palettes += p + "\n";
   std::string sets = "[Player_Set_Table]\n";
   // Character c's body is bank 27 + c and its first form 39 + c, as the
   // players bind them.

@@ -11,21 +11,12 @@ namespace {
 // The animation numbers the forms name in bank 3 run up to 171.
 constexpr int kAnimations = 172;
 
-// A tile from a painter giving the colour index of texel (x, y), y down.
-mkdisc::Tile4 tile(const std::function<int(double x, double y)>& paint) {
-  mkdisc::Tile4 t(mkdisc::kTile4Side * mkdisc::kTile4Side, 0);
-  for (int y = 0; y < mkdisc::kTile4Side; ++y)
-    for (int x = 0; x < mkdisc::kTile4Side; ++x)
-      t[y * mkdisc::kTile4Side + x] = static_cast<uint8_t>(paint(x + 0.5, y + 0.5));
-  return t;
-}
-
 // Palette 940's indices: 1 outline, 2-5 gold from dark to light, 6-7 red,
 // 8-10 paper. Palette 208's: 1 outline, 2-5 blue, 6-9 red, 10-13 yellow, 14
 // the sparkle.
 // A coin seen turning: an ellipse of half-width w, lit from the top left.
 mkdisc::Tile4 coin(double w) {
-  return tile([w](double x, double y) {
+  return paintTile([w](double x, double y) {
     const double dx = (x - 8) / w, dy = (y - 9) / 6.5;
     const double e = dx * dx + dy * dy;
     if (e > 1) return 0;
@@ -35,7 +26,7 @@ mkdisc::Tile4 coin(double w) {
 }
 
 mkdisc::Tile4 medal(bool shine) {
-  return tile([shine](double x, double y) {
+  return paintTile([shine](double x, double y) {
     if (y < 6 && std::abs(x - 8) < 4 - y / 3) return x < 8 ? 6 : 7;  // the ribbon
     const double dx = x - 8, dy = y - 10.5;
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -48,7 +39,7 @@ mkdisc::Tile4 medal(bool shine) {
 
 // A cut jewel in ramp base..base + 3 (dark to light).
 mkdisc::Tile4 jewel(int base, bool sparkle) {
-  return tile([base, sparkle](double x, double y) {
+  return paintTile([base, sparkle](double x, double y) {
     const double dx = std::abs(x - 8), top = 5, middle = 8, bottom = 14;
     if (y < top || y > bottom) return 0;
     const double half = y < middle ? 3 + (y - top) * 4 / (middle - top) : 7 * (bottom - y) / (bottom - middle);
@@ -61,7 +52,7 @@ mkdisc::Tile4 jewel(int base, bool sparkle) {
 }
 
 mkdisc::Tile4 letter() {
-  return tile([](double x, double y) {
+  return paintTile([](double x, double y) {
     if (x < 2 || x > 14 || y < 5 || y > 14) return 0;
     if (x < 3 || x > 13 || y < 6 || y > 13) return 1;
     if (std::abs((y - 6) - std::abs(x - 8) * 0.7) < 0.6 && y < 11) return 10;  // the flap
@@ -70,25 +61,11 @@ mkdisc::Tile4 letter() {
 }
 
 mkdisc::Tile4 star(double size) {
-  return tile([size](double x, double y) {
+  return paintTile([size](double x, double y) {
     const double dx = std::abs(x - 8), dy = std::abs(y - 10);
     if (dx * dy > size || dx + dy > 2.5 * size) return 0;
     return dx + dy < size ? 5 : 4;
   });
-}
-
-// A palette row: colour 0 clear, then the given colours (r, g, b in turn),
-// black for the rest.
-std::string paletteRow(int bank, int number, const std::vector<int>& rgb) {
-  std::string row = std::to_string(bank) + " " + std::to_string(number) + " 0x0000";
-  for (size_t i = 0; i < 15; ++i) {
-    int color = 0x8000;
-    if (3 * i + 2 < rgb.size()) color |= (rgb[3 * i] >> 3) << 10 | (rgb[3 * i + 1] >> 3) << 5 | rgb[3 * i + 2] >> 3;
-    char text[16];
-    std::snprintf(text, sizeof text, " 0x%04X", color);
-    row += text;
-  }
-  return row;
 }
 
 std::string loop(const std::vector<std::pair<int, int>>& frames, int dy = 0) {
@@ -101,8 +78,28 @@ std::string loop(const std::vector<std::pair<int, int>>& frames, int dy = 0) {
 
 }  // namespace
 
-DemoItemBank makeItemBank() {
-  DemoItemBank bank;
+mkdisc::Tile4 paintTile(const std::function<int(double x, double y)>& paint) {
+  mkdisc::Tile4 t(mkdisc::kTile4Side * mkdisc::kTile4Side, 0);
+  for (int y = 0; y < mkdisc::kTile4Side; ++y)
+    for (int x = 0; x < mkdisc::kTile4Side; ++x)
+      t[y * mkdisc::kTile4Side + x] = static_cast<uint8_t>(paint(x + 0.5, y + 0.5));
+  return t;
+}
+
+std::string paletteRow(int bank, int number, const std::vector<int>& rgb) {
+  std::string row = std::to_string(bank) + " " + std::to_string(number) + " 0x0000";
+  for (size_t i = 0; i < 15; ++i) {
+    int color = 0x8000;
+    if (3 * i + 2 < rgb.size()) color |= (rgb[3 * i] >> 3) << 10 | (rgb[3 * i + 1] >> 3) << 5 | rgb[3 * i + 2] >> 3;
+    char text[16];
+    std::snprintf(text, sizeof text, " 0x%04X", color);
+    row += text;
+  }
+  return row;
+}
+
+DrawnBank makeItemBank() {
+  DrawnBank bank;
   bank.tiles = {
       mkdisc::Tile4(256, 0), coin(6.5),       coin(4.5),      coin(2.5),       coin(1),        medal(false),
       medal(true),           jewel(2, false), jewel(2, true), jewel(6, false), jewel(6, true), jewel(10, false),

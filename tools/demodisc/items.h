@@ -3,6 +3,7 @@
 // items the test stage drops (coin, medal, three jewels, letter); every other
 // animation number the forms name plays a twinkle, so no item ends early.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,21 @@ namespace demodisc {
 
 constexpr int kItemBank = 3;
 
-struct DemoItemBank {
+// A drawn bank: its tiles, cells, animations by number and the palettes its
+// art is drawn for.
+struct DrawnBank {
   std::vector<mkdisc::Tile4> tiles;  // tile 0 empty
   std::vector<mkdisc::CompositionCell> cells;
   std::vector<std::string> animations;  // scripts by animation number
   std::vector<std::string> palettes;    // Palette_Bank_Table rows
 };
 
-DemoItemBank makeItemBank();
+DrawnBank makeItemBank();
+
+// A tile from a painter giving the colour index of texel (x, y), y down.
+mkdisc::Tile4 paintTile(const std::function<int(double x, double y)>& paint);
+// A palette row: colour 0 clear, then the given colours (r, g, b in turn),
+// black for the rest.
+std::string paletteRow(int bank, int number, const std::vector<int>& rgb);
 
 }  // namespace demodisc

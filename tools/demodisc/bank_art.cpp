@@ -1,0 +1,324 @@
+#include "tools/demodisc/bank_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tools/demodisc/glyphs.h"
+
+namespace demodisc {
+
+namespace {
+
+constexpr int kSide = mkdisc::kTile4Side;
+
+// An index picture of whole tiles, cut into a bank's tiles and cells.
+class Sheet {
+ public:
+  Sheet(int columns, int rows) : w_(columns * kSide), h_(rows * kSide), px_(static_cast<size_t>(w_ * h_), 0) {}
+  int width() const { return w_; }
+  int height() const { return h_; }
+  void put(int x, int y, int index) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<size_t>(y * w_ + x)] = static_cast<uint8_t>(index);
+  }
+  int at(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_ ? px_[static_cast<size_t>(y * w_ + x)] : 0; }
+  void paint(const std::function<int(double x, double y)>& f) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (const int i = f(x + 0.5, y + 0.5)) put(x, y, i);
+  }
+  // Text in the 5 x 7 font, each font pixel s texels, the strokes shaded top
+  // to bottom from `light` down by `fall`, with a dark rim round them.
+  void text(int x, int y, const std::string& s, int sx, int sy, int light, int fall) {
+    Sheet mask(w_ / kSide, h_ / kSide);
+    int left = x;
+    for (char ch : s) {
+      if (const Glyph* g = findGlyph(ch))
+        for (int row = 0; row < 7; ++row)
+          for (int col = 0; col < 5; ++col)
+            if (g->rows[row] & (0x10 >> col))
+              for (int v = 0; v < sy; ++v)
+                for (int u = 0; u < sx; ++u) mask.put(left + col * sx + u, y + row * sy + v, 1);
+      left += 6 * sx;
+    }
+    for (int ty = 0; ty < h_; ++ty)
+      for (int tx = 0; tx < w_; ++tx) {
+        if (mask.at(tx, ty)) {
+          put(tx, ty, std::max(2, light - fall * (ty - y) / std::max(1, 7 * sy)));
+          continue;
+        }
+        for (int d = 0; d < 4; ++d)
+          if (mask.at(tx + (d == 0) - (d == 1), ty + (d == 2) - (d == 3))) put(tx, ty, 1);
+      }
+  }
+  static int textWidth(const std::string& s, int sx) { return static_cast<int>(s.size()) * 6 * sx - sx; }
+
+  // Appends the sheet's tiles to the bank (empty ones are tile 0, repeated
+  // ones kept once) and returns one part of them at (x, y).
+  mkdisc::CompositionPart part(DrawnBank& bank, int16_t x, int16_t y) const {
+    mkdisc::CompositionPart p{x, y, static_cast<uint8_t>(w_ / kSide), static_cast<uint8_t>(h_ / kSide), {}};
+    for (int c = 0; c < w_ / kSide; ++c)
+      for (int r = 0; r < h_ / kSide; ++r) {
+        mkdisc::Tile4 t(kSide * kSide);
+        bool empty = true;
+        for (int v = 0; v < kSide; ++v)
+          for (int u = 0; u < kSide; ++u) {
+            t[static_cast<size_t>(v * kSide + u)] = static_cast<uint8_t>(at(c * kSide + u, r * kSide + v));
+            empty = empty && t[static_cast<size_t>(v * kSide + u)] == 0;
+          }
+        if (empty) {
+          p.tiles.push_back(0);
+          continue;
+        }
+        const auto found = std::find(bank.tiles.begin() + 1, bank.tiles.end(), t);
+        p.tiles.push_back(static_cast<uint16_t>(found - bank.tiles.begin()));
+        if (found == bank.tiles.end()) bank.tiles.push_back(t);
+      }
+    return p;
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> px_;
+};
+
+// Cell `n` of the bank, made of the parts given (the cells before it that no
+// one has drawn stay empty).
+void setCell(DrawnBank& bank, size_t n, std::vector<mkdisc::CompositionPart> parts, uint8_t flags = 0) {
+  if (bank.cells.size() <= n) bank.cells.resize(n + 1);
+  bank.cells[n] = {flags, std::move(parts)};
+}
+
+DrawnBank emptyBank() {
+  DrawnBank bank;
+  bank.tiles.push_back(mkdisc::Tile4(kSide * kSide, 0));
+  return bank;
+}
+
+std::string frames(const std::vector<std::pair<int, int>>& cells, bool loop) {
+  std::string s = loop ? "loop 0" : "";
+  for (const auto& [cell, wait] : cells)
+    s += (s.empty() ? "" : " ") + std::string("cell 4 ") + std::to_string(cell) + " 0 0 wait " + std::to_string(wait);
+  return s + (loop ? " next" : " end");
+}
+
+// A ramp of one colour from dark to light, as a palette row.
+std::string ramp(int bank, int number, int r, int g, int b) {
+  std::vector<int> rgb;
+  for (int i = 1; i < 16; ++i) {
+    const double t = 0.15 + 0.85 * i / 15.0, white = i > 11 ? (i - 11) / 5.0 : 0;
+    for (int c : {r, g, b}) rgb.push_back(std::min(255, static_cast<int>(c * t + (255 - c * t) * white)));
+  }
+  return paletteRow(bank, number, rgb);
+}
+
+}  // namespace
+
+// ---- bank 0: the faces of the six characters ----
+
+// Each face: a round head, the character's own hair (flat, spiky, long, a
+// headband, a side parting, a bun) and two eyes, closed in the blink. Cell c
+// is face c, cell 6 + c its blink.
+DrawnBank makeFaceBank() {
+  DrawnBank bank = emptyBank();
+  for (int c = 0; c < 6; ++c)
+    for (int blink = 0; blink < 2; ++blink) {
+      Sheet s(1, 1);
+      s.paint([c, blink](double x, double y) {
+        const double dx = x - 8, dy = y - 9;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (c == 5 && std::hypot(x - 8, y - 2.5) < 2.4) return std::hypot(x - 8, y - 2.5) > 1.6 ? 1 : 4;
+        if (d > 6.5) return 0;
+        if (d > 5.6) return 1;
+        const int hair = 3 + c % 3;
+        switch (c) {
+          case 1:
+            if (y < 5 + 2 * std::abs(std::sin(x * 1.3))) return hair;
+            break;
+          case 2:
+            if (y < 6 || ((x < 4.5 || x > 11.5) && y < 13)) return hair;
+            break;
+          case 3:
+            if (y < 5) return hair;
+            if (y < 7) return 10;  // the headband
+            break;
+          case 4:
+            if (y < 4 + x * 0.3) return hair;
+            break;
+          default:
+            if (y < 6) return hair;
+        }
+        const bool eye = blink ? std::abs(y - 9.5) < 0.5 && (std::abs(x - 6) < 1.5 || std::abs(x - 10) < 1.5)
+                               : std::abs(y - 9) < 1 && (std::abs(x - 6) < 0.8 || std::abs(x - 10) < 0.8);
+        if (eye) return 1;
+        if (y > 12 && y < 12.8 && std::abs(x - 8) < 1.6) return 8;  // the mouth
+        return dx + dy < -2 ? 14 : 12;
+      });
+      setCell(bank, static_cast<size_t>(c + 6 * blink), {s.part(bank, -8, -16)});
+    }
+  for (int c = 0; c < 6; ++c) bank.animations.push_back(frames({{c, 40}, {c + 6, 4}}, true));
+  return bank;
+}
+
+// ---- bank 2: weapon boxes, the pop and the pickup puff ----
+
+namespace {
+
+// The weapon boxes' animation numbers and the letter each box carries.
+constexpr std::pair<int, char> kBoxes[] = {
+    {0, '?'},  {3, 'H'},  {4, 'R'},  {5, 'S'},  {6, 'F'},  {7, 'L'},  {8, 'C'},  {9, 'D'},
+    {10, 'I'}, {11, 'Z'}, {12, 'E'}, {14, 'M'}, {15, 'G'}, {16, 'B'}, {17, 'T'}, {18, 'X'},
+    {21, 'A'}, {22, 'P'}, {27, 'K'}, {28, 'N'}, {29, 'W'}, {30, 'O'}, {33, 'Y'},
+};
+constexpr int kWeaponAnimations = 40;
+
+// A crate 32 pixels square: planks with a rim, the letter in a light
+// window; the glint frame adds a streak across its top left.
+Sheet crate(char letter, bool glint) {
+  Sheet s(2, 2);
+  s.paint([glint](double x, double y) {
+    if (x < 1 || x > 31 || y < 3 || y > 31) return 0;
+    if (x < 2 || x > 30 || y < 4 || y > 30) return 1;
+    if (glint && std::abs((x + y) - 18) < 1.5 && x < 16) return 15;
+    if (x < 5 || x > 27 || y < 7 || y > 27) return ((static_cast<int>(x) + static_cast<int>(y)) & 3) ? 6 : 5;
+    if (x > 8 && x < 24 && y > 10 && y < 25) return 13;  // the window
+    return static_cast<int>(y) % 5 == 0 ? 4 : 7;         // planks
+  });
+  s.text(16 - Sheet::textWidth(std::string(1, letter), 2) / 2, 11, std::string(1, letter), 2, 2, 4, 2);
+  return s;
+}
+
+// A ring of puffs of radius r, lighter towards the middle; `fade` thins it.
+Sheet puff(double r, int fade) {
+  Sheet s(2, 2);
+  s.paint([r, fade](double x, double y) {
+    const double dx = x - 16, dy = y - 16;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double a = std::atan2(dy, dx);
+    const double edge = r * (0.85 + 0.15 * std::cos(6 * a));
+    if (d > edge) return 0;
+    if (fade && ((static_cast<int>(x) ^ static_cast<int>(y)) & fade)) return 0;
+    if (d > edge - 1.5) return 3;
+    return d < edge * 0.5 ? 15 : d < edge * 0.8 ? 12 : 8;
+  });
+  return s;
+}
+
+// A burst of four sparks of length n, for the pickup.
+Sheet sparks(double n) {
+  Sheet s(2, 2);
+  s.paint([n](double x, double y) {
+    const double dx = std::abs(x - 16), dy = std::abs(y - 16);
+    const bool axis = (dx < 1.2 && dy < n) || (dy < 1.2 && dx < n);
+    const bool diagonal = std::abs(dx - dy) < 1.1 && dx < n * 0.6;
+    if (!axis && !diagonal) return 0;
+    return dx + dy < n * 0.5 ? 15 : 10;
+  });
+  return s;
+}
+
+}  // namespace
+
+DrawnBank makeWeaponBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(kWeaponAnimations, "");
+  size_t cell = 0;
+  for (const auto& [animation, letter] : kBoxes) {
+    setCell(bank, cell, {crate(letter, false).part(bank, -16, -32)});
+    setCell(bank, cell + 1, {crate(letter, true).part(bank, -16, -32)});
+    bank.animations[static_cast<size_t>(animation)] =
+        frames({{static_cast<int>(cell), 40}, {static_cast<int>(cell + 1), 6}}, true);
+    cell += 2;
+  }
+  // The pop before an item (36): a puff swelling and thinning; the puff of a
+  // taken box (2): sparks flying out.
+  const size_t pop = cell;
+  const double radii[4] = {6, 10, 13, 15};
+  for (int k = 0; k < 4; ++k) setCell(bank, pop + k, {puff(radii[k], k < 2 ? 0 : k - 1).part(bank, -16, -24)});
+  bank.animations[36] = frames({{int(pop), 3}, {int(pop) + 1, 3}, {int(pop) + 2, 3}, {int(pop) + 3, 3}}, false);
+  const size_t burst = pop + 4;
+  for (int k = 0; k < 3; ++k) setCell(bank, burst + k, {sparks(6 + 4 * k).part(bank, -16, -24)});
+  bank.animations[2] = frames({{int(burst), 3}, {int(burst) + 1, 3}, {int(burst) + 2, 3}}, false);
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = frames({{int(pop), 8}}, false);
+  // The boxes' palettes A (893-896) and their taken flash B (934-937): wood,
+  // steel, olive and the puffs' grey, and the same brightened.
+  const int colours[4][3] = {{176, 112, 56}, {120, 136, 168}, {112, 144, 64}, {200, 200, 208}};
+  for (int k = 0; k < 4; ++k) {
+    const auto& c = colours[k];
+    bank.palettes.push_back(ramp(1, 893 - 512 + k, c[0], c[1], c[2]));
+    bank.palettes.push_back(
+        ramp(1, 934 - 512 + k, std::min(255, c[0] + 80), std::min(255, c[1] + 80), std::min(255, c[2] + 80)));
+  }
+  return bank;
+}
+
+// ---- bank 21: captions, continue digits and the vehicle signs ----
+
+namespace {
+
+constexpr int kSignAnimations = 40;
+constexpr size_t kDigitCells = 197;  // 197 + d for 1-9, 207 for 0; 197 is a 0 too
+
+// Bank 21 is drawn at double resolution: a 16-texel tile is 8 game pixels,
+// offsets are in units of half a pixel.
+Sheet caption(const std::string& text) {
+  const int sx = 4, sy = 4;
+  Sheet s((Sheet::textWidth(text, sx) + 2 + kSide - 1) / kSide + 1, 3);
+  s.text((s.width() - Sheet::textWidth(text, sx)) / 2, (s.height() - 7 * sy) / 2, text, sx, sy, 15, 9);
+  return s;
+}
+
+Sheet digit(char d) {
+  Sheet s(3, 4);
+  s.text(4, 4, std::string(1, d), 8, 8, 15, 10);
+  return s;
+}
+
+// A sign over a vehicle: a board on a post with an arrow into the seat (in)
+// or out of it (out), and the word.
+Sheet sign(bool in, int bob) {
+  Sheet s(4, 5);
+  s.paint([in, bob](double x, double y) {
+    y -= bob;
+    if (x > 4 && x < 60 && y > 2 && y < 30) return (x < 6 || x > 58 || y < 4 || y > 28) ? 1 : 3;  // the board
+    if (std::abs(x - 32) < 2 && y >= 30 && y < 40) return 2;                                      // the post
+    // The arrow below the board, pointing down (in) or up (out).
+    const double ay = in ? y - 44 : 72 - y;
+    if (ay >= 0 && ay < 28 && std::abs(x - 32) < (ay < 14 ? 5 : 14 - (ay - 14))) return ay < 4 ? 1 : 11;
+    return 0;
+  });
+  s.text((s.width() - Sheet::textWidth(in ? "IN" : "OUT", 3)) / 2, 6 + bob, in ? "IN" : "OUT", 3, 3, 15, 6);
+  return s;
+}
+
+}  // namespace
+
+DrawnBank makeSignBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(kSignAnimations, "");
+  // 17: the time-over caption; 18: the continue caption, both held.
+  setCell(bank, 0, {caption("TIME OVER").part(bank, -120, -24)});
+  setCell(bank, 1, {caption("CONTINUE").part(bank, -108, -72)});
+  bank.animations[17] = "cell 4 0 0 0 hold";
+  bank.animations[18] = "cell 4 1 0 0 hold";
+  // 25: the in sign bobbing; 27: the out sign, shown a while, then gone.
+  for (int k = 0; k < 2; ++k) setCell(bank, 2 + k, {sign(true, 4 * k).part(bank, -32, -80)});
+  setCell(bank, 4, {sign(false, 0).part(bank, -32, -80)});
+  bank.animations[25] = frames({{2, 10}, {3, 10}}, true);
+  bank.animations[27] = frames({{4, 30}, {4, 30}}, false);
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = frames({{2, 16}}, false);
+  // The tall digits of the continue countdown, centred on their position.
+  for (int d = 0; d <= 10; ++d)
+    setCell(bank, kDigitCells + static_cast<size_t>(d),
+            {digit(static_cast<char>('0' + (d == 0 || d == 10 ? 0 : d))).part(bank, -24, -32)});
+  // The digits' palette (607) and the signs' (941, 944): gold, green, red.
+  bank.palettes.push_back(ramp(1, 607 - 512, 248, 200, 64));
+  bank.palettes.push_back(ramp(1, 941 - 512, 96, 200, 96));
+  bank.palettes.push_back(ramp(1, 944 - 512, 224, 80, 64));
+  return bank;
+}
+
+}  // namespace demodisc

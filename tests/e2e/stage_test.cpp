@@ -6,13 +6,19 @@
 #include <map>
 #include <sstream>
 
+#include "game/common/le.h"
+#include "game/data/bg_data.h"
+#include "game/data/collision_data.h"
 #include "game/data/progdata.h"
 #include "game/data/stage_data.h"
+#include "game/world/geo_shapes.h"
+#include "game/world/map_cell.h"
 #include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
 #include "tests/support/golden.h"
 #include "tests/support/notblank.h"
+#include "tools/disccheck/lib/disccheck.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace {
@@ -37,17 +43,24 @@ std::map<long, std::string> frameLog(const std::string& path) {
   return crcs;
 }
 
-// The demo disc's program data passes the program's own check, and its
-// stage records are the game's: kind flags, areas, close and reveal kinds,
-// event tables, start positions and music, every area on background area 0
-// with scroll script 0 and route point 0 (none in the end markers).
-TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
+// The demo disc's program data, loaded with the program's own check.
+bool loadDemoProgramData() {
   const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
   std::string text;
   for (const char* file : {"progdata.txt", "content/banks.txt", "content/screens.txt", "content/stage.txt"})
     text += readFile(source + file);
   std::string error;
-  ASSERT_TRUE(Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo")), error)) << error;
+  const bool loaded = Prog_data().load(mkdisc::writeProgData(mkdisc::parseProgData(text, "demo")), error);
+  EXPECT_TRUE(loaded) << error;
+  return loaded;
+}
+
+// The demo disc's program data passes the program's own check, and its
+// stage records are the game's: kind flags, areas, close and reveal kinds,
+// event tables, start positions and music, every area on background area 0
+// with scroll script 0 and route point 0 (none in the end markers).
+TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
+  ASSERT_TRUE(loadDemoProgramData());
   struct Record {
     int flags;
     std::vector<int> close, reveal, event, start, music;
@@ -93,6 +106,70 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
       EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
     }
   }
+  Prog_data().clear();
+}
+
+// The near layer shows the ground its collision map holds, pixel by pixel
+// over the whole layer: every pixel the map makes solid (the game's own
+// shapes, at the pixel's centre) is drawn on the layer's page, and every
+// pixel drawn where the map is not solid is a tuft of grass standing at most
+// two pixels above solid ground.
+TEST(DemoStage, TheNearLayerDrawsTheGroundItsCollisionMapHolds) {
+  ASSERT_TRUE(loadDemoProgramData());
+  constexpr int kPage = 128, kCell = 8;
+  const BgLayerMap layer = Bg_area_map(0, 2);  // the near layer, scroll layer 0
+  CollisionMap map;
+  ASSERT_TRUE(Collision_map(1, &map));
+  const int width = layer.width * kPage, height = layer.height * kPage;
+  ASSERT_EQ(map.width * 16, width);
+  ASSERT_EQ(map.height * 16, height);
+  const std::string file = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/KZ6_0101.afs");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+  ASSERT_GT(file.size(), 8u);
+  const uint32_t files = Le_u32(bytes + 4);
+  std::map<int32_t, std::vector<uint32_t>> pages;  // decoded, by page number
+  auto twiddle = [](uint32_t v) {
+    uint32_t t = 0;
+    for (int b = 0; b < 8; ++b) t |= (v >> b & 1) << (2 * b);
+    return t;
+  };
+  // Pixel (x, y) of the layer, y up from its bottom.
+  auto drawn = [&](int x, int y) {
+    const int down = height - 1 - y;
+    const int32_t page = layer.page(static_cast<uint32_t>(down / kPage + x / kPage * layer.height));
+    if (page == kBgNoPage) return false;
+    auto it = pages.find(page);
+    if (it == pages.end()) {
+      const uint32_t at = Le_u32(bytes + 8 + 8 * page);
+      if (page < 0 || static_cast<uint32_t>(page) >= files || at + 0x4800 > file.size()) return true;  // a fault below
+      it = pages.emplace(page, disccheck::vqBlockTexels(bytes + at, 2)).first;
+    }
+    const uint32_t u = 2 * static_cast<uint32_t>(x % kPage), v = 2 * static_cast<uint32_t>(down % kPage);
+    return (it->second[twiddle(v) | twiddle(u) << 1] >> 24) != 0;
+  };
+  auto solid = [&](int x, int y) {
+    if (y < 0) return true;
+    const uint32_t column = static_cast<uint32_t>(x / kCell), row = static_cast<uint32_t>((height - 1 - y) / kCell);
+    const uint32_t cell = column + map.entry(column) + row;
+    if (cell >= map.entries) return false;
+    const uint16_t shape = Map_cell_from_stored(map.entry(cell)) & 0xFF;
+    const int32_t d = Shape_ydist(shape, (x % kCell) * 0x10000 + 0x8000, (y % kCell) * 0x10000 + 0x8000, -1, false);
+    return d != kGeoNone && d < 0;
+  };
+  size_t solidPixels = 0, faults = 0;
+  std::string firstFault;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+      const bool s = solid(x, y), d = drawn(x, y);
+      solidPixels += s;
+      const char* fault = s && !d                                           ? "solid but not drawn"
+                          : d && !s && !solid(x, y - 1) && !solid(x, y - 2) ? "drawn over no ground"
+                                                                            : nullptr;
+      if (!fault) continue;
+      if (faults++ == 0) firstFault = std::string(fault) + " at " + std::to_string(x) + ", " + std::to_string(y);
+    }
+  EXPECT_EQ(faults, 0u) << firstFault;
+  EXPECT_GT(solidPixels, static_cast<size_t>(width) * 96) << "the ground is at least as high as its level part";
   Prog_data().clear();
 }
 

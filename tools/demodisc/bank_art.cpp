@@ -300,7 +300,7 @@ DrawnBank makeSignBank() {
   bank.animations.assign(kSignAnimations, "");
   // 17: the time-over caption; 18: the continue caption, both held.
   setCell(bank, 0, {caption("TIME OVER").part(bank, -120, -24)});
-  setCell(bank, 1, {caption("CONTINUE").part(bank, -108, -72)});
+  setCell(bank, 1, {caption("CONTINUE").part(bank, -108, -88)});  // above the digits
   bank.animations[17] = "cell 4 0 0 0 hold";
   bank.animations[18] = "cell 4 1 0 0 hold";
   // 25: the in sign bobbing; 27: the out sign, shown a while, then gone.

@@ -32,16 +32,10 @@ class Sheet {
   // to bottom from `light` down by `fall`, with a dark rim round them.
   void text(int x, int y, const std::string& s, int sx, int sy, int light, int fall) {
     Sheet mask(w_ / kSide, h_ / kSide);
-    int left = x;
-    for (char ch : s) {
-      if (const Glyph* g = findGlyph(ch))
-        for (int row = 0; row < 7; ++row)
-          for (int col = 0; col < 5; ++col)
-            if (g->rows[row] & (0x10 >> col))
-              for (int v = 0; v < sy; ++v)
-                for (int u = 0; u < sx; ++u) mask.put(left + col * sx + u, y + row * sy + v, 1);
-      left += 6 * sx;
-    }
+    forEachFontPixel(s, [&](int fx, int fy) {
+      for (int v = 0; v < sy; ++v)
+        for (int u = 0; u < sx; ++u) mask.put(x + fx * sx + u, y + fy * sy + v, 1);
+    });
     for (int ty = 0; ty < h_; ++ty)
       for (int tx = 0; tx < w_; ++tx) {
         if (mask.at(tx, ty)) {

@@ -2,6 +2,7 @@
 // upper case, the front-end pictures draw their captions with both tables.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace demodisc {
 
@@ -62,6 +63,17 @@ inline const Glyph* findGlyph(char code) {
   for (const Glyph& g : kLowerGlyphs)
     if (g.code == code) return &g;
   return nullptr;
+}
+
+// Calls lit(x, y) for every lit pixel of s in font pixels, each glyph six to
+// the right of the one before.
+template <class Lit>
+void forEachFontPixel(const std::string& s, Lit lit) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (const Glyph* g = findGlyph(s[i]))
+      for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 5; ++col)
+          if (g->rows[row] & (0x10 >> col)) lit(6 * static_cast<int>(i) + col, row);
 }
 
 }  // namespace demodisc

@@ -109,67 +109,111 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
   Prog_data().clear();
 }
 
+// A layer of the demo stage's area 0 as drawn on its pages and as its
+// collision map holds it, both in game pixels with y up from the layer's
+// bottom.
+class DemoLayer {
+ public:
+  static constexpr int kPage = 128, kCell = 8;
+  // Background layer `layer` (pages in `format`) over collision map `map`.
+  DemoLayer(int layer, int format, uint32_t map)
+      : layer_(Bg_area_map(0, layer)),
+        format_(format),
+        file_(readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/KZ6_0101.afs")) {
+    ok_ = Collision_map(map, &map_) && file_.size() > 8 && map_.width * 16 == width() && map_.height * 16 == height();
+  }
+  bool ok() const { return ok_; }
+  int width() const { return layer_.width * kPage; }
+  int height() const { return layer_.height * kPage; }
+
+  // The pixel is drawn (not clear) on its page; a page past the file counts
+  // as drawn, so that it shows as a fault elsewhere.
+  bool drawn(int x, int y) {
+    const int down = height() - 1 - y;
+    const int32_t page = layer_.page(static_cast<uint32_t>(down / kPage + x / kPage * layer_.height));
+    if (page == kBgNoPage) return false;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(file_.data());
+      if (page < 0 || static_cast<uint32_t>(page) >= Le_u32(bytes + 4)) return true;
+      const uint32_t at = Le_u32(bytes + 8 + 8 * static_cast<uint32_t>(page));
+      if (at + 0x4800 > file_.size()) return true;
+      it = pages_.emplace(page, disccheck::vqBlockTexels(bytes + at, format_)).first;
+    }
+    const uint32_t u = 2 * static_cast<uint32_t>(x % kPage), v = 2 * static_cast<uint32_t>(down % kPage);
+    return (it->second[twiddle(v) | twiddle(u) << 1] >> 24) != 0;
+  }
+  // The shape of the collision cell holding the pixel.
+  uint16_t shape(int x, int y) const {
+    const uint32_t column = static_cast<uint32_t>(x / kCell), row = static_cast<uint32_t>((height() - 1 - y) / kCell);
+    const uint32_t cell = column + map_.entry(column) + row;
+    return cell < map_.entries ? Map_cell_from_stored(map_.entry(cell)) & 0xFF : kShapeEmpty;
+  }
+  // The game's y-distance at the pixel's centre to its cell's surface (below
+  // it when negative), or kGeoNone.
+  int32_t ydist(int x, int y) const {
+    return Shape_ydist(shape(x, y), (x % kCell) * 0x10000 + 0x8000, (y % kCell) * 0x10000 + 0x8000, -1, false);
+  }
+
+ private:
+  static uint32_t twiddle(uint32_t v) {
+    uint32_t t = 0;
+    for (int b = 0; b < 8; ++b) t |= (v >> b & 1) << (2 * b);
+    return t;
+  }
+  BgLayerMap layer_;
+  int format_;
+  std::string file_;
+  CollisionMap map_;
+  bool ok_ = false;
+  std::map<int32_t, std::vector<uint32_t>> pages_;  // decoded, by page number
+};
+
 // The near layer shows the ground its collision map holds, pixel by pixel
 // over the whole layer: every pixel the map makes solid (the game's own
 // shapes, at the pixel's centre) is drawn on the layer's page, and every
 // pixel drawn where the map is not solid is a tuft of grass standing at most
-// two pixels above solid ground.
-TEST(DemoStage, TheNearLayerDrawsTheGroundItsCollisionMapHolds) {
+// two pixels above solid ground. The middle layer's one-way floors lie on
+// its ledges: under every floor's surface the planks are drawn, over every
+// column of the floor.
+TEST(DemoStage, TheLayersDrawTheGroundTheirCollisionMapsHold) {
   ASSERT_TRUE(loadDemoProgramData());
-  constexpr int kPage = 128, kCell = 8;
-  const BgLayerMap layer = Bg_area_map(0, 2);  // the near layer, scroll layer 0
-  CollisionMap map;
-  ASSERT_TRUE(Collision_map(1, &map));
-  const int width = layer.width * kPage, height = layer.height * kPage;
-  ASSERT_EQ(map.width * 16, width);
-  ASSERT_EQ(map.height * 16, height);
-  const std::string file = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/KZ6_0101.afs");
-  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  ASSERT_GT(file.size(), 8u);
-  const uint32_t files = Le_u32(bytes + 4);
-  std::map<int32_t, std::vector<uint32_t>> pages;  // decoded, by page number
-  auto twiddle = [](uint32_t v) {
-    uint32_t t = 0;
-    for (int b = 0; b < 8; ++b) t |= (v >> b & 1) << (2 * b);
-    return t;
-  };
-  // Pixel (x, y) of the layer, y up from its bottom.
-  auto drawn = [&](int x, int y) {
-    const int down = height - 1 - y;
-    const int32_t page = layer.page(static_cast<uint32_t>(down / kPage + x / kPage * layer.height));
-    if (page == kBgNoPage) return false;
-    auto it = pages.find(page);
-    if (it == pages.end()) {
-      const uint32_t at = Le_u32(bytes + 8 + 8 * page);
-      if (page < 0 || static_cast<uint32_t>(page) >= files || at + 0x4800 > file.size()) return true;  // a fault below
-      it = pages.emplace(page, disccheck::vqBlockTexels(bytes + at, 2)).first;
-    }
-    const uint32_t u = 2 * static_cast<uint32_t>(x % kPage), v = 2 * static_cast<uint32_t>(down % kPage);
-    return (it->second[twiddle(v) | twiddle(u) << 1] >> 24) != 0;
-  };
+  DemoLayer near(2, 2, 1);  // scroll layer 0, ARGB4444 pages, map 1
+  ASSERT_TRUE(near.ok());
   auto solid = [&](int x, int y) {
     if (y < 0) return true;
-    const uint32_t column = static_cast<uint32_t>(x / kCell), row = static_cast<uint32_t>((height - 1 - y) / kCell);
-    const uint32_t cell = column + map.entry(column) + row;
-    if (cell >= map.entries) return false;
-    const uint16_t shape = Map_cell_from_stored(map.entry(cell)) & 0xFF;
-    const int32_t d = Shape_ydist(shape, (x % kCell) * 0x10000 + 0x8000, (y % kCell) * 0x10000 + 0x8000, -1, false);
+    const int32_t d = near.ydist(x, y);
     return d != kGeoNone && d < 0;
   };
   size_t solidPixels = 0, faults = 0;
   std::string firstFault;
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y) {
-      const bool s = solid(x, y), d = drawn(x, y);
+  auto fault = [&](const char* what, int x, int y) {
+    if (faults++ == 0) firstFault = std::string(what) + " at " + std::to_string(x) + ", " + std::to_string(y);
+  };
+  for (int x = 0; x < near.width(); ++x)
+    for (int y = 0; y < near.height(); ++y) {
+      const bool s = solid(x, y), d = near.drawn(x, y);
       solidPixels += s;
-      const char* fault = s && !d                                           ? "solid but not drawn"
-                          : d && !s && !solid(x, y - 1) && !solid(x, y - 2) ? "drawn over no ground"
-                                                                            : nullptr;
-      if (!fault) continue;
-      if (faults++ == 0) firstFault = std::string(fault) + " at " + std::to_string(x) + ", " + std::to_string(y);
+      if (s && !d) fault("near: solid but not drawn", x, y);
+      if (d && !s && !solid(x, y - 1) && !solid(x, y - 2)) fault("near: drawn over no ground", x, y);
     }
+  EXPECT_GT(solidPixels, static_cast<size_t>(near.width()) * 96) << "the ground is at least as high as its level part";
+
+  DemoLayer middle(1, 0, 2);  // scroll layer 1, ARGB1555 pages, map 2
+  ASSERT_TRUE(middle.ok());
+  size_t floorColumns = 0;
+  for (int x = 0; x < middle.width(); ++x)
+    for (int y = DemoLayer::kCell - 1; y < middle.height(); y += DemoLayer::kCell) {
+      if (middle.shape(x, y) == kShapeEmpty) continue;
+      // The floor's surface, from the top row of its cell.
+      const int32_t d = middle.ydist(x, y);
+      ASSERT_NE(d, kGeoNone) << x << ", " << y;
+      const int surface = y - (d >> 16);
+      ++floorColumns;
+      if (!middle.drawn(x, surface - 1)) fault("middle: a floor over nothing drawn", x, surface);
+    }
+  EXPECT_EQ(floorColumns, 512u) << "the two ledges' floors, 256 pixels each";
   EXPECT_EQ(faults, 0u) << firstFault;
-  EXPECT_GT(solidPixels, static_cast<size_t>(width) * 96) << "the ground is at least as high as its level part";
   Prog_data().clear();
 }
 

@@ -17,6 +17,7 @@ enum Slot {
   kPopupText,
   kPchrRideStatusGet,
   kPchrRideKindOf,
+  kPchrRideKindNone,
   kDigGeoEffect,
   kDigGeoEffect2,
   kSceneResetAll,
@@ -190,6 +191,10 @@ int Pchr_ride_kind_of(const TASK* task, uint8_t* kind) {
   *kind = 0;
   if (missing(gCoreHooks.Pchr_ride_kind_of, kPchrRideKindOf, "Pchr_ride_kind_of")) return -1;
   return gCoreHooks.Pchr_ride_kind_of(task, kind);
+}
+
+uint8_t Pchr_ride_kind_none(uint8_t kind) {
+  return ask(gCoreHooks.Pchr_ride_kind_none, kPchrRideKindNone, "Pchr_ride_kind_none", uint8_t{255}, kind);
 }
 
 TaskFn DigGeoEffect() {

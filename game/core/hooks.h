@@ -42,6 +42,9 @@ struct CoreHooks {
   // Whether one of the two vehicle seats holds the task: 0 with the seat's
   // vehicle kind in *kind, else -1 with kind 0.
   int (*Pchr_ride_kind_of)(const TASK* task, uint8_t* kind) = nullptr;
+  // 255 when a status kind is no real vehicle (the soldiers charge a player
+  // who rides none), else 0.
+  uint8_t (*Pchr_ride_kind_none)(uint8_t kind) = nullptr;
   // The two dust pieces a dug cell throws (step functions of the effects).
   TaskFn DigGeoEffect = nullptr;
   TaskFn DigGeoEffect2 = nullptr;
@@ -189,6 +192,8 @@ void Player_gauge_add(int n, uint16_t value);
 TASK* Popup_text(const char* text, int n, int16_t* index);
 void Pchr_ride_status_get(int n, RIDE_STATUS* status);
 int Pchr_ride_kind_of(const TASK* task, uint8_t* kind);
+// Empty: 255, every kind is no real vehicle.
+uint8_t Pchr_ride_kind_none(uint8_t kind);
 // The step functions, or null (Task_make then makes nothing) while empty.
 TaskFn DigGeoEffect();
 TaskFn DigGeoEffect2();

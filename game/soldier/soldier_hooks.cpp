@@ -1,10 +1,22 @@
 #include "game/soldier/soldier_hooks.h"
 
+#include "game/core/anim_call.h"
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
 #include "game/soldier/soldier_death.h"
+#include "game/soldier/tk01_states.h"
+#include "game/soldier/tk01_work.h"
+#include "game/world/debug_spawn.h"
+#include "game/world/spawn.h"
 
 namespace soldier {
+
+void Tk01_face_left(TASK* task, AnimOperands& operands);
+void Tk01_rise_36(TASK* task, AnimOperands& operands);
+void Tk01_sink_36(TASK* task, AnimOperands& operands);
+void Tk01_knife_hit(TASK* task, AnimOperands& operands);
+
+SoldierWaterSlots gSoldierWater;
 
 namespace {
 
@@ -15,13 +27,44 @@ void (*gEarlierAnimCalls)() = nullptr;
 void registerAnimCalls() {
   if (gEarlierAnimCalls) gEarlierAnimCalls();
   Hei_anim_calls_register();
+  Anim_call_register(54, kOwnerSoldiers, "Tk01_face_left", 0, Tk01_face_left);
+  Anim_call_register(55, kOwnerSoldiers, "Tk01_rise_36", 0, Tk01_rise_36);
+  Anim_call_register(56, kOwnerSoldiers, "Tk01_sink_36", 0, Tk01_sink_36);
+  Anim_call_register(57, kOwnerSoldiers, "Tk01_knife_hit", 0, Tk01_knife_hit);
 }
+
+struct Kind {
+  uint16_t id;
+  int debugRow;
+  TaskFn task;
+};
+constexpr Kind kKinds[] = {
+    {0x0c, 23, Tk01_Task},  {0x0d, 24, Tk03_Task},  {0x0e, 25, Tk04_Task},  {0x0f, 26, Tk05_Task},
+    {0x10, 27, Tk44a_Task}, {0x11, 28, Tk44b_Task}, {0x12, 29, Tk44c_Task}, {0x13, 30, Tk44d_Task},
+};
+
+bool gWaterReported[3];
 
 }  // namespace
 
-// Each soldier file adds its registrations here as it lands; until then the
-// event tables' soldier ids keep logging that they are not built.
+void Water_wade_2(TASK* task) {
+  if (!Hook_missing(gSoldierWater.Water_wade_2 != nullptr, &gWaterReported[0], "Water_wade_2"))
+    gSoldierWater.Water_wade_2(task);
+}
+uint8_t Water_blast_0(TASK* task) {
+  if (Hook_missing(gSoldierWater.Water_blast_0 != nullptr, &gWaterReported[1], "Water_blast_0")) return 0;
+  return gSoldierWater.Water_blast_0(task);
+}
+uint8_t Water_blast_1(TASK* task) {
+  if (Hook_missing(gSoldierWater.Water_blast_1 != nullptr, &gWaterReported[2], "Water_blast_1")) return 0;
+  return gSoldierWater.Water_blast_1(task);
+}
+
 void Soldier_hooks_install() {
+  for (const Kind& k : kKinds) {
+    Enemy_task_register(k.id, k.task);
+    Debug_enemy_register(k.debugRow, k.task);
+  }
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;

@@ -1,5 +1,6 @@
 #include "game/world/debug_spawn.h"
 
+#include "game/common/fatal.h"
 #include "game/common/wrap.h"
 #include "game/core/input.h"
 #include "game/core/overlay.h"
@@ -305,9 +306,12 @@ bool stepsBy(uint32_t button, uint16_t held) {
   return (tester().pressed & button) || (held >= 16 && (held & 1)) || held >= 91;
 }
 
+TaskFn gRegisteredRows[kDebugEnemyRows];
+
 void spawn(const DEBUG_ENEMY_ROW& row, int index) {
-  TaskFn fn = row.task ? row.task : standIn;
-  if (!row.task && !gStandInReported[index]) {
+  const TaskFn registered = Debug_enemy_task(index);
+  TaskFn fn = registered ? registered : standIn;
+  if (!registered && !gStandInReported[index]) {
     gStandInReported[index] = true;
     logPrintf("%s not built\n", row.name);
   }
@@ -322,8 +326,8 @@ void spawn(const DEBUG_ENEMY_ROW& row, int index) {
   };
   PARAMS* work = Task_work<PARAMS>(t);
   for (int i = 0; i < 16 && row.params[i] != kDebugParamEnd; ++i) work->v[i] = row.params[i];
-  const uint16_t id = Enemy_id_of(row.task);
-  if (row.task && id < kEnemyIds) {
+  const uint16_t id = Enemy_id_of(registered);
+  if (registered && id < kEnemyIds) {
     t->objectId = static_cast<int16_t>(id);
     Enemy_set_kind(t);
   }
@@ -396,4 +400,14 @@ void RushTestTask(TASK* task) {
   w->shown = -1;
   task->step = rushTestStep;
   rushTestStep(task);
+}
+
+void Debug_enemy_register(int row, TaskFn task) {
+  if (row < 0 || row >= kDebugEnemyRows) Game_fatal("Debug_enemy_register - row %d of %d", row, kDebugEnemyRows);
+  gRegisteredRows[row] = task;
+}
+
+TaskFn Debug_enemy_task(int row) {
+  if (row < 0 || row >= kDebugEnemyRows) return nullptr;
+  return gRegisteredRows[row] ? gRegisteredRows[row] : Debug_Enemy_List[row].task;
 }

@@ -19,6 +19,10 @@ struct DEBUG_ENEMY_ROW {
 };
 // 150 rows and the end row (null name and task).
 extern const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1];
+// A row's task as its owner registers it at start-up (the list's own entry
+// until then); the spawner makes the registered one.
+void Debug_enemy_register(int row, TaskFn task);
+TaskFn Debug_enemy_task(int row);
 
 constexpr int kItemTestRows = 79;
 struct ITEM_TEST_ROW {

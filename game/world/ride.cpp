@@ -160,6 +160,10 @@ void Ride_push_stop(TASK* owner) {
 void Blast_mark(const TASK* task) {
   const int16_t sx = static_cast<int16_t>(Int16of(task->posLink->absX) - Int16of(Camera_x));
   const int16_t sy = static_cast<int16_t>(Int16of(task->posLink->absY) - Int16of(Camera_y));
+  Blast_mark_at(sx, sy);
+}
+
+void Blast_mark_at(int16_t sx, int16_t sy) {
   if (!inGrid(sx, sy)) return;
   const int c = (sx - 32) / 32, r = sy / 32;
   blastAdd(c, r, 256);

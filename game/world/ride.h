@@ -53,6 +53,8 @@ uint8_t Ride_pushed(const TASK* owner);
 void Ride_push_stop(TASK* owner);
 
 void Blast_mark(const TASK* task);
+// The same at a screen point (whole pixels, y up).
+void Blast_mark_at(int16_t sx, int16_t sy);
 uint8_t Blast_get(int16_t sx, int16_t sy);
 
 // The launch velocities (16.16) that reach the offset (x, y) pixels after n

@@ -1,0 +1,16 @@
+// The rows of Level_Table that the program's objects read through
+// Level_value, by owner. The demo disc's program data and every fixture that
+// spawns these objects carry the rows at these numbers.
+#pragma once
+#include <cstdint>
+
+enum LevelTableId : uint32_t {
+  // the common soldiers and their weapons
+  kHeiDelayLevel = 0,
+  kHeiReloadLevel = 1,
+  kHeiLookLevel = 2,
+  kHeiBombLifeLevel = 3,
+  kTk201ReloadLevel = 4,
+  kTk201RangeLevel = 5,
+  kLevelTablesKnown = 6,
+};

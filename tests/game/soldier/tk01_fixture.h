@@ -1,0 +1,141 @@
+// The soldiers' test world: the world's test world with the soldiers'
+// registrations, the demo disc's level tables, bank 25 with every animation
+// of the soldiers' states at its length (a test may give some a script of its
+// own), both players placed by the test, and a floor along row 0 (its top at
+// y 8) unless a test draws its own terrain.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "game/core/anim_call.h"
+#include "game/core/anime.h"
+#include "game/core/hooks.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/scroll.h"
+#include "game/core/stage.h"
+#include "game/data/objdata.h"
+#include "game/player/player_pad.h"
+#include "game/player/player_work.h"
+#include "game/soldier/soldier_hooks.h"
+#include "game/soldier/tk01_states.h"
+#include "game/soldier/tk01_work.h"
+#include "game/world/spawn.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/progdata_fixture.h"
+
+namespace tk01_test {
+
+using world_test::art;
+using world_test::px;
+using world_test::setLayer;
+
+inline const char* const kFloor =
+    "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## "
+    "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##";
+
+// The demo disc's Level_Table rows, as its text holds them.
+inline std::string demoLevelRows() {
+  const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");
+  const size_t from = text.find("[Level_Table]\n");
+  if (from == std::string::npos) return "";
+  const size_t start = from + 14;
+  return text.substr(start, text.find("\n[", start) + 1 - start);
+}
+
+// An animation of n script units (two pass per frame) that then ends.
+inline std::string units(int n) {
+  std::string s;
+  for (; n > 0; n -= 100) s += "wait " + std::to_string(n > 100 ? 100 : n) + " ";
+  return s + "end";
+}
+
+class Tk01Test : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Core_hooks_reset();
+    Enemy_task_table_reset();
+    World_hooks_install();
+    soldier::Soldier_hooks_install();
+    Anim_call_table_init();
+    Pal_init();
+    Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;
+    Players_in_play_mask = 0;
+    kz6test::ProgDataFixture f;
+    f.levels = demoLevelRows();
+    std::vector<std::string> s(216, "hold");
+    // The lengths the states move on by (cycles hold).
+    const std::map<int, int> lengths = {{1, 34},  {5, 17},  {6, 10},  {7, 10},  {8, 29},  {9, 40},  {10, 42}, {12, 42},
+                                        {13, 49}, {14, 12}, {15, 16}, {17, 36}, {18, 53}, {19, 84}, {20, 32}, {23, 6},
+                                        {24, 16}, {26, 44}, {28, 24}, {30, 2},  {31, 12}, {32, 24}, {33, 12}, {40, 22},
+                                        {44, 18}, {45, 20}, {46, 34}, {47, 44}, {48, 20}, {49, 20}, {64, 24}, {68, 50},
+                                        {70, 91}, {72, 16}, {73, 72}, {74, 58}, {76, 24}};
+    for (const auto& [n, length] : lengths) s[n] = units(length);
+    for (const auto& [n, text] : scripts_) s[n] = text;
+    f.scripts[kBank] = s;
+    ASSERT_EQ(f.install(), "");
+    Obj_bank_row_clear(kBank);
+    Obj_Bank_Table[kBank].textureData = kLoaded;
+    Obj_Bank_Table[kBank].animTable = Obj_anime_table(kBank);
+    for (int n = 0; n < 2; ++n) {
+      Player_Tasks[n].step = world_test::noStep;
+      Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
+    }
+    for (int n = 0; n < 2; ++n) {
+      player::Pad_override_clear(n);
+      player::Player_work(&Player_Tasks[n])->state_b1 = 1;
+    }
+    setLayer(0, art({kFloor}), 0, 0);
+  }
+  void TearDown() override {
+    Obj_bank_row_clear(kBank);
+    Prog_data().clear();
+    WorldTest::TearDown();
+  }
+
+  static void playerAt(int n, int16_t x, int16_t y) {
+    Players_in_play_mask |= static_cast<uint8_t>(1 << n);
+    Pos_init(Player_Tasks[n].posLink, &Map_frame, x, y);
+  }
+  // A soldier task at (x, y) with the seven spawn words, not yet run.
+  static TASK* spawn(TaskFn kind, int16_t x, int16_t y, std::initializer_list<int16_t> words = {1, 0, 0, -1, 0, 0, 0}) {
+    TASK* t = Task_make(&Object_Parent, kind, 0, "soldier");
+    t->objectId = soldier::kSoldierEnemyId;
+    Pos_init(t->posLink, &Map_frame, x, y);
+    int i = 0;
+    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
+    return t;
+  }
+  static soldier::TK01_WORK* w(TASK* t) { return soldier::Tk01_work(t); }
+  // One stage frame: the terrain's services, then the ring.
+  static void frame() {
+    frameStart();
+    runPass();
+  }
+
+  // Runs up to `frames` frames; the animations the soldier shows, each once
+  // per change, and whether it is still alive at the end.
+  static std::vector<uint32_t> anims(TASK* t, int frames, bool* alive = nullptr) {
+    const TaskRef ref = Task_ref(t);
+    std::vector<uint32_t> seen;
+    for (int f = 0; f < frames && Task_from(ref); ++f) {
+      frame();
+      if (!Task_from(ref)) break;
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+    }
+    if (alive) *alive = Task_from(ref) != nullptr;
+    return seen;
+  }
+  static bool has(const std::vector<uint32_t>& v, uint32_t n) { return std::find(v.begin(), v.end(), n) != v.end(); }
+
+  static constexpr uint16_t kBank = soldier::kSoldierBank;
+  static inline const uint8_t kLoaded[1] = {1};
+  std::map<int, std::string> scripts_;
+};
+
+}  // namespace tk01_test

@@ -4,6 +4,7 @@
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
 #include "game/soldier/soldier_death.h"
+#include "game/soldier/soldier_weapons.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/debug_spawn.h"
@@ -31,6 +32,7 @@ void registerAnimCalls() {
   Anim_call_register(55, kOwnerSoldiers, "Tk01_rise_36", 0, Tk01_rise_36);
   Anim_call_register(56, kOwnerSoldiers, "Tk01_sink_36", 0, Tk01_sink_36);
   Anim_call_register(57, kOwnerSoldiers, "Tk01_knife_hit", 0, Tk01_knife_hit);
+  Hei_weapon_calls_register();
 }
 
 struct Kind {

@@ -78,10 +78,19 @@ class Tk01Test : public world_test::WorldTest {
     for (const auto& [n, length] : lengths) s[n] = units(length);
     for (const auto& [n, text] : scripts_) s[n] = text;
     f.scripts[kBank] = s;
+    // The weapons' and the explosions' banks: every animation holds unless
+    // the test gives it a script.
+    for (int bank : {22, 23, 24}) {
+      std::vector<std::string> other(200, "hold");
+      for (const auto& [n, text] : otherScripts_[bank]) other[n] = text;
+      f.scripts[bank] = other;
+    }
     ASSERT_EQ(f.install(), "");
-    Obj_bank_row_clear(kBank);
-    Obj_Bank_Table[kBank].textureData = kLoaded;
-    Obj_Bank_Table[kBank].animTable = Obj_anime_table(kBank);
+    for (int bank : {22, 23, 24, int{kBank}}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+    }
     for (int n = 0; n < 2; ++n) {
       Player_Tasks[n].step = world_test::noStep;
       Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
@@ -93,7 +102,7 @@ class Tk01Test : public world_test::WorldTest {
     setLayer(0, art({kFloor}), 0, 0);
   }
   void TearDown() override {
-    Obj_bank_row_clear(kBank);
+    for (int bank : {22, 23, 24, int{kBank}}) Obj_bank_row_clear(bank);
     Prog_data().clear();
     WorldTest::TearDown();
   }
@@ -136,6 +145,7 @@ class Tk01Test : public world_test::WorldTest {
   static constexpr uint16_t kBank = soldier::kSoldierBank;
   static inline const uint8_t kLoaded[1] = {1};
   std::map<int, std::string> scripts_;
+  std::map<int, std::map<int, std::string>> otherScripts_;
 };
 
 }  // namespace tk01_test

@@ -4,6 +4,7 @@
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
 #include "game/soldier/soldier_death.h"
+#include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_weapons.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
@@ -41,8 +42,9 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x0c, 23, Tk01_Task},  {0x0d, 24, Tk03_Task},  {0x0e, 25, Tk04_Task},  {0x0f, 26, Tk05_Task},
-    {0x10, 27, Tk44a_Task}, {0x11, 28, Tk44b_Task}, {0x12, 29, Tk44c_Task}, {0x13, 30, Tk44d_Task},
+    {0x0c, 23, Tk01_Task},  {0x0d, 24, Tk03_Task},  {0x0e, 25, Tk04_Task},       {0x0f, 26, Tk05_Task},
+    {0x10, 27, Tk44a_Task}, {0x11, 28, Tk44b_Task}, {0x12, 29, Tk44c_Task},      {0x13, 30, Tk44d_Task},
+    {0x0b, 60, Tk100_Task}, {0x14, 55, Tk02_Task},  {0x15, -1, Tk02_Fixed_Task}, {0x16, 59, Tk201_Task},
 };
 
 bool gWaterReported[3];
@@ -65,7 +67,7 @@ uint8_t Water_blast_1(TASK* task) {
 void Soldier_hooks_install() {
   for (const Kind& k : kKinds) {
     Enemy_task_register(k.id, k.task);
-    Debug_enemy_register(k.debugRow, k.task);
+    if (k.debugRow >= 0) Debug_enemy_register(k.debugRow, k.task);
   }
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;

@@ -335,10 +335,10 @@ TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
     EXPECT_EQ(spawnCount(all), k + 1) << "flip " << flips[k];
     log += "spawn at progress " + std::to_string(200 * k) + ": flip " + std::to_string(flips[k]) + "\n";
   }
-  // Each spawn is logged; the stand-in of an id not built says so once.
-  const std::vector<std::string> want = {"Spawning enemy: 0xb", "Enemy_Task_Table 0xb not built",
-                                         "Spawning enemy: 0x21", "Enemy_Task_Table 0x21 not built",
-                                         "Spawning enemy: 0xb"};
+  // Each spawn is logged; the stand-in of an id not built (0x21) says so
+  // once, the walk-in soldier (0xb) is built.
+  const std::vector<std::string> want = {"Spawning enemy: 0xb", "Spawning enemy: 0x21",
+                                         "Enemy_Task_Table 0x21 not built", "Spawning enemy: 0xb"};
   EXPECT_EQ(all, want);
   for (const std::string& line : all) log += line + "\n";
   kz6test::expectGoldenText("tests/e2e", "stage0_spawns.log", log);

@@ -14,6 +14,7 @@ namespace player {
 namespace {
 
 std::FILE* gTrace = nullptr;
+std::string (*gMore)() = nullptr;
 
 std::string format(const char* f, auto... args) {
   char line[256];
@@ -48,10 +49,13 @@ std::string Player_trace_lines() {
                   static_cast<unsigned>(p.vy), t->drawFlags, t->drawFlags2, t->hitPoints, t->hitStrength,
                   t->animeLink ? t->animeLink->number : 0u, w->condition, c->state, c->lives);
   }
+  if (gMore) out += gMore();
   out += format("%u S", frame);
   for (int16_t s : Player_sounds_heard()) out += format(" %d", s);
   return out + "\n";
 }
+
+void Player_trace_more(std::string (*lines)()) { gMore = lines; }
 
 void Player_trace_pass() {
   if (gTrace) {

@@ -3,8 +3,8 @@
 // (F the root task's frame count, n 1 or 2, positions and speeds 16.16 in
 // hex, step the state whose step ran or "-", df and sf the draw flags, dmg
 // the damage type, anim the animation number, cond the condition, ctl and
-// lives the entry controller's state and lives), then "F S" and the players'
-// sound requests of the pass.
+// lives the entry controller's state and lives), the lines of Player_trace_more
+// (the soldiers'), then "F S" and the players' sound requests of the pass.
 #pragma once
 #include <string>
 
@@ -18,5 +18,8 @@ void Player_trace_close();
 void Player_trace_pass();
 // The lines of one pass as the trace writes them.
 std::string Player_trace_lines();
+// Lines another subsystem adds after the players' (null: none); each line
+// ends in a newline.
+void Player_trace_more(std::string (*lines)());
 
 }  // namespace player

@@ -3,8 +3,10 @@
 #include "game/core/anim_call.h"
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
+#include "game/player/player_trace.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/soldier_weapons.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
@@ -69,6 +71,7 @@ void Soldier_hooks_install() {
     Enemy_task_register(k.id, k.task);
     if (k.debugRow >= 0) Debug_enemy_register(k.debugRow, k.task);
   }
+  player::Player_trace_more(Soldier_trace_lines);
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;

@@ -14,6 +14,7 @@
 #include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/data/level_ids.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/effects.h"
 #include "game/world/level.h"
@@ -266,6 +267,7 @@ void Hei_weapon_calls_register() {
 }
 
 void HEI_GRENADE_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   GRENADE_WORK* w = Task_work<GRENADE_WORK>(task);
   Obj_set(task, kWeaponBank);
   for (uint16_t pal : {861, 868, 869}) Pal_set(task, pal, 0);
@@ -293,6 +295,7 @@ void HEI_GRENADE_Task(TASK* task) {
 }
 
 void HEI_MINE_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   Obj_set(task, kWeaponBank);
   priority(task, kWeaponPriority);
   task->drawFlags |= kPassThrough;
@@ -310,6 +313,7 @@ void HEI_MINE_Task(TASK* task) {
 }
 
 void HEI_BOMB_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   task->objectId = kSoldierEnemyId;
   Obj_set(task, kWeaponBank);
   Pal_set(task, kSoldierPalette, 0);
@@ -328,6 +332,7 @@ void HEI_BOMB_Task(TASK* task) {
 }
 
 void HEI_ROCKET_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   task->objectId = kSoldierEnemyId;
   Obj_set(task, kWeaponBank);
   task->drawFlags2 |= kProtected;

@@ -6,6 +6,7 @@
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/ladder.h"
@@ -264,7 +265,8 @@ void dropStep(TASK* t) {
 
 // ---- shared ----
 
-void Tk01_enter(TASK* task, uint32_t animation, int16_t speed, TaskFn step) {
+void Tk01_enter(TASK* task, uint32_t animation, int16_t speed, TaskFn step, const char* state) {
+  Soldier_state_note(task, state);
   Anime_set(task, animation, speed);
   task->step = step;
   step(task);
@@ -421,17 +423,17 @@ void Tk01_walk_out(TASK* task) {
 }
 
 namespace {
-void attack(TASK* t, uint32_t animation) {
+void attack(TASK* t, uint32_t animation, const char* state) {
   t->groundSpeed = 0;
   TK01_WORK* w = Tk01_work(t);
   w->act_wait = w->act_reload;
-  Tk01_enter(t, animation, 256, attackStep);
+  Tk01_enter(t, animation, 256, attackStep, state);
 }
 }  // namespace
 
-void Tk01_grenade(TASK* task) { attack(task, 9); }
-void Tk01_rocket(TASK* task) { attack(task, 13); }
-void Tk01_bomb(TASK* task) { attack(task, 12); }
+void Tk01_grenade(TASK* task) { attack(task, 9, __func__); }
+void Tk01_rocket(TASK* task) { attack(task, 13, __func__); }
+void Tk01_bomb(TASK* task) { attack(task, 12, __func__); }
 void Tk01_mine(TASK* task) {
   task->groundSpeed = 0;
   TK01_WORK* w = Tk01_work(task);

@@ -11,6 +11,7 @@
 #include "game/data/level_ids.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/effects.h"
@@ -214,6 +215,7 @@ void Tk201_fire(TASK* task) {
 }
 
 void T201_Tama_Entry(TASK* task) {
+  Soldier_state_note(task, __func__);
   T201_ROCKET_WORK* w = Task_work<T201_ROCKET_WORK>(task);
   Obj_set(task, 22);
   task->basePriority = 0xe0ef;
@@ -242,6 +244,7 @@ void T201_Tama_Entry(TASK* task) {
 }
 
 void T201_Tama_Smoke_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   task->objectId = 0xe6;
   Obj_set(task, 24);
   Obj_stop(task);
@@ -254,6 +257,7 @@ void T201_Tama_Smoke_Task(TASK* task) {
 }
 
 void T201_Kemuri_Task(TASK* task) {
+  Soldier_state_note(task, __func__);
   Obj_set(task, 24);
   task->basePriority = kSoldierPriority;
   task->drawPriority = static_cast<int16_t>(kSoldierPriority);
@@ -264,6 +268,7 @@ void T201_Kemuri_Task(TASK* task) {
 }
 
 void T201_Drop_Bzkr(TASK* task) {
+  Soldier_state_note(task, __func__);
   task->objectId = 0x16;
   Obj_set(task, kSoldierBank);
   task->drawFlags2 |= 0x08;  // drawn on even frames only

@@ -3,6 +3,8 @@
 // disc; and the core's vehicle-kind slot they ask.
 #include "game/core/anim_call.h"
 #include "game/data/enemy_kind.h"
+#include "game/player/player_trace.h"
+#include "game/soldier/soldier_weapons.h"
 #include "game/world/debug_spawn.h"
 #include "tests/game/soldier/tk01_fixture.h"
 
@@ -57,6 +59,29 @@ TEST_F(Tk01HooksTest, ASpawnedSoldierBindsItsBankAndStartsItsFirstState) {
   EXPECT_EQ(w(r)->actions, 0xe2);
   EXPECT_EQ(w(r)->ladder_mode, 2);
   EXPECT_EQ(w(r)->patience, 88);  // 90, counted by the set-up and the first step's frame end
+}
+
+TEST_F(Tk01HooksTest, ThePlayerTraceListsTheLiveSoldiersAndTheirProjectiles) {
+  playerAt(0, 60, 8);
+  TASK* t = spawn(Tk01_Task, 200, 8, {0, 300, 0, -1, 0, 0, 0});  // no action for a while
+  frame();
+  TASK* g = Hei_weapon_launch(t, 69);
+  frame();
+  const std::string lines = player::Player_trace_lines();
+  char want[128];
+  std::snprintf(want, sizeof want, "%u E C Tk01_advance %08X %08X %08X %08X %02X %02X 0 %02X 0\n",
+                unsigned{Frame_counter}, static_cast<unsigned>(t->posLink->absX),
+                static_cast<unsigned>(t->posLink->absY), static_cast<unsigned>(t->posLink->vx),
+                static_cast<unsigned>(t->posLink->vy), t->drawFlags, t->drawFlags2, w(t)->sense);
+  const size_t p2 = lines.find(" P 2 "), e = lines.find(want), s = lines.find(" S");
+  ASSERT_NE(e, std::string::npos) << lines << want;
+  EXPECT_LT(p2, e);  // after the players' lines, before the sounds
+  EXPECT_LT(e, s);
+  EXPECT_NE(lines.find(" HEI_GRENADE_Task "), std::string::npos) << lines;
+  // Ended tasks are no longer listed.
+  Task_kill(t);
+  Task_kill(g);
+  EXPECT_EQ(player::Player_trace_lines().find(" E "), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
 #include "game/player/player_trace.h"
+#include "game/player/player_water.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
@@ -72,6 +73,7 @@ void Soldier_hooks_install() {
     if (k.debugRow >= 0) Debug_enemy_register(k.debugRow, k.task);
   }
   player::Player_trace_more(Soldier_trace_lines);
+  gSoldierWater = SoldierWaterSlots{player::Water_wade_2, player::Water_blast_0, player::Water_blast_1};
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;

@@ -103,8 +103,8 @@ extern const ATTACK_DEF Tk01_Knife_Probe;
 extern const ATTACK_DEF Tk01_Knife;
 
 // The water splash that follows a soldier, and the water services the
-// projectiles ask; they belong to the players' water effects, reached through
-// these slots (empty: no splash, no water).
+// projectiles ask: the players' water effects, which the install puts in
+// these slots (tests may put others; empty: no splash, no water).
 struct SoldierWaterSlots {
   void (*Water_wade_2)(TASK* task) = nullptr;
   uint8_t (*Water_blast_0)(TASK* task) = nullptr;

@@ -24,7 +24,6 @@ constexpr int16_t kBehindPriority = static_cast<int16_t>(0xe0ec);
 const ATTACK_DEF kChargeProbe{{-48, -16, 48, 24}, 2, 0, 1, 0, nullptr};
 const ATTACK_DEF kStab{{-32, 4, 16, 32}, 2, 28, 1, 16, nullptr};
 
-bool airborne(const TASK* t) { return !(t->drawFlags & kOnGround); }
 int32_t twoFractions() { return Add32(Rand_get(), Rand_get()); }
 
 const TaskFn kActionTable[8] = {nullptr,   Tk01_grenade,       Tk01_rocket,        Tk01_bomb,
@@ -46,7 +45,7 @@ void kind(TASK* t, uint8_t actions) {
 // ---- steps ----
 
 void standStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_fall;
     Tk01_frame_end(t);
     return;
@@ -74,7 +73,7 @@ void standStep(TASK* t) {
 }
 
 void walkSpotStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_left_ground;
     Tk01_frame_end(t);
     return;
@@ -103,7 +102,7 @@ void walkSpotStep(TASK* t) {
 }
 
 void advanceStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_left_ground;
     Tk01_frame_end(t);
     return;
@@ -137,7 +136,7 @@ void advanceStep(TASK* t) {
 void groundThen(TASK* t, TaskFn end) {
   Obj_move_ground(t);
   if (Tk01_anime_exec(t)) t->step = end;
-  if (airborne(t)) t->step = Tk01_fall;
+  if (Tk01_airborne(t)) t->step = Tk01_fall;
   Tk01_frame_end(t);
 }
 
@@ -189,7 +188,7 @@ void walkOutStep(TASK* t) {
 
 // Grenade, rocket and bomb.
 void attackStep(TASK* t) {
-  if (airborne(t))
+  if (Tk01_airborne(t))
     Obj_move_gravity(t);
   else
     Obj_map_check(t);
@@ -203,7 +202,7 @@ void mineStep(TASK* t) {
 }
 
 void chargeStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_fall;
     Tk01_frame_end(t);
     return;
@@ -226,20 +225,20 @@ void leapStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
   if (t->posLink->vy < 0 && Hit_attack(t, &kChargeProbe) == 6) t->step = Tk01_stab;
-  if (!airborne(t)) t->step = Tk01_slash;
+  if (!Tk01_airborne(t)) t->step = Tk01_slash;
   Tk01_frame_end(t);
 }
 void stabStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
   if (Hit_attack(t, &kStab)) t->step = Tk01_after_stab;
-  if (!airborne(t)) t->step = Tk01_slash;
+  if (!Tk01_airborne(t)) t->step = Tk01_slash;
   Tk01_frame_end(t);
 }
 void afterStabStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
-  if (!airborne(t)) t->step = Tk01_slash;
+  if (!Tk01_airborne(t)) t->step = Tk01_slash;
   Tk01_frame_end(t);
 }
 void slashStep(TASK* t) {
@@ -251,13 +250,13 @@ void slashStep(TASK* t) {
 void jumpStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
-  if (!airborne(t)) t->step = Tk01_land;
+  if (!Tk01_airborne(t)) t->step = Tk01_land;
   Tk01_frame_end(t);
 }
 // Hop back and fall.
 void dropStep(TASK* t) {
   Tk01_air_drift(t);
-  if (Tk01_anime_exec(t) && !airborne(t)) t->step = Tk01_land;
+  if (Tk01_anime_exec(t) && !Tk01_airborne(t)) t->step = Tk01_land;
   Tk01_frame_end(t);
 }
 
@@ -339,7 +338,7 @@ void Tk01_Behaviour_Start(TASK* task) {
       return;
     }
   }
-  if (airborne(task))
+  if (Tk01_airborne(task))
     Tk01_fall(task);
   else if (task->groundAttr == 3)
     Tk01_stand(task);

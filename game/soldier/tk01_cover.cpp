@@ -19,11 +19,9 @@ namespace {
 constexpr HIT_BOX kAlertBox{-128, -256, 176, 512};
 constexpr int32_t kClimbSpeed = 0x15555;
 
-bool airborne(const TASK* t) { return !(t->drawFlags & kOnGround); }
-
 void dodgeStep(TASK* t) {
   Tk01_air_drift(t);
-  if (Tk01_anime_exec(t) && !airborne(t)) t->step = Tk01_duck;
+  if (Tk01_anime_exec(t) && !Tk01_airborne(t)) t->step = Tk01_duck;
   Tk01_frame_end_plain(t);
 }
 
@@ -31,7 +29,7 @@ void dodgeStep(TASK* t) {
 void duckStep(TASK* t) {
   Obj_move_ground(t);
   if (Tk01_anime_exec(t)) t->step = Tk01_cover;
-  if (airborne(t)) t->step = Tk01_cover_fall;
+  if (Tk01_airborne(t)) t->step = Tk01_cover_fall;
 }
 
 void coverChecks(TASK* t) {
@@ -45,7 +43,7 @@ void coverChecks(TASK* t) {
 }
 
 void coverStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_cover_fall;
     Tk01_frame_end_plain(t);
     return;
@@ -57,7 +55,7 @@ void coverStep(TASK* t) {
 }
 
 void crouchWalkStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_cover_fall;
     Tk01_frame_end_plain(t);
     return;
@@ -73,7 +71,7 @@ void crouchWalkStep(TASK* t) {
 void crouchedThen(TASK* t, TaskFn end, bool plain) {
   Obj_move_ground(t);
   if (Tk01_anime_exec(t)) t->step = end;
-  if (airborne(t)) t->step = Tk01_cover_fall;
+  if (Tk01_airborne(t)) t->step = Tk01_cover_fall;
   if (plain)
     Tk01_frame_end_plain(t);
   else
@@ -85,7 +83,7 @@ void riseStep(TASK* t) { crouchedThen(t, Tk01_stand, false); }
 void coverFallStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
-  if (!airborne(t)) t->step = Tk01_duck;
+  if (!Tk01_airborne(t)) t->step = Tk01_duck;
   Tk01_frame_end_plain(t);
 }
 
@@ -103,7 +101,7 @@ bool playersNoticeable() {
 }
 
 void idleStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_fall;
     Tk01_frame_end(t);
     return;
@@ -119,7 +117,7 @@ void idleStep(TASK* t) {
 }
 
 void alertStep(TASK* t) {
-  if (airborne(t))
+  if (Tk01_airborne(t))
     Obj_move_gravity(t);
   else
     Obj_map_check(t);
@@ -167,7 +165,7 @@ void climbDownStep(TASK* t) {
   const int16_t left = attach(t);
   if (Tk01_anime_exec(t)) Anime_set(t, 48, 256);
   if (left < 0) t->step = Tk01_fall;
-  if (!airborne(t)) t->step = Tk01_ladder_bottom;
+  if (!Tk01_airborne(t)) t->step = Tk01_ladder_bottom;
   Tk01_frame_end(t);
 }
 void ladderBottomStep(TASK* t) {

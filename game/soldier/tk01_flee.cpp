@@ -19,8 +19,6 @@ namespace {
 constexpr int16_t kFleeOutBox[4] = {-8, -16, 16, 80};
 constexpr int32_t kJumpSpeed = 0x8a000;
 
-bool airborne(const TASK* t) { return !(t->drawFlags & kOnGround); }
-
 void setup(TASK* t, uint8_t coin) {
   TK01_WORK* w = Tk01_work(t);
   w->ladder_mode = 2;
@@ -34,7 +32,7 @@ void setup(TASK* t, uint8_t coin) {
 }
 
 void pauseStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_flee_air;
   } else {
     Obj_map_check(t);
@@ -46,7 +44,7 @@ void pauseStep(TASK* t) {
 void fleeWall(TASK* t);
 
 void runStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_flee_air;
     Tk01_flee_frame_end(t);
     return;
@@ -78,7 +76,7 @@ void wallStep(TASK* t) {
   const int16_t g = Int16of(t->groundSpeed);
   Tk01_danger_note(t, 255, static_cast<int16_t>(Tk01_screen_x(t) + 4 * g), Tk01_screen_y(t));
   if ((((w->spot_x >> 16) - Tk01_screen_x(t)) ^ g) < 0) t->groundSpeed = Neg32(t->groundSpeed);
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_flee_air;
     Tk01_flee_frame_end(t);
     return;
@@ -104,12 +102,12 @@ void fleeWall(TASK* t) {
 void airStep(TASK* t) {
   Tk01_air_drift(t);
   Tk01_anime_exec(t);
-  if (!airborne(t)) t->step = Tk01_flee_land;
+  if (!Tk01_airborne(t)) t->step = Tk01_flee_land;
   Tk01_flee_frame_end(t);
 }
 
 void landStep(TASK* t) {
-  if (airborne(t)) {
+  if (Tk01_airborne(t)) {
     t->step = Tk01_fall;
   } else {
     Obj_move_ground(t);

@@ -64,6 +64,8 @@ constexpr uint16_t kSoldierPalette = 526;
 constexpr uint16_t kSoldierPriority = 0x8820;
 constexpr uint16_t kSoldierEnemyId = 0x0c;
 
+inline bool Tk01_airborne(const TASK* task) { return !(task->drawFlags & kOnGround); }
+
 // Screen point of the task, whole pixels.
 int16_t Tk01_screen_x(const TASK* task);
 int16_t Tk01_screen_y(const TASK* task);

@@ -1,8 +1,8 @@
 // The soldiers' test world: the world's test world with the soldiers'
-// registrations, the demo disc's level tables, bank 25 with every animation
-// of the soldiers' states at its length (a test may give some a script of its
-// own), both players placed by the test, and a floor along row 0 (its top at
-// y 8) unless a test draws its own terrain.
+// registrations, the demo disc's level tables, banks 22-25 as the soldiers'
+// bank data holds them (a test may give an animation a script of its own),
+// both players placed by the test, and a floor along row 0 (its top at y 8)
+// unless a test draws its own terrain.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/spawn.h"
+#include "tests/game/soldier/soldier_banks.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -68,20 +69,18 @@ class Tk01Test : public world_test::WorldTest {
     Players_in_play_mask = 0;
     kz6test::ProgDataFixture f;
     f.levels = demoLevelRows();
-    std::vector<std::string> s(216, "hold");
-    // The lengths the states move on by (cycles hold).
-    const std::map<int, int> lengths = {{1, 34},  {5, 17},  {6, 10},  {7, 10},  {8, 29},  {9, 40},  {10, 42}, {12, 42},
-                                        {13, 49}, {14, 12}, {15, 16}, {17, 36}, {18, 53}, {19, 84}, {20, 32}, {23, 6},
-                                        {24, 16}, {26, 44}, {28, 24}, {30, 2},  {31, 12}, {32, 24}, {33, 12}, {40, 22},
-                                        {44, 18}, {45, 20}, {46, 34}, {47, 44}, {48, 20}, {49, 20}, {64, 24}, {68, 50},
-                                        {70, 91}, {72, 16}, {73, 72}, {74, 58}, {76, 24}};
-    for (const auto& [n, length] : lengths) s[n] = units(length);
+    // Bank 25 as the soldiers' bank data holds it, with its damage boxes.
+    std::vector<std::string> s(217, "hold");
+    for (const auto& [n, text] : soldierBank25()) s[n] = text;
+    for (const std::string& row : soldierHitRows()) f.hitDefs += row + "\n";
+    for (int k = 0; k < static_cast<int>(soldierHitRows().size()); ++k) f.hitSets[kBank].push_back(k);
     for (const auto& [n, text] : scripts_) s[n] = text;
     f.scripts[kBank] = s;
     // The weapons' and the explosions' banks: every animation holds unless
     // the test gives it a script.
     for (int bank : {22, 23, 24}) {
       std::vector<std::string> other(200, "hold");
+      for (const auto& [n, text] : soldierBank(bank)) other[n] = text;
       for (const auto& [n, text] : otherScripts_[bank]) other[n] = text;
       f.scripts[bank] = other;
     }
@@ -90,6 +89,7 @@ class Tk01Test : public world_test::WorldTest {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+      Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
     }
     for (int n = 0; n < 2; ++n) {
       Player_Tasks[n].step = world_test::noStep;

@@ -1,0 +1,137 @@
+// Banks 22-25 of the soldiers as program data in mkdisc's text form: every
+// animation that carries behaviour, at its length, with its events (palette
+// and weapon calls, flips, the ladder moves, variables and damage-box sets),
+// and bank 25's nine damage-box variants. Cells are placeholders; what the
+// sprites look like is the demo content's.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tk01_test {
+
+// "wait" runs of at most 100 units.
+inline std::string waitUnits(int n) {
+  std::string s;
+  for (; n > 0; n -= 100) s += " wait " + std::to_string(n > 100 ? 100 : n);
+  return s;
+}
+// One shot: hit-box set `box` (-1 keeps it), a cell, then the run.
+inline std::string shot(int box, const std::string& run) {
+  return (box >= 0 ? "hitbox " + std::to_string(box) + " " : std::string()) + "cell 4 0 0 0" + run + " end";
+}
+inline std::string cycle(int box, int units) {
+  return (box >= 0 ? "hitbox " + std::to_string(box) + " " : std::string()) + "loop 0 cell 4 0 0 0" + waitUnits(units) +
+         " next";
+}
+
+// Bank 25's damage-box variants: Hit_Def_Table rows (key 6, side flags 2,
+// fixed damage 0, mode 0, one box).
+inline const std::vector<std::string>& soldierHitRows() {
+  static const std::vector<std::string> rows = {
+      "6 2 0 0 -24 0 48 48",  "6 2 0 0 -10 4 20 32",  "6 2 0 0 -10 0 20 24",
+      "6 2 0 0 -16 16 32 12", "6 2 0 0 -16 0 32 10",  "6 2 0 0 -10 10 20 34",
+      "6 2 0 0 -8 -10 8 10",  "6 2 0 0 -12 16 24 20", "6 2 0 0 -16 0 32 32",
+  };
+  return rows;
+}
+
+// The animations of bank 25 by number.
+inline std::map<int, std::string> soldierBank25() {
+  std::map<int, std::string> a;
+  a[0] = cycle(1, 48);
+  a[1] = shot(1, waitUnits(34));
+  a[2] = cycle(1, 42);
+  a[3] = cycle(2, 40);  // the grenadier's crouched idle
+  a[5] = "hitbox 2 cell 4 0 0 0 wait 5 hitbox 3 wait 6 hitbox 4 wait 6 end";
+  a[6] = shot(4, waitUnits(10));
+  a[7] = shot(4, waitUnits(10));
+  a[8] = "hitbox 1 cell 4 0 0 0 call 59 wait 10 call 72 wait 19 end";
+  a[9] = "hitbox 1 cell 4 0 0 0 call 60 wait 24 call 69 wait 16 end";
+  a[10] = "hitbox 4 cell 4 0 0 0 call 60 wait 24 hitbox 2 call 70 wait 4 hitbox 4 wait 14 end";
+  a[11] = "hitbox 2 cell 4 0 0 0 call 60 wait 36 call 70 wait 8 end";
+  a[12] = "hitbox 1 cell 4 0 0 0 call 62 wait 38 call 73 wait 4 end";
+  a[13] = "hitbox 1 cell 4 0 0 0 call 62 wait 22 call 74 wait 27 end";
+  a[14] = "hitbox 2 cell 4 0 0 0 wait 6 hitbox 1 wait 6 end";
+  a[15] = "hitbox 4 cell 4 0 0 0 wait 8 hitbox 2 wait 6 hitbox 1 wait 2 end";
+  a[17] = shot(1, waitUnits(36));
+  a[18] = shot(1, waitUnits(53));
+  a[19] = shot(1, waitUnits(84));
+  a[20] = shot(1, waitUnits(32));
+  a[23] = "cell 4 0 0 0 wait 4 call 0 wait 2 end";
+  a[24] = "cell 4 0 0 0 wait 4 call 0 wait 4 call 0 wait 8 end";
+  a[26] = "hitbox 1 cell 4 0 0 0 call 61 wait 44 end";
+  a[28] = shot(-1, waitUnits(24));
+  a[30] = shot(4, waitUnits(2));
+  a[31] = shot(1, waitUnits(12));
+  a[32] = "hitbox 1 pick 6 3 cell 4 0 0 0 cell 4 1 0 0 cell 4 2 0 0 wait 24 end";
+  a[33] = "hitbox 1 pick 6 3 cell 4 0 0 0 cell 4 1 0 0 cell 4 2 0 0 wait 12 end";
+  a[36] = "hitbox 1 cell 4 0 0 0 wait 60 loop 0 cell 4 1 0 0 wait 68 next";
+  a[40] = shot(1, waitUnits(22));
+  a[42] = cycle(1, 48);
+  a[44] = "hitbox 5 cell 4 0 0 0 call 54 wait 18 end";
+  a[45] = "hitbox 5 cell 4 0 0 0 call 54 wait 20 end";
+  a[46] = "cell 4 0 0 0 call 54 call 55 set32 8 -1 set8 9 0 wait 28 hitbox 1 wait 6 end";
+  a[47] = "hitbox 5 cell 4 0 0 0 call 54 wait 12 set8 9 0 wait 30 call 56 wait 2 end";
+  a[48] = shot(5, waitUnits(20));
+  a[49] = shot(1, waitUnits(20));
+  a[52] = "hitbox 1 cell 4 0 0 0 call 60 wait 52 call 71 wait 28 end";
+  a[64] = cycle(1, 24);
+  a[65] = "hitbox 1 cell 4 0 0 0 wait 32 loop 0 wait 4 next";
+  a[67] = "hitbox 1 cell 4 0 0 0 wait 4 loop 0 wait 4 next";
+  a[68] = "hitbox 1 cell 4 0 0 0 wait 12 call 57 wait 38 end";
+  a[70] = "hitbox 1 cell 4 0 0 0 wait 36 call 57 wait 55 end";
+  a[72] = "hitbox 4 cell 4 0 0 0 wait 8 call 0 wait 8 end";
+  a[73] = shot(2, waitUnits(72));
+  a[74] = shot(1, waitUnits(58));
+  a[75] = "hitbox 1 cell 4 0 0 0 wait 24 loop 0 wait 36 next";
+  a[76] = "hitbox 1 cell 4 0 0 0 call 0 wait 24 end";
+  // The later soldiers: frames are two units.
+  a[190] = cycle(-1, 88);
+  a[191] = "cell 4 0 0 0 wait 44 call 0 wait 44 end";
+  a[192] = shot(-1, waitUnits(220));  // the fire routine runs from the state at frame 86
+  a[193] = cycle(-1, 64);
+  a[196] = cycle(1, 24);
+  a[198] = cycle(2, 24);
+  a[200] = "loop 0 branch 1 1 206 cell 4 0 0 0 wait 24 next";
+  a[201] = "cell 4 0 0 0 wait 8 switch 2 4 0 202 1 203 2 204 3 205";
+  a[202] = "call 69 wait 24 end";
+  a[203] = "call 74 wait 24 end";
+  a[204] = "call 73 wait 24 end";
+  a[205] = "call 72 set8 1 255 wait 24 end";
+  a[206] = cycle(2, 24);  // the crouched stand
+  a[208] = "cell 4 0 0 0 wait 16 call 57 wait 24 end";
+  a[209] = "cell 4 0 0 0 wait 8 call 0 wait 8 end";
+  a[212] = cycle(1, 40);
+  a[213] = "hitbox 1 cell 4 0 0 0 call 60 wait 36 call 69 wait 30 end";
+  a[214] = shot(1, waitUnits(12));
+  a[215] = shot(1, waitUnits(12));
+  a[216] = cycle(2, 24);
+  return a;
+}
+
+// Banks 22-24: the projectiles, the explosions they leave and the smoke.
+inline std::map<int, std::string> soldierBank(int bank) {
+  std::map<int, std::string> a;
+  if (bank == 22) {
+    a[76] = "loop 0 pick 11 3 cell 4 0 0 0 cell 4 1 0 0 cell 4 2 0 0 wait 4 next";
+    a[78] =
+        "loop 0 pick 10 8 cell 4 0 0 0 cell 4 1 0 0 cell 4 2 0 0 cell 4 3 0 0 cell 4 0 0 0 cell 4 1 0 0 "
+        "cell 4 2 0 0 cell 4 3 0 0 wait 2 next";
+    a[79] = cycle(-1, 8);
+    a[80] = cycle(-1, 8);
+    a[81] = shot(-1, waitUnits(2));
+    a[82] = shot(-1, waitUnits(20));
+    a[85] = "loop 0 cell 4 0 0 0 wait 2 next";
+  } else if (bank == 23) {
+    a[20] = shot(-1, waitUnits(40));
+    a[29] = shot(-1, waitUnits(40));
+    a[41] = shot(-1, waitUnits(30));
+  } else if (bank == 24) {
+    a[177] = shot(-1, waitUnits(20));
+    a[178] = shot(-1, waitUnits(20));
+  }
+  return a;
+}
+
+}  // namespace tk01_test

@@ -23,7 +23,6 @@ namespace soldier {
 namespace {
 
 constexpr int16_t kOutBox[4] = {-48, -16, 96, 48};
-bool gStyleLogged = false;
 
 TK100_WORK* work(TASK* t) { return Task_work<TK100_WORK>(t); }
 
@@ -201,11 +200,9 @@ void Tk100_Task(TASK* task) {
   TK100_WORK* w = work(task);
   Obj_set(task, kSoldierBank);
   if (w->style > 3) {
-    // No animation or speed of its own: it walks as style 0.
-    if (!gStyleLogged) {
-      gStyleLogged = true;
-      logPrintf("Tk100_Task: id 0x%x walk style %d walks as style 0\n", task->objectId, w->style);
-    }
+    // No animation or speed of its own: it walks as style 0, said once at
+    // its set-up.
+    logPrintf("Tk100_Task: id 0x%x walk style %d walks as style 0\n", task->objectId, w->style);
     Obj_drop_ground(task);
     w->style = 0;
   }

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "game/common/wrap.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/world/hits.h"
 #include "game/world/ladder.h"
 #include "game/world/ride.h"
 #include "tests/game/soldier/tk01_fixture.h"
+#include "tests/support/golden.h"
 
 namespace tk01_test {
 namespace {
@@ -277,6 +279,24 @@ TEST_F(Tk01StatesTest, ALadderIsClimbedAt0x15555AndLeftWithAHopToTheLeft) {
   EXPECT_TRUE(has(seen, 46));
   EXPECT_TRUE(has(seen, 5));  // the hop off the top
   EXPECT_EQ(climbVy, 0x15555);
+}
+
+// The climb as the trace shows it, frame by frame: the start, the climb at
+// 0x15555 a frame, the top with its 36 px lift, the hop off to the left, the
+// duck and the cover.
+TEST_F(Tk01StatesTest, ALadderClimbMatchesItsGoldenTrace) {
+  TASK* carrier = Task_make(&Object_Parent, world_test::noStep, 0, "carrier");
+  Pos_init(carrier->posLink, &Map_frame, 200, 8);
+  Ladder_make(carrier, 0, 0, 64);
+  frame();
+  Rand_init(0);  // the same table whatever ran before
+  spawn(Tk01_Task, 200, 8, {1, 300, 0, -1, 8, 0, 0});
+  std::string trace;
+  for (int f = 0; f < 90; ++f) {
+    frame();
+    trace += soldier::Soldier_trace_lines();
+  }
+  kz6test::expectGoldenText("tests/game/soldier", "ladder_climb.txt", trace);
 }
 
 TEST_F(Tk01StatesTest, ASoldierThatLosesItsLadderFalls) {

@@ -205,6 +205,45 @@ TEST_F(Tk01StatesTest, CoverHoldsUntilItsTimerRunsOut) {
   EXPECT_EQ(risen, 6);
 }
 
+TEST_F(Tk01StatesTest, TheCoverChecksThrowRiseOrFlee) {
+  struct Case {
+    const char* name;
+    uint8_t actions;
+    uint16_t wait, patience;
+    std::vector<uint32_t> want;  // the animations after the cover's
+  };
+  const Case cases[] = {
+      {"a grenade: the crouched throw", 0x02, 0, 500, {10, 30}},
+      {"another action: rise to stand", 0x10, 0, 500, {15, 2}},
+      {"no patience left: rise and flee", 0x00, 300, 0, {15, 42}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Players_in_play_mask = 0;
+    playerAt(0, 20, 8);  // in front, far
+    TASK* t = spawn(Tk01_Task, 196, 8, {0, 300, 0, -1, 7, 0, 0});
+    frame();
+    w(t)->spot_x = px(196);
+    w(t)->spot_v = 0;
+    w(t)->actions = c.actions;
+    w(t)->act_wait = c.wait;
+    w(t)->patience = c.patience;
+    w(t)->coin = 0xff;
+    t->step = Tk01_cover;
+    w(t)->cover_timer = 50;
+    std::vector<uint32_t> seen;
+    for (int f = 0; f < 40; ++f) {
+      frame();
+      w(t)->coin = 0xff;  // the flee run's animation: 42
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+    }
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 30u);
+    EXPECT_EQ(std::vector<uint32_t>(seen.begin() + 1, seen.begin() + 3), c.want);
+    Task_kill(t);
+  }
+}
+
 TEST_F(Tk01StatesTest, AnIdleSoldierIgnoresOverriddenPlayersAndWakesOnAMark) {
   playerAt(0, 150, 8);  // inside the alert box of a soldier at 200 facing left
   struct Case {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/common/result_frames.h"
 #include "game/core/anime.h"
 #include "game/core/background.h"
 #include "game/core/game_work.h"
@@ -477,7 +478,7 @@ void clearCounted(TASK* task) {
   Debug_pause_allow();
   TASK* bonus = Task_make(task, hook::STAGE_BONUS_TASK(), 0, "STAGE_BONUS_TASK");
   bonus->work[0] = work()->stage;
-  task->message[0] = bonus == &DummyTask ? 255 : 0;
+  Child_wait_start(bonus, &DummyTask, &task->message[0]);
   go(task, bonusWait);
 }
 

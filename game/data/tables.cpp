@@ -2,7 +2,8 @@
 // order (a table whose rows point into another comes after it). Ids are
 // unique; the next free one is 9 (0x30-0x32 are taken; the stage tables take
 // 20-32, the text layer's and the sound requests' 0x40-0x43, the screens'
-// 0x50-0x51, the demo players' 0x52, the player motions' 0x60-0x61).
+// 0x50-0x51 and 0x58-0x59, the demo players' 0x52, the player motions' 0x60-0x61).
+#include "game/data/banner_data.h"
 #include "game/data/bg_data.h"
 #include "game/data/collision_data.h"
 #include "game/data/demo_data.h"
@@ -39,6 +40,7 @@ const TableDef* const kTables[] = {
     &kMotionScriptTable,
     &kMenuSpriteTable,
     &kTitleTexTable,
+    &kBannerLetterTable,
     // The stages: maps and scripts first, the stage records last.
     &kCollisionMapTable,
     &kLayerScriptTable,

@@ -4,6 +4,7 @@
 
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
+#include "game/screen/banner.h"
 #include "game/screen/charsel.h"
 #include "game/screen/later.h"
 #include "game/screen/logos.h"
@@ -12,6 +13,7 @@
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
+#include "game/world/spawn.h"
 
 void Screen_hooks_install() {
   gCoreHooks.Scene_exec = Scene_exec;
@@ -30,6 +32,8 @@ void Screen_hooks_install() {
   gCoreHooks.Ranking_player_register = [](int n) { Ranking_register(&Player_results[n & 1]); };
   gCoreHooks.Pick_choice = [](int n) -> uint8_t { return n == 0 || n == 1 ? Pick_choice[n] : 0; };
   gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
+  gCoreHooks.Mission_Complete_Task = Mission_Complete_Task;
+  Enemy_task_register(kBannerStartEnemyId, Mission_Start_Task);
   // No part of the game turns the front-end sprites off.
   Menu_sprite_switch = 1;
 }

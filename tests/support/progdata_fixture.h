@@ -30,6 +30,15 @@ inline std::string menuTablesText() {
   return t;
 }
 
+// The banners' letter lists, one letter (the mission digit at the centre)
+// per row.
+inline std::string bannerTablesText() {
+  std::string t = "[Banner_Letter_Table]\n";
+  for (int row = 0; row < 5; ++row) t += "complete " + std::to_string(row) + " * 0 160 128\n";
+  for (int row = 0; row < 6; ++row) t += "start " + std::to_string(row) + " * 0 160 128\n";
+  return t;
+}
+
 struct ProgDataFixture {
   // Rows of Geo_Map_Table ("x0 y0 width height high {cells}") and of
   // Level_Table (a table's values), one a line.
@@ -51,6 +60,8 @@ struct ProgDataFixture {
   std::string motionScripts;
   // The screens' tables.
   std::string screens = menuTablesText();
+  // The result screens' tables.
+  std::string results = bannerTablesText();
   // Rows of Fix_Char_Table and Fix_Kanji_Table (the kanji table's end row
   // last).
   std::vector<std::string> charModes = {"\"H\" 0x800", "\"K\" 0xD00", "\"h\" 0x300", "\"k\" 0x300"};
@@ -123,7 +134,7 @@ struct ProgDataFixture {
     for (const std::string& r : remaps) t += r + "\n";
     t += "[Demo_Player_Table]\n" + demoPlayers;
     t += "[Motion_Row_Table]\n" + motionRows + "[Player_Motion_Map]\n" + motionMaps;
-    return t + screens + stageTablesText(stages) + tail;
+    return t + screens + results + stageTablesText(stages) + tail;
   }
 
   std::vector<uint8_t> bytes() const { return mkdisc::writeProgData(mkdisc::parseProgData(text(), "fixture.txt")); }

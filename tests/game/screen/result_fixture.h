@@ -1,6 +1,6 @@
 // What the in-game result screens' tests share: a fresh task world with the
-// core's hooks emptied, the palettes and bank 21 ready, and passes of the
-// ring.
+// core's hooks emptied, the palettes and bank 21 ready, the program data with
+// the banners' letter lists a test gives, and passes of the ring.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "game/core/shared.h"
 #include "game/core/task.h"
 #include "tests/game/core/core_fixture.h"
+#include "tests/support/progdata_fixture.h"
 
 namespace result_test {
 
@@ -29,12 +30,26 @@ class ResultTest : public core_test::CoreTest {
     Play_phase = 2;
     Scene_kind = 99;
     Camera_x = Camera_y = 0;
+    install();
   }
   void TearDown() override {
     Obj_bank_row_clear(21);
+    Prog_data().clear();
     Play_phase = 0;
     Scene_kind = 0;
     CoreTest::TearDown();
+  }
+  // The program data with these result tables (the fixture's by default).
+  static void install(const std::string& results = kz6test::bannerTablesText()) {
+    kz6test::ProgDataFixture f;
+    f.results = results;
+    ASSERT_EQ(f.install(), "");
+  }
+  // A fresh ring, as the core fixture's set-up leaves it.
+  static void freshRing() {
+    Task_init();
+    Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
   }
   // Takes every free record but `keep`.
   static void fillPool(int keep = 0) {

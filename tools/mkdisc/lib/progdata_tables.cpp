@@ -17,6 +17,7 @@ extern const ProgTableWriter kEnemyKindWriter;
 extern const ProgTableWriter kMotionScriptWriter;
 extern const ProgTableWriter kMenuSpriteWriter;
 extern const ProgTableWriter kTitleTexWriter;
+extern const ProgTableWriter kBannerLetterWriter;
 extern const ProgTableWriter kFixCharWriter;
 extern const ProgTableWriter kFixKanjiWriter;
 extern const ProgTableWriter kSeWriter;
@@ -37,7 +38,7 @@ const ProgTableWriter* const kWriters[] = {
     &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,
     &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter,
     &kStageWriter,        &kFixCharWriter,    &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,
-    &kDemoPlayerWriter,   &kMotionRowWriter,  &kPlayerMotionMapWriter,
+    &kDemoPlayerWriter,   &kMotionRowWriter,  &kPlayerMotionMapWriter, &kBannerLetterWriter,
 };
 
 }  // namespace

@@ -27,3 +27,6 @@ const bool kCellsBlank = [] {
   return true;
 }();
 }  // namespace
+
+uint16_t Horyo_count[2] = {};
+uint8_t Horyo_special[kSpecialPrisoners][2] = {};

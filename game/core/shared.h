@@ -19,6 +19,14 @@ extern uint8_t Area_started;
 // Set while the stage-start panel shows.
 extern uint8_t Stage_panel_flag;
 
+// ---- written by the prisoners ----
+// Per player, the prisoners rescued in this stage (at most 99; the stage
+// result counts them down to 0), and per special prisoner kind 0-4 and
+// player a flag, non-zero once the player rescued that kind.
+constexpr int kSpecialPrisoners = 5;
+extern uint16_t Horyo_count[2];
+extern uint8_t Horyo_special[kSpecialPrisoners][2];
+
 // ---- written by the camera ----
 // The map position of the view's left and bottom edges (16.16), and the
 // screen shake in force this frame (-8..8 pixels).

@@ -17,6 +17,7 @@
 #include "game/data/motion_data.h"
 #include "game/data/objdata.h"
 #include "game/data/player_motion.h"
+#include "game/data/prisoner_names.h"
 #include "game/data/progdata.h"
 #include "game/data/route_data.h"
 #include "game/data/route_point_data.h"
@@ -41,6 +42,7 @@ const TableDef* const kTables[] = {
     &kMenuSpriteTable,
     &kTitleTexTable,
     &kBannerLetterTable,
+    &kPrisonerNameTable,
     // The stages: maps and scripts first, the stage records last.
     &kCollisionMapTable,
     &kLayerScriptTable,

@@ -13,6 +13,7 @@
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
+#include "game/screen/stage_bonus.h"
 #include "game/world/spawn.h"
 
 void Screen_hooks_install() {
@@ -33,6 +34,7 @@ void Screen_hooks_install() {
   gCoreHooks.Pick_choice = [](int n) -> uint8_t { return n == 0 || n == 1 ? Pick_choice[n] : 0; };
   gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
   gCoreHooks.Mission_Complete_Task = Mission_Complete_Task;
+  gCoreHooks.STAGE_BONUS_TASK = STAGE_BONUS_TASK;
   Enemy_task_register(kBannerStartEnemyId, Mission_Start_Task);
   // No part of the game turns the front-end sprites off.
   Menu_sprite_switch = 1;

@@ -39,6 +39,25 @@ inline std::string bannerTablesText() {
   return t;
 }
 
+// The stage result's texts: "N00" ... with titles i mod 23, "T00" ...,
+// "W00" ..., "MP00" ..., "S0" ... for the special prisoners, "HEAD".
+inline std::string prisonerTablesText() {
+  static const char* const kLists[] = {
+      "name_en",         "name_ja",          "title_en",        "title_ja",         "word",      "code",
+      "special_name_en", "special_title_en", "special_name_ja", "special_title_ja", "heading_ja"};
+  static const int kCounts[] = {77, 77, 23, 23, 20, 20, 5, 5, 5, 5, 1};
+  static const char* const kStems[] = {"N", "J", "T", "U", "W", "MP", "S", "ST", "SJ", "SU", "HEAD"};
+  std::string t = "[Prisoner_Name_Table]\n";
+  for (int l = 0; l < 11; ++l)
+    for (int i = 0; i < kCounts[l]; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      const int title = l < 2 ? i % 23 : 0;
+      t += std::string(kLists[l]) + " " + std::to_string(i) + " " + std::to_string(title) + " \"" + kStems[l] +
+           (l == 10 ? "" : n) + "\"\n";
+    }
+  return t;
+}
+
 struct ProgDataFixture {
   // Rows of Geo_Map_Table ("x0 y0 width height high {cells}") and of
   // Level_Table (a table's values), one a line.
@@ -61,7 +80,7 @@ struct ProgDataFixture {
   // The screens' tables.
   std::string screens = menuTablesText();
   // The result screens' tables.
-  std::string results = bannerTablesText();
+  std::string results = bannerTablesText() + prisonerTablesText();
   // Rows of Fix_Char_Table and Fix_Kanji_Table (the kanji table's end row
   // last).
   std::vector<std::string> charModes = {"\"H\" 0x800", "\"K\" 0xD00", "\"h\" 0x300", "\"k\" 0x300"};

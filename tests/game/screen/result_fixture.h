@@ -40,9 +40,10 @@ class ResultTest : public core_test::CoreTest {
     CoreTest::TearDown();
   }
   // The program data with these result tables (the fixture's by default).
-  static void install(const std::string& results = kz6test::bannerTablesText()) {
+  static void install(const std::string& banners = kz6test::bannerTablesText(),
+                      const std::string& names = kz6test::prisonerTablesText()) {
     kz6test::ProgDataFixture f;
-    f.results = results;
+    f.results = banners + names;
     ASSERT_EQ(f.install(), "");
   }
   // A fresh ring, as the core fixture's set-up leaves it.

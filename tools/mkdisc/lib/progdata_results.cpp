@@ -1,10 +1,13 @@
 // The in-game result screens' tables. Banner_Letter_Table: a row is one
 // letter, BANNER ROW LETTER LINE X Y, BANNER the word complete or start,
 // LETTER a capital of the banners, '*' for the mission digit, '!' for the
-// closing mark, or a cell number.
+// closing mark, or a cell number. Prisoner_Name_Table: a row is one text,
+// LIST INDEX TITLE "TEXT", LIST a word below, TITLE an ordinary name's rank
+// title (0 for the other lists).
 #include <cctype>
 
 #include "game/data/banner_data.h"
+#include "game/data/prisoner_names.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace mkdisc {
@@ -32,8 +35,28 @@ void letterRow(RowReader& in, TableOut& out) {
   out.put16(0);
 }
 
+const char* const kListWords[kPrisonerLists] = {
+    "name_en",         "name_ja",          "title_en",        "title_ja",         "word",      "code",
+    "special_name_en", "special_title_en", "special_name_ja", "special_title_ja", "heading_ja"};
+
+void nameRow(RowReader& in, TableOut& out) {
+  const std::string list = in.word();
+  uint8_t id = kPrisonerLists;
+  for (uint8_t i = 0; i < kPrisonerLists; ++i)
+    if (list == kListWords[i]) id = i;
+  if (id == kPrisonerLists) in.fail("no prisoner list is named '" + list + "'");
+  out.put8(id);
+  out.put8(in.u8());
+  out.put8(in.u8());
+  out.put8(0);
+  const std::string text = in.text();
+  out.put32(out.blobAdd(std::vector<uint8_t>(text.begin(), text.end())));
+  out.put32(static_cast<uint32_t>(text.size()));
+}
+
 }  // namespace
 
+extern const ProgTableWriter kPrisonerNameWriter{&kPrisonerNameTable, nameRow};
 extern const ProgTableWriter kBannerLetterWriter{&kBannerLetterTable, letterRow};
 
 }  // namespace mkdisc

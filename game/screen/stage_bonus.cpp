@@ -405,6 +405,19 @@ uint32_t Vehicle_bonus(uint8_t kind) {
   }
 }
 
+VEHICLE_PICTURE Vehicle_picture(uint8_t kind) {
+  VEHICLE_PICTURE p{353, 0};
+  if (kind == 1) p = {5370, 31};
+  if (kind == 4) p = {5371, 32};
+  if (kind == 17) p = {5371, 33};
+  if (kind == 3) p.palette = 355;
+  if (kind >= 6 && kind <= 11) p.palette = static_cast<uint16_t>(2648 + kind - 6);
+  if (kind >= 21 && kind <= 25) p.palette = 5372;
+  if (kind == 21) p.animation = 33;
+  if (kind == 22) p.animation = 34;
+  return p;
+}
+
 uint8_t Bonus_name_width(const char* text) {
   uint8_t n = 0;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
@@ -445,9 +458,15 @@ void HORYO_FLY_TASK(TASK* task) {
 }
 
 void MINI_TANK_TASK(TASK* task) {
+  const BONUS_WINDOW_WORK* w = window(task->parent);
+  const VEHICLE_PICTURE picture = Vehicle_picture(w->vehicle);
   Obj_set(task, 21);
   Pal_set(task, 512, 0);
-  Obj_pos_init(task, nullptr, window(task->parent)->player ? 184 : 48, 116);
+  Pal_set(task, picture.palette, 0);
+  if (w->vehicle == 1 && (Scroll_flags() & 0x200)) Pal_set(task, 2170, 0);
+  task->palSlot = task->slotList[0];
+  if (picture.animation) Anime_set(task, picture.animation, 256);
+  Obj_pos_init(task, nullptr, w->player ? 184 : 48, 116);
   task->zoomByteX = task->zoomByteY = 255;
   task->step = miniTank;
   miniTank(task);

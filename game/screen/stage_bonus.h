@@ -62,6 +62,13 @@ void MINI_TANK_TASK(TASK* task);
 
 // The bonus of a vehicle kind (BCD), 0 for none.
 uint32_t Vehicle_bonus(uint8_t kind);
+// The small picture of the vehicle a player brought: its palette and its
+// animation of bank 21 (0 none).
+struct VEHICLE_PICTURE {
+  uint16_t palette;
+  uint16_t animation;
+};
+VEHICLE_PICTURE Vehicle_picture(uint8_t kind);
 // The cells a name takes: its characters less the escape 64 with its byte
 // and the marks 0xDE and 0xDF.
 uint8_t Bonus_name_width(const char* text);

@@ -208,6 +208,21 @@ TEST(BonusNames, WidthsLeaveOutEscapesAndMarks) {
   EXPECT_EQ(Vehicle_bonus(25), 0x300000u);
 }
 
+TEST(BonusNames, EachVehicleKindHasItsPicture) {
+  struct Case {
+    uint8_t kind;
+    uint16_t palette, animation;
+  } const cases[] = {
+      {1, 5370, 31},  {4, 5371, 32},  {17, 5371, 33}, {3, 355, 0}, {6, 2648, 0}, {11, 2653, 0},
+      {21, 5372, 33}, {22, 5372, 34}, {25, 5372, 0},  {2, 353, 0}, {12, 353, 0},
+  };
+  for (const Case& c : cases) {
+    const VEHICLE_PICTURE p = Vehicle_picture(c.kind);
+    EXPECT_EQ(p.palette, c.palette) << int(c.kind);
+    EXPECT_EQ(p.animation, c.animation) << int(c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace result_test
 

@@ -1,7 +1,11 @@
 // The mission banners and their letters.
 #include "game/screen/banner.h"
 
+#include "game/core/hooks.h"
 #include "game/data/banner_data.h"
+#include "game/screen/screen_hooks.h"
+#include "game/screen/stage_bonus.h"
+#include "game/world/spawn.h"
 #include "tests/game/screen/result_fixture.h"
 
 namespace result_test {
@@ -186,6 +190,27 @@ TEST(BannerLetterTable, TheLoadRefusesListsTheBannersCannotSpell) {
   missing.results = "[Banner_Letter_Table]\ncomplete 0 * 0 160 128\n" + kz6test::prisonerTablesText();
   EXPECT_NE(missing.install().find("row 1 of the complete banner has no letters"), std::string::npos);
   Prog_data().clear();
+}
+
+}  // namespace
+}  // namespace result_test
+
+namespace result_test {
+namespace {
+
+TEST_F(ResultTest, TheScreensFillTheBannerAndResultSlotsAndEnemyIdD8) {
+  EXPECT_EQ(hook::Mission_Complete_Task(), nullptr);
+  Screen_hooks_install();
+  EXPECT_EQ(hook::Mission_Complete_Task(), &Mission_Complete_Task);
+  EXPECT_EQ(hook::STAGE_BONUS_TASK(), &STAGE_BONUS_TASK);
+  EXPECT_EQ(Enemy_task_of(kBannerStartEnemyId), &Mission_Start_Task);
+
+  // The spawn script's banner: row + 1 in the first work word.
+  TASK* t = Task_make_child(&Object_Parent, Enemy_task_of(kBannerStartEnemyId), 0, "*(eidP + eid)");
+  *Task_work<uint16_t>(t) = 1;
+  runPass();
+  EXPECT_EQ(childrenOf(t).size(), 1u) << "the start banner's first letter";
+  Core_hooks_reset();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void drawList(const BONUS_WINDOW_WORK* w) {
     const BONUS_LINE& l = w->line[slot];
     const std::string name = Prisoner_text(l.nameList, l.name), title = Prisoner_text(l.titleList, l.title);
     const int row = 19 + k, width = w->widths[slot];
-    Fix_fill(windowAt(w, 4, row), kFixEmpty, 15, 1);
+    Fix_fill(windowAt(w, 4, row), kFixBlack, 15, 1);
     if (w->english) {
       print(title.c_str(), windowAt(w, 4, row), 0x6b);
       print(name.c_str(), windowAt(w, 8, row), 0x68);
@@ -253,7 +253,7 @@ void windowTally(TASK* task) {
   if (w->timer > 0) return;
   // Both windows finish together, once neither player has prisoners left.
   if (Horyo_count[0] == 0 && Horyo_count[1] == 0) {
-    if (w->hadPrisoners) Fix_fill(windowAt(w, 7, 11), kFixEmpty, 6, 1);
+    if (w->hadPrisoners) Fix_fill(windowAt(w, 7, 11), kFixBlack, 6, 1);
     tallyDone(task);
     return;
   }

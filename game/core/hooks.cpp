@@ -182,7 +182,8 @@ TASK* Popup_text(const char* text, int n, int16_t* index) {
 }
 
 void Pchr_ride_status_get(int n, RIDE_STATUS* status) {
-  status->kind = 0;
+  *status = RIDE_STATUS{};
+  status->shells = -1;
   if (!missing(gCoreHooks.Pchr_ride_status_get, kPchrRideStatusGet, "Pchr_ride_status_get"))
     gCoreHooks.Pchr_ride_status_get(n, status);
 }

@@ -14,9 +14,15 @@
 
 #include "game/core/task.h"
 
-// A player's vehicle status; its owner adds the fields after the kind.
+// A player's vehicle status; its owner adds the fields after these.
 struct RIDE_STATUS {
   uint8_t kind;  // 0: the player rides no vehicle
+  uint8_t bombs;
+  uint8_t bombKind;
+  int16_t hp;
+  int16_t shells;  // -1 none
+  uint8_t shellKind;
+  int16_t maxHp;  // the kind's
 };
 
 struct HIT_DEF;

@@ -126,6 +126,7 @@ void ctrlChooseTimed(TASK* task) {
   if (Countdown_get() == 0 || (pressed & kConfirm)) return Player_ctrl_ready(task);
   if (pressed & kLeft) setCharacter(c, Character_step(c->character, -1));
   if (pressed & kRight) setCharacter(c, Character_step(c->character, +1));
+  Hud_choice_seconds(c, Countdown_get());
 }
 
 void ctrlLoadWait(TASK* task) {
@@ -161,6 +162,7 @@ void ctrlContinue(TASK* task) {
     return;
   }
   (Joinable_mask & bitOf(c)) ? caption(c, kCaptionContinue) : blinking(c, kCaptionPleaseWait);
+  Hud_continue_seconds(c, Entry_timer_get(static_cast<uint8_t>(n)));
   const uint16_t pressed = newlyPressed(c);
   if ((Joinable_mask & bitOf(c)) && Entry_timer_get(static_cast<uint8_t>(n)) < kEntrySkipBelow && pressed)
     Entry_timer_skip(static_cast<uint8_t>(n));
@@ -177,6 +179,8 @@ void ctrlOver(TASK* task) {
 }  // namespace
 
 ENTRY_CTRL_WORK* Entry_ctrl(int n) { return ctrl(&Entry_Tasks[n & 1]); }
+bool Entry_choice_open(const ENTRY_CTRL_WORK* c) { return choiceOpen(c); }
+uint8_t Character_order(uint8_t position) { return kOrder[position % 6]; }
 
 // ---- characters ----
 uint8_t Character_pick_free(uint8_t start) {
@@ -295,7 +299,8 @@ void Player_ctrl_choose(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
   if ((gShared.taken & 0x3F) == 0x3F) return Player_ctrl_ready(task);
   setCharacter(c, Character_pick_free(c->character));
-  // The faces of the choice (SELECT_SPRITE_TASK) land with the HUD.
+  c->secondsShown = 255;
+  Select_sprites_make(task);
   go(task, kCtrlChoose, ctrlChooseHeld);
   if (choiceOpen(c)) chooseTimed(task);
 }
@@ -342,6 +347,7 @@ void Player_ctrl_out(TASK* task) {
   c->credits = Credit_get(n);
   c->padLast = 0xFFFF;
   c->drawn = 0;
+  c->secondsShown = 255;
   Player_mode_set(n, 2);
   go(task, kCtrlContinue, ctrlContinue);
 }

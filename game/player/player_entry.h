@@ -1,8 +1,7 @@
 // The players' entry controllers (static ring records Entry_Tasks): waiting
 // for the start, the character choice, the graphics load, a player task for
 // each life, the continue offer, the ranking and "GAME OVER"; around them the
-// taken characters, the enemy clone's character and the HUD switch. The HUD's
-// drawing lands later.
+// taken characters, the enemy clone's character and the HUD switch.
 #pragma once
 #include <cstdint>
 
@@ -26,12 +25,27 @@ struct ENTRY_CTRL_WORK {
   uint8_t bombsShown, bombKindShown;
   uint8_t scoreShown[5];
   uint8_t captionShown;  // the caption drawn last, as an index; 255 none
+  // The vehicle bar as drawn and as aimed at (0 to 0x3000).
+  int16_t barShown, barTarget;
+  uint8_t barOn;       // 255 while the bar shows a vehicle
+  uint8_t blinkFlags;  // bit 3: the vehicle bar is falling
+  uint8_t prisonersShown;
+  uint8_t absentShown;
+  uint8_t multiplierShown;  // 1-16, or kMultiplierMax / kMultiplierOff
+  uint8_t secondsShown;     // the choice's or the continue's seconds; 255 none
+  uint32_t slotsShown;      // slot, weapons of slots 1 and 2
 };
 
 constexpr uint8_t kCtrlWait = 0, kCtrlChoose = 1, kCtrlPlay = 2, kCtrlContinue = 3, kCtrlRank = 4, kCtrlOver = 5;
 constexpr int16_t kGameOverFrames = 90;
 
+constexpr uint8_t kBarFalling = 0x08;
+
 ENTRY_CTRL_WORK* Entry_ctrl(int n);
+// Whether the side's choice runs (the countdown not held, joining open).
+bool Entry_choice_open(const ENTRY_CTRL_WORK* c);
+// The character at a position of the choice order (also a character's position).
+uint8_t Character_order(uint8_t position);
 
 void Player_entry_start();
 uint8_t Player_entry_idle();

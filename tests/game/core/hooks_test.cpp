@@ -27,9 +27,12 @@ TEST_F(CoreTest, EmptySlotsGiveTheNeutralAnswerAndSayNotBuiltOnce) {
     EXPECT_EQ(y, -40);
     EXPECT_EQ(hook::Player_gauge(1), 0);
     EXPECT_EQ(hook::Player_gauge_timer(0), 0);
-    RIDE_STATUS status{7};
+    RIDE_STATUS status{};
+    status.kind = 7, status.hp = 5;
     hook::Pchr_ride_status_get(0, &status);
     EXPECT_EQ(status.kind, 0);
+    EXPECT_EQ(status.hp, 0);
+    EXPECT_EQ(status.shells, -1);
     hook::GeoObj_release(victim);
     hook::Scene_reset_all();
     hook::Ranking_load();
@@ -87,7 +90,8 @@ TEST_F(CoreTest, EmptyFlowSlotsGiveTheirNeutralAnswersAndLogOnce) {
     EXPECT_EQ(hook::Pick_choice(0), 0);
     EXPECT_EQ(hook::STAGE_BONUS_TASK(), nullptr);
     EXPECT_EQ(hook::Player_control_Task(), nullptr);
-    RIDE_STATUS status{9};
+    RIDE_STATUS status{};
+    status.kind = 9;
     hook::Pchr_ride_kind_status(3, &status);
     EXPECT_EQ(status.kind, 0);
     hook::Hit_frame();

@@ -1,20 +1,28 @@
 // The entry controllers: the life loop with the stand-in death, the lives
 // setting, the continue offer and its answers, the ranking and game over,
-// the character choice of two players, and the clone's character.
+// the character choice of two players with its faces, and the clone's
+// character.
 #include "game/player/player_entry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include "game/core/boot.h"
+#include "game/core/game_work.h"
 #include "game/core/hooks.h"
 #include "game/core/input.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/route_point.h"
+#include "game/core/sprite.h"
 #include "game/core/sys_work.h"
 #include "game/core/system.h"
+#include "game/core/textlayer.h"
 #include "game/player/player_services.h"
 #include "tests/game/player/player_fixture.h"
+#include "tools/mkdisc/lib/objbank.h"
 
 namespace {
 
@@ -93,6 +101,81 @@ TEST_F(EntryTest, EachDeathRejoinsUntilTheLivesRunOutIntoTheContinue) {
   uint16_t continues = 0, prisoners = 0;
   Prisoner_count_get(0, &continues, &prisoners);
   EXPECT_EQ(continues, 1);
+}
+
+TEST_F(EntryTest, TheContinueCountsItsSecondsDownInTallDigits) {
+  Player_entry_start();
+  Hud_show();
+  Main_data[8] = 1;
+  joined(0, 1);
+  die(0);
+  step(0);
+  ASSERT_EQ(Entry_ctrl(0)->state, kCtrlContinue);
+  step(0);
+  const uint16_t twenty = Fix_cells[67];  // below the caption cell 66
+  EXPECT_EQ(Entry_ctrl(0)->secondsShown, 20);
+  Task_work<SYS_WORK>(&System_Task)->entryTimer[0] = 0x0880;
+  step(0);
+  EXPECT_EQ(Entry_ctrl(0)->secondsShown, 8);
+  EXPECT_NE(Fix_cells[67], twenty);
+}
+
+TEST_F(EntryTest, TheChoiceShowsItsFacesWhileItLasts) {
+  auto faces = [] {
+    int n = 0;
+    for (TASK* t = Entry_Tasks[0].next; t->parent == &Entry_Tasks[0]; t = t->next)
+      n += std::strcmp(t->name, "SELECT_SPRITE_TASK") == 0;
+    return n;
+  };
+  // Bank 0 with the six characters' six frames.
+  mkdisc::CompositionCell one;
+  one.parts = {mkdisc::CompositionPart{0, 0, 1, 1, {3}}};
+  const std::vector<uint8_t> composition = mkdisc::writeComposition(std::vector<mkdisc::CompositionCell>(36, one));
+  Obj_bank_row_clear(0);
+  Obj_Bank_Table[0].textureData = kLoaded;
+  Obj_Bank_Table[0].spriteData = composition.data();
+  Obj_Bank_Table[0].spriteSize = static_cast<uint32_t>(composition.size());
+  Player_entry_start();
+  Hud_show();
+  Player_mode[0] = 1;
+  Countdown_release();
+  Task_work<SYS_WORK>(&System_Task)->countdownPreset = 0x09FF;
+  Players_allowed = 1;
+  step(0);
+  step(0);
+  ASSERT_EQ(Entry_ctrl(0)->state, kCtrlChoose);
+  EXPECT_EQ(faces(), 2);
+  Sprite_list_reset();
+  runPass();
+  EXPECT_EQ(faces(), 2);
+  // Six faces along y 208 from x 48, the current choice (character 0 at
+  // position 0) in its own palette.
+  ASSERT_EQ(Sprite_entry_count(), 6);
+  std::map<int, uint8_t> palettes;  // by position
+  for (uint16_t k = 1; k <= 6; ++k) {
+    const SPRITE_ENTRY& e = Sprite_entry(k);
+    EXPECT_FLOAT_EQ(e.v[0].y, 2.0f * 208) << k;
+    palettes[(static_cast<int>(e.v[0].x) / 2 - 48) / 16] = e.palette;
+  }
+  ASSERT_EQ(palettes.size(), 6u);
+  EXPECT_EQ(palettes.begin()->first, 0);
+  EXPECT_EQ(palettes.rbegin()->first, 5);
+  EXPECT_NE(palettes[0], palettes[1]);
+  EXPECT_EQ(palettes[1], palettes[5]);
+  // Held: no faces.
+  Countdown_hold();
+  Sprite_list_reset();
+  runPass();
+  EXPECT_EQ(Sprite_entry_count(), 0);
+  Countdown_release();
+  Player_pad[0].held = 0;
+  step(0);
+  Player_pad[0].held = kFire;
+  step(0);
+  ASSERT_EQ(Entry_ctrl(0)->state, kCtrlPlay);
+  runPass();
+  EXPECT_EQ(faces(), 0);
+  Obj_bank_row_clear(0);
 }
 
 TEST_F(EntryTest, TheLivesSettingCountsZeroAsOneAndANegativeCountStays) {

@@ -26,5 +26,7 @@ struct GAME_WORK {
   // the stage progress the spawn script, the route points and the scroll
   // script wait on. It never falls during a stage.
   int32_t stageProgress;
+  // The continues each side took this game (low four bits, at most 9).
+  uint8_t continueDigit[2];
 };
 extern GAME_WORK Game_Work;

@@ -116,6 +116,8 @@ void chooseTimed(TASK* task) {
 // for the players-allowed bit (joining open) instead.
 bool choiceOpen(const ENTRY_CTRL_WORK* c) { return !Countdown_held() && (Players_allowed & bitOf(c)); }
 
+uint8_t takeBit(uint8_t position) { return static_cast<uint8_t>(1u << position); }
+
 void ctrlChooseHeld(TASK* task) {
   if (choiceOpen(ctrl(task))) chooseTimed(task);
 }
@@ -150,7 +152,8 @@ void ctrlContinue(TASK* task) {
   if (Player_mode[n] == 3) return Player_ctrl_rank(task);
   if (Player_mode[n] == 1) {
     Joinable_mask |= otherBit;
-    c->continueDigit = static_cast<uint8_t>(c->continueDigit < 9 ? c->continueDigit + 1 : 9);
+    uint8_t& digit = Game_Work.continueDigit[n];
+    if ((digit & 15) < 9) ++digit;
     ++gShared.continues[n];
     return Player_ctrl_choose(task);
   }
@@ -205,6 +208,24 @@ uint8_t Character_step(uint8_t character, int step) {
 void Character_release(uint8_t character) { gShared.taken &= static_cast<uint8_t>(~(1u << kOrder[character % 6])); }
 uint8_t Characters_taken() { return gShared.taken; }
 
+uint8_t Character_swap(int n) {
+  ENTRY_CTRL_WORK* c = Entry_ctrl(n);
+  uint8_t& slot = (n & 1) ? gShared.clone2 : gShared.clone;
+  if (slot != 255) Character_release(slot);
+  const uint8_t current = c->character;
+  gShared.taken |= takeBit(kOrder[current % 6]);
+  slot = current;
+  if ((gShared.taken & 0x3F) == 0x3F) return current;
+  // The walk starts at the position numbered like the character, which
+  // holds another one for characters 1 and 2.
+  const int step = (current & 1) ? 1 : 5;
+  uint8_t p = static_cast<uint8_t>(current % 6);
+  while (gShared.taken & takeBit(p)) p = static_cast<uint8_t>((p + step) % 6);
+  gShared.taken |= takeBit(p);
+  setCharacter(c, kOrder[p]);
+  return kOrder[p];
+}
+
 int Select_character(uint8_t choice) { return choice <= 6 ? kSelectCharacter[choice] : -1; }
 
 void Character_pick_choice(int n, uint8_t start) {
@@ -231,6 +252,7 @@ int Clone_character_get(uint8_t* second) {
 // ---- shared switches ----
 void Player_entry_start() {
   gShared = Shared{};
+  Game_Work.continueDigit[0] = Game_Work.continueDigit[1] = 0;
   Hud_reset();
   for (int n = 0; n < 2; ++n) {
     Task_restart(&Entry_Tasks[n], Player_ctrl_init);

@@ -18,8 +18,7 @@ struct ENTRY_CTRL_WORK {
   int16_t timer;
   uint16_t credits;
   uint16_t padLast;  // the pad's held word of the last frame (newly pressed buttons)
-  uint8_t continueDigit;
-  uint8_t drawn;  // 0: the next HUD draw is a full one
+  uint8_t drawn;     // 0: the next HUD draw is a full one
   // The HUD's values as last drawn.
   int16_t livesShown, ammoShown;
   uint8_t bombsShown, bombKindShown;
@@ -57,6 +56,9 @@ uint8_t Character_pick_free(uint8_t start);
 uint8_t Character_step(uint8_t character, int step);
 void Character_release(uint8_t character);
 uint8_t Characters_taken();
+// Moves player n to another free character (after a capture): the side's
+// clone slot gets the current one; gives the new character.
+uint8_t Character_swap(int n);
 // The select screen's choice 1-6 as a character; -1 for one that did not join.
 int Select_character(uint8_t choice);
 // The slot Sys_play_start calls with the choice - 1.

@@ -1,7 +1,7 @@
 // The entry controllers: the life loop with the stand-in death, the lives
 // setting, the continue offer and its answers, the ranking and game over,
-// the character choice of two players with its faces, and the clone's
-// character.
+// the character choice of two players with its faces, the clone's character
+// and the swap after a capture.
 #include "game/player/player_entry.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,19 @@ TEST_F(EntryTest, EachDeathRejoinsUntilTheLivesRunOutIntoTheContinue) {
   uint16_t continues = 0, prisoners = 0;
   Prisoner_count_get(0, &continues, &prisoners);
   EXPECT_EQ(continues, 1);
+  EXPECT_EQ(Game_Work.continueDigit[0], 1);
+  EXPECT_EQ(Game_Work.continueDigit[1], 0);
+  // The digit stops at 9 and keeps the byte's high bits.
+  Game_Work.continueDigit[0] = 0x28;
+  for (int k = 0; k < 2; ++k) {
+    Player_ctrl_out(&Entry_Tasks[0]);
+    ASSERT_EQ(c->state, kCtrlContinue);
+    Player_mode_set(0, 1);
+    step(0);
+  }
+  EXPECT_EQ(Game_Work.continueDigit[0], 0x29);
+  Player_entry_start();  // a new game counts from 0
+  EXPECT_EQ(Game_Work.continueDigit[0], 0);
 }
 
 TEST_F(EntryTest, TheContinueCountsItsSecondsDownInTallDigits) {
@@ -176,6 +189,44 @@ TEST_F(EntryTest, TheChoiceShowsItsFacesWhileItLasts) {
   runPass();
   EXPECT_EQ(faces(), 0);
   Obj_bank_row_clear(0);
+}
+
+TEST_F(EntryTest, TheSwapMovesThePlayerOnAndGivesTheCloneItsCharacter) {
+  Player_entry_start();
+  // Player 1 as character 0: backwards (even) from position 0 to 5.
+  Entry_ctrl(0)->character = Character_pick_free(0);
+  EXPECT_EQ(Character_swap(0), 5);
+  EXPECT_EQ(Entry_ctrl(0)->character, 5);
+  EXPECT_EQ(w(0)->character, 5);
+  uint8_t second = 0;
+  EXPECT_EQ(Clone_character_get(&second), 0);
+  EXPECT_EQ(Characters_taken(), 0x21);
+  // Again: the clone's 0 is released, 5 goes to the clone, forwards (odd)
+  // from position 5 wraps to 0.
+  EXPECT_EQ(Character_swap(0), 0);
+  EXPECT_EQ(Clone_character_get(&second), 5);
+  EXPECT_EQ(Characters_taken(), 0x21);
+  // Player 2 as character 1 (position 2): its own slot; the walk starts at
+  // position 1, which holds character 2.
+  Entry_ctrl(1)->character = Character_pick_free(1);
+  EXPECT_EQ(Character_swap(1), 2);
+  EXPECT_EQ(Clone_character_get(&second), 5);
+  EXPECT_EQ(second, 1);
+  // The released slot frees a place: backwards (even) from position 1 to
+  // the character 1 the slot gave back.
+  for (uint8_t k : {3, 4}) Character_pick_free(k);
+  ASSERT_EQ(Characters_taken(), 0x3F);
+  EXPECT_EQ(Character_swap(1), 1);
+  Clone_character_get(&second);
+  EXPECT_EQ(second, 2);
+  // All six taken and an empty slot: the character stays, the slot takes it.
+  Player_entry_start();
+  for (uint8_t k = 0; k < 6; ++k) Character_pick_free(k);
+  Entry_ctrl(1)->character = 4;
+  EXPECT_EQ(Character_swap(1), 4);
+  EXPECT_EQ(Entry_ctrl(1)->character, 4);
+  Clone_character_get(&second);
+  EXPECT_EQ(second, 4);
 }
 
 TEST_F(EntryTest, TheLivesSettingCountsZeroAsOneAndANegativeCountStays) {

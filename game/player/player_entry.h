@@ -27,7 +27,7 @@ struct ENTRY_CTRL_WORK {
   // The vehicle bar as drawn and as aimed at (0 to 0x3000).
   int16_t barShown, barTarget;
   uint8_t barOn;       // 255 while the bar shows a vehicle
-  uint8_t blinkFlags;  // bit 3: the vehicle bar is falling
+  uint8_t blinkFlags;  // bit 0: the ammunition blinks; bit 1: it is hidden; bit 3: the bar falls
   uint8_t prisonersShown;
   uint8_t absentShown;
   uint8_t multiplierShown;  // 1-16, or kMultiplierMax / kMultiplierOff
@@ -38,7 +38,7 @@ struct ENTRY_CTRL_WORK {
 constexpr uint8_t kCtrlWait = 0, kCtrlChoose = 1, kCtrlPlay = 2, kCtrlContinue = 3, kCtrlRank = 4, kCtrlOver = 5;
 constexpr int16_t kGameOverFrames = 90;
 
-constexpr uint8_t kBarFalling = 0x08;
+constexpr uint8_t kAmmoBlink = 0x01, kAmmoHidden = 0x02, kBarFalling = 0x08;
 
 ENTRY_CTRL_WORK* Entry_ctrl(int n);
 // Whether the side's choice runs (the countdown not held, joining open).

@@ -55,6 +55,30 @@ void block(uint16_t index, uint16_t first, int columns) {
   gWritten += columns;
 }
 
+// A changed count blinks out for one hidden phase of the shared blink.
+void ammunition(ENTRY_CTRL_WORK* c, int16_t ammo, const HUD_LAYOUT& at, bool full) {
+  const bool changed = c->ammoShown != ammo;
+  c->ammoShown = ammo;
+  if (full) c->blinkFlags &= static_cast<uint8_t>(~(kAmmoBlink | kAmmoHidden));
+  if (changed && !full) c->blinkFlags |= kAmmoBlink;
+  bool draw = full || changed;
+  if (c->blinkFlags & kAmmoBlink) {
+    const bool visible = Blink_visible() != 0;
+    if (!visible && !(c->blinkFlags & kAmmoHidden)) {
+      c->blinkFlags |= kAmmoHidden;
+      print("   ", at.ammo);
+      return;
+    }
+    if (visible && (c->blinkFlags & kAmmoHidden)) {
+      c->blinkFlags &= static_cast<uint8_t>(~(kAmmoBlink | kAmmoHidden));
+      draw = true;
+    }
+    if (!visible) draw = false;
+  }
+  if (!draw) return;
+  ammo < 0 ? print(kHudUnlimitedAmmo, at.ammo) : number(ammo, at.ammo, 3);
+}
+
 void weaponSlots(ENTRY_CTRL_WORK* c, const PLAYER_WORK* w, const HUD_LAYOUT& at, bool full) {
   const uint32_t key = uint32_t{w->slot} | uint32_t{w->slot_weapon[1]} << 8 | uint32_t{w->slot_weapon[2]} << 16;
   if (!full && c->slotsShown == key) return;
@@ -298,10 +322,7 @@ void Hud_play_draw(ENTRY_CTRL_WORK* c) {
     c->livesShown = c->lives;
     c->lives < 0 ? print(kHudUnlimited, at.lives) : number(c->lives, at.lives, 2);
   }
-  if (full || c->ammoShown != w->ammo) {
-    c->ammoShown = w->ammo;
-    w->ammo < 0 ? print(kHudUnlimitedAmmo, at.ammo) : number(w->ammo, at.ammo, 3);
-  }
+  ammunition(c, w->ammo, at, full);
   uint8_t bombKind = 0, bombs = 0;
   Player_bomb_get(n, &bombKind, &bombs);
   if (full || c->bombsShown != bombs || c->bombKindShown != bombKind) {

@@ -97,6 +97,43 @@ TEST_F(HudTest, ThePlayingSideRedrawsOnlyWhatChanged) {
   EXPECT_EQ(Hud_cells_written(), full);
 }
 
+TEST_F(HudTest, ChangedAmmunitionBlinksOutForOneHiddenPhase) {
+  ENTRY_CTRL_WORK* c = Entry_ctrl(0);
+  const uint16_t ammo = kHudLayout[0].ammo;
+  w(0)->ammo = 120;
+  Hud_show();
+  blink(false);
+  Hud_play_draw(c);  // a full draw shows it whatever the phase
+  EXPECT_EQ(cell(ammo), '1');
+  Hud_play_draw(c);
+  EXPECT_EQ(Hud_cells_written(), 0);
+  // A change in the visible phase: drawn, hidden in the next hidden phase,
+  // shown again after it, and then left alone.
+  blink(true);
+  w(0)->ammo = 119;
+  Hud_play_draw(c);
+  EXPECT_EQ(at(ammo, 2), '9');
+  std::vector<int> written;
+  for (bool visible : {true, false, false, true, true, false, true}) {
+    blink(visible);
+    Hud_play_draw(c);
+    written.push_back(Hud_cells_written());
+    if (visible) {
+      EXPECT_EQ(at(ammo, 2), '9');
+    }
+  }
+  EXPECT_EQ(written, (std::vector<int>{0, 3, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(c->blinkFlags & (kAmmoBlink | kAmmoHidden), 0);
+  // A change in the hidden phase hides at once.
+  blink(false);
+  w(0)->ammo = -1;
+  Hud_play_draw(c);
+  EXPECT_EQ(cell(ammo), ' ');
+  blink(true);
+  Hud_play_draw(c);
+  EXPECT_EQ(cell(ammo), '*');
+}
+
 TEST_F(HudTest, TheVehicleBarAimsByHitPointsAndFallsPastItsTargetToSettle) {
   struct Target {
     int32_t hp, max, bar;

@@ -230,7 +230,7 @@ uint32_t Hud_gauge_color(int segment, int32_t fill) {
 SELECT_FACE Select_face(const ENTRY_CTRL_WORK* c, uint8_t position, uint16_t phase) {
   const uint8_t character = Character_order(position);
   const uint8_t palette = character == c->character ? 1 : (Characters_taken() & (1u << position)) ? 2 : 0;
-  return {static_cast<uint16_t>(kSelectFaceCell + kSelectFaceFrames * character + phase / 256), palette,
+  return {static_cast<uint16_t>(kSelectFaceCell + character + kSelectFaceFrameCells[(phase / 256) % 6]), palette,
           kSelectFaceX[c->port & 1] + kSelectFaceStep * position};
 }
 
@@ -286,11 +286,11 @@ void Hud_continue_seconds(ENTRY_CTRL_WORK* c, int16_t timer) {
   if (!Hud_word() || c->secondsShown == seconds) return;
   c->secondsShown = seconds;
   const uint16_t at = static_cast<uint16_t>(c->captionCell + kRow);
-  cells(at, kFixEmpty, 2, 2);
+  cells(at, kFixEmpty, 2, kHudTallRows);
   char text[4];
   std::snprintf(text, sizeof text, "%u", seconds);
   const uint16_t end = Fix_print_fn(text, Fix_put_sjis, at, kHudTallAttribute);
-  gWritten += (end - at) / kColumn * 2;
+  gWritten += (end - at) / kColumn * kHudTallRows;
 }
 
 void Hud_redraw_all() {

@@ -140,10 +140,10 @@ TEST_F(EntryTest, TheChoiceShowsItsFacesWhileItLasts) {
       n += std::strcmp(t->name, "SELECT_SPRITE_TASK") == 0;
     return n;
   };
-  // Bank 0 with the six characters' six frames.
+  // Bank 0 with the six characters' faces and blinks.
   mkdisc::CompositionCell one;
   one.parts = {mkdisc::CompositionPart{0, 0, 1, 1, {3}}};
-  const std::vector<uint8_t> composition = mkdisc::writeComposition(std::vector<mkdisc::CompositionCell>(36, one));
+  const std::vector<uint8_t> composition = mkdisc::writeComposition(std::vector<mkdisc::CompositionCell>(12, one));
   Obj_bank_row_clear(0);
   Obj_Bank_Table[0].textureData = kLoaded;
   Obj_Bank_Table[0].spriteData = composition.data();

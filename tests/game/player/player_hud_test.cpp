@@ -36,6 +36,8 @@ class HudTest : public PlayerTest {
     PlayerTest::TearDown();
   }
   static uint16_t cell(int index) { return Fix_cells[index]; }
+  // A plain character of the HUD's font as the layer holds it.
+  static constexpr uint16_t ch(char c) { return static_cast<uint16_t>(kHudAttribute << 8 | static_cast<uint8_t>(c)); }
   static uint16_t at(uint16_t index, int columns) { return cell(index + 32 * columns); }
   // Player 1 rides a vehicle with these hit points (max 0: none).
   static inline int16_t gHp = 0, gMax = 0;
@@ -104,7 +106,7 @@ TEST_F(HudTest, ChangedAmmunitionBlinksOutForOneHiddenPhase) {
   Hud_show();
   blink(false);
   Hud_play_draw(c);  // a full draw shows it whatever the phase
-  EXPECT_EQ(cell(ammo), '1');
+  EXPECT_EQ(cell(ammo), ch('1'));
   Hud_play_draw(c);
   EXPECT_EQ(Hud_cells_written(), 0);
   // A change in the visible phase: drawn, hidden in the next hidden phase,
@@ -112,14 +114,14 @@ TEST_F(HudTest, ChangedAmmunitionBlinksOutForOneHiddenPhase) {
   blink(true);
   w(0)->ammo = 119;
   Hud_play_draw(c);
-  EXPECT_EQ(at(ammo, 2), '9');
+  EXPECT_EQ(at(ammo, 2), ch('9'));
   std::vector<int> written;
   for (bool visible : {true, false, false, true, true, false, true}) {
     blink(visible);
     Hud_play_draw(c);
     written.push_back(Hud_cells_written());
     if (visible) {
-      EXPECT_EQ(at(ammo, 2), '9');
+      EXPECT_EQ(at(ammo, 2), ch('9'));
     }
   }
   EXPECT_EQ(written, (std::vector<int>{0, 3, 0, 3, 0, 0, 0}));
@@ -128,10 +130,10 @@ TEST_F(HudTest, ChangedAmmunitionBlinksOutForOneHiddenPhase) {
   blink(false);
   w(0)->ammo = -1;
   Hud_play_draw(c);
-  EXPECT_EQ(cell(ammo), ' ');
+  EXPECT_EQ(cell(ammo), ch(' '));
   blink(true);
   Hud_play_draw(c);
-  EXPECT_EQ(cell(ammo), '*');
+  EXPECT_EQ(cell(ammo), ch('*'));
 }
 
 TEST_F(HudTest, TheVehicleBarAimsByHitPointsAndFallsPastItsTargetToSettle) {
@@ -238,10 +240,10 @@ TEST_F(HudTest, TheSlotsPrisonersAndGaugeShowTheirValues) {
   EXPECT_EQ(at(l.slots[0], 1), kHudWeaponIcon + 7);
   EXPECT_EQ(cell(l.slots[1]), kHudWeaponIcon + 14 + kHudHighlight);  // the current slot
   EXPECT_EQ(cell(l.medal), kHudMedalTile);
-  EXPECT_EQ(cell(l.prisoners), '9');  // 120 shown as 99
-  EXPECT_EQ(at(l.prisoners, 1), '9');
-  EXPECT_EQ(cell(l.multiplier), 'x');
-  EXPECT_EQ(at(l.multiplier, 1), '1');  // an empty gauge: 1 << 0
+  EXPECT_EQ(cell(l.prisoners), ch('9'));  // 120 shown as 99
+  EXPECT_EQ(at(l.prisoners, 1), ch('9'));
+  EXPECT_EQ(cell(l.multiplier), ch('X'));
+  EXPECT_EQ(at(l.multiplier, 1), ch('1'));  // an empty gauge: 1 << 0
   EXPECT_EQ(Color_quads_queued(), 0);
   // The slot changes: only the icons again.
   w(0)->slot = 1;
@@ -257,7 +259,7 @@ TEST_F(HudTest, TheSlotsPrisonersAndGaugeShowTheirValues) {
   Debug_queues_clear();
   Hud_play_draw(c);
   EXPECT_EQ(Color_quads_queued(), 3);
-  EXPECT_EQ(at(l.multiplier, 1), '4');
+  EXPECT_EQ(at(l.multiplier, 1), ch('4'));
   EXPECT_EQ(Hud_cells_written(), 5);  // cleared, "x4"
 
   Debug_queues_clear();
@@ -272,7 +274,7 @@ TEST_F(HudTest, TheSlotsPrisonersAndGaugeShowTheirValues) {
     Debug_queues_clear();
     Hud_play_draw(c);
     EXPECT_EQ(Color_quads_queued(), visible ? 4 : 0);
-    EXPECT_EQ(cell(l.multiplier), visible ? 'M' : ' ') << visible;
+    EXPECT_EQ(cell(l.multiplier), ch(visible ? 'M' : ' ')) << visible;
   }
   // The gauge's colours run along the gradient.
   EXPECT_EQ(Hud_gauge_color(1, kHudGaugeSegment), kHudGaugeColors[2]);
@@ -305,14 +307,13 @@ TEST_F(HudTest, TheSidesKeepClearOfEachOtherTheGaugeAndTheTime) {
     Hud_play_draw(Entry_ctrl(n));
     for (int i = 0; i < kFixCells; ++i) {
       const int column = i / 32, row = i % 32;
-      if (row == 0 || row == 31 || cell(i) == kFixEmpty || cell(i) == ' ') continue;
+      if (row == 0 || row == 31 || cell(i) == kFixEmpty || cell(i) == ch(' ')) continue;
       EXPECT_EQ(owner[i], -1) << "cell " << i << " of player " << n + 1;
       owner[i] = n;
       EXPECT_FALSE(column >= 18 && column <= 21 && row >= 2 && row <= 3) << "time " << i;
-      // The gauge's pixels (player 1: x 80-117, y 16-31).
-      if (n == 0) {
-        EXPECT_FALSE(column >= 10 && column <= 14 && row >= 2 && row <= 3) << "gauge " << i;
-      }
+      // The gauge's pixels (x 80-117, player 2 204-241; y 16-31, rows 3-4).
+      const int left = n ? 25 : 10, right = n ? 30 : 14;
+      EXPECT_FALSE(column >= left && column <= right && row >= 3 && row <= 4) << "gauge " << i;
     }
   }
 }
@@ -325,14 +326,15 @@ TEST_F(HudTest, TheChoiceAndTheContinueShowTheirSeconds) {
   Hud_choice_seconds(c, 0x0C80);  // 12 s: not shown
   EXPECT_EQ(at(66, 15), kFixEmpty);
   Hud_choice_seconds(c, 0x0780);
-  EXPECT_EQ(at(66, 15), '7');
+  EXPECT_EQ(at(66, 15), ch('7'));
   c->secondsShown = 255;
   Hud_continue_seconds(c, 0x14FF);  // 20 s in tall digits below the caption
   const uint16_t tall2 = cell(67), tall0 = at(67, 1);
-  EXPECT_EQ(cell(68), tall2 + 16);  // two cells high
+  EXPECT_EQ(cell(68), tall2 + 16);  // three cells high
+  EXPECT_EQ(cell(69), tall2 + 32);
   EXPECT_NE(tall2, tall0);
-  EXPECT_EQ(Hud_cells_written(), 8);  // cleared, then two tall digits
-  Hud_continue_seconds(c, 0x1401);    // the same second: nothing
+  EXPECT_EQ(Hud_cells_written(), 12);  // cleared, then two tall digits
+  Hud_continue_seconds(c, 0x1401);     // the same second: nothing
   EXPECT_EQ(Hud_cells_written(), 0);
   Hud_continue_seconds(c, 0x0900);  // one digit: the second column cleared
   EXPECT_EQ(at(67, 1), kFixEmpty);
@@ -352,10 +354,9 @@ TEST_F(HudTest, TheFacesShowTheChoiceOrderWithTheirPalettes) {
     uint8_t palette;
     int32_t x;
   } cases[] = {
-      {0, 0, kSelectFaceCell + 0, 0, 192},
-      {1, 300, kSelectFaceCell + 6 * 2 + 1, 1, 208},
-      {2, 1535, kSelectFaceCell + 6 * 1 + 5, 0, 224},
-      {4, 512, kSelectFaceCell + 6 * 4 + 2, 2, 256},
+      {0, 0, kSelectFaceCell + 0, 0, 192},        {1, 300, kSelectFaceCell + 2, 1, 208},
+      {2, 1535, kSelectFaceCell + 1 + 6, 0, 224},  // the blink in the last frame
+      {3, 1280, kSelectFaceCell + 3 + 6, 0, 240}, {4, 1279, kSelectFaceCell + 4, 2, 256},
   };
   for (const Case& k : cases) {
     const SELECT_FACE f = Select_face(c, k.position, k.phase);

@@ -248,12 +248,22 @@ DrawnBank makeWeaponBank() {
   return bank;
 }
 
-// ---- bank 21: captions, continue digits and the vehicle signs ----
+// ---- bank 21: pop-up glyphs, banner letters, captions, signs, digits ----
 
 namespace {
 
 constexpr int kSignAnimations = 40;
-constexpr size_t kDigitCells = 197;  // 197 + d for 1-9, 207 for 0; 197 is a 0 too
+// The score pop-ups' glyphs: cell c is glyph code c (0-9, A-Z, 36 blank and
+// undrawn, 37 the point, 38-42 the award marks).
+constexpr size_t kPopupPoint = 37, kPopupAwards = 38;
+// The mission banners' letters: 178-182 the digits 1-5, then the letters
+// from 184 in the order below ('!' the closing mark, 187).
+constexpr size_t kBannerDigits = 178, kBannerLetters = 184;
+constexpr char kBannerLetterOrder[] = "ACE!FILMNOPRST";
+// Captions and vehicle signs, clear of the glyphs.
+constexpr size_t kTimeOverCell = 43, kContinueCell = 44, kSignInCell = 45, kSignOutCell = 47;
+// The continue countdown: 197 + d for 1-9, 207 for 0 (197 is the banner's T).
+constexpr size_t kCountdownDigits = 197, kCountdownZero = 207;
 
 // Bank 21 is drawn at double resolution: a 16-texel tile is 8 game pixels,
 // offsets are in units of half a pixel.
@@ -267,6 +277,36 @@ Sheet caption(const std::string& text) {
 Sheet digit(char d) {
   Sheet s(3, 4);
   s.text(4, 4, std::string(1, d), 8, 8, 15, 10);
+  return s;
+}
+
+// A pop-up glyph, 8 x 10 pixels round its centre (the font's narrow 1 and
+// point sit in the middle of the same box).
+Sheet popupGlyph(char c) {
+  Sheet s(2, 2);
+  s.text(9, 5, std::string(1, c), 3, 3, 15, 8);
+  return s;
+}
+
+// An award mark: the score it stands for on a dark plate 40 pixels wide.
+Sheet awardMark(int award) {
+  Sheet s(5, 2);
+  s.paint([](double x, double y) {
+    if (x < 2 || x > 78 || y < 3 || y > 29) return 0;
+    const bool corner = (x < 5 || x > 75) && (y < 6 || y > 26);
+    if (corner) return 0;
+    return (x < 3.5 || x > 76.5 || y < 4.5 || y > 27.5) ? 12 : 2;
+  });
+  const std::string text = std::to_string(award) + "0000";
+  s.text((s.width() - Sheet::textWidth(text, 2)) / 2, 6, text, 2, 3, 15, 6);
+  return s;
+}
+
+// A banner letter, 20 x 21 pixels round its centre, the 24-pixel pitch of
+// the banner's rows leaving a gap.
+Sheet bannerLetter(char c) {
+  Sheet s(3, 3);
+  s.text(4, 3, std::string(1, c), 8, 6, 15, 8);
   return s;
 }
 
@@ -292,26 +332,48 @@ Sheet sign(bool in, int bob) {
 DrawnBank makeSignBank() {
   DrawnBank bank = emptyBank();
   bank.animations.assign(kSignAnimations, "");
+  for (int c = 0; c < 36; ++c)
+    setCell(bank, static_cast<size_t>(c),
+            {popupGlyph(static_cast<char>(c < 10 ? '0' + c : 'A' + c - 10)).part(bank, -16, -16)});
+  setCell(bank, kPopupPoint, {popupGlyph('.').part(bank, -16, -16)});
+  for (int a = 1; a <= 5; ++a)
+    setCell(bank, kPopupAwards + static_cast<size_t>(a - 1), {awardMark(a).part(bank, -40, -16)});
   // 17: the time-over caption; 18: the continue caption, both held.
-  setCell(bank, 0, {caption("TIME OVER").part(bank, -120, -24)});
-  setCell(bank, 1, {caption("CONTINUE").part(bank, -108, -88)});  // above the digits
-  bank.animations[17] = "cell 4 0 0 0 hold";
-  bank.animations[18] = "cell 4 1 0 0 hold";
+  setCell(bank, kTimeOverCell, {caption("TIME OVER").part(bank, -120, -24)});
+  setCell(bank, kContinueCell, {caption("CONTINUE").part(bank, -108, -88)});  // above the digits
+  bank.animations[17] = "cell 4 " + std::to_string(kTimeOverCell) + " 0 0 hold";
+  bank.animations[18] = "cell 4 " + std::to_string(kContinueCell) + " 0 0 hold";
   // 25: the in sign bobbing; 27: the out sign, shown a while, then gone.
-  for (int k = 0; k < 2; ++k) setCell(bank, 2 + k, {sign(true, 4 * k).part(bank, -32, -80)});
-  setCell(bank, 4, {sign(false, 0).part(bank, -32, -80)});
-  bank.animations[25] = frames({{2, 10}, {3, 10}}, true);
-  bank.animations[27] = frames({{4, 30}, {4, 30}}, false);
+  const int in = static_cast<int>(kSignInCell), out = static_cast<int>(kSignOutCell);
+  for (int k = 0; k < 2; ++k)
+    setCell(bank, kSignInCell + static_cast<size_t>(k), {sign(true, 4 * k).part(bank, -32, -80)});
+  setCell(bank, kSignOutCell, {sign(false, 0).part(bank, -32, -80)});
+  bank.animations[25] = frames({{in, 10}, {in + 1, 10}}, true);
+  bank.animations[27] = frames({{out, 30}, {out, 30}}, false);
   for (std::string& a : bank.animations)
-    if (a.empty()) a = frames({{2, 16}}, false);
+    if (a.empty()) a = frames({{in, 16}}, false);
+  // The banners' big letters, centred on their resting points.
+  for (int d = 1; d <= 5; ++d)
+    setCell(bank, kBannerDigits + static_cast<size_t>(d - 1),
+            {bannerLetter(static_cast<char>('0' + d)).part(bank, -24, -24)});
+  for (size_t i = 0; kBannerLetterOrder[i]; ++i)
+    setCell(bank, kBannerLetters + i, {bannerLetter(kBannerLetterOrder[i]).part(bank, -24, -24)});
   // The tall digits of the continue countdown, centred on their position.
-  for (int d = 0; d <= 10; ++d)
-    setCell(bank, kDigitCells + static_cast<size_t>(d),
-            {digit(static_cast<char>('0' + (d == 0 || d == 10 ? 0 : d))).part(bank, -24, -32)});
-  // The digits' palette (607) and the signs' (941, 944): gold, green, red.
+  for (int d = 1; d <= 9; ++d)
+    setCell(bank, kCountdownDigits + static_cast<size_t>(d), {digit(static_cast<char>('0' + d)).part(bank, -24, -32)});
+  setCell(bank, kCountdownZero, {digit('0').part(bank, -24, -32)});
+  // The digits' palette (607), the signs' (941, 944): gold, green, red; the
+  // banner's face and back (938, 958); the pop-ups' two flashes of the first
+  // two kinds (952-953, 973-974).
   bank.palettes.push_back(ramp(1, 607 - 512, 248, 200, 64));
   bank.palettes.push_back(ramp(1, 941 - 512, 96, 200, 96));
   bank.palettes.push_back(ramp(1, 944 - 512, 224, 80, 64));
+  bank.palettes.push_back(ramp(1, 938 - 512, 248, 144, 48));
+  bank.palettes.push_back(ramp(1, 958 - 512, 80, 112, 200));
+  bank.palettes.push_back(ramp(1, 952 - 512, 248, 224, 96));
+  bank.palettes.push_back(ramp(1, 953 - 512, 255, 255, 224));
+  bank.palettes.push_back(ramp(1, 973 - 512, 96, 208, 248));
+  bank.palettes.push_back(ramp(1, 974 - 512, 224, 248, 255));
   return bank;
 }
 

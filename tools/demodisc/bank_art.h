@@ -1,6 +1,6 @@
 // The demo disc's drawn object banks besides the items' (items.h): bank 0's
 // faces of the six characters, bank 2's weapon boxes and puffs, bank 21's
-// stage captions, continue digits and vehicle signs. Drawn from arithmetic
+// pop-up glyphs, banner letters, stage captions, continue digits and vehicle signs. Drawn from arithmetic
 // and the 5 x 7 font alone, in the index ramps their palettes give (1 dark
 // to 15 light), so every number the game names shows something of its own.
 #pragma once

@@ -103,3 +103,9 @@ const char* Anim_call_owner_name(uint8_t owner) {
     default: return "nobody";
   }
 }
+
+bool Anim_call_takes_block(uint32_t index) { return index >= 3 && index <= 5; }
+
+int16_t Anim_block_offset(uint8_t high, uint8_t low) {
+  return static_cast<int16_t>(static_cast<uint16_t>(high << 8) | static_cast<uint16_t>(static_cast<int8_t>(low)));
+}

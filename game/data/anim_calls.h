@@ -77,3 +77,14 @@ const char* Anim_call_owner_name(uint8_t owner);
 // clone and the likeness soldier's routine for the soldier.
 constexpr uint32_t kAnimKindedFirst = 155;
 constexpr uint32_t kAnimKindedLast = 167;
+
+// The six-byte operand block of rows 3, 4 and 5 (a shot, the beam, a throw):
+// byte 0 unread, byte 1 an angle, bytes 2-3 the x and 4-5 the y offset in
+// pixels. Each offset is a big-endian pair read as the players' routines read
+// it: the high byte shifted left 8, ORed with the low byte sign-extended, so a
+// low byte of 0x80 or more gives its own negative value whatever the high
+// byte. The script assembler refuses offsets that this reading changes.
+constexpr uint32_t kAnimBlockBytes = 6;
+constexpr uint32_t kAnimBlockX = 2, kAnimBlockY = 4;
+bool Anim_call_takes_block(uint32_t index);
+int16_t Anim_block_offset(uint8_t high, uint8_t low);

@@ -164,4 +164,10 @@ uint16_t Player_input(TASK* task) {
   return v;
 }
 
+void Player_pad_consume(TASK* task, uint16_t bit) {
+  PLAYER_WORK* w = Player_work(task);
+  w->pad_seen &= static_cast<uint16_t>(~bit);
+  w->pad_seen_mask &= static_cast<uint16_t>(~bit);
+}
+
 }  // namespace player

@@ -56,6 +56,8 @@ uint16_t Pad_walk_face(TASK* player);
 uint16_t Pad_face(TASK* player);
 
 uint16_t Player_input(TASK* task);
+// An action takes its button out of the buffered presses of the frame.
+void Player_pad_consume(TASK* task, uint16_t bit);
 // Both slots' targets and faces cleared with the core's records (stage start).
 void Pad_override_slots_clear();
 

@@ -22,7 +22,6 @@ constexpr uint16_t kActions = kFire | kGrenade | kModifier;
 constexpr uint8_t kAirGroundClass = 8;
 constexpr int16_t kWalkAnimSpeed = 449, kWalkAnimSpeedFast = 592;
 constexpr uint8_t kKnifeGroundClass = 5;
-constexpr uint8_t kKnifeAlternate = 0x02;
 constexpr uint16_t kFwdJumpFrames = 60;
 constexpr uint16_t kStretch1 = 0x1, kStretch2 = 0x2;
 constexpr int32_t kDropDepth = -(16 << 16);
@@ -34,10 +33,6 @@ uint8_t& idleCounter(PLAYER_WORK* pw) { return pw->state_b4; }
 uint16_t& airCounter(PLAYER_WORK* pw) { return pw->state_timer2; }
 uint8_t& holdKind(PLAYER_WORK* pw) { return pw->state_b9; }
 void upperDefault(PLAYER_WORK* pw) { pw->upper_routine = UpperRoutine::Player_substate; }
-void consume(PLAYER_WORK* pw, uint16_t bit) {
-  pw->pad_seen &= static_cast<uint16_t>(~bit);
-  pw->pad_seen_mask &= static_cast<uint16_t>(~bit);
-}
 void enter(TASK* task, TaskFn step) {
   task->step = step;
   step(task);
@@ -436,7 +431,7 @@ void Player_crouch_turn(TASK* task) {
 
 void Player_crouch_throw(TASK* task) {
   PLAYER_WORK* pw = w(task);
-  consume(pw, kGrenade);
+  Player_pad_consume(task, kGrenade);
   pw->state_b6 = (pw->flags_c & kModifierHeld) ? 1 : 0;
   pw->turn_mode = 2;
   pw->state_timer = 0;
@@ -446,7 +441,7 @@ void Player_crouch_throw(TASK* task) {
 void Player_crouch_fire(TASK* task) {
   PLAYER_WORK* pw = w(task);
   pw->turn_mode = 2;
-  consume(pw, kFire);
+  Player_pad_consume(task, kFire);
   pw->state_timer = 1;
   uint32_t row = Crouch_fire_row(pw->weapon);
   if (pw->flags_a & kMelee) {

@@ -9,6 +9,7 @@
 #include "game/player/player_hit.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
+#include "game/player/player_upper.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/hits.h"
@@ -167,25 +168,6 @@ void Player_flash_step(TASK* task) {
   else
     Player_pal_load(task, kFlashPalettes);
   --w->flash_timer;
-}
-
-void Player_upper_default(TASK*) {}
-void Player_switch_pose(TASK* task) { Player_substate(task); }
-
-void Player_substate(TASK* task) {
-  PLAYER_WORK* w = Player_work(task);
-  w->upper_routine = UpperRoutine::Player_upper_default;
-  w->flags_a |= kSubstate;
-  Player_upper_default(task);
-}
-
-void Player_upper_run(TASK* task) {
-  switch (Player_work(task)->upper_routine) {
-    case UpperRoutine::Player_substate: return Player_substate(task);
-    case UpperRoutine::Player_upper_default: return Player_upper_default(task);
-    case UpperRoutine::Player_switch_pose: return Player_switch_pose(task);
-    case UpperRoutine::None: return;
-  }
 }
 
 void Player_update_end(TASK* task) {

@@ -30,15 +30,6 @@ void Player_update_end(TASK* task);
 void Player_condition_step(TASK* task);
 void Player_flash_step(TASK* task);
 
-// The upper-body routine of the work area, run once.
-void Player_upper_run(TASK* task);
-// Installs the upper-body dispatcher, marks the upper body idle and runs it.
-void Player_substate(TASK* task);
-// The upper-body routines land later: the dispatcher does nothing and the
-// switch pose hands straight back to the default.
-void Player_upper_default(TASK* task);
-void Player_switch_pose(TASK* task);
-
 // The death (player_death.h) and the fall below the pit line, which dies
 // thrown back or in the water below; a vanish ends the task.
 void Player_death(TASK* task);

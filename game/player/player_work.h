@@ -12,12 +12,35 @@
 namespace player {
 
 // The upper-body routine a work area holds: an id into the routine table
-// (player_routines.cpp), so the record stays plain bytes.
+// (player_upper.cpp), so the record stays plain bytes.
 enum class UpperRoutine : uint32_t {
   None = 0,
   Player_substate = 1,
   Player_upper_default = 2,
   Player_switch_pose = 3,
+  Stand_aim = 4,
+  Hold_up = 5,
+  Hold_down = 6,
+  Walk_aim = 7,
+  Walk_hold_up = 8,
+  Air_aim = 9,
+  Air_hold_up = 10,
+  Aim_change = 11,
+  Special = 12,
+  Player_throw = 13,
+  Player_fire = 14,
+  Action = 15,
+  Sweep = 16,
+  Beam = 17,
+  Sweep_row = 18,
+  Rest = 19,
+  Heavy_rest = 20,
+  Switch_pose = 21,
+  Flight_switch_pose = 22,
+  Fly_forward = 23,
+  Fly_backward = 24,
+  Fly_turn = 25,
+  Flight_fire = 26,
 };
 
 struct PLAYER_WORK {
@@ -96,8 +119,10 @@ static_assert(sizeof(PLAYER_WORK) == 116);
 // ---- bits ----
 // flags_a
 constexpr uint8_t kMelee = 0x01;
+constexpr uint8_t kKnifeAlternate = 0x02;
 constexpr uint8_t kBlink = 0x04;
 constexpr uint8_t kTurnRequest = 0x08;
+constexpr uint8_t kForm1Event = 0x10;
 constexpr uint8_t kSubstate = 0x20;
 constexpr uint8_t kSeized = 0x40;
 constexpr uint8_t kSeated = 0x80;

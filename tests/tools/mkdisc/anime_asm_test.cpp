@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tools/mkdisc/lib/progdata.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -60,6 +62,56 @@ TEST(AnimeAsm, WhatCannotBeLaidOutIsRefused) {
     } catch (const mkdisc::ProgDataError& e) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message));
     }
+  }
+}
+
+TEST(AnimeAsm, ABlockOffsetThatReadsOtherwiseIsRefused) {
+  // Rows 3-5 read each offset as (high << 8) | the sign-extended low byte.
+  struct Case {
+    const char* text;
+    const char* refusal;  // null: assembled
+  } cases[] = {
+      {"call 3 0 64 0 16 0 10", nullptr},
+      {"call 3 0 64 -1 -16 -1 -128", nullptr},  // -16, -128: as written
+      {"call 4 0 0 1 0x7F 0 0", nullptr},       // 383
+      {"call 5 0 0 0 0 0xFF 0xFF", nullptr},    // -1
+      {"call 2 0 0x80", nullptr},               // not a block
+      {"call 23 0 0 0 0x80 0 0", nullptr},      // the core's skip reads nothing
+      {"call 3 0 64 0 0x80 0 0", "offset 0: call 3's x offset 00 80 (128) reads as -128"},
+      {"call 4 0 0 0 0 1 0xF0", "offset 0: call 4's y offset 01 F0 (496) reads as -16"},
+      {"wait 1 call 5 0 0 0x7F 0xFF 0 0", "offset 2: call 5's x offset 7F FF (32767) reads as -1"},
+      {"call 3 0 0 0xFE 0x80 0 0", "reads as -128"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      mkdisc::assembleAnimeScript(c.text);
+      EXPECT_EQ(c.refusal, nullptr) << "assembled";
+    } catch (const mkdisc::ProgDataError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.refusal));
+    }
+  }
+}
+
+TEST(AnimeAsm, AFileNamesTheBankAnimationAndOffsetOfARefusedBlock) {
+  // Bank 0 has rows 0-1, bank 1 none, bank 2 rows 2-4: row 3 is bank 2's
+  // animation 1. The bank table comes after the scripts.
+  const std::string scripts =
+      "[Anime_Script_Table]\nhold\nhold\nhold\nwait 2 cell 4 0 0 0 call 3 0 0 0 0 0 0xC0 end\nhold\n";
+  const std::string banks = "[Obj_Bank_Data]\n0 2 0 0\n2 0 0 0\n2 3 0 0\n";
+  try {
+    mkdisc::parseProgData(scripts + banks, "f.txt");
+    ADD_FAILURE() << "parsed";
+  } catch (const mkdisc::ProgDataError& e) {
+    EXPECT_STREQ(e.what(), "f.txt:5: bank 2, animation 1, offset 10: call 3's y offset 00 C0 (192) reads as -64");
+  }
+  // Without a bank covering the row the row is named.
+  try {
+    mkdisc::parseProgData(scripts, "f.txt");
+    ADD_FAILURE() << "parsed";
+  } catch (const mkdisc::ProgDataError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("animation row 3 (no bank), offset 10"));
   }
 }
 

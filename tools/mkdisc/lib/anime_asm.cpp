@@ -1,5 +1,7 @@
 #include "tools/mkdisc/lib/anime_asm.h"
 
+#include <cstdio>
+
 #include "game/data/anim_calls.h"
 #include "game/data/anime_script.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 class Assembler {
  public:
-  explicit Assembler(RowReader& in) : in_(in) {}
+  Assembler(RowReader& in, std::vector<AnimeBlockFault>* faults) : in_(in), faults_(faults) {}
 
   std::vector<uint8_t> run() {
     while (!in_.done()) item();
@@ -98,6 +100,7 @@ class Assembler {
       const int count = Anim_call_operand_bytes(static_cast<uint32_t>(i));
       if (count == kAnimOperandsUnknown)
         in_.fail("call " + std::to_string(i) + ": its operand count is not known (give the bytes raw)");
+      const size_t at = out_.size();
       put8(kOpCall), put8(i);
       if (count == kAnimOperandsVariable) {
         // lo, hi (two bytes), n; with pieces the six unread bytes follow, and
@@ -108,6 +111,7 @@ class Assembler {
         if ((n & 0xFF) != 0) out_.insert(out_.end(), 6, 0);
       }
       for (int k = 0; k < count; ++k) put8(byte());
+      if (Anim_call_takes_block(static_cast<uint32_t>(i))) blockCheck(at);
     } else if (m == "set8") {
       put8(kOpSet8), put8(variable()), put8(byte());
     } else if (m == "set16") {
@@ -131,17 +135,37 @@ class Assembler {
     }
   }
 
+  // The offsets of the block after the call at `at` must read as written.
+  void blockCheck(size_t at) {
+    const uint8_t* block = out_.data() + at + 2;
+    for (const uint32_t k : {kAnimBlockX, kAnimBlockY}) {
+      const uint8_t high = block[k], low = block[k + 1];
+      const int16_t written = static_cast<int16_t>(high << 8 | low);
+      const int16_t read = Anim_block_offset(high, low);
+      if (written == read) continue;
+      char text[128];
+      std::snprintf(text, sizeof text, "call %u's %s offset %02X %02X (%d) reads as %d", out_[at + 1],
+                    k == kAnimBlockX ? "x" : "y", high, low, written, read);
+      const AnimeBlockFault fault{static_cast<uint32_t>(at), text};
+      if (!faults_) in_.fail("offset " + std::to_string(fault.offset) + ": " + fault.text);
+      faults_->push_back(fault);
+    }
+  }
+
   RowReader& in_;
+  std::vector<AnimeBlockFault>* faults_;
   std::vector<uint8_t> out_;
 };
 
 }  // namespace
 
-std::vector<uint8_t> assembleAnimeScript(RowReader& in) { return Assembler(in).run(); }
+std::vector<uint8_t> assembleAnimeScript(RowReader& in, std::vector<AnimeBlockFault>* faults) {
+  return Assembler(in, faults).run();
+}
 
 std::vector<uint8_t> assembleAnimeScript(const std::string& text) {
   RowReader in = rowOf(text, "script");
-  return Assembler(in).run();
+  return Assembler(in, nullptr).run();
 }
 
 }  // namespace mkdisc

@@ -12,8 +12,16 @@
 
 namespace mkdisc {
 
-// Assembles the rest of the row.
-std::vector<uint8_t> assembleAnimeScript(RowReader& in);
+// A call whose six-byte block has an offset that the program reads otherwise
+// than it is written (Anim_block_offset, game/data/anim_calls.h).
+struct AnimeBlockFault {
+  uint32_t offset;   // of the call in the script
+  std::string text;  // which offset, as written and as read
+};
+
+// Assembles the rest of the row; block faults go to `faults`, or without it
+// fail the row at once.
+std::vector<uint8_t> assembleAnimeScript(RowReader& in, std::vector<AnimeBlockFault>* faults = nullptr);
 // The same from a text of mnemonics ("cell 4 0 0 0 wait 1 end").
 std::vector<uint8_t> assembleAnimeScript(const std::string& text);
 

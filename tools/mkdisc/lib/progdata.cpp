@@ -99,6 +99,9 @@ class Parser {
                 std::to_string(writer->def->rowSize) + "-byte row");
       ++table->rowCount;
     }
+    for (const ProgTable& t : image.tables)
+      for (const ProgTableWriter* w : progTableWriters())
+        if (w->def->id == t.id && w->finish) w->finish(image, t);
     return image;
   }
 

@@ -20,6 +20,14 @@ struct ProgDataError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A row's fault that only the whole file can name (the bank an animation row
+// belongs to): the row's writer notes it, the table's finish reports it.
+struct ProgNote {
+  uint32_t row;
+  std::string where;  // "source:line: "
+  std::string text;
+};
+
 // One table as it goes into the file, with the directory fields the text may
 // override.
 struct ProgTable {
@@ -28,6 +36,7 @@ struct ProgTable {
   uint32_t rowCount = 0;
   std::vector<uint8_t> blob;
   std::optional<uint32_t> offset, size, rowCountOverride, blobOffset, blobSize;
+  std::vector<ProgNote> notes;
 };
 
 struct ProgImage {
@@ -72,6 +81,7 @@ class RowReader {
   // Fails unless every value has been taken.
   void end();
   [[noreturn]] void fail(const std::string& message) const;
+  const std::string& where() const { return where_; }
 
  private:
   const Token& take(const char* what);
@@ -91,6 +101,10 @@ class TableOut {
   // Appends bytes to the table's blob; returns their offset in it.
   uint32_t blobAdd(const std::vector<uint8_t>& bytes);
   uint32_t blobSize() const { return static_cast<uint32_t>(table_.blob.size()); }
+  // A fault of the row being written, for the table's finish.
+  void note(const std::string& where, const std::string& text) {
+    table_.notes.push_back(ProgNote{table_.rowCount, where, text});
+  }
 
  private:
   ProgTable& table_;
@@ -100,6 +114,8 @@ struct ProgTableWriter {
   const TableDef* def;
   // Reads one row and writes exactly def->rowSize bytes of it.
   void (*row)(RowReader& in, TableOut& out);
+  // Once the whole text is read: throws for what the table's notes say.
+  void (*finish)(const ProgImage& image, const ProgTable& table) = nullptr;
 };
 
 // Every table mkdisc can write (progdata_tables.cpp).

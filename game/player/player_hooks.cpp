@@ -8,6 +8,7 @@
 #include "game/player/player_pad.h"
 #include "game/player/player_popup.h"
 #include "game/player/player_services.h"
+#include "game/player/player_shot.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
 #include "game/player/player_weapons.h"
@@ -26,6 +27,7 @@ void (*gEarlierAnimCalls)() = nullptr;
 void registerAnimCalls() {
   if (gEarlierAnimCalls) gEarlierAnimCalls();
   Player_effect_anim_calls();
+  Player_shot_anim_calls();
 }
 
 }  // namespace

@@ -289,6 +289,15 @@ void sweepRow(TASK* task, uint32_t row, int8_t aim) {
   install(task, UpperRoutine::Sweep_row);
 }
 
+// The exits at the end of a row take effect from the next frame, as the
+// legs' do: the row's last frame is the one drawn now.
+void substateNext(TASK* task) { w(task)->upper_routine = UpperRoutine::Player_substate; }
+void actionEndNext(TASK* task) {
+  PLAYER_WORK* pw = w(task);
+  if (pw->body_class == 3 || pw->body_class == 4) pw->body_class = 1;
+  substateNext(task);
+}
+
 bool dryOrSwitched(TASK* task, uint16_t in) { return w(task)->ammo == 0 || (in & kWeaponSwitch); }
 
 // ---- steps ----
@@ -354,7 +363,7 @@ void airHoldUpStep(TASK* task) {
 void aimChangeStep(TASK* task) {
   if (follow(task, kEndOnlyTable)) return;
   if (holdKind(w(task)) == 0 && act(task, input(task))) return;
-  if (animate(task)) Player_action_end(task);
+  if (animate(task)) actionEndNext(task);
 }
 
 // A jump ends the special move.
@@ -368,7 +377,7 @@ void specialStep(TASK* task) {
   }
   if (!animate(task)) return;
   holdKind(pw) = 0;
-  Player_substate(task);
+  substateNext(task);
 }
 
 // Throw, knife and single fire: from the cut point on a buffered press
@@ -383,7 +392,7 @@ void actionStep(TASK* task) {
     pw->turn_mode = 1;
   }
   if (!cancelFlag(pw)) pw->flags_b |= kIgnoreDown;
-  if (animate(task) && !next) Player_action_end(task);
+  if (animate(task) && !next) actionEndNext(task);
 }
 
 // The held fire of weapons 5 and 10 (and the beam of 6 and 11): the aim
@@ -403,24 +412,27 @@ void sweepStep(TASK* task) {
   if ((in & kDown) && aim == 0) return sweepRow(task, rows.levelToDown, -1);
   if (aim > 0 && ((in & kDown) || !(in & (kUp | kDown)))) return sweepRow(task, rows.upToLevel, 0);
   if (aim < 0 && !(in & kDown)) return sweepRow(task, rows.downToLevel, 0);
-  const bool end = animate(task);
-  if (end || dryOrSwitched(task, in)) Player_action_end(task);
+  if (dryOrSwitched(task, in)) return actionEndNext(task);
+  if (animate(task)) actionEndNext(task);
 }
 
 void sweepRowStep(TASK* task) {
   const uint16_t in = input(task);
   if (in & kGrenade) return Player_throw(task);
   if (follow(task, kEndOnlyTable)) return;
-  if (dryOrSwitched(task, in)) return Player_action_end(task);
+  if (dryOrSwitched(task, in)) return actionEndNext(task);
   if (!animate(task)) return;
-  buffered(task, kFire) ? Player_fire(task) : Player_action_end(task);
+  if (buffered(task, kFire))
+    w(task)->upper_routine = UpperRoutine::Player_fire;
+  else
+    actionEndNext(task);
 }
 
 template <size_t N>
 void restStepBy(TASK* task, const Pair (&table)[N]) {
   if (follow(task, table)) return;
   if (holdKind(w(task)) == 0 && act(task, input(task))) return;
-  if (animate(task)) Player_substate(task);
+  if (animate(task)) substateNext(task);
 }
 void restStep(TASK* task) { restStepBy(task, kFidgetTable); }
 void heavyRestStep(TASK* task) { restStepBy(task, kStandTable); }
@@ -429,7 +441,7 @@ void switchPoseStepBy(TASK* task, bool ground) {
   if (follow(task, kEndOnlyTable)) return;
   Player_pad_consume(task, kFire);
   if (ground && (input(task) & kGrenade)) return Player_throw(task);
-  if (animate(task)) Player_substate(task);
+  if (animate(task)) substateNext(task);
 }
 void switchPoseStep(TASK* task) { switchPoseStepBy(task, true); }
 void flightSwitchPoseStep(TASK* task) { switchPoseStepBy(task, false); }
@@ -446,13 +458,13 @@ void flyBackwardStep(TASK* task) { flyStepBy(task, kFlyBackwardTable); }
 void flyTurnStep(TASK* task) {
   if (follow(task, kEndOnlyTable)) return;
   if (input(task) & kFire) return flightFire(task);
-  if (animate(task)) Player_substate(task);
+  if (animate(task)) substateNext(task);
 }
 
 void flightFireStep(TASK* task) {
   if (follow(task, kEndOnlyTable)) return;
   if (cancelFlag(w(task)) && (input(task) & kFire)) return flightFire(task);
-  if (animate(task)) Player_substate(task);
+  if (animate(task)) substateNext(task);
 }
 
 // By UpperRoutine.
@@ -556,8 +568,7 @@ void Player_fire(TASK* task) {
 }
 
 void Player_action_end(TASK* task) {
-  PLAYER_WORK* pw = w(task);
-  if (pw->body_class == 3 || pw->body_class == 4) pw->body_class = 1;
+  actionEndNext(task);
   Player_substate(task);
 }
 

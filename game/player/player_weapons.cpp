@@ -74,6 +74,10 @@ void Player_sound(int16_t number) {
 }
 std::vector<int16_t>& Player_sounds_heard() { return gHeard; }
 
+int16_t Pwpn_pickup_amount(uint8_t kind, uint8_t character) {
+  return amountsFor(Pwpn_Table[kind < kWeaponKinds ? kind : 0], character).first;
+}
+
 uint8_t Player_give_weapon(int n, uint8_t k) {
   TASK* task = Player_by_bit(n);
   if (k >= kWeaponKinds || !alive(task)) return 0;

@@ -32,6 +32,9 @@ constexpr int16_t kSoundPickup = 17;
 void Player_sound(int16_t number);
 std::vector<int16_t>& Player_sounds_heard();
 
+// The ammunition a new pick-up of the kind gives the character (doubled in
+// the easier play).
+int16_t Pwpn_pickup_amount(uint8_t kind, uint8_t character);
 uint8_t Player_give_weapon(int n, uint8_t kind);
 // The new weapon's pick-up sound (not requested), 0 when it stays.
 uint16_t Player_weapon_next(TASK* task);

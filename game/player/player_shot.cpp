@@ -15,6 +15,7 @@
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/item.h"
+#include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "glue/kit_misc.h"
@@ -328,6 +329,11 @@ void Pl_child_launch(TASK* player, TASK* child, int16_t x, int16_t y) {
   Map_probe_move_pl(player, child, mirrored(player) ? static_cast<int16_t>(-x) : x, y);
   const TASK_POS& p = *player->posLink;
   TASK_POS& c = *child->posLink;
+  // The probe links the child to the frame it reached; the point it reached
+  // is the child's place.
+  c.x = Map_regs.x;
+  c.y = Map_regs.y;
+  Pos_update(child);
   c.vx = Sub32(Add32(p.vx, floorMoveX(p)), floorMoveX(c));
   c.vy = Sub32(Add32(p.vy, floorMoveY(p)), floorMoveY(c));
   child->drawFlags = static_cast<uint8_t>((child->drawFlags & ~kMirrored) | (player->drawFlags & kMirrored));

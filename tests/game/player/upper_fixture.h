@@ -12,6 +12,7 @@
 #include "game/core/palette.h"
 #include "game/data/objdata.h"
 #include "game/player/player_shot.h"
+#include "game/player/player_states.h"
 #include "game/player/player_upper.h"
 #include "game/world/obj_move.h"
 #include "tests/game/player/player_fixture.h"

@@ -301,15 +301,20 @@ void actionEndNext(TASK* task) {
 bool dryOrSwitched(TASK* task, uint16_t in) { return w(task)->ammo == 0 || (in & kWeaponSwitch); }
 
 // ---- steps ----
-void standStep(TASK* task) {
-  if (follow(task, kStandTable)) return;
+// The idle aims: up and down change the aim, grenade and fire act.
+template <size_t N>
+void aimStep(TASK* task, const Pair (&table)[N], bool fidgets) {
+  if (follow(task, table)) return;
   const uint16_t in = input(task);
   if (in & kUp) return aimChange(task, kRowAimUp, 1);
   if (in & kDown) return aimChange(task, kRowAimDown, -1);
   if (holdKind(w(task)) == 0 && act(task, in)) return;
-  if (fidget(task)) return;
+  if (fidgets && fidget(task)) return;
   animate(task);
 }
+void standStep(TASK* task) { aimStep(task, kStandTable, true); }
+void walkStep(TASK* task) { aimStep(task, kWalkTable, true); }
+void airStep(TASK* task) { aimStep(task, kAirTable, false); }
 
 template <size_t N>
 void holdUpStep(TASK* task, const Pair (&table)[N]) {
@@ -328,25 +333,6 @@ void holdDownStep(TASK* task) {
   const uint16_t in = input(task);
   if (in & kUp) return aimChange(task, kRowDownToLevel, 1);
   if (!(in & kDown)) return aimChange(task, kRowDownToLevel, 0);
-  if (holdKind(w(task)) == 0 && act(task, in)) return;
-  animate(task);
-}
-
-void walkStep(TASK* task) {
-  if (follow(task, kWalkTable)) return;
-  const uint16_t in = input(task);
-  if (in & kUp) return aimChange(task, kRowAimUp, 1);
-  if (in & kDown) return aimChange(task, kRowAimDown, -1);
-  if (holdKind(w(task)) == 0 && act(task, in)) return;
-  if (fidget(task)) return;
-  animate(task);
-}
-
-void airStep(TASK* task) {
-  if (follow(task, kAirTable)) return;
-  const uint16_t in = input(task);
-  if (in & kUp) return aimChange(task, kRowAimUp, 1);
-  if (in & kDown) return aimChange(task, kRowAimDown, -1);
   if (holdKind(w(task)) == 0 && act(task, in)) return;
   animate(task);
 }

@@ -31,10 +31,10 @@ constexpr int kForms = 4;
 
 // The shot tasks the weapons name, for the log while one is missing.
 constexpr const char* kShotTaskNames[kWeaponKinds] = {
-    "Pshot_default",      nullptr,         "the small blast",   "the rocket",        "Pshot_flame",
-    "Pshot_rapid",        nullptr,         "the large blast",   "the strong rocket", "Pshot_flame_alt",
-    "Pshot_rapid_strong", nullptr,         "the homing rocket", "Pshot_runner",      "Pshot_bounder",
-    "Pshot_shell",        "Pshot_default", "Pshot_default",     "Pshot_rapid",       "Pshot_burst",
+    "Pshot_default",      nullptr,         "Pshot_blast",       "Pshot_rocket",        "Pshot_flame",
+    "Pshot_rapid",        nullptr,         "Pshot_blast_large", "Pshot_rocket_strong", "Pshot_flame_alt",
+    "Pshot_rapid_strong", nullptr,         "Pshot_homing",      "Pshot_runner",        "Pshot_bounder",
+    "Pshot_shell",        "Pshot_default", "Pshot_default",     "Pshot_rapid",         "Pshot_burst",
 };
 TaskFn gShotTasks[kWeaponKinds] = {};
 bool gShotReported[kWeaponKinds] = {};

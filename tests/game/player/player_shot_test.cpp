@@ -149,7 +149,7 @@ TEST_F(ShotTest, AShotNotMadeGivesItsLiveSlotBack) {
     for (TASK* t : objects()) Task_kill(t);
   }
   // A missing shot task is logged once.
-  EXPECT_EQ(kz6test::timesLogged("Player_shot_make - weapon 2: the small blast not built"), 1);
+  EXPECT_EQ(kz6test::timesLogged("Player_shot_make - weapon 2: Pshot_blast not built"), 1);
 }
 
 TEST_F(ShotTest, AHandOverThrowsTheWeaponAsAnItem) {
@@ -273,6 +273,108 @@ TEST_F(ShotTest, TheAirborneAndRisingRowsSetVariableFiveLiveAndSaved) {
   // Row 16 does nothing.
   call(16, {});
   EXPECT_EQ(w(0)->anim_vars[4], 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace player;
+
+class MeleeTest : public player_test::UpperTest {
+ protected:
+  // A victim of the class key 12 px in front of player 1 at (100, 8), its
+  // registration seen by the next frame's attacks.
+  static TASK* victim(const HIT_DEF* def, bool grounded, int16_t hp = 100) {
+    TASK* t = Task_make(&Object_Parent, player_test::shotStays, 0, "victim");
+    Pos_init(t->posLink, &Map_frame, 112, 8);
+    Pos_update(t);
+    t->hitDef = def;
+    t->hitPoints = hp;
+    t->drawFlags = grounded ? kGrounded : 0;
+    Hit_regist(t);
+    Pos_stamp_toggle();
+    Hit_frame();
+    return t;
+  }
+  static std::vector<std::string> made() {
+    std::vector<std::string> names;
+    for (TASK* t : objects())
+      if (std::string(t->name) != "victim") names.push_back(t->name);
+    return names;
+  }
+};
+
+TEST_F(MeleeTest, TheKnifeSoundsByKeyAndLeavesItsSpark) {
+  // The knife's type 3 reaches keys of class 0 (6-8); character 4's type 27
+  // and the special move's reach every key.
+  struct Case {
+    uint16_t key;
+    uint8_t character, hold;
+    bool grounded;
+    std::vector<int16_t> sounds;
+    std::vector<std::string> tasks;
+  } cases[] = {
+      {6, 0, 0, true, {95}, {"PUNCH_ATK_TASK"}},
+      {8, 0, 0, true, {96}, {"PUNCH_ATK_TASK"}},
+      {3, 0, 0, true, {}, {}},  // out of the knife's classes
+      {3, 4, 0, true, {95}, {"PUNCH_ATK_TASK"}},
+      {5, 4, 0, true, {}, {"PUNCH_ATK_TASK"}},
+      {3, 0, 1, true, {105, 95, 64}, {"VPUNCH_ATK_TASK"}},
+      {3, 0, 1, false, {105, 95}, {"PUNCH_ATK_TASK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " character " << int{c.character} << " hold " << int{c.hold}
+                                    << (c.grounded ? " grounded" : ""));
+    for (TASK* t : objects()) Task_kill(t);
+    Player_sounds_heard().clear();
+    const HIT_DEF def{c.key, 2, nullptr, 0, 0, {-8, 0, 16, 16}, nullptr};
+    victim(&def, c.grounded);
+    w(0)->character = c.character;
+    w(0)->state_b9 = c.hold;
+    EXPECT_EQ(Player_melee_hit(p(0)), c.tasks.empty() ? 0 : c.key);
+    EXPECT_EQ(Player_sounds_heard(), c.sounds);
+    EXPECT_EQ(made(), c.tasks);
+  }
+  w(0)->character = 0;
+  // Nothing in reach: no sound, no spark.
+  for (TASK* t : objects()) Task_kill(t);
+  Player_sounds_heard().clear();
+  w(0)->state_b9 = 0;
+  EXPECT_EQ(Player_melee_hit(p(0)), 0);
+  EXPECT_TRUE(Player_sounds_heard().empty());
+  EXPECT_TRUE(made().empty());
+}
+
+TEST_F(MeleeTest, TheGrabStrikeSoundsByKeyAndWeaponNineteenShoots) {
+  struct Case {
+    uint16_t key;
+    uint8_t character;
+    std::vector<int16_t> sounds;
+  } cases[] = {{6, 0, {94}}, {7, 0, {94}}, {8, 0, {96}}, {3, 4, {96}}, {5, 4, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    for (TASK* t : objects()) Task_kill(t);
+    Player_sounds_heard().clear();
+    const HIT_DEF def{c.key, 2, nullptr, 0, 0, {-8, 0, 16, 16}, nullptr};
+    victim(&def, true);
+    w(0)->character = c.character;
+    EXPECT_EQ(Player_melee_hit_grab(p(0)), c.key);
+    EXPECT_EQ(Player_sounds_heard(), c.sounds);
+    EXPECT_TRUE(made().empty());
+  }
+  w(0)->character = 0;
+  // Weapon 19's grab strike is one shot at angle 0 from (16, 10).
+  for (TASK* t : objects()) Task_kill(t);
+  Player_shot_task_set(19, player_test::shotStays);
+  arm(19, 10);
+  Player_melee_hit_grab(p(0));
+  ASSERT_EQ(made().size(), 1u);
+  TASK* shot = objects().front();
+  EXPECT_EQ(shot->work[0], 0);
+  EXPECT_EQ(Int16of(shot->posLink->absX), 116);
+  EXPECT_EQ(w(0)->ammo, 9);
+  EXPECT_EQ(w(0)->shot_count, 0);  // weapon 19 does not count
 }
 
 }  // namespace

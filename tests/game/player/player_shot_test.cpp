@@ -10,6 +10,7 @@
 #include "game/core/shared.h"
 #include "game/player/player_weapons.h"
 #include "game/world/item.h"
+#include "game/world/obj_service.h"
 #include "tests/game/player/upper_fixture.h"
 #include "tests/support/logtap.h"
 
@@ -297,6 +298,9 @@ class MeleeTest : public player_test::UpperTest {
     Hit_frame();
     return t;
   }
+  static void face(bool left) {
+    p(0)->drawFlags = static_cast<uint8_t>((p(0)->drawFlags & ~kMirrored) | (left ? kMirrored : 0));
+  }
   static std::vector<std::string> made() {
     std::vector<std::string> names;
     for (TASK* t : objects())
@@ -375,6 +379,29 @@ TEST_F(MeleeTest, TheGrabStrikeSoundsByKeyAndWeaponNineteenShoots) {
   EXPECT_EQ(Int16of(shot->posLink->absX), 116);
   EXPECT_EQ(w(0)->ammo, 9);
   EXPECT_EQ(w(0)->shot_count, 0);  // weapon 19 does not count
+}
+
+TEST_F(MeleeTest, TheSpecialBlowShowsThreeDisplaysFurtherAndFurtherInFront) {
+  // Displays 0, 1 and 2 come in the blow's first, fourth and eighth frame,
+  // 16, 32 and 48 px in front; the blow ends with the third.
+  face(true);
+  TASK* blow = Task_make(&Object_Parent, VPUNCH_ATK_TASK, 48, "VPUNCH_ATK_TASK");
+  Obj_copy_pos(p(0), blow, 0, 0);
+  Obj_set_flip(p(0), blow);
+  std::vector<int> frames, xs;
+  for (int frame = 1; frame <= 10; ++frame) {
+    runPass();
+    for (TASK* t : objects())
+      if (std::string(t->name) == "VPUNCH_ATK_DISP_TASK" && t->work[1] == 0) {
+        t->work[1] = 1;  // seen
+        frames.push_back(frame);
+        xs.push_back(Int16of(t->posLink->absX));
+        EXPECT_EQ(t->drawFlags & kMirrored, kMirrored);
+      }
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 4, 8}));
+  EXPECT_EQ(xs, (std::vector<int>{84, 68, 52}));
+  EXPECT_FALSE(Task_alive(blow));
 }
 
 }  // namespace

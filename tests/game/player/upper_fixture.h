@@ -52,13 +52,15 @@ inline void shotStays(TASK*) {}
 
 class UpperTest : public PlayerTest {
  protected:
-  static constexpr int kBank = 27;
+  static constexpr int kBank = 27, kBank23 = 23, kBank24 = 24;
 
   void SetUp() override {
     PlayerTest::SetUp();
     Pal_init();
     kz6test::ProgDataFixture f;
     f.scripts[kBank] = kUpperScripts;
+    // The effect banks: every animation plays 4 frames.
+    for (const int bank : {kBank23, kBank24}) f.scripts[bank] = std::vector<std::string>(143, "wait 8 end");
     f.motionRows.clear();
     static const std::set<int> absent = {11, 42, 45, 22, 23, 24, 25, 28, 48};
     for (int r = 0; r < 111; ++r) {
@@ -69,9 +71,11 @@ class UpperTest : public PlayerTest {
     for (int m = 1; m <= 112; ++m) map += " " + std::to_string(animOfRow(m - 1));
     for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
     ASSERT_EQ(f.install(), "");
-    Obj_bank_row_clear(kBank);
-    Obj_Bank_Table[kBank].textureData = kLoaded;
-    Obj_Bank_Table[kBank].animTable = Obj_anime_table(kBank);
+    for (const int bank : {kBank, kBank23, kBank24}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(bank);
+    }
     std::string floor;
     for (int c = 0; c < 60; ++c) floor += "## ";
     floorText_ = floor;
@@ -80,7 +84,7 @@ class UpperTest : public PlayerTest {
     start(0);
   }
   void TearDown() override {
-    Obj_bank_row_clear(kBank);
+    for (const int bank : {kBank, kBank23, kBank24}) Obj_bank_row_clear(bank);
     Prog_data().clear();
     PlayerTest::TearDown();
   }

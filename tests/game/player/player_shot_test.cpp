@@ -286,9 +286,9 @@ class MeleeTest : public player_test::UpperTest {
  protected:
   // A victim of the class key 12 px in front of player 1 at (100, 8), its
   // registration seen by the next frame's attacks.
-  static TASK* victim(const HIT_DEF* def, bool grounded, int16_t hp = 100) {
+  static TASK* victim(const HIT_DEF* def, bool grounded, int16_t hp = 100, int16_t x = 112, int16_t y = 8) {
     TASK* t = Task_make(&Object_Parent, player_test::shotStays, 0, "victim");
-    Pos_init(t->posLink, &Map_frame, 112, 8);
+    Pos_init(t->posLink, &Map_frame, x, y);
     Pos_update(t);
     t->hitDef = def;
     t->hitPoints = hp;
@@ -402,6 +402,34 @@ TEST_F(MeleeTest, TheSpecialBlowShowsThreeDisplaysFurtherAndFurtherInFront) {
   EXPECT_EQ(frames, (std::vector<int>{1, 4, 8}));
   EXPECT_EQ(xs, (std::vector<int>{84, 68, 52}));
   EXPECT_FALSE(Task_alive(blow));
+}
+
+TEST_F(MeleeTest, TheBlowIsTestedFromTheUpperBody) {
+  // The knife's box (x -4 to 32, y 0 to 36 from the feet at 100, 8) moves by
+  // the upper-body offset: x by the facing, y downwards.
+  struct Case {
+    int8_t dx, dy;
+    bool left;
+    int16_t x, y;
+    bool hit;
+  } cases[] = {
+      {0, 0, false, 150, 8, false},   {24, 0, false, 150, 8, true},  {24, 0, true, 50, 8, true},
+      {24, 0, true, 150, 8, false},   {0, 0, false, 112, 40, true},  {0, 20, false, 112, 40, false},
+      {0, -20, false, 112, 60, true}, {0, 0, false, 112, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.dx} << " " << int{c.dy} << (c.left ? " left" : "") << " at " << c.x << ", "
+                                    << c.y);
+    for (TASK* t : objects()) Task_kill(t);
+    const HIT_DEF def{6, 2, nullptr, 0, 0, {-8, 0, 16, 16}, nullptr};
+    victim(&def, true, 100, c.x, c.y);
+    face(c.left);
+    w(0)->upper_dx = c.dx;
+    w(0)->upper_dy = c.dy;
+    EXPECT_EQ(Player_melee_hit(p(0)) != 0, c.hit);
+    EXPECT_EQ(Int16of(p(0)->posLink->absX), 100);  // put back
+    EXPECT_EQ(Int16of(p(0)->posLink->absY), 8);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "handheld/display/png.h"
 #include "tests/game/core/bank_fixture.h"
 #include "tests/game/core/layers_fixture.h"
+#include "tests/game/core/stage_disc.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
@@ -29,69 +30,19 @@ namespace {
 namespace fs = std::filesystem;
 using world_test::WorldTest;
 
-// 3 x 5 digits, one row per entry, bit 2 the leftmost column.
-constexpr uint8_t kDigits[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-};
-
-// Page n: a colour of its own, a dark frame, and its number in large digits
-// (0x00BBGGRR, as PNG files are written).
-std::vector<uint32_t> numberedPage(int n) {
-  constexpr int kSide = 256, kScale = 24;
-  const uint32_t hue = 0x303030u + static_cast<uint32_t>((n * 53) % 160) +
-                       (static_cast<uint32_t>((n * 97) % 160) << 8) + (static_cast<uint32_t>((n * 31) % 160) << 16);
-  std::vector<uint32_t> pixels(kSide * kSide, hue);
-  for (int i = 0; i < kSide; ++i)
-    for (int t = 0; t < 4; ++t) {
-      pixels[t * kSide + i] = pixels[(kSide - 1 - t) * kSide + i] = 0x202020;
-      pixels[i * kSide + t] = pixels[i * kSide + kSide - 1 - t] = 0x202020;
-    }
-  const int digits[2] = {n / 10, n % 10};
-  for (int d = 0; d < 2; ++d)
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 3; ++col) {
-        if (!(kDigits[digits[d]][row] & (4 >> col))) continue;
-        for (int y = 0; y < kScale; ++y)
-          for (int x = 0; x < kScale; ++x)
-            pixels[(68 + row * kScale + y) * kSide + 32 + d * 104 + col * kScale + x] = 0xFFFFFF;
-      }
-  return pixels;
-}
-
-std::string repeated(const std::string& row, int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += row + "\n";
-  return text;
-}
-
 // The program data: map 1 flat ground 64 pixels up, 1,024 wide; layer script
 // 1 places it with its top at 320; area 0's near layer 8 x 2 numbered pages;
 // script 0 the set-up block and a lock of kind 0 that auto-scrolls at 512 to
 // progress 600.
 std::string tables(const std::string& routes, const std::string& layerScripts) {
-  std::string art = "64 20";
-  for (int r = 0; r < 40; ++r) art += " \"" + std::string(128, r < 32 ? '.' : '#') + "\"";
-  std::string nearMap = "8 2";
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 8; ++c) nearMap += " " + std::to_string(2 * c + r);
-  const std::string stage = "0 3 3 0 0 0 0 0 \"1-01:NUMBERS\" 0";
-  kz6test::ProgDataFixture f;
-  f.stages = {
-      {"Collision_Map_Table", art},
-      {"Layer_Script_Table", layerScripts},
-      {"Route_Table", routes},
-      {"Bg_Area_Table", "0xFFFF 1 1 -2  1 1 -2  " + nearMap + "\n" + repeated("0xFFFF 1 1 -2 1 1 -2 1 1 -2", 23)},
-      {"Bg_Write_Table", repeated("0", 24)},
-      {"Item_Kind_List", "1"},
-      {"Route_Point_Table", "72 256 3 16 0 1"},
-      {"Scroll_Script_Table",
-       "0 0 96 1 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n  15 -16 \\\n"
-       "  9 0 1 \\\n  9 1 0 \\\n  9 2 0 \\\n  6 2 97 100 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n  28 1024 \\\n"
-       "  11 600 0 2 0 512 \\\n  0xFFFF"},
-      {"Stage_Table", repeated(stage, 14)},
-  };
-  return f.text();
+  stage_disc::StageTables s;
+  s.routes = routes;
+  s.layerScripts = layerScripts;
+  s.scrollScript =
+      "0 0 96 1 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n  15 -16 \\\n"
+      "  9 0 1 \\\n  9 1 0 \\\n  9 2 0 \\\n  6 2 97 100 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n  28 1024 \\\n"
+      "  11 600 0 2 0 512 \\\n  0xFFFF";
+  return stage_disc::tables(s);
 }
 
 constexpr const char* kLayerScripts = "0 0 20  1 0 1 64 20 0  0xFFFF";
@@ -150,30 +101,7 @@ class LayersRunTest : public WorldTest {
     WorldTest::TearDown();
   }
 
-  // The disc, made from a description: the pages from pictures, the empty
-  // overwrite file, the palettes and the program data from its text.
-  void writeDisc() {
-    std::string description = "vqafs KZ6_0101.afs\n";
-    for (int n = 0; n < 16; ++n) {
-      const std::string png = "page" + std::to_string(n) + ".png";
-      ASSERT_TRUE(hh::display::writePng((dir / png).string(), numberedPage(n).data(), 256, 256));
-      description += "  entry\n  image 2 < " + png + "\n";
-    }
-    description += "end\nvqafs KZ6_MAPWRI.afs\n" + repeated("  entry", 24) + "end\n";
-    for (const char* file : {"obj_pal01.dat", "obj_pal02.dat", "obj_pal03.dat"})
-      description += std::string("palette ") + file + "\n  0x0000 0x7FFF\nend\n";
-    description += "progdata progdata.bin < tables.txt\n";
-    std::ofstream(dir / "tables.txt") << tables(layers_test::kRoutes, kLayerScripts);
-    mkdisc::readDiscSpec(description, "layers.txt", dir.string(), disc);
-    for (const char* name : {"KZ6_MAPANM.afs", "KZ6_ADXALL.afs"}) disc.addFile(name, mkdisc::writeAfs({{1, 2, 3}}));
-    disc.addFile("fix.pvm", world_test::fixPvm());
-    disc.addFile("KZ6_PVRALL.afs", bank_test::texturePartition());
-    disc.addFile("cmp_all.pak", bank_test::compositionPack());
-    disc.addFile("kz6_fix_256x256.pvr", bank_test::panelTexture());
-    const std::vector<uint8_t>& bytes = disc.files().at("PROGDATA.BIN");
-    std::string error;
-    ASSERT_TRUE(Prog_data().load(bytes, error)) << error;
-  }
+  void writeDisc() { stage_disc::writeDisc(dir, tables(layers_test::kRoutes, kLayerScripts), disc); }
 
   fs::path dir;
 };

@@ -1,0 +1,106 @@
+// A player joins the deaths' stage (START, the choice confirmed), fires five
+// shots with the wall ahead, then walks right into each pit: each fall is a
+// pit death that ends 30 frames after its corpse (or after the body left the
+// view), the player rejoins while lives remain, and the last death takes the
+// road to the game's end. Two runs side by side; the player trace and the
+// frame log are golden and the same in both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "deaths_disc.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 1300;
+constexpr const char* kPad =
+    "60 start\n66 -\n90 square\n96 -\n"
+    "110 square\n113 -\n116 square\n119 -\n122 square\n125 -\n128 square\n131 -\n134 square\n137 -\n"
+    "150 right\n";  // held to the end
+
+std::vector<std::string> runArgs(const std::string& dir) {
+  return {"--headless",
+          "--disc",
+          deaths_disc::disc(),
+          "--ms",
+          dir + "/ms",
+          "--test-stage",
+          "0",
+          "--input",
+          dir + "/pad.txt",
+          "--frames",
+          std::to_string(kFrames),
+          "--player-trace",
+          dir + "/trace.txt",
+          "--frame-log",
+          dir + "/frames.log"};
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> f;
+  for (std::string w; in >> w;) f.push_back(w);
+  return f;
+}
+
+// One death of player 1, by the frames its phases began.
+struct Death {
+  long start = -1, phase = -1, end = -1;  // phase: the corpse's or the off-screen end's
+  std::string sequence, last;
+};
+
+TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
+  const std::string dirs[2] = {makeTempDir("deaths-1"), makeTempDir("deaths-2")};
+  for (const std::string& d : dirs) std::ofstream(d + "/pad.txt") << kPad;
+  const auto [one, two] = runKz6Pair(runArgs(dirs[0]), runArgs(dirs[1]), 240);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(two.status, 0) << two.err;
+  const std::string trace = readFile(dirs[0] + "/trace.txt"), frames = readFile(dirs[0] + "/frames.log");
+  EXPECT_EQ(readFile(dirs[1] + "/trace.txt"), trace) << "a second run";
+  EXPECT_EQ(readFile(dirs[1] + "/frames.log"), frames) << "a second run";
+
+  std::vector<Death> deaths;
+  std::string states, lives;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> f = fields(line);
+    if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
+    const long frame = std::stol(f[0]);
+    if (states.empty() || states.back() != f[14][0]) states += f[14];
+    if (lives.empty() || lives.back() != f[15][0]) lives += f[15];
+    const std::string& step = f[3];
+    if (step.rfind("Player_death", 0) != 0 && step != "Player_pit_fall") continue;
+    if (deaths.empty() || deaths.back().end >= 0) deaths.push_back({frame, -1, -1, "", ""});
+    Death& d = deaths.back();
+    if (d.sequence.empty() && step.rfind("Player_death_", 0) == 0) d.sequence = step;
+    const auto endsWith = [&](const std::string& tail) {
+      return step.size() > tail.size() && step.compare(step.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (step != d.last && (endsWith("_corpse") || endsWith("_offscreen"))) d.phase = frame;
+    d.last = step;
+    // The player's record cleared: the death has ended.
+    if (f[4] == "00000000" && f[5] == "00000000") d.end = frame;
+  }
+  EXPECT_EQ(states, "012350") << "waiting, choosing, playing, the continue, game over, waiting again";
+  EXPECT_EQ(lives, "0210") << "two lives, each lost to a pit";
+  ASSERT_EQ(deaths.size(), 3u);
+  for (const Death& d : deaths) {
+    SCOPED_TRACE(d.start);
+    EXPECT_FALSE(d.sequence.empty());
+    EXPECT_GE(d.phase, 0);
+    EXPECT_EQ(d.end - d.phase, 30) << "ends 30 frames after its corpse or leaving the view";
+  }
+  kz6test::expectGoldenText("tests/e2e", "deaths_trace.txt", trace);
+  kz6test::expectGoldenText("tests/e2e", "deaths_frames.log", frames);
+  for (const std::string& d : dirs) fs::remove_all(d);
+}
+
+}  // namespace

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/asyncio.h"
 #include "engine/psp/gebackend.h"
 #include "game/core/background.h"
 #include "game/core/boot.h"
@@ -50,8 +49,6 @@ constexpr int16_t kStop = 600;
 // The frames whose pictures are kept: the start, half way, the stop.
 constexpr int kPictureFrames[] = {1, 150, 301};
 
-struct DriverDone {};
-
 struct RunRecord {
   std::vector<int16_t> progress;  // after each driver frame
   std::vector<std::vector<uint32_t>> pictures;
@@ -79,7 +76,7 @@ void driver(TASK*) {
     Bg_scroll_update();
   }
   gRun.progress.push_back(Stage_progress());
-  if (frame == kPictureFrames[2]) throw DriverDone{};
+  if (frame == kPictureFrames[2]) throw stage_disc::DriverDone{};
 }
 
 class LayersRunTest : public WorldTest {
@@ -108,17 +105,7 @@ class LayersRunTest : public WorldTest {
 
 TEST_F(LayersRunTest, TheFirstAreaScrollsUnderItsLockAndStreamsThePagesComingIntoView) {
   writeDisc();
-  world([] {
-    initAsyncIO();
-    gCoreHooks.System_task = driver;
-    try {
-      Game_main();
-    } catch (const DriverDone&) {
-    }
-    Loader_reset();
-    resetKitFiles();
-    shutdownAsyncIO();
-  });
+  world([] { stage_disc::playGameMain(driver); });
   ASSERT_EQ(gRun.progress.size(), size_t{kPictureFrames[2] + 1});
   // The lock the set-up made moves the camera from the first frame on: two
   // pixels of progress a frame, to the stop and no further.

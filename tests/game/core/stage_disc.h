@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/asyncio.h"
+#include "game/core/boot.h"
+#include "game/core/hooks.h"
 #include "game/data/progdata.h"
+#include "glue/kit_files.h"
 #include "handheld/display/png.h"
 #include "tests/game/core/bank_fixture.h"
 #include "tests/game/core/world_fixture.h"
@@ -128,6 +132,23 @@ inline void writeDisc(const std::filesystem::path& dir, const std::string& table
   const std::vector<uint8_t>& bytes = disc.files().at("PROGDATA.BIN");
   std::string error;
   ASSERT_TRUE(Prog_data().load(bytes, error)) << error;
+}
+
+// Thrown by a driver to end the game main's run.
+struct DriverDone {};
+
+// The game main with the driver in the system task's place, until the driver
+// throws DriverDone; for the body of a world test's session.
+inline void playGameMain(TaskFn driver) {
+  initAsyncIO();
+  gCoreHooks.System_task = driver;
+  try {
+    Game_main();
+  } catch (const DriverDone&) {
+  }
+  Loader_reset();
+  resetKitFiles();
+  shutdownAsyncIO();
 }
 
 }  // namespace stage_disc

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/asyncio.h"
 #include "game/core/background.h"
 #include "game/core/boot.h"
 #include "game/core/game_work.h"
@@ -67,8 +66,6 @@ std::string tables() {
   for (int bank : {24, 25, int{kBank}}) s.scripts[bank] = std::vector<std::string>(160, "hold");
   return stage_disc::tables(s);
 }
-
-struct DriverDone {};
 
 struct BodyRun {
   // One line a frame while the target lives: frame, x, y, animation, and
@@ -138,7 +135,7 @@ void driver(TASK*) {
   } else if (gRun.gone < 0) {
     gRun.gone = frame;
   }
-  if (frame == gRun.lastFrame) throw DriverDone{};
+  if (frame == gRun.lastFrame) throw stage_disc::DriverDone{};
 }
 
 class SoldierRunTest : public world_test::WorldTest {
@@ -165,17 +162,7 @@ class SoldierRunTest : public world_test::WorldTest {
     Fix_dirty = 1;
     disc = mkdisc::Disc{};
     stage_disc::writeDisc(dir, tables(), disc);
-    world([] {
-      initAsyncIO();
-      gCoreHooks.System_task = driver;
-      try {
-        Game_main();
-      } catch (const DriverDone&) {
-      }
-      Loader_reset();
-      resetKitFiles();
-      shutdownAsyncIO();
-    });
+    world([] { stage_disc::playGameMain(driver); });
     return gRun;
   }
   fs::path dir;

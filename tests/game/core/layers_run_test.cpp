@@ -64,13 +64,7 @@ void driver(TASK*) {
   for (int keep : kPictureFrames)
     if (frame == keep) gRun.pictures.push_back(lastFrame());
   if (frame == 0) {
-    Scene_kind = 99;
-    Game_Work.area = 0;
-    Bg_area_set(0);
-    Scroll_init(0, 0, Scroll_script(0).bytes);
-    Bg_scroll_update();
-    Bg_prepare();
-    Bg_stage_load();
+    stage_disc::areaSetUp();
   } else {
     Scroll_frame();
     Bg_scroll_update();

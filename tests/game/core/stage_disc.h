@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "engine/platform/asyncio.h"
+#include "game/core/background.h"
 #include "game/core/boot.h"
+#include "game/core/game_work.h"
 #include "game/core/hooks.h"
+#include "game/core/scroll.h"
+#include "game/core/scroll_script.h"
+#include "game/core/shared.h"
 #include "game/data/progdata.h"
 #include "glue/kit_files.h"
 #include "handheld/display/png.h"
@@ -132,6 +137,18 @@ inline void writeDisc(const std::filesystem::path& dir, const std::string& table
   const std::vector<uint8_t>& bytes = disc.files().at("PROGDATA.BIN");
   std::string error;
   ASSERT_TRUE(Prog_data().load(bytes, error)) << error;
+}
+
+// What the stage flow does first: area 0 set up under scroll script 0, its
+// layers placed and loaded.
+inline void areaSetUp() {
+  Scene_kind = 99;
+  Game_Work.area = 0;
+  Bg_area_set(0);
+  Scroll_init(0, 0, Scroll_script(0).bytes);
+  Bg_scroll_update();
+  Bg_prepare();
+  Bg_stage_load();
 }
 
 // Thrown by a driver to end the game main's run.

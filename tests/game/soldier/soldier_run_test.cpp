@@ -97,13 +97,7 @@ void striker(TASK* t) {
 void driver(TASK*) {
   const int frame = gRun.frames++;
   if (frame == 0) {
-    Scene_kind = 99;
-    Game_Work.area = 0;
-    Bg_area_set(0);
-    Scroll_init(0, 0, Scroll_script(0).bytes);
-    Bg_scroll_update();
-    Bg_prepare();
-    Bg_stage_load();
+    stage_disc::areaSetUp();
     Hit_reset();
     for (int bank : {24, 25, int{kBank}}) {
       Obj_Bank_Table[bank].textureData = kLoaded;

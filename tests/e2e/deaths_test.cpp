@@ -20,11 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 1300;
+constexpr int kFrames = 885;
 constexpr const char* kPad =
     "60 start\n66 -\n90 square\n96 -\n"
     "110 square\n113 -\n116 square\n119 -\n122 square\n125 -\n128 square\n131 -\n134 square\n137 -\n"
-    "150 right\n";  // held to the end
+    "150 right\n"  // held through the deaths
+    // The continue's countdown, hurried along by square until game over.
+    "560 square\n563 -\n568 square\n571 -\n576 square\n579 -\n584 square\n587 -\n592 square\n595 -\n"
+    "600 square\n603 -\n608 square\n611 -\n616 square\n619 -\n624 square\n627 -\n632 square\n635 -\n"
+    "640 square\n643 -\n648 square\n651 -\n656 square\n659 -\n664 square\n667 -\n672 square\n675 -\n"
+    "680 square\n683 -\n688 square\n691 -\n696 square\n699 -\n704 square\n707 -\n712 square\n715 -\n"
+    "720 square\n723 -\n728 square\n731 -\n736 square\n739 -\n744 square\n747 -\n752 square\n755 -\n"
+    "760 square\n763 -\n768 square\n771 -\n776 square\n779 -\n784 square\n787 -\n";
 
 std::vector<std::string> runArgs(const std::string& dir) {
   return {"--headless",

@@ -171,7 +171,7 @@ TEST_F(SoldierRunTest, AStruckSoldierDiesAndItsBodyFallsIntoThePitAndOutOfTheVie
   EXPECT_LT(first.gone, kFrames / 2);
   EXPECT_GE(first.goneX, kPitLeft);
   EXPECT_LT(first.goneX, kPitLeft + 64);
-  kz6test::expectGoldenText("tests/game/soldier", "soldier_run_path.txt", first.path);
+  kz6test::expectGoldenText("tests/game/deaths", "soldier_run_path.txt", first.path);
   // Everything back at its start, as for a test of its own; this run ends
   // 30 frames after the body did.
   TearDown();

@@ -2,8 +2,9 @@
 // shots with the wall ahead, then walks right into each pit: each fall is a
 // pit death that ends 30 frames after its corpse (or after the body left the
 // view), the player rejoins while lives remain, and the last death takes the
-// road to the game's end. Two runs side by side; the player trace and the
-// frame log are golden and the same in both.
+// road to the game's end, its continue countdown hurried by square. Two runs
+// side by side; the player trace and the frame log are golden and the same in
+// both.
 #include <gtest/gtest.h>
 
 #include <filesystem>

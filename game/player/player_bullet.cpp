@@ -75,8 +75,10 @@ struct Kind {
 void commonSetup(TASK* t) {
   BULLET_WORK* w = work(t);
   w->weaponCopy = w->dir32;
+  w->owner = w->dir16;
+  w->counted = w->weaponCopy < kWeaponKinds && Pwpn_Table[w->weaponCopy].liveLimit != -1 ? 255 : 0;
   w->table = Bullet_Table_A;
-  w->character = Player_work(w->dir16 == 0 ? Player_task_get(0) : Player_task_get(1))->character;
+  w->character = Player_work(Player_task_get(w->owner == 0 ? 0 : 1))->character;
 }
 
 void kindSetup(TASK* t, const Kind& k) {
@@ -90,6 +92,20 @@ void kindSetup(TASK* t, const Kind& k) {
 }
 
 void flightStep(TASK* t);
+
+// A shot of a weapon with a live limit gives its slot back when it stops
+// being a bullet, or the weapon would never fire again.
+void slotBack(TASK* t) {
+  BULLET_WORK* w = work(t);
+  if (!w->counted) return;
+  w->counted = 0;
+  Player_throw_done(w->owner == 0 ? 0 : 1);
+}
+
+[[noreturn]] void bulletEnd(TASK* t) {
+  slotBack(t);
+  Task_exit(t);
+}
 
 void commonStart(TASK* t) {
   BULLET_WORK* w = work(t);
@@ -115,7 +131,7 @@ void hitMake(TASK* bullet) {
 
 void endWithHit(TASK* t) {
   hitMake(t);
-  if (work(t)->weaponCopy != kPassThrough) Task_exit(t);
+  if (work(t)->weaponCopy != kPassThrough) bulletEnd(t);
 }
 
 void afterMove(TASK* t);
@@ -168,6 +184,7 @@ void flightStep(TASK* t) {
 void terrainSpark(TASK* t) {
   BULLET_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
+  slotBack(t);
   Obj_set(t, 24);
   if (w->direction >= 64 && w->direction < 192) t->drawFlags |= 0x01;
   setPriority(t, kHitPriority);
@@ -194,7 +211,7 @@ void afterMove(TASK* t) {
   if (w->inWater == 0 && gShotServices.Water_blast_0 && gShotServices.Water_blast_0(t)) w->inWater = 255;
   if (t->drawFlags & kTouched) {
     if (t->drawFlags & kGrounded) Blast_mark(t);
-    if (w->inWater) Task_exit(t);  // under water: no spark
+    if (w->inWater) bulletEnd(t);  // under water: no spark
     return terrainSpark(t);
   }
   int32_t* v = Game_Work.animeVars;
@@ -206,7 +223,7 @@ void afterMove(TASK* t) {
   int32_t sx, sy;
   screenPoint(t, &sx, &sy);
   if (!(sx > View.visibleLeft && sx < View.visibleRight && sy > View.visibleBottom && sy < View.visibleTop))
-    Task_exit(t);
+    bulletEnd(t);
   w->phase = static_cast<uint8_t>((w->phase + 3) & 15);
   if (--w->ageStep <= 0) {
     if (w->age < 5) ++w->age;

@@ -33,6 +33,8 @@ struct BULLET_WORK {
   const ATTACK_DEF* table;  // 16 by dir16, or one for the falling kinds
   uint8_t hitCooldown;      // the burst's
   uint8_t life;             // the burst's
+  uint8_t counted;          // 255: a shot of a weapon with a live limit, not yet given back
+  uint8_t owner;            // the owner player, kept past the start
 };
 static_assert(offsetof(BULLET_WORK, dir32) == 2 && offsetof(BULLET_WORK, speed) == 4);
 

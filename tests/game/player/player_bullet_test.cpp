@@ -239,6 +239,42 @@ TEST_F(Bullet, TheBulletsEdgeIsStrictTheHitEffectsInclusive) {
   EXPECT_EQ(Task_from(hr), nullptr);
 }
 
+TEST_F(Bullet, AShotOfALimitedWeaponGivesItsSlotBackOnceHoweverItEnds) {
+  struct Case {
+    const char* path;
+    uint8_t weapon;
+    int16_t x, y;
+    uint8_t direction;
+    bool target, floor;
+    uint8_t owner;
+    uint8_t left;  // the owner's live shots after, of 2
+  } cases[] = {
+      {"off screen", 17, 300, 120, 0, false, false, 0, 1},
+      {"strike", 17, 190, 120, 0, true, false, 1, 1},
+      {"spark", 17, 100, 60, 192, false, true, 0, 1},
+      {"unlimited weapon", 0, 300, 120, 0, false, false, 0, 2},
+      {"unlimited strike", 16, 190, 120, 0, true, false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.floor)
+      world_test::setLayer(0,
+                           world_test::art({"## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##",
+                                            "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##"}),
+                           0, 0);
+    TASK* v = c.target ? target(3, 200, 118) : nullptr;
+    frame();
+    w(0)->live_shots = w(1)->live_shots = 2;
+    shot(Pshot_default, c.direction, c.x, c.y, c.weapon, c.owner);
+    frames(12);
+    EXPECT_EQ(w(c.owner)->live_shots, c.left);
+    EXPECT_EQ(w(1 - c.owner)->live_shots, 2);
+    if (v) Task_kill(v);
+    clearHits();
+    world_test::clearLayer(0);
+  }
+}
+
 TEST_F(Bullet, ThePassThroughGunsBulletMarksEveryTargetAndFliesOn) {
   TASK* a = target(3, 120, 118);
   TASK* b = target(3, 168, 118);

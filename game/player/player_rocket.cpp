@@ -57,18 +57,21 @@ void burstStep(TASK* t) {
   if (Anime_exec(t)) Task_exit(t);
 }
 
-// ---- rockets 3 and 8 ----
-
-void rocketBurst(TASK* t) {
+// Marked killed (no further hits), the player told, the burst's animation.
+void burst(TASK* t, uint16_t bank, uint32_t animation, bool releasePalettes) {
   ROCKET_WORK* w = rocket(t);
-  Obj_set(t, 9);
-  Pal_release(t);
+  Obj_set(t, bank);
+  if (releasePalettes) Pal_release(t);
   t->drawFlags2 |= kKilled;
   shotEnded(&w->ended, w->player);
-  Anime_set(t, w->vertical ? 17 : 16, 256);
+  Anime_set(t, animation, 256);
   t->step = burstStep;
   burstStep(t);
 }
+
+// ---- rockets 3 and 8 ----
+
+void rocketBurst(TASK* t) { burst(t, 9, rocket(t)->vertical ? 17 : 16, true); }
 
 void rocketStep(TASK* t) {
   ROCKET_WORK* w = rocket(t);
@@ -145,15 +148,7 @@ void rocketStart(TASK* t, int strong) {
 
 // ---- the homing rocket ----
 
-void homingBurst(TASK* t) {
-  ROCKET_WORK* w = rocket(t);
-  t->drawFlags2 |= kKilled;
-  shotEnded(&w->ended, w->player);
-  Obj_set(t, 14);
-  Anime_set(t, w->burstAnim, 256);
-  t->step = burstStep;
-  burstStep(t);
-}
+void homingBurst(TASK* t) { burst(t, 14, rocket(t)->burstAnim, false); }
 
 void homingStep(TASK* t) {
   ROCKET_WORK* w = rocket(t);

@@ -12,6 +12,7 @@
 #include "game/core/scroll.h"
 #include "game/core/sprite.h"
 #include "game/player/player_rocket.h"
+#include "game/player/player_water.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/hit_damage.h"
@@ -20,8 +21,6 @@
 #include "game/world/ride.h"
 
 namespace player {
-
-ShotServices gShotServices;
 
 namespace {
 
@@ -208,7 +207,7 @@ void terrainSpark(TASK* t) {
 
 void afterMove(TASK* t) {
   BULLET_WORK* w = work(t);
-  if (w->inWater == 0 && gShotServices.Water_blast_0 && gShotServices.Water_blast_0(t)) w->inWater = 255;
+  if (w->inWater == 0 && Water_blast_0(t)) w->inWater = 255;
   if (t->drawFlags & kTouched) {
     if (t->drawFlags & kGrounded) Blast_mark(t);
     if (w->inWater) bulletEnd(t);  // under water: no spark

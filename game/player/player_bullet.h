@@ -74,11 +74,4 @@ extern const TaskFn VAL_BULLET_TASK_TBL[kVehicleGunKinds];
 // The direction indices in 16, 32 and 64 steps from the direction.
 void Bullet_dir_set(BULLET_WORK* w);
 
-// What the bullets call of the water effects, filled at start-up: the entry
-// splash, 255 when one was made. Empty: no water is found.
-struct ShotServices {
-  uint8_t (*Water_blast_0)(TASK* task) = nullptr;
-};
-extern ShotServices gShotServices;
-
 }  // namespace player

@@ -189,28 +189,25 @@ TEST_F(Bullet, TheFourthGlanceEndsTheBulletWithAHitEffect) {
 }
 
 TEST_F(Bullet, OneSplashIntoAPoolAndNoSparkUnderWater) {
-  // Water below y 100; the floor at y 16 (two cells of ground).
-  static int splashes;
-  splashes = 0;
-  gShotServices.Water_blast_0 = [](TASK* t) -> uint8_t {
-    if (Int16of(t->posLink->absY) >= 100) return 0;
-    ++splashes;
-    return 255;
-  };
-  world_test::setLayer(0,
-                       world_test::art({"## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##",
-                                        "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##"}),
-                       0, 0);
+  // Ground in row 0, water above it up to y 72, in a stretch with water.
+  world_test::setLayerCells(0, 0, 0, 40, 12, [](int, int r) -> uint16_t {
+    if (r == 0) return 93 - 88;
+    return r <= 8 ? 0x400 : 0;  // class 4: water
+  });
+  Scroll_state.waterSplash = 600;
+  Scroll_state.waterColumn = 601;
   TASK* t = shot(Pshot_default, 192, 100, 180);  // straight down
   const TaskRef ref = Task_ref(t);
   for (int i = 0; i < 20 && Task_from(ref); ++i) frame();
   EXPECT_EQ(Task_from(ref), nullptr);
-  EXPECT_EQ(splashes, 1);
+  const std::vector<TASK*> splashes = named("EXP_WATER_TASK");
+  ASSERT_EQ(splashes.size(), 1u);
+  EXPECT_EQ(Int16of(splashes[0]->posLink->absY), 72);  // on the surface
   EXPECT_EQ(countNamed("BUL_HIT_TASK"), 0);
   EXPECT_EQ(count(Bul_hit_step), 0);
 
   // Dry: the bullet itself becomes the spark on the floor.
-  gShotServices.Water_blast_0 = nullptr;
+  Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;
   t = shot(Pshot_default, 192, 100, 180);
   for (int i = 0; i < 20 && t->step != Bul_hit_step; ++i) frame();
   EXPECT_EQ(t->step, Bul_hit_step);

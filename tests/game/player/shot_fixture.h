@@ -18,6 +18,7 @@
 #include "game/data/objdata.h"
 #include "game/player/player_bullet.h"
 #include "game/player/player_rocket.h"
+#include "game/player/player_water.h"
 #include "game/player/player_weapons.h"
 #include "game/world/hits.h"
 #include "game/world/obj_service.h"
@@ -43,7 +44,8 @@ class ShotTest : public player_test::PlayerTest {
     Hit_reset();
     Game_Work.frameStamp = 1;
     for (int n = 0; n < 2; ++n) Score_clear(n);
-    player::gShotServices = player::ShotServices{};
+    player::Water_flags_reset();
+    Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;  // no water until a test pours some
     world_test::clearLayer(0);
     world_test::clearLayer(1);
     installBanks();
@@ -111,12 +113,13 @@ class ShotTest : public player_test::PlayerTest {
       if (t->step == step) ++n;
     return n;
   }
-  static int countNamed(const char* name) {
-    int n = 0;
+  static std::vector<TASK*> named(const char* name) {
+    std::vector<TASK*> v;
     for (TASK* t = Head.next; t != &Head; t = t->next)
-      if (t->step != Task_idle && std::string(t->name) == name) ++n;
-    return n;
+      if (t->step != Task_idle && std::string(t->name) == name) v.push_back(t);
+    return v;
   }
+  static int countNamed(const char* name) { return static_cast<int>(named(name).size()); }
   static const std::vector<int16_t>& heard() { return player::Player_sounds_heard(); }
 
   std::map<int, std::map<int, std::string>> scripts_;

@@ -1,12 +1,14 @@
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_bullet.h"
 #include "game/player/player_death.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_popup.h"
+#include "game/player/player_rocket.h"
 #include "game/player/player_services.h"
 #include "game/player/player_shot.h"
 #include "game/player/player_trace.h"
@@ -60,6 +62,18 @@ void Player_hooks_install() {
   gCoreHooks.Hud_word = Hud_word;
   gCoreHooks.Hud_time_draw = Hud_time_draw;
   gCoreHooks.Popup_text = Popup_text;
+  Player_shot_task_set(0, Pshot_default);
+  Player_shot_task_set(2, Pshot_blast);
+  Player_shot_task_set(3, Pshot_rocket);
+  Player_shot_task_set(5, Pshot_rapid);
+  Player_shot_task_set(7, Pshot_blast_large);
+  Player_shot_task_set(8, Pshot_rocket_strong);
+  Player_shot_task_set(10, Pshot_rapid_strong);
+  Player_shot_task_set(12, Pshot_homing);
+  Player_shot_task_set(16, Pshot_default);
+  Player_shot_task_set(17, Pshot_default);
+  Player_shot_task_set(18, Pshot_rapid);
+  Player_shot_task_set(19, Pshot_burst);
   gPlayerDeathLinks.P_PIRANHA_GEN_TASK = P_PIRANHA_GEN_TASK;
   gPlayerDeathLinks.P_GOLD_DEATH_COIN_TASK = P_GOLD_DEATH_COIN_TASK;
   // The sprite renderer asks in the middle of a step: the mover's collision

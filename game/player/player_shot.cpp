@@ -12,6 +12,7 @@
 #include "game/core/sprite.h"
 #include "game/data/anim_calls.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_rocket.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "game/world/item.h"
@@ -226,7 +227,7 @@ void Player_shot_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
       return;
     }
   }
-  // The muzzle flash of weapons 3, 8 and 12-15 lands with their shots.
+  Pwpn_Fire_start(task, weapon, angle, x, y);
   const TaskFn fn = Player_shot_task(pw->form, weapon);
   TASK* shot = fn ? Task_make_child(&Object_Parent, fn, 16, "shot_func") : &DummyTask;
   if (shot == &DummyTask) {

@@ -61,12 +61,12 @@ void StageObjLoadTask(TASK* task) {
 void PlayerObjLoadTask(TASK* task) {
   if (Obj_stream_state != kStreamIdle) return;
   auto* w = Task_work<PLAYER_OBJ_LOAD_WORK>(task);
-  const int32_t r = Player_set_row(w->character, w->row);
+  const int32_t r = Player_set_row(w->stage, w->row);
   if (r < 0) done(task);
   const int32_t bank = r + w->bankOffset;
   const int slot = w->slot & 1;
   if (bank >= kObjBanks) {
-    logPrintf("PlayerObjLoadTask - character %u: set row %d + %u names no bank\n", w->character, r, w->bankOffset);
+    logPrintf("PlayerObjLoadTask - list %u: set row %d + %u names no bank\n", w->stage, r, w->bankOffset);
   } else if (bank != Player_area_bank[slot][w->row == 0 ? 0 : 1]) {
     Obj_stream_state = kStreamWaiting;
     Obj_stream_request[slot] = bank;

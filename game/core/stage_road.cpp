@@ -211,8 +211,8 @@ void playerLoad(TASK* task, int n, TaskFn next) {
   TASK* load = Load_task_make(task, PlayerObjLoadTask, "PlayerObjLoadTask");
   PLAYER_OBJ_LOAD_WORK* w = Task_work<PLAYER_OBJ_LOAD_WORK>(load);
   w->slot = static_cast<uint8_t>(n);
-  w->character = Player_Tasks[n].work[0];
-  w->bankOffset = static_cast<uint8_t>(bankArea());
+  w->bankOffset = Player_Tasks[n].work[0];
+  w->stage = static_cast<uint8_t>(bankArea());
   w->row = 0;
 }
 

@@ -335,7 +335,10 @@ void Sys_play(TASK* task) {
 
 void Sys_over_scene(TASK* task) {
   sceneCodeStandIn();
-  if (Load_done == 0 && Scene_kind == 5) startLoad(task);
+  if (Load_done == 0 && Scene_kind == 5) {
+    logPrintf("Sys_over_scene : scene code 5, the after-play load starts\n");
+    startLoad(task);
+  }
   if (sceneRuns(4)) {
     Credit_captions_side();
     Sys_frame(task);

@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t kAnimFirstAt = 0, kAnimCountAt = 4, kHitFirstAt = 8, kHitCountAt = 12;
 // Palette_Bank_Table fields.
 constexpr uint32_t kPalBankAt = 0, kPalIndexAt = 2, kPalColorsAt = 4;
-// Player_Set_Table fields.
-constexpr uint32_t kSetCharacterAt = 0, kSetSlotAt = 1, kSetRowAt = 2;
 
 void validateScripts(const TableView& t, const ProgData&, TableCheck& check) {
   for (uint32_t r = 0; r < t.rows(); ++r) {
@@ -70,17 +68,6 @@ void validatePalettes(const TableView& t, const ProgData&, TableCheck& check) {
   }
 }
 
-void validatePlayerSets(const TableView& t, const ProgData&, TableCheck& check) {
-  uint32_t next[kPlayerCharacters] = {};
-  for (uint32_t r = 0; r < t.rows(); ++r) {
-    const uint32_t c = t.u8(r, kSetCharacterAt), slot = t.u8(r, kSetSlotAt), row = t.u16(r, kSetRowAt);
-    if (c >= kPlayerCharacters) return check.fail(r, "character %u: there are %d", c, kPlayerCharacters);
-    if (slot != next[c]) return check.fail(r, "slot %u of character %u, where slot %u comes next", slot, c, next[c]);
-    if (row >= kObjBanks) return check.fail(r, "set row %u: the set table has %d", row, kObjBanks);
-    ++next[c];
-  }
-}
-
 // Derived records of the loaded data, rebuilt when the data changes.
 struct Cache {
   // The data's generation when built, 0 never.
@@ -114,7 +101,6 @@ const TableDef kAnimeScriptTable{2, "Anime_Script_Table", 4, validateScripts};
 const TableDef kHitBoxListTable{3, "Hit_Box_List", 2, validateHitLists};
 const TableDef kObjBankDataTable{4, "Obj_Bank_Data", 16, validateBanks};
 const TableDef kPaletteBankTable{5, "Palette_Bank_Table", 36, validatePalettes};
-const TableDef kPlayerSetTable{6, "Player_Set_Table", 4, validatePlayerSets};
 
 const OBJ_ANIME_TABLE* Obj_anime_table(uint32_t bank) {
   if (bank >= kObjBanks || !banksView()) return nullptr;
@@ -154,11 +140,4 @@ const uint8_t* Palette_bank_colors(uint32_t bank, uint32_t palette) {
   }
   const int16_t r = gCache.palRow[bank * kPalBankPalettes + palette];
   return r < 0 ? nullptr : t.row(static_cast<uint32_t>(r)) + kPalColorsAt;
-}
-
-int32_t Player_set_row(uint32_t character, uint32_t slot) {
-  const TableView& t = Prog_data().table(kPlayerSetTable);
-  for (uint32_t r = 0; r < t.rows(); ++r)
-    if (t.u8(r, kSetCharacterAt) == character && t.u8(r, kSetSlotAt) == slot) return t.u16(r, kSetRowAt);
-  return -1;
 }

@@ -1,6 +1,5 @@
 // The object banks' program data: their animation scripts, animation tables
-// and hit-box lists, the constant palette banks 0-5, and the player
-// characters' set-row lists.
+// and hit-box lists, and the constant palette banks 0-5.
 //
 // Tables (little-endian rows):
 //   Anime_Script_Table  row: the script offset of one animation (32-bit; 0 =
@@ -12,8 +11,6 @@
 //                       first + n, its hit-box set k Hit_Box_List row first + k
 //   Palette_Bank_Table  row: bank (0-5), palette (0-511), 16 colours (16-bit
 //                       each); palettes that no row gives are colour 0
-//   Player_Set_Table    row: character (0-5), slot, set row (0-132), 8 + 8 +
-//                       16 bits; each character's slots run 0, 1, 2 ... in order
 //
 // Every script is checked at load (game/data/anime_script.h), naming the
 // bank, the animation and the offset of the fault.
@@ -26,7 +23,6 @@ extern const TableDef kAnimeScriptTable;
 extern const TableDef kHitBoxListTable;
 extern const TableDef kObjBankDataTable;
 extern const TableDef kPaletteBankTable;
-extern const TableDef kPlayerSetTable;
 
 constexpr int kPalConstBanks = 6;
 constexpr int kPalBankPalettes = 512;
@@ -60,6 +56,3 @@ const uint8_t* Anime_scripts(uint32_t* size);
 // Palette `palette` of constant bank `bank` (below 6): its 16 colours, or
 // null when the program data gives none.
 const uint8_t* Palette_bank_colors(uint32_t bank, uint32_t palette);
-
-// The set row of the character's slot, -1 past the end of its list.
-int32_t Player_set_row(uint32_t character, uint32_t slot);

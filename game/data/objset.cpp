@@ -118,3 +118,11 @@ const OBJECT_SET_ROW* const Object_Player_Lists[kObjPlayerLists] = {
     kPlayerLists[6].data(), kPlayerLists[3].data(), kPlayerLists[0].data(), kPlayerLists[4].data(),
     kPlayerLists[4].data(), kPlayerLists[4].data(), kPlayerLists[0].data(), kPlayerLists[0].data(),
 };
+
+int32_t Player_set_row(uint32_t stage, uint32_t slot) {
+  if (stage >= kObjPlayerLists) return -1;
+  const OBJECT_SET_ROW* list = Object_Player_Lists[stage];
+  for (uint32_t r = 0; list[r].bank >= 0; ++r)
+    if (r == slot) return list[r].bank;
+  return -1;
+}

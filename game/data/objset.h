@@ -28,6 +28,9 @@ extern const OBJECT_SET_ROW* const Object_Stage_Lists[kObjStageLists];
 // By the stage object-list number: the player-form list (banks of character
 // 0; the loader adds the character).
 extern const OBJECT_SET_ROW* const Object_Player_Lists[kObjPlayerLists];
+// The bank of row `slot` of the player-form list of stage object-list number
+// `stage` (character 0's), -1 past its end or for a number without a list.
+int32_t Player_set_row(uint32_t stage, uint32_t slot);
 
 // The tags this program chose where the bank codes leave them open.
 struct ObjCodeTags {

@@ -34,7 +34,6 @@ const TableDef* const kTables[] = {
     &kHitBoxListTable,
     &kObjBankDataTable,
     &kPaletteBankTable,
-    &kPlayerSetTable,
     &kGeoMapTable,
     &kLevelTable,
     &kEnemyKindTable,

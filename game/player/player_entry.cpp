@@ -337,8 +337,8 @@ void Player_ctrl_ready(TASK* task) {
   if (load != &DummyTask) {
     PLAYER_OBJ_LOAD_WORK* w = Task_work<PLAYER_OBJ_LOAD_WORK>(load);
     w->slot = static_cast<uint8_t>(c->port & 1);
-    w->character = c->character;
-    w->bankOffset = static_cast<uint8_t>(Game_Work.area);
+    w->bankOffset = c->character;
+    w->stage = static_cast<uint8_t>(Game_Work.area);
     w->row = 0;
   }
 }

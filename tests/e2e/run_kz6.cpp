@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,9 @@ Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>
   for (auto& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
 
-  std::string dir = makeTempDir("run");
+  // A folder of each run's own, so runs may go at once.
+  static std::atomic<int> runs{0};
+  std::string dir = makeTempDir("run" + std::to_string(runs++));
   std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
   std::vector<std::string> full = {KZ6_BINARY};
   full.insert(full.end(), args.begin(), args.end());

@@ -1,7 +1,9 @@
-// Stages entered with --test-stage on one disc that mkdisc writes from a
+// Stages entered with --test-stage on discs that mkdisc writes from a
 // description: stage 0's two areas on background areas 1 and 2, with music,
 // the first auto-scrolling under its scroll script's lock and spawning by its
 // event table; stage 7 the demo; further stages whose event tables are broken.
+// A second disc's stage 0 is a player's run: it walks, jumps and lands, and
+// loses its lives in a pit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -156,25 +159,50 @@ std::vector<uint8_t> areaMusic() {
   return mkdisc::writePcmMusic(music);
 }
 
-// The disc goes when the test binary ends.
+// The discs go when the test binary ends.
 struct DiscCleanup {
-  std::string path;
+  std::vector<std::string> paths;
   ~DiscCleanup() {
     std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
+    for (const std::string& p : paths) fs::remove_all(p, ignored);
   }
 } gDiscCleanup;
+
+// Folder d with the volumes of the description written into it, removed
+// when the test binary ends.
+std::string writtenDisc(const std::string& d, const std::string& description) {
+  mkdisc::Disc volume;
+  mkdisc::readDiscSpec(description, "disc.txt", d, volume);
+  volume.write(d);
+  gDiscCleanup.paths.push_back(d);
+  return d;
+}
+
+// The game files every disc here takes from the demo disc's content.
+std::string demoFiles(const std::string& content) {
+  std::string members;
+  for (const char* file :
+       {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm",
+        "cmp_all.pak", "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
+    members += std::string("  file ") + file + " < " + content + "game/" + file + "\n";
+  return members;
+}
+
+// The demo disc's program-data text: its tables and its content's.
+std::string demoTables() {
+  const std::string source = std::string(KZ6_DEMO_SOURCE);
+  const std::string content = source + "/content/";
+  return readFile(source + "/progdata.txt") + readFile(content + "banks.txt") + readFile(content + "screens.txt") +
+         readFile(content + "stage.txt");
+}
 
 // The disc, written once for this test binary: the demo disc with its data
 // and music volumes rewritten.
 const std::string& stageDisc() {
   static const std::string disc = [] {
     const std::string d = copyDemoDisc("stages");
-    const std::string source = std::string(KZ6_DEMO_SOURCE);
-    const std::string content = source + "/content/";
-    std::string tables = readFile(source + "/progdata.txt") + readFile(content + "banks.txt") +
-                         readFile(content + "screens.txt") + readFile(content + "stage.txt");
-    tables = withTable(withAutoScroll(withFieldAreas(tables)), "Stage_Table", kStageRows);
+    const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
+    const std::string tables = withTable(withAutoScroll(withFieldAreas(demoTables())), "Stage_Table", kStageRows);
     std::ofstream(d + "/tables.txt") << tables;
     std::ofstream(d + "/spawns.txt") << kSpawnTable;
     std::ofstream(d + "/field.txt") << "wait 0\nend\n";
@@ -184,11 +212,8 @@ const std::string& stageDisc() {
     std::ofstream(d + "/area.at3", std::ios::binary)
         .write(reinterpret_cast<const char*>(music.data()), static_cast<std::streamsize>(music.size()));
 
-    std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt\n";
-    for (const char* file :
-         {"KZ6_0101.afs", "KZ6_MAPANM.afs", "KZ6_PVRALL.afs", "KZ6_ADXALL.afs", "KZ6_MAPWRI.afs", "fix.pvm",
-          "cmp_all.pak", "kz6_fix_256x256.pvr", "kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
-      description += std::string("  file ") + file + " < " + content + "game/" + file + "\n";
+    std::string description =
+        "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt\n" + demoFiles(content);
     for (const char* file : {"KZ6_0102.afs", "KZ6_0103.afs"})
       description += std::string("  file ") + file + " < " + content + "game/KZ6_0101.afs\n";
     description += "  eset eset_0102.bin < " + d + "/spawns.txt\n";
@@ -200,11 +225,7 @@ const std::string& stageDisc() {
     description += "end\npod KZ6AT3.POD v4\n  text1 \"kz6 demo music\"\n  file at3kz6\\kz_ui_01.at3 < " + content +
                    "at3kz6/kz_ui_01.at3\n  file at3kz6\\14_gameover_44k.at3 < " + content +
                    "at3kz6/14_gameover_44k.at3\n  file at3kz6\\02_stg1_1_22k.at3 < " + d + "/area.at3\nend\n";
-    mkdisc::Disc volume;
-    mkdisc::readDiscSpec(description, "stages.txt", d, volume);
-    volume.write(d);
-    gDiscCleanup.path = d;
-    return d;
+    return writtenDisc(d, description);
   }();
   return disc;
 }
@@ -235,15 +256,13 @@ constexpr int kStart = 60;  // the flip START is pressed
 
 // The area starts at flip 64 (its first spawn's); its reveal wipes for 24.
 // Player 1 is in from the stage's start; the tone is measured after the wipe.
-constexpr int kRevealedFlip = 100, kLastPlayFlip = 200, kRunFlips = 900, kGoldenFlips = 400;
+constexpr int kRevealedFlip = 100, kLastPlayFlip = 200, kRunFlips = 900;
 
 TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
   const std::string dir = makeTempDir("stage-0");
   const std::string pad = padScript(dir, "pad.txt", {{kStart, "start"}});
-  std::string logs[2];
-  Kz6Run first;
-  for (int i = 0; i < 2; ++i) {
+  auto run = [&](int i) {
     const std::string log = dir + "/frames" + std::to_string(i) + ".log";
     std::vector<std::string> more = {"--frames", std::to_string(kRunFlips), "--input", pad, "--frame-log", log};
     if (i == 0) {
@@ -251,11 +270,15 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
                                    std::to_string(kRevealedFlip) + ":" + dir + "/revealed.png"})
         more.push_back(a);
     }
-    Kz6Run run = runStage(dir + "/" + std::to_string(i), "0", more);
-    ASSERT_EQ(run.status, 0) << run.err;
-    logs[i] = readFile(log);
-    if (i == 0) first = run;
-  }
+    return runStage(dir + "/" + std::to_string(i), "0", more);
+  };
+  // Both runs at once: the second only shows the first is repeatable.
+  stageDisc();
+  auto again = std::async(std::launch::async, run, 1);
+  const Kz6Run first = run(0), second = again.get();
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string logs[2] = {readFile(dir + "/frames0.log"), readFile(dir + "/frames1.log")};
   // The area's page file is the background's partition before its event
   // table is read.
   const size_t pages = first.out.find("ADXF_LoadPartitionNw : KZ6_0102.afs as id 0");
@@ -266,14 +289,8 @@ TEST(StageRuns, TheFirstStageLoadsItsAreaRevealsItAndPlaysItsMusic) {
   EXPECT_EQ(first.out.find("gsFsOpen : eset_0103.bin"), std::string::npos) << "the second area is not reached";
 
   EXPECT_EQ(logs[0], logs[1]) << "two runs of the same stage showed different frames";
-  // The golden holds the flips up to 400: after it this disc's run shows
-  // the object-set error screen for player 1's bank, a fault still to find
-  // (NOTES-stageruns.md), which a golden must not bless.
-  std::istringstream lines(logs[0]);
-  std::string head;
-  int kept = 0;
-  for (std::string line; kept < kGoldenFlips && std::getline(lines, line); ++kept) head += line + "\n";
-  kz6test::expectGoldenText("tests/e2e", "stage0_frames.log", head);
+  kz6test::expectGoldenText("tests/e2e", "stage0_frames.log", logs[0]);
+  EXPECT_EQ(first.out.find("OBJSET ERROR"), std::string::npos) << "every bank a task binds was loaded";
 
   std::vector<uint32_t> picture;
   int width = 0, height = 0;
@@ -385,6 +402,227 @@ TEST(StageRuns, EachBrokenEventTableIsNamedAndHaltsTheGame) {
     EXPECT_EQ(run.out.find("Spawning enemy"), std::string::npos) << "the table never runs";
     EXPECT_EQ(run.out.find("gsFsOpen", at), std::string::npos) << "the game halts";
   }
+  fs::remove_all(dir);
+}
+
+// ---- a player's run ----
+
+// The player's run: stage 0 is one area on background area 0, the demo's
+// ground with its one-way ledge and the first of its 45-degree rises, and
+// past the rise a dry pit from x 1,344 to 1,856 down through the whole map;
+// its route points enter by kind 6; the camera follows the player (the
+// script's lock is gone); bank 27 sets a hit box in each animation;
+// the players' palettes are visible colours.
+constexpr int kPitFrom = 1344, kPitTo = 1856;
+
+// Map 1's cells of columns [from, to) emptied, in all its 48 rows.
+std::string withPit(const std::string& text, int from, int to) {
+  const size_t at = text.find("\n[Collision_Map_Table]\n");
+  if (at == std::string::npos) throw std::runtime_error("no collision maps");
+  std::string out = text;
+  size_t p = at;
+  for (int row = 0; row < 48; ++row) {
+    p = out.find('"', p + 1);
+    if (p == std::string::npos) throw std::runtime_error("map 1 has fewer rows");
+    size_t q = p + 1;
+    for (int cell = 0; out[q] != '"'; ++cell) {
+      const size_t width = out[q] == '\\' ? 2 : 1;
+      if (cell >= from / 8 && cell < to / 8) out.replace(q, width, ".");
+      q += cell >= from / 8 && cell < to / 8 ? 1 : width;
+    }
+    p = q;
+  }
+  return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("the demo tables have no \"" + from + "\"");
+  return text.replace(at, from.size(), to);
+}
+
+// Bank 27's row of Obj_Bank_Data with hit-box row 0, one set; its scripts
+// each set that box first.
+std::string withPlayerHitBox(std::string text) {
+  text = replaced(text, "[Hit_Def_Table]\n", "[Hit_Def_Table]\n4 2 0 0  -12 0 24 40\n");
+  text = replaced(text, "[Hit_Box_List]\n", "[Hit_Box_List]\n0\n");
+  const std::string bank = "# bank 27 PL001_RAV\n";
+  size_t at = text.find(bank);
+  if (at == std::string::npos) throw std::runtime_error("no bank 27 scripts");
+  at += bank.size();
+  for (int n = 0; n < 4; ++n) {
+    text.insert(at, "hitbox 0 ");
+    at = text.find('\n', at) + 1;
+  }
+  const std::string heading = "\n[Obj_Bank_Data]\n";
+  at = text.find(heading) + heading.size();
+  for (int row = 0; row < 27; at = text.find('\n', at) + 1)
+    if (text[at] != '#') ++row;
+  const size_t end = text.find('\n', at);
+  std::istringstream fields(text.substr(at, end - at));
+  std::string first, count;
+  fields >> first >> count;
+  return text.replace(at, end - at, first + " " + count + " 0 1");
+}
+
+std::string playerTables() {
+  std::string t = withPlayerHitBox(withPit(demoTables(), kPitFrom, kPitTo));
+  t = replaced(t, "\n72 256 3 16 0 1\n", "\n72 256 3 16 0 6\n");
+  t = replaced(t, "\n0xFFFF 0 0  96 256 3 8 0 11\n", "\n0xFFFF 0 0  96 256 3 8 0 6\n");
+  t = replaced(t, "  11 4200 0 2 0 512 \\\n", "");
+  // Stage 0: one area, wiped in, its music the demo's first.
+  const std::string body = tableBody(t, "Stage_Table");
+  const size_t second = body.find("\n0 \\\n  3 3 0 0 6 ");
+  if (second == std::string::npos) throw std::runtime_error("stage 1's record is not where the test looks");
+  t = withTable(t, "Stage_Table", "0  0 3 0 0 0 0 2 \"1-01:RUN\" 0" + body.substr(second));
+  // Palettes 886 and 887 (bank 1, 374 and 375): a blue-to-red ramp.
+  std::string palettes;
+  for (int p = 374; p <= 375; ++p) {
+    palettes += "1 " + std::to_string(p) + " 0";
+    for (int i = 1; i < 16; ++i) palettes += " " + std::to_string(0x8000 | (2 * i) << 10 | i << 5 | (31 - i));
+    palettes += "\n";
+  }
+  return replaced(t, "[Palette_Bank_Table]\n", "[Palette_Bank_Table]\n" + palettes);
+}
+
+const std::string& playerDisc() {
+  static const std::string disc = [] {
+    const std::string d = copyDemoDisc("player-run");
+    std::ofstream(d + "/tables.txt") << playerTables();
+    const std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt\n" +
+                                    demoFiles(std::string(KZ6_DEMO_SOURCE) + "/content/") + "end\n";
+    return writtenDisc(d, description);
+  }();
+  return disc;
+}
+
+// The trace's fields of one player's line.
+struct TraceLine {
+  long frame;
+  std::string step;
+  long x, y;
+  int state, lives;
+};
+std::vector<TraceLine> playerLines(const std::string& trace, const std::string& player) {
+  std::vector<TraceLine> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string w; fields >> w;) f.push_back(w);
+    if (f.size() < 16 || f[1] != "P" || f[2] != player) continue;
+    lines.push_back({std::stol(f[0]), f[3], static_cast<long>(std::stoul(f[4], nullptr, 16)) >> 16,
+                     static_cast<long>(std::stoul(f[5], nullptr, 16)) >> 16, std::stoi(f[14]), std::stoi(f[15])});
+  }
+  return lines;
+}
+
+// The run stops a little after the stage's game over hands the road to the
+// after-play screens (scene code 5, about flip 1,520). Each pit fall runs the
+// death sequence: when it changes, the trace and the frames change and their
+// goldens are retaken (KZ6_UPDATE_GOLDEN=1).
+constexpr int kPlayerRunFlips = 1540, kHudFlip = 300;
+
+TEST(StageRuns, APlayerWalksJumpsLandsAndLosesItsLivesInThePitUntilTheGameOver) {
+  if (!haveFont()) GTEST_SKIP() << "the frames hold text, and no system font file is installed";
+  const std::string dir = makeTempDir("player-run-test");
+  std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n200 right+cross\n206 right\n";
+  // Both runs at once: the second only shows the first is repeatable.
+  auto run = [&](int i) {
+    const std::string n = std::to_string(i);
+    std::vector<std::string> args = {"--headless",
+                                     "--disc",
+                                     playerDisc(),
+                                     "--ms",
+                                     dir + "/ms" + n,
+                                     "--gpi",
+                                     "1",
+                                     "--test-stage",
+                                     "0",
+                                     "--input",
+                                     dir + "/pad.txt",
+                                     "--frames",
+                                     std::to_string(kPlayerRunFlips),
+                                     "--player-trace",
+                                     dir + "/trace" + n + ".txt",
+                                     "--frame-log",
+                                     dir + "/frames" + n + ".log"};
+    if (i == 0)
+      for (const std::string& a : {std::string("--screenshot"), std::to_string(kHudFlip) + ":" + dir + "/hud.png"})
+        args.push_back(a);
+    return runKz6(args);
+  };
+  playerDisc();
+  auto second = std::async(std::launch::async, run, 1);
+  const Kz6Run first = run(0);
+  const Kz6Run again = second.get();
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::string trace = readFile(dir + "/trace0.txt"), frames = readFile(dir + "/frames0.log");
+  EXPECT_EQ(trace, readFile(dir + "/trace1.txt")) << "two runs traced differently";
+  EXPECT_EQ(frames, readFile(dir + "/frames1.log")) << "two runs showed different frames";
+
+  // Player 1's controller states and steps in order; `-` while its task is
+  // not alive.
+  const std::vector<TraceLine> p1 = playerLines(trace, "1");
+  ASSERT_FALSE(p1.empty());
+  std::string states, steps;
+  int continueFrames = 0;
+  std::vector<int> livesLost;
+  std::vector<std::string> lifeFirstSteps;
+  long jumpedAt = -1, landedAt = -1, groundY = -1;
+  const TraceLine* lastFall = nullptr;
+  bool lifeStarts = true;
+  for (size_t i = 0; i < p1.size(); ++i) {
+    const TraceLine& l = p1[i];
+    if (states.empty() || states.back() != '0' + l.state) states += static_cast<char>('0' + l.state);
+    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != l.step) steps += " " + l.step;
+    if (l.state == 3) ++continueFrames;
+    if (l.step == "Player_stand" && groundY < 0) groundY = l.y;
+    if (l.step == "Player_jump_fwd" && jumpedAt < 0) jumpedAt = l.frame;
+    if (jumpedAt >= 0 && landedAt < 0 && l.step == "Player_walk") {
+      landedAt = l.frame;
+      EXPECT_EQ(l.y, groundY) << "the jump lands on the ground it left, frame " << l.frame;
+    }
+    // A life ends where the controller counts one off or offers the
+    // continue: the player fell into the pit.
+    const TraceLine* before = i ? &p1[i - 1] : nullptr;
+    if (before && before->state == 2 && (l.state == 3 || (l.state == 2 && l.lives < before->lives))) {
+      livesLost.push_back(before->lives);
+      ASSERT_NE(lastFall, nullptr) << "frame " << l.frame;
+      EXPECT_GE(lastFall->x, kPitFrom) << "in the pit, frame " << lastFall->frame;
+      EXPECT_LT(lastFall->x, kPitTo) << "in the pit, frame " << lastFall->frame;
+      EXPECT_LT(lastFall->y, groundY) << "below the ground, frame " << lastFall->frame;
+      lastFall = nullptr;
+      lifeStarts = true;
+    }
+    if (l.step == "Player_fall") lastFall = &l;
+    if (lifeStarts && l.step != "-") {
+      lifeFirstSteps.push_back(l.step);
+      lifeStarts = false;
+    }
+  }
+  EXPECT_EQ(states, "012350") << "wait, choose, play, continue, game over (the name entry registers at once), wait";
+  // Kind 6 enters standing; the walk, the jump, its landing in the walk, the
+  // fall; each later life falls from its route point into the pit.
+  EXPECT_EQ(steps.rfind(" - Player_stand Player_walk Player_jump_fwd ", 0), 0u) << steps;
+  EXPECT_NE(steps.find(" Player_walk Player_fall "), std::string::npos) << steps;
+  EXPECT_EQ(lifeFirstSteps, (std::vector<std::string>{"Player_stand", "Player_fall", "Player_fall"})) << steps;
+  EXPECT_GT(landedAt, jumpedAt);
+  EXPECT_EQ(livesLost, (std::vector<int>{2, 1, 0})) << "three lives, the last with none left";
+  // The continue's timer: 5,375 at 8 a frame.
+  EXPECT_NEAR(continueFrames, 5375 / 8, 2);
+  // Player 2 waits throughout.
+  for (const TraceLine& l : playerLines(trace, "2")) ASSERT_EQ(l.state, 0) << "frame " << l.frame;
+  // The stage's game over hands the road on with scene code 5.
+  EXPECT_NE(first.out.find("Sys_over_scene : scene code 5, the after-play load starts"), std::string::npos);
+
+  kz6test::expectGoldenText("tests/e2e", "player_run_trace.txt", trace);
+  kz6test::expectGoldenText("tests/e2e", "player_run_frames.log", frames);
+  std::vector<uint32_t> picture;
+  int width = 0, height = 0;
+  ASSERT_TRUE(hh::display::readPng(dir + "/hud.png", picture, width, height));
+  kz6test::expectGoldenPicture("tests/e2e", "player_run_hud", picture, width, height);
   fs::remove_all(dir);
 }
 

@@ -309,7 +309,6 @@ Seeds progdataSeeds() {
   banks.scripts[3] = {"cell 4 0 0 0 wait 2 end", "null", "goto 0"};
   banks.scripts[7] = {"hold"};
   banks.palettes = {"2 100 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 0x7FFF"};
-  banks.playerSets = {"1 0 28", "1 1 40", "0 0 27"};
   seeds.emplace_back("banks", text(banks.bytes()));
   kz6test::ProgDataFixture hits;
   hits.hitDefs = "4 2 0 0  -8 0 16 16\n6 2 0 0  -8 0 16 16  boxes 20 0 4 4\n";

@@ -70,8 +70,6 @@ struct ProgDataFixture {
   std::map<int, std::vector<int>> hitSets;
   // Rows of Palette_Bank_Table: "bank palette c0 ... c15".
   std::vector<std::string> palettes;
-  // Rows of Player_Set_Table: "character slot row".
-  std::vector<std::string> playerSets;
   // Rows of Hit_Def_Table, the Enemy_Kind_Table row and Motion_Script_Table
   // rows, each line ending in a newline.
   std::string hitDefs;
@@ -140,8 +138,6 @@ struct ProgDataFixture {
     }
     t += hits + banks + "[Palette_Bank_Table]\n";
     for (const std::string& p : palettes) t += p + "\n";
-    t += "[Player_Set_Table]\n";
-    for (const std::string& p : playerSets) t += p + "\n";
     t += "[Enemy_Kind_Table]\n" + enemyKinds + "[Motion_Script_Table]\n" + motionScripts;
     t += "[Fix_Char_Table]\n";
     for (const std::string& r : charModes) t += r + "\n";

@@ -140,13 +140,7 @@ DemoBanks makeDemoBanks() {
   }
   for (const auto& [b, d] : drawn)
     for (const std::string& p : d.palettes) palettes += p + "\n";
-  std::string sets = "[Player_Set_Table]\n";
-  // Character c's body is bank 27 + c and its first form 39 + c, as the
-  // players bind them.
-  for (int c = 0; c < 6; ++c)
-    sets += std::to_string(c) + " 0 " + std::to_string(27 + c) + "\n" + std::to_string(c) + " 1 " +
-            std::to_string(39 + c) + "\n";
-  out.tables = scripts + banks + palettes + sets;
+  out.tables = scripts + banks + palettes;
   out.compositionPack = mkdisc::writeOffsetPack(compositions);
   out.texturePartition = mkdisc::writeAfs(textures);
   out.panelTexture = panelTexture();

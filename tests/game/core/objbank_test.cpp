@@ -211,7 +211,6 @@ class BankLoadTest : public WorldTest {
   // the object data.
   static void boot() {
     kz6test::ProgDataFixture f;
-    f.playerSets = {"1 0 27", "1 1 39", "2 0 27"};
     ASSERT_EQ(f.install(), "");
     ASSERT_EQ(Afs_partition_load(0, 2), 255);
     ASSERT_EQ(Bg_group_lists_init(), 255);
@@ -375,33 +374,42 @@ TEST_F(BankLoadTest, LoadTasksRequestTheirBanksOneAfterAnother) {
     EXPECT_EQ(Obj_current_list, Object_Stage_Lists[1]);
     EXPECT_EQ(Stage_banks_reset(0), 255);
 
-    // Player 1 takes character 1's rows (banks 28 and 40, with the offset);
-    // rows already in the player's areas are not asked for.
+    // Player 1 takes character 1 on stage list 14 (character 0's banks 27
+    // and 39, plus the character); rows already in the player's areas are
+    // not asked for.
     shell_test::rec().log.clear();
     parent->message[0] = 0;
-    auto playerLoad = [&](uint8_t slot, uint8_t character, uint8_t offset) {
+    auto playerLoad = [&](uint8_t slot, uint8_t character, uint8_t list) {
       TASK* load = Task_make(parent, PlayerObjLoadTask, 0, "PlayerObjLoadTask");
-      *Task_work<PLAYER_OBJ_LOAD_WORK>(load) = PLAYER_OBJ_LOAD_WORK{slot, offset, character, 0};
+      *Task_work<PLAYER_OBJ_LOAD_WORK>(load) = PLAYER_OBJ_LOAD_WORK{slot, character, list, 0};
       for (int frame = 0; frame < 100 && !parent->message[0]; ++frame) {
         do Task_dispatch();
         while (Task_current() != &Head);
         Stream_step();
       }
+      EXPECT_EQ(parent->message[0], 1) << "list " << int{list};
       parent->message[0] = 0;
     };
-    playerLoad(0, 1, 1);
+    playerLoad(0, 1, 14);
     EXPECT_EQ(streamed(), (std::vector<int>{28, 40}));
     EXPECT_EQ(Player_area_bank[0][0], 28);
     EXPECT_EQ(Player_area_bank[0][1], 40);
     EXPECT_EQ(Obj_Bank_Table[28].playerArea, 0);
     EXPECT_EQ(Obj_Bank_Table[28].tileBase, 0);
-    playerLoad(0, 1, 1);
+    playerLoad(0, 1, 14);
     EXPECT_EQ(streamed().size(), 2u) << "both banks are already in";
-    // Player 2 takes the bank player 1 holds: it moves to player 2's area.
-    playerLoad(1, 2, 1);
+    // Player 2, character 1 on list 1 (bank 27 alone): the bank player 1
+    // holds moves to player 2's area.
+    playerLoad(1, 1, 1);
     EXPECT_EQ(Player_area_bank[1][0], 28);
     EXPECT_EQ(Player_area_bank[0][0], -1);
     EXPECT_EQ(Obj_Bank_Table[28].playerArea, 1);
+    // A sky stage's list starts at the sky bank 33; a number past the lists
+    // loads nothing.
+    playerLoad(0, 2, 15);
+    EXPECT_EQ(streamed(), (std::vector<int>{28, 40, 28, 35, 65}));
+    playerLoad(0, 2, 24);
+    EXPECT_EQ(streamed().size(), 5u);
     // Requests are served player 1 first, then player 2, then the stage.
     shell_test::rec().log.clear();
     Obj_stream_request[2] = 100;

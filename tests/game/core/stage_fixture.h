@@ -2,6 +2,7 @@
 // with the flow's state reset, the stand-in stage records, a scripted scene
 // sequencer and fake registrations for the players and screens.
 #pragma once
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -65,6 +66,7 @@ class StageTest : public core_test::CoreTest {
     gFakes = Fakes{};
     for (auto& r : records_) r = {};
     tables_.clear();
+    demos_.clear();
     Stage_state_reset();
     System_reset_state();
     Players_allowed = 0;
@@ -82,6 +84,9 @@ class StageTest : public core_test::CoreTest {
     // Area 0's banks as if loaded: the object stream does not run here.
     savedList_ = Obj_current_list;
     Obj_current_list = Object_Stage_Lists[1];
+    // And character 0's bank in both players' areas.
+    std::memcpy(savedPlayerBanks_, Player_area_bank, sizeof Player_area_bank);
+    Player_area_bank[0][0] = Player_area_bank[1][0] = 27;
     // The continue caption's bank, as if loaded.
     static uint8_t texture[4];
     savedTexture_ = Obj_Bank_Table[21].textureData;
@@ -99,6 +104,7 @@ class StageTest : public core_test::CoreTest {
     resetKitFiles();
     Obj_Bank_Table[21].textureData = savedTexture_;
     Obj_current_list = savedList_;
+    std::memcpy(Player_area_bank, savedPlayerBanks_, sizeof Player_area_bank);
     std::error_code ignored;
     std::filesystem::remove_all(base_, ignored);
     CoreTest::TearDown();
@@ -148,6 +154,7 @@ class StageTest : public core_test::CoreTest {
     std::string bgAreas;
     for (int a = 0; a < kBgAreas; ++a) bgAreas += "65535 1 1 -2 1 1 -2 1 1 -2\n";
     data.stages = tables_;
+    if (!demos_.empty()) data.demos = demos_;
     data.stages["Stage_Table"] = rows;
     data.stages["Bg_Area_Table"] = bgAreas;
     ASSERT_EQ(data.install(), "");
@@ -171,6 +178,32 @@ class StageTest : public core_test::CoreTest {
     for (int i = 0; i < n; ++i) runPass();
   }
 
+  // The attract road for n frames, the frame's input pass after each ring
+  // pass (the parked root task would run it): the free task count at each
+  // return to the title, and the frames the stage task played; `each` runs
+  // after every frame.
+  struct AttractRun {
+    std::vector<int> freeAtTitle;
+    int playFrames = 0;
+  };
+  static AttractRun attractRoad(
+      int n, const std::function<void()>& each = [] {}) {
+    Current_game_mode = kModeAttract;
+    Task_restart(&System_Task, Sys_start);
+    AttractRun r;
+    bool wasTitle = false;
+    for (int frame = 0; frame < n; ++frame) {
+      runPass();
+      Demo_step();
+      if (Task_alive(&Stage_Task) && Stage_Task.step == Stage_play) ++r.playFrames;
+      const bool title = System_Task.step == Sys_attract_start;
+      if (title && !wasTitle) r.freeAtTitle.push_back(Task_free_count);
+      wasTitle = title;
+      each();
+    }
+    return r;
+  }
+
   // Frames until the condition holds (at most limit); the frames run.
   static int framesUntil(const std::function<bool()>& done, int limit = 2000) {
     for (int i = 0; i < limit; ++i) {
@@ -184,10 +217,17 @@ class StageTest : public core_test::CoreTest {
   inline static std::filesystem::path base_, disc_;
   // Further stage tables (name -> rows) the next stage() installs.
   inline static std::map<std::string, std::string> tables_;
+  // The Demo_Data_Table rows the next stage() installs (empty: the
+  // fixture's, whose input ends at once).
+  inline static std::string demos_;
+  // Both demos: button bit 0 pressed after a wait of 7 + 5 x 255 + 10 frames
+  // of the area, then the rest of the stream at once.
+  static constexpr const char* kLongDemos = "{07 FF FF FF FF FF 0A 00*1529}\n{07 FF FF FF FF FF 0A 00*1529}\n";
 
  private:
   const uint8_t* savedTexture_ = nullptr;
   const OBJECT_SET_ROW* savedList_ = nullptr;
+  int32_t savedPlayerBanks_[2][2] = {};
 };
 
 }  // namespace stage_test

@@ -217,8 +217,8 @@ TEST_F(StageRoadTest, AnAreaLoadsInOrderAndPlaysAfterItsReveal) {
   EXPECT_EQ(Stage_Task.step != Stage_setup, true);
   // Close kind 1: sixteen frames of fade before the set-up.
   EXPECT_EQ(framesUntil([] { return Area_to_enter == 255; }), 16);
-  ASSERT_EQ(framesUntil(playing), 5)
-      << "the set-up, the overwrite stream's frame and the load signals, the start, the reveal";
+  ASSERT_EQ(framesUntil(playing), 6) << "the set-up, the overwrite stream's frame and the load signals (player 1's "
+                                        "bank already in: a frame for its row), the start, the reveal";
   // The overwrite images came before the page file, whose header the stage
   // load read; the scroll stands at the area's start on its script's route.
   const std::vector<std::string>& log = kz6test::logLines();

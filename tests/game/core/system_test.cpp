@@ -231,20 +231,14 @@ namespace {
 // With the screens' slots empty the attract road is title, demo stage 7
 // until its input ends, title again; nothing it makes is left behind.
 TEST_F(StageTest, TheAttractRoadWithoutScreensLeavesNoTaskBehind) {
-  ASSERT_EQ(kz6test::ProgDataFixture{}.install(), "");
+  demos_ = kLongDemos;
   stage(7, 1, {stage_test::areaOf(3, 3, 0, 0, 10), stage_test::areaOf(3, 6, 0, 0, 0, "DEMO2 END")});
-  startSystem(kModeAttract);
-  std::vector<int> freeAtTitle;
-  int demoFrames = 0;
-  for (int frame = 0; frame < 20000; ++frame) {
-    runPass();
-    Demo_step();  // the frame's input pass, which the parked root task would run
-    if (Task_alive(&Stage_Task)) ++demoFrames;
-    if (System_Task.step == Sys_attract_start) freeAtTitle.push_back(Task_free_count);
-  }
-  ASSERT_GE(freeAtTitle.size(), 3u);
-  for (int n : freeAtTitle) EXPECT_EQ(n, freeAtTitle.front());
-  EXPECT_GT(demoFrames, 1000) << "the demo stage plays its input";
+  const AttractRun r = attractRoad(20000);
+  // Each demo plays about 1,300 frames of its area.
+  ASSERT_GE(r.freeAtTitle.size(), 10u);
+  for (size_t i = 0; i < r.freeAtTitle.size(); ++i)
+    EXPECT_EQ(r.freeAtTitle[i], r.freeAtTitle.front()) << "return " << i;
+  EXPECT_GT(r.playFrames, 10 * 1250) << "the demo stage plays its input";
   EXPECT_EQ(Game_Work.area, 10) << "stage 7's first area";
 }
 

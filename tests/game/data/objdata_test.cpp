@@ -19,12 +19,11 @@ class ObjDataTest : public ::testing::Test {
   void TearDown() override { Prog_data().clear(); }
 };
 
-TEST_F(ObjDataTest, BanksGiveTheirAnimationsPalettesAndSetRows) {
+TEST_F(ObjDataTest, BanksGiveTheirAnimationsAndPalettes) {
   ProgDataFixture f;
   f.scripts[3] = {"cell 4 0 0 0 wait 2 end", "null", "goto 0"};
   f.scripts[7] = {"hold"};
   f.palettes = {"2 100 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 0x7FFF"};
-  f.playerSets = {"1 0 28", "1 1 40", "0 0 27"};
   ASSERT_EQ(f.install(), "");
 
   const OBJ_ANIME_TABLE* t = Obj_anime_table(3);
@@ -47,11 +46,6 @@ TEST_F(ObjDataTest, BanksGiveTheirAnimationsPalettesAndSetRows) {
   EXPECT_EQ(Le_u16(colors + 30), 0x7FFF);
   EXPECT_EQ(Palette_bank_colors(2, 101), nullptr);
   EXPECT_EQ(Palette_bank_colors(6, 100), nullptr);
-
-  EXPECT_EQ(Player_set_row(1, 0), 28);
-  EXPECT_EQ(Player_set_row(1, 1), 40);
-  EXPECT_EQ(Player_set_row(1, 2), -1);
-  EXPECT_EQ(Player_set_row(0, 0), 27);
 
   // A reload with other data gives the new tables.
   ProgDataFixture g;
@@ -151,21 +145,6 @@ TEST_F(ObjDataTest, OtherTablesCheckTheirRanges) {
     ProgDataFixture f;
     f.palettes = {"1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"};
     bad.push_back({"a palette twice", f, "row 1: palette 5 of bank 1 is given twice"});
-  }
-  {
-    ProgDataFixture f;
-    f.playerSets = {"2 1 27"};
-    bad.push_back({"a slot out of order", f, "Player_Set_Table, row 0: slot 1 of character 2, where slot 0"});
-  }
-  {
-    ProgDataFixture f;
-    f.playerSets = {"6 0 27"};
-    bad.push_back({"character 6", f, "row 0: character 6: there are 6"});
-  }
-  {
-    ProgDataFixture f;
-    f.playerSets = {"0 0 133"};
-    bad.push_back({"set row 133", f, "row 0: set row 133"});
   }
   {
     ProgDataFixture f;

@@ -37,12 +37,6 @@ void paletteRow(RowReader& in, TableOut& out) {
   for (int i = 0; i < kPalColors; ++i) out.put16(in.u16());
 }
 
-void playerSetRow(RowReader& in, TableOut& out) {
-  out.put8(in.u8());
-  out.put8(in.u8());
-  out.put16(in.u16());
-}
-
 // A noted script names its bank and the animation's number in it.
 void scriptsFinish(const ProgImage& image, const ProgTable& table) {
   if (table.notes.empty()) return;
@@ -66,6 +60,5 @@ extern const ProgTableWriter kAnimeScriptWriter{&kAnimeScriptTable, scriptRow, s
 extern const ProgTableWriter kHitBoxListWriter{&kHitBoxListTable, hitRow};
 extern const ProgTableWriter kObjBankDataWriter{&kObjBankDataTable, bankRow};
 extern const ProgTableWriter kPaletteBankWriter{&kPaletteBankTable, paletteRow};
-extern const ProgTableWriter kPlayerSetWriter{&kPlayerSetTable, playerSetRow};
 
 }  // namespace mkdisc

@@ -10,7 +10,6 @@ extern const ProgTableWriter kAnimeScriptWriter;
 extern const ProgTableWriter kHitBoxListWriter;
 extern const ProgTableWriter kObjBankDataWriter;
 extern const ProgTableWriter kPaletteBankWriter;
-extern const ProgTableWriter kPlayerSetWriter;
 extern const ProgTableWriter kGeoMapWriter;
 extern const ProgTableWriter kLevelWriter;
 extern const ProgTableWriter kEnemyKindWriter;
@@ -33,13 +32,13 @@ extern const ProgTableWriter kPlayerMotionMapWriter;
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,     &kHitDefWriter,     &kAnimeScriptWriter,     &kHitBoxListWriter,   &kObjBankDataWriter,
-    &kPaletteBankWriter,  &kPlayerSetWriter,  &kGeoMapWriter,          &kLevelWriter,        &kEnemyKindWriter,
-    &kMotionScriptWriter, &kMenuSpriteWriter, &kTitleTexWriter,        &kCollisionMapWriter, &kLayerScriptWriter,
-    &kRouteWriter,        &kBgAnimSetWriter,  &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,
-    &kBgDigMaskWriter,    &kItemKindWriter,   &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter,
-    &kStageWriter,        &kFixCharWriter,    &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,
-    &kDemoPlayerWriter,   &kMotionRowWriter,  &kPlayerMotionMapWriter, &kBannerLetterWriter, &kPrisonerNameWriter,
+    &kDemoDataWriter,    &kHitDefWriter,          &kAnimeScriptWriter,  &kHitBoxListWriter,   &kObjBankDataWriter,
+    &kPaletteBankWriter, &kGeoMapWriter,          &kLevelWriter,        &kEnemyKindWriter,    &kMotionScriptWriter,
+    &kMenuSpriteWriter,  &kTitleTexWriter,        &kCollisionMapWriter, &kLayerScriptWriter,  &kRouteWriter,
+    &kBgAnimSetWriter,   &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,
+    &kItemKindWriter,    &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,
+    &kFixCharWriter,     &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,
+    &kMotionRowWriter,   &kPlayerMotionMapWriter, &kBannerLetterWriter, &kPrisonerNameWriter,
 };
 
 }  // namespace

@@ -21,18 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 885;
-constexpr const char* kPad =
-    "60 start\n66 -\n90 square\n96 -\n"
-    "110 square\n113 -\n116 square\n119 -\n122 square\n125 -\n128 square\n131 -\n134 square\n137 -\n"
-    "150 right\n"  // held through the deaths
-    // The continue's countdown, hurried along by square until game over.
-    "560 square\n563 -\n568 square\n571 -\n576 square\n579 -\n584 square\n587 -\n592 square\n595 -\n"
-    "600 square\n603 -\n608 square\n611 -\n616 square\n619 -\n624 square\n627 -\n632 square\n635 -\n"
-    "640 square\n643 -\n648 square\n651 -\n656 square\n659 -\n664 square\n667 -\n672 square\n675 -\n"
-    "680 square\n683 -\n688 square\n691 -\n696 square\n699 -\n704 square\n707 -\n712 square\n715 -\n"
-    "720 square\n723 -\n728 square\n731 -\n736 square\n739 -\n744 square\n747 -\n752 square\n755 -\n"
-    "760 square\n763 -\n768 square\n771 -\n776 square\n779 -\n784 square\n787 -\n";
+constexpr int kFrames = 1380;
+// From here until game over square is pressed every 8 frames: it hurries the
+// continue's countdown along.
+constexpr int kHurryFrom = 560;
+
+std::string padScript() {
+  std::string pad =
+      "60 start\n66 -\n90 square\n96 -\n"
+      "110 square\n113 -\n116 square\n119 -\n122 square\n125 -\n128 square\n131 -\n134 square\n137 -\n"
+      "150 right\n";  // held through the deaths
+  for (int f = kHurryFrom; f < kFrames; f += 8) pad += std::to_string(f) + " square\n" + std::to_string(f + 3) + " -\n";
+  return pad;
+}
 
 std::vector<std::string> runArgs(const std::string& dir) {
   return {"--headless",
@@ -67,7 +68,7 @@ struct Death {
 
 TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   const std::string dirs[2] = {makeTempDir("deaths-1"), makeTempDir("deaths-2")};
-  for (const std::string& d : dirs) std::ofstream(d + "/pad.txt") << kPad;
+  for (const std::string& d : dirs) std::ofstream(d + "/pad.txt") << padScript();
   const auto [one, two] = runKz6Pair(runArgs(dirs[0]), runArgs(dirs[1]), 240);
   ASSERT_EQ(one.status, 0) << one.err;
   ASSERT_EQ(two.status, 0) << two.err;

@@ -52,13 +52,6 @@ bool gGrenadeReported[kForms][4] = {};
 bool mirrored(const TASK* task) { return (task->drawFlags & kMirrored) != 0; }
 uint8_t mirror(const TASK* task, uint8_t angle) { return mirrored(task) ? static_cast<uint8_t>(128 - angle) : angle; }
 
-// The shot's first three work bytes, which every shot task reads at its start.
-void shotSet(TASK* shot, uint8_t angle, uint8_t player, uint8_t weapon) {
-  shot->work[0] = angle;
-  shot->work[1] = player;
-  shot->work[2] = weapon;
-}
-
 // 5 and 10 fan their level and vertical shots out over three directions.
 uint8_t spreadOf(uint8_t weapon, uint8_t form) {
   const uint8_t s = weapon == 5 ? 2 : weapon == 10 ? 3 : 0;
@@ -240,13 +233,13 @@ void Player_shot_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
   }
   if (weapon != kBurstWeapon) ++pw->shot_count;
   uint8_t a = mirror(task, angle);
-  shotSet(shot, a, pw->port, weapon);
+  Pshot_set(shot, a, pw->port, weapon);
   shot->attackFlags = task->attackFlags;
   Pl_child_launch(task, shot, x, y);
   const uint8_t s = spreadOf(weapon, pw->form);
   if (s && (a & 0x3F) == 0) {
     a = static_cast<uint8_t>(a + s * (pw->shot_count % 3 - 1));
-    shotSet(shot, a, pw->port, weapon);
+    Pshot_set(shot, a, pw->port, weapon);
   }
 }
 

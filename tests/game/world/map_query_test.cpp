@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "game/core/hooks.h"
+#include "game/core/scroll_layer.h"
+#include "game/data/script_data.h"
+#include "game/world/obj_move.h"
 #include "tests/game/world/world_fixture.h"
+#include "tests/support/progdata_fixture.h"
 
 namespace {
 
@@ -149,6 +153,26 @@ TEST_F(WorldTest, PointClassAsksBothLayers) {
   EXPECT_EQ(Map_regs.y, px(1));
   world_test::clearLayer(1);
   EXPECT_EQ(Map_point_class(&floor, px(5), px(1), 4), 0);
+}
+
+TEST_F(WorldTest, TheDiscWritersWaterCellsAreWater) {
+  // The disc writer's art: water over solid ground, its map's left edge at x
+  // 64 and its top at y 160.
+  kz6test::ProgDataFixture f;
+  f.stages = {{"Collision_Map_Table", "1 1 \"~.\" \"#~\""}, {"Layer_Script_Table", "0 4 10  1 0 1 1 1 0  0xFFFF"}};
+  ASSERT_EQ(f.install(), "");
+  Layer_map_set(Layer_get(0), Layer_script(1).bytes + 8, 0, 4, 10);
+  Map_regs.layerOpt = 2;
+  struct Case {
+    int32_t x, y;
+    uint8_t water;
+  } cases[] = {{66, 155, 255}, {76, 155, 0}, {66, 148, 0}, {76, 148, 255}, {76, 144, 255}, {76, 143, 0}};
+  for (const Case& c : cases) EXPECT_EQ(Map_point_class(nullptr, px(c.x), px(c.y), 4), c.water) << c.x << ", " << c.y;
+  // Water holds nothing up: the ground below the top cell is the solid one.
+  TASK* t = mover(px(66), px(159));
+  ASSERT_EQ(Map_ground_below(t, -32), 1);
+  EXPECT_EQ(Map_regs.distance, -7);  // 7 px down, through the water
+  world_test::clearLayer(0);
 }
 
 }  // namespace

@@ -81,14 +81,15 @@ TEST(BgFiles, BadDescriptionsSayWhatIsWrong) {
 
 TEST(BgFiles, StageWritersLayOutWhatTheirRowsSay) {
   const mkdisc::ProgImage image = mkdisc::parseProgData(
-      "[Collision_Map_Table]\n1 1 \"#/\" \"_.\"\n"
+      "[Collision_Map_Table]\n1 1 \"#/\" \"_~\"\n"
       "[Scroll_Script_Table]\n23 3 1 -16 40 0x55 2 7 -1  0xFFFF\n"
       "[Bg_Area_Table]\n0xFFFF 1 1 -2 1 1 -2 3 2 0 1 2 \\\n  3 4 5\n",
       "tables.txt");
   ASSERT_EQ(image.tables.size(), 3u);
-  // Column-major cells after the two column offsets, shapes less 88.
+  // Column-major cells after the two column offsets, shapes less 88; water
+  // is the empty shape of class 4.
   const std::vector<uint8_t>& cells = image.tables[0].blob;
-  const uint16_t expected[] = {2, 3, 93 - 88, 89 - 88, (60 - 88) & 0xFF, 0};
+  const uint16_t expected[] = {2, 3, 93 - 88, 89 - 88, (60 - 88) & 0xFF, 0x0400};
   ASSERT_EQ(cells.size(), sizeof expected);
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(Le_u16(cells.data() + 2 * i), expected[i]) << i;
   // The spawn record gets its opcode byte 8 and its length 10 + 2k.

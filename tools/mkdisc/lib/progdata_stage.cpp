@@ -41,9 +41,16 @@ void listRow(TableOut& out, const std::vector<uint8_t>& entries, uint32_t count)
 }
 
 // ---- Collision_Map_Table ----
-// The art's characters and the shapes they stand for.
-constexpr std::pair<char, uint8_t> kArt[] = {
-    {'.', 88}, {'#', 93}, {'_', 89}, {'^', 90}, {'-', 91}, {'=', 92}, {'/', 60}, {'\\', 61},
+// The art's characters, the shapes they stand for and the cells' class (4
+// water: an empty cell the game's water tests look for).
+struct ArtCell {
+  char ch;
+  uint8_t shape;
+  uint8_t cls;
+};
+constexpr ArtCell kArt[] = {
+    {'.', 88, 0}, {'#', 93, 0}, {'_', 89, 0},  {'^', 90, 0}, {'-', 91, 0},
+    {'=', 92, 0}, {'/', 60, 0}, {'\\', 61, 0}, {'~', 88, 4},
 };
 
 void collisionRow(RowReader& in, TableOut& out) {
@@ -59,11 +66,11 @@ void collisionRow(RowReader& in, TableOut& out) {
   for (uint32_t c = 0; c < 2u * w; ++c) put16(cells, static_cast<uint16_t>(2 * w + c * 2 * h - c));
   for (uint32_t c = 0; c < 2u * w; ++c)
     for (uint32_t r = 0; r < 2u * h; ++r) {
-      int shape = -1;
-      for (const auto& [ch, code] : kArt)
-        if (art[r][c] == ch) shape = code;
-      if (shape < 0) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\)");
-      put16(cells, static_cast<uint16_t>((shape - 88) & 0xFF));
+      const ArtCell* cell = nullptr;
+      for (const ArtCell& a : kArt)
+        if (art[r][c] == a.ch) cell = &a;
+      if (!cell) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\ ~)");
+      put16(cells, static_cast<uint16_t>(cell->cls << 8 | ((cell->shape - 88) & 0xFF)));
     }
   out.put16(w);
   out.put16(h);

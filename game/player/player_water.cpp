@@ -8,6 +8,7 @@
 #include "game/core/random.h"
 #include "game/core/scroll.h"
 #include "game/core/sound.h"
+#include "game/player/player_weapons.h"
 #include "game/world/map_query.h"
 #include "game/world/map_regs.h"
 #include "game/world/obj_move.h"
@@ -134,6 +135,14 @@ void leavingStart(TASK* t) {
   leavingStep(t);
 }
 
+// A player's wading is one of its own sound requests (its trace lists them).
+void wadeSound(TASK* t) {
+  if (t->parent == &Player_Tasks[0] || t->parent == &Player_Tasks[1])
+    Player_sound(kWadeSound);
+  else
+    Se_req(kWadeSound, 0);
+}
+
 void entryStep(TASK* t) {
   if (!Task_parent_alive(t)) Task_exit(t);
   priorities(t);
@@ -156,7 +165,7 @@ void entryStart(TASK* t) {
   const bool shallow = groundClose(t);
   Pal_set(t, palette(!shallow), 0);
   Anime_set(t, shallow ? kEntryShallow[size(t)] : kEntryDeep[size(t)], 256);
-  Se_req(kWadeSound, 0);
+  wadeSound(t);
   t->step = entryStep;
   entryStep(t);
 }

@@ -23,7 +23,10 @@ std::string redrawnMap(int width, int height) {
     std::string row(static_cast<size_t>(cols), r < rows - 12 ? '.' : '#');
     // The wall: 80 pixels above the ground, 16 wide.
     if (r >= rows - 22 && r < rows - 12) row.replace(kWall / 8, 2, 2, '#');
-    for (int pit : kPits) row.replace(pit / 8, kPitWidth / 8, kPitWidth / 8, '.');
+    for (int pit : kPits) {
+      const char fill = pit == kPool && r >= rows - kPoolDepth / 8 ? '~' : '.';
+      row.replace(pit / 8, kPitWidth / 8, kPitWidth / 8, fill);
+    }
     map += "  \"" + row + "\"" + (r + 1 < rows ? " \\\n" : "\n");
   }
   return map;
@@ -50,7 +53,15 @@ std::string stageText() {
   while ((end = text.find('\n', end)) != std::string::npos && text[end - 1] == '\\') ++end;
   int width = 0, height = 0;
   if (std::sscanf(text.c_str() + body, "%d %d", &width, &height) != 2) throw std::runtime_error("map 1 has no size");
-  return text.substr(0, body) + redrawnMap(width, height) + text.substr(end + 1);
+  std::string stage = text.substr(0, body) + redrawnMap(width, height) + text.substr(end + 1);
+  // The water's palettes, set as the area's scroll script starts: a stretch
+  // without them has no water.
+  const std::string scroll = "[Scroll_Script_Table]\n";
+  const size_t script = stage.find(scroll);
+  if (script == std::string::npos) throw std::runtime_error("the demo stage has no scroll script");
+  const size_t first = stage.find('\n', script + scroll.size());
+  stage.insert(first + 1, "  17 528 524 \\\n");
+  return stage;
 }
 
 const std::string& disc() {

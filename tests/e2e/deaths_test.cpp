@@ -1,10 +1,11 @@
 // A player joins the deaths' stage (START, the choice confirmed), fires five
-// shots with the wall ahead, then walks right into each pit: each fall is a
-// pit death that ends 30 frames after its corpse (or after the body left the
-// view), the player rejoins while lives remain, and the last death takes the
-// road to the game's end, its continue countdown hurried by square. Two runs
-// side by side; the player trace and the frame log are golden and the same in
-// both.
+// shots with the wall ahead, then walks right into each pit: the dry pits'
+// falls are thrown-back deaths, the second pit's a water death after the
+// player waded in; each ends 30 frames after its corpse (or after the body
+// left the view), the player rejoins while lives remain, and the last death
+// takes the road to the game's end, its continue countdown hurried by square.
+// Two runs side by side; the player trace and the frame log are golden and
+// the same in both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,10 +78,14 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   EXPECT_EQ(readFile(dirs[1] + "/frames.log"), frames) << "a second run";
 
   std::vector<Death> deaths;
+  std::vector<long> wades;  // the frames the player's wading sound was asked for
   std::string states, lives;
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
     const std::vector<std::string> f = fields(line);
+    if (f.size() > 2 && f[1] == "S")
+      for (size_t i = 2; i < f.size(); ++i)
+        if (f[i] == "158") wades.push_back(std::stol(f[0]));
     if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
     const long frame = std::stol(f[0]);
     if (states.empty() || states.back() != f[14][0]) states += f[14];
@@ -101,12 +106,18 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   EXPECT_EQ(states, "012350") << "waiting, choosing, playing, the continue, game over, waiting again";
   EXPECT_EQ(lives, "0210") << "two lives, each lost to a pit";
   ASSERT_EQ(deaths.size(), 3u);
-  for (const Death& d : deaths) {
+  const char* sequences[] = {"Player_death_thrown", "Player_death_water", "Player_death_thrown"};
+  for (size_t n = 0; n < deaths.size(); ++n) {
+    const Death& d = deaths[n];
     SCOPED_TRACE(d.start);
-    EXPECT_FALSE(d.sequence.empty());
+    EXPECT_EQ(d.sequence, sequences[n]);
     EXPECT_GE(d.phase, 0);
     EXPECT_EQ(d.end - d.phase, 30) << "ends 30 frames after its corpse or leaving the view";
   }
+  // Once, as the player fell into the pool on its way to the water death.
+  ASSERT_EQ(wades.size(), 1u);
+  EXPECT_GT(wades[0], deaths[0].end);
+  EXPECT_LT(wades[0], deaths[1].start);
   kz6test::expectGoldenText("tests/e2e", "deaths_trace.txt", trace);
   kz6test::expectGoldenText("tests/e2e", "deaths_frames.log", frames);
   for (const std::string& d : dirs) fs::remove_all(d);

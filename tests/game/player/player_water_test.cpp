@@ -8,6 +8,7 @@
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/player/player_start.h"
+#include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
 #include "tests/game/player/fx_fixture.h"
 
@@ -277,6 +278,29 @@ TEST_F(WaterTest, WithoutWaterNoRingIsMadeAndAPlayerStartsWithOneInWater) {
   for (TASK* t : named("DOG_WATER_TASK")) {
     if (t->parent != p(0)) continue;
     EXPECT_EQ(Task_work<WATER_WORK>(t)->kind, 2);
+  }
+}
+
+TEST_F(WaterTest, APlayersWadingSoundIsOneOfItsOwnRequests) {
+  // An object's ring asks for the sound as the core's request alone; a
+  // player's lists it with the player's sounds, which its trace writes.
+  struct Case {
+    bool player;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player);
+    TASK* object = c.player ? p(0) : at(40, 60);
+    if (c.player) fresh(0);
+    Pos_init(object->posLink, &Map_frame, 40, 60);
+    Water_wade(object, 2);
+    frame();
+    Player_sounds_heard().clear();
+    Pos_init(object->posLink, &Map_frame, 40, 30);
+    frame();
+    frame();
+    EXPECT_TRUE(heard(158));
+    EXPECT_EQ(Player_sounds_heard(), c.player ? std::vector<int16_t>{158} : std::vector<int16_t>{});
+    if (!c.player) Task_kill(object);
   }
 }
 

@@ -80,14 +80,20 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   std::vector<Death> deaths;
   std::vector<long> wades;  // the frames the player's wading sound was asked for
   std::string states, lives;
+  int shots = 0;
+  bool walked = false;
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
     const std::vector<std::string> f = fields(line);
     if (f.size() > 2 && f[1] == "S")
       for (size_t i = 2; i < f.size(); ++i)
         if (f[i] == "158") wades.push_back(std::stol(f[0]));
+    // The start weapon's (5's) shot sound, until the player first walks.
+    if (f.size() >= 2 && f[1] == "S" && !walked)
+      for (size_t k = 2; k < f.size(); ++k) shots += f[k] == "102";
     if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
     const long frame = std::stol(f[0]);
+    walked = walked || f[3] == "Player_walk";
     if (states.empty() || states.back() != f[14][0]) states += f[14];
     if (lives.empty() || lives.back() != f[15][0]) lives += f[15];
     const std::string& step = f[3];
@@ -105,6 +111,7 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   }
   EXPECT_EQ(states, "012350") << "waiting, choosing, playing, the continue, game over, waiting again";
   EXPECT_EQ(lives, "0210") << "two lives, each lost to a pit";
+  EXPECT_EQ(shots, 5) << "each press of square makes a shot from the fire rows' scripts";
   ASSERT_EQ(deaths.size(), 3u);
   const char* sequences[] = {"Player_death_thrown", "Player_death_water", "Player_death_thrown"};
   for (size_t n = 0; n < deaths.size(); ++n) {

@@ -412,7 +412,7 @@ TEST(StageRuns, EachBrokenEventTableIsNamedAndHaltsTheGame) {
 // past the rise a dry pit from x 1,344 to 1,856 down through the whole map;
 // its route points enter by kind 6; the camera follows the player (the
 // script's lock is gone); bank 27 sets a hit box in each animation;
-// the players' palettes are visible colours.
+// the players' palettes are the demo's own.
 constexpr int kPitFrom = 1344, kPitTo = 1856;
 
 // Map 1's cells of columns [from, to) emptied, in all its 48 rows.
@@ -474,15 +474,7 @@ std::string playerTables() {
   const std::string body = tableBody(t, "Stage_Table");
   const size_t second = body.find("\n0 \\\n  3 3 0 0 6 ");
   if (second == std::string::npos) throw std::runtime_error("stage 1's record is not where the test looks");
-  t = withTable(t, "Stage_Table", "0  0 3 0 0 0 0 2 \"1-01:RUN\" 0" + body.substr(second));
-  // Palettes 886 and 887 (bank 1, 374 and 375): a blue-to-red ramp.
-  std::string palettes;
-  for (int p = 374; p <= 375; ++p) {
-    palettes += "1 " + std::to_string(p) + " 0";
-    for (int i = 1; i < 16; ++i) palettes += " " + std::to_string(0x8000 | (2 * i) << 10 | i << 5 | (31 - i));
-    palettes += "\n";
-  }
-  return replaced(t, "[Palette_Bank_Table]\n", "[Palette_Bank_Table]\n" + palettes);
+  return withTable(t, "Stage_Table", "0  0 3 0 0 0 0 2 \"1-01:RUN\" 0" + body.substr(second));
 }
 
 const std::string& playerDisc() {

@@ -64,6 +64,28 @@ const char* const kAnimations[4] = {
     "loop 0 cell 4 0 0 0 wait 4 call 0 next",               // 3: turning about
 };
 
+// The player banks' fire animations (4 level, 5 up, 6 down): the shot leaves
+// on the first frame, from the gun's muzzle (x forward, y up); after a short
+// recoil variable 0 opens the window in which a new press fires again.
+bool playerBank(int b) { return b >= 27 && b <= 38; }
+const char* const kFireAnimations[3] = {
+    "cell 4 3 0 0 call 3 0 0 0 16 0 20 wait 4 set8 0 255 wait 12 end",  // angle 0, ahead
+    "cell 4 3 0 0 call 3 0 64 0 4 0 40 wait 4 set8 0 255 wait 12 end",  // angle 64, straight up
+    "cell 4 3 0 0 call 3 0 192 0 4 0 4 wait 4 set8 0 255 wait 12 end",  // angle 192, straight down
+};
+
+// Palettes 886 and 887 (bank 1, 374 and 375), the ones characters 0 and 1
+// take: ramps from dark to light that stand out from the ground.
+const char* const kPlayerPalettes[2] = {"1 374 0", "1 375 0"};
+std::string playerPalette(int k) {
+  std::string row = kPlayerPalettes[k];
+  for (int i = 1; i < 16; ++i) {
+    const int r = 2 * i, g = i, b = 31 - i;  // blue to red
+    row += " " + std::to_string(0x8000 | (k ? b : r) << 10 | g << 5 | (k ? r : b));
+  }
+  return row;
+}
+
 // Palette b of constant bank 0: a ramp of one hue from dark to light.
 std::string palette(int b) {
   const double hue = (b * 47 % 360) * 3.14159265358979 / 180;
@@ -130,16 +152,20 @@ DemoBanks makeDemoBanks() {
     }
     textures.push_back(grouped(b) ? mkdisc::writeGroupTexture4(tiles) : mkdisc::writeBankTexture4(tiles));
     compositions.push_back(d != drawn.end() ? mkdisc::writeComposition(d->second.cells) : composition());
-    const int count = d != drawn.end() ? static_cast<int>(d->second.animations.size()) : 4;
+    const int count = d != drawn.end() ? static_cast<int>(d->second.animations.size()) : playerBank(b) ? 7 : 4;
     scripts += "# bank " + std::to_string(b) + " " + Object_Set_Table[b].code + "\n";
     for (int n = 0; n < count; ++n)
-      scripts += (d != drawn.end() ? d->second.animations[static_cast<size_t>(n)] : kAnimations[n % 4]) + "\n";
+      scripts += (d != drawn.end() ? d->second.animations[static_cast<size_t>(n)]
+                  : n < 4          ? kAnimations[n]
+                                   : kFireAnimations[n - 4]) +
+                 "\n";
     banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
     row += count;
     palettes += palette(b) + "\n";
   }
   for (const auto& [b, d] : drawn)
     for (const std::string& p : d.palettes) palettes += p + "\n";
+  for (int k = 0; k < 2; ++k) palettes += playerPalette(k) + "\n";
   out.tables = scripts + banks + palettes;
   out.compositionPack = mkdisc::writeOffsetPack(compositions);
   out.texturePartition = mkdisc::writeAfs(textures);

@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 1380;
-// From here until game over square is pressed every 8 frames: it hurries the
-// continue's countdown along.
+constexpr int kFrames = 970;
+// From here on square is pressed every 8 frames with right still held: it
+// hurries the continue's countdown along until game over.
 constexpr int kHurryFrom = 560;
 
 std::string padScript() {
@@ -32,7 +32,8 @@ std::string padScript() {
       "60 start\n66 -\n90 square\n96 -\n"
       "110 square\n113 -\n116 square\n119 -\n122 square\n125 -\n128 square\n131 -\n134 square\n137 -\n"
       "150 right\n";  // held through the deaths
-  for (int f = kHurryFrom; f < kFrames; f += 8) pad += std::to_string(f) + " square\n" + std::to_string(f + 3) + " -\n";
+  for (int f = kHurryFrom; f < kFrames; f += 8)
+    pad += std::to_string(f) + " square+right\n" + std::to_string(f + 3) + " right\n";
   return pad;
 }
 

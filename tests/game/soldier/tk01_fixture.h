@@ -39,6 +39,13 @@ inline const char* const kFloor =
     "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## "
     "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##";
 
+// A row of 40 cells: solid from cell `from` to `to` (inclusive), else empty.
+inline std::string row(int from, int to) {
+  std::string r;
+  for (int c = 0; c < 40; ++c) r += (c >= from && c <= to ? "## " : ".. ");
+  return r;
+}
+
 // The demo disc's Level_Table rows, as its text holds them.
 inline std::string demoLevelRows() {
   const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");

@@ -11,12 +11,6 @@ namespace {
 
 using namespace soldier;
 
-std::string row(int from, int to) {
-  std::string r;
-  for (int c = 0; c < 40; ++c) r += (c >= from && c <= to ? "## " : ".. ");
-  return r;
-}
-
 using Tk01FleeTest = Tk01Test;
 
 TEST_F(Tk01FleeTest, TheEntriesStartWithTheirAnimationsAndNeverAct) {

@@ -175,13 +175,6 @@ TEST_F(Tk01SenseTest, ABehaviourThatIsNotPlacedDropsOntoTheGround) {
   EXPECT_EQ(dropped->drawFlags & kOnGround, kOnGround);
 }
 
-// A row of 40 cells: solid from cell `from` to `to` (inclusive), else empty.
-std::string row(int from, int to) {
-  std::string r;
-  for (int c = 0; c < 40; ++c) r += (c >= from && c <= to ? "## " : ".. ");
-  return r;
-}
-
 TEST_F(Tk01SenseTest, TheProbesAheadSetTheSenseBits) {
   struct Case {
     const char* name;

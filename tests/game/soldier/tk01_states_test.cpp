@@ -16,12 +16,6 @@ namespace {
 
 using namespace soldier;
 
-// A row of 40 cells: solid from cell `from` to `to` (inclusive), else empty.
-std::string row(int from, int to) {
-  std::string r;
-  for (int c = 0; c < 40; ++c) r += (c >= from && c <= to ? "## " : ".. ");
-  return r;
-}
 void terrain(const std::vector<std::string>& rows, uint16_t high = 0) {
   std::vector<const char*> lines;
   for (const std::string& r : rows) lines.push_back(r.c_str());

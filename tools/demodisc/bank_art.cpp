@@ -248,6 +248,65 @@ DrawnBank makeWeaponBank() {
   return bank;
 }
 
+// ---- banks 7 and 8: bullets ----
+
+namespace {
+
+// A glowing slug of radius r: a white core in a hot rim, round so that it
+// reads the same in every direction it flies.
+Sheet slug(double r) {
+  Sheet s(1, 1);
+  s.paint([r](double x, double y) {
+    const double d = std::hypot(x - 8, y - 8);
+    if (d > r) return 0;
+    if (d > r - 1) return 4;
+    return d < r * 0.45 ? 15 : d < r * 0.75 ? 12 : 8;
+  });
+  return s;
+}
+
+// The animations the bullet kinds play, by bank: the player's default shot
+// (7: 3), the rapid shots (8: 6, and 10 the strong one) and the vehicles'
+// guns (7: 6; 8: 7, 16). Each is a slug of its own size, flickering between
+// two sizes so that a stream of them reads as fire.
+struct ShotLook {
+  int animation;
+  double radius;
+};
+constexpr ShotLook kShotLooks[2][3] = {{{3, 3.5}, {6, 2.5}, {-1, 0}}, {{6, 3}, {7, 2.5}, {10, 4.5}}};
+constexpr ShotLook kTracer = {16, 3.5};
+constexpr int kShotAnimations = 17;
+
+}  // namespace
+
+DrawnBank makeShotBank(int bank) {
+  DrawnBank out = emptyBank();
+  out.animations.assign(kShotAnimations, "");
+  std::vector<ShotLook> looks;
+  for (const ShotLook& l : kShotLooks[bank == kRapidShotBank])
+    if (l.animation >= 0) looks.push_back(l);
+  if (bank == kRapidShotBank) looks.push_back(kTracer);
+  size_t cell = 0;
+  for (const ShotLook& l : looks) {
+    setCell(out, cell, {slug(l.radius).part(out, -8, -8)});
+    setCell(out, cell + 1, {slug(l.radius + 1).part(out, -8, -8)});
+    out.animations[static_cast<size_t>(l.animation)] =
+        frames({{static_cast<int>(cell), 2}, {static_cast<int>(cell + 1), 2}}, true);
+    cell += 2;
+  }
+  for (std::string& a : out.animations)
+    if (a.empty()) a = frames({{0, 2}, {1, 2}}, true);
+  // The players' shots (514), the vehicles' (982, 2180): brass, amber, and a
+  // pale green for the tracer.
+  if (bank == kShotBank) {
+    out.palettes.push_back(ramp(1, 514 - 512, 248, 200, 64));
+    out.palettes.push_back(ramp(1, 982 - 512, 255, 152, 40));
+  } else {
+    out.palettes.push_back(ramp(4, 2180 - 4 * 512, 176, 255, 120));
+  }
+  return out;
+}
+
 // ---- bank 21: pop-up glyphs, banner letters, captions, signs, digits ----
 
 namespace {

@@ -8,10 +8,12 @@
 
 namespace demodisc {
 
-constexpr int kFaceBank = 0, kWeaponBank = 2, kSignBank = 21;
+constexpr int kFaceBank = 0, kWeaponBank = 2, kShotBank = 7, kRapidShotBank = 8, kSignBank = 21;
 
 DrawnBank makeFaceBank();
 DrawnBank makeWeaponBank();
 DrawnBank makeSignBank();
+// Banks 7 and 8: the players' and vehicles' bullets.
+DrawnBank makeShotBank(int bank);
 
 }  // namespace demodisc

@@ -138,10 +138,10 @@ DemoBanks makeDemoBanks() {
   std::string banks = "[Hit_Box_List]\n[Obj_Bank_Data]\n";
   std::string palettes = "[Palette_Bank_Table]\n";
   int row = 0;
-  const std::map<int, DrawnBank> drawn = {{kFaceBank, makeFaceBank()},
-                                          {kWeaponBank, makeWeaponBank()},
-                                          {kItemBank, makeItemBank()},
-                                          {kSignBank, makeSignBank()}};
+  const std::map<int, DrawnBank> drawn = {
+      {kFaceBank, makeFaceBank()},          {kWeaponBank, makeWeaponBank()},
+      {kShotBank, makeShotBank(kShotBank)}, {kRapidShotBank, makeShotBank(kRapidShotBank)},
+      {kItemBank, makeItemBank()},          {kSignBank, makeSignBank()}};
   for (int b = 0; b < kObjBanks; ++b) {
     const auto d = drawn.find(b);
     std::vector<mkdisc::Tile4> tiles;

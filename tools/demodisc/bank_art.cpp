@@ -307,6 +307,24 @@ DrawnBank makeShotBank(int bank) {
   return out;
 }
 
+// ---- bank 24: sparks ----
+
+namespace {
+
+// Bank 24 holds the game's many small effects; until each is drawn, every
+// animation number plays the bullets' spark, so nothing that flashes there
+// is missing from the screen.
+constexpr int kSparkAnimations = 200;
+
+}  // namespace
+
+DrawnBank makeSparkBank() {
+  DrawnBank out = emptyBank();
+  for (int k = 0; k < 3; ++k) setCell(out, static_cast<size_t>(k), {sparks(4 + 3 * k).part(out, -16, -16)});
+  out.animations.assign(kSparkAnimations, frames({{0, 2}, {1, 2}, {2, 2}}, false));
+  return out;
+}
+
 // ---- bank 21: pop-up glyphs, banner letters, captions, signs, digits ----
 
 namespace {

@@ -8,12 +8,14 @@
 
 namespace demodisc {
 
-constexpr int kFaceBank = 0, kWeaponBank = 2, kShotBank = 7, kRapidShotBank = 8, kSignBank = 21;
+constexpr int kFaceBank = 0, kWeaponBank = 2, kShotBank = 7, kRapidShotBank = 8, kSignBank = 21, kSparkBank = 24;
 
 DrawnBank makeFaceBank();
 DrawnBank makeWeaponBank();
 DrawnBank makeSignBank();
 // Banks 7 and 8: the players' and vehicles' bullets.
 DrawnBank makeShotBank(int bank);
+// Bank 24: the sparks of bullets meeting a body or the ground.
+DrawnBank makeSparkBank();
 
 }  // namespace demodisc

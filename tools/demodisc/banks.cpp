@@ -141,7 +141,8 @@ DemoBanks makeDemoBanks() {
   const std::map<int, DrawnBank> drawn = {
       {kFaceBank, makeFaceBank()},          {kWeaponBank, makeWeaponBank()},
       {kShotBank, makeShotBank(kShotBank)}, {kRapidShotBank, makeShotBank(kRapidShotBank)},
-      {kItemBank, makeItemBank()},          {kSignBank, makeSignBank()}};
+      {kItemBank, makeItemBank()},          {kSignBank, makeSignBank()},
+      {kSparkBank, makeSparkBank()}};
   for (int b = 0; b < kObjBanks; ++b) {
     const auto d = drawn.find(b);
     std::vector<mkdisc::Tile4> tiles;

@@ -24,6 +24,7 @@ enum Slot {
   kRankingLoad,
   kRankingPlayerPlace,
   kRankingPlayerRegister,
+  kRankNameEntryMake,
   kNameEntryClear,
   kMenuSpriteDrawFrame,
   kMapShadowGround,
@@ -223,6 +224,10 @@ void Ranking_player_register(int n) {
   run(gCoreHooks.Ranking_player_register, kRankingPlayerRegister, "Ranking_player_register", n);
 }
 
+TASK* Rank_name_entry_make(TASK* parent, int n, int16_t column) {
+  return ask(gCoreHooks.Rank_name_entry_make, kRankNameEntryMake, "Rank_name_entry_make", &DummyTask, parent, n,
+             column);
+}
 void Name_entry_clear() {
   if (!missing(gCoreHooks.Name_entry_clear, kNameEntryClear, "Name_entry_clear")) gCoreHooks.Name_entry_clear();
 }

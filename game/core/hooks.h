@@ -60,6 +60,9 @@ struct CoreHooks {
   // in the ranking, 255 none. Then the record registered.
   uint8_t (*Ranking_player_place)(int n, const uint8_t* score, uint8_t character) = nullptr;
   void (*Ranking_player_register)(int n) = nullptr;
+  // Player n's ranking name entry under its entry controller, the line
+  // starting at the text-layer index; the dummy when it could not be made.
+  TASK* (*Rank_name_entry_make)(TASK* parent, int n, int16_t column) = nullptr;
   void (*Name_entry_clear)() = nullptr;
   void (*MenuSprite_draw_frame)() = nullptr;
   // The ground below screen point (sx, sy) for a sprite's shadow (the
@@ -207,6 +210,8 @@ void Scene_reset_all();
 void Ranking_load();
 uint8_t Ranking_player_place(int n, const uint8_t* score, uint8_t character);
 void Ranking_player_register(int n);
+// Empty: DummyTask.
+TASK* Rank_name_entry_make(TASK* parent, int n, int16_t column);
 void Name_entry_clear();
 void MenuSprite_draw_frame();
 uint8_t Map_shadow_ground(TASK* task, int32_t sx, int32_t sy, bool playerProbe, int32_t* distance, uint8_t* cellClass);

@@ -19,6 +19,7 @@
 #include "game/data/player_motion.h"
 #include "game/data/prisoner_names.h"
 #include "game/data/progdata.h"
+#include "game/data/rank_texts.h"
 #include "game/data/route_data.h"
 #include "game/data/route_point_data.h"
 #include "game/data/script_data.h"
@@ -42,6 +43,7 @@ const TableDef* const kTables[] = {
     &kTitleTexTable,
     &kBannerLetterTable,
     &kPrisonerNameTable,
+    &kRankTextTable,
     // The stages: maps and scripts first, the stage records last.
     &kCollisionMapTable,
     &kLayerScriptTable,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/common/result_frames.h"
 #include "game/core/boot.h"
 #include "game/core/credit.h"
 #include "game/core/game_work.h"
@@ -177,6 +178,21 @@ void ctrlOver(TASK* task) {
   if (Player_mode[n] == 0 || Player_mode[n] == 1) return Player_ctrl_wait_start(task);
   caption(c, kCaptionGameOver);
   if (!Player_can_start(n) && c->timer > 0 && --c->timer == 0) Player_mode_set(n, 0);
+}
+
+// A score without a place, or a name entered, is registered; then "GAME OVER".
+void rankDone(TASK* task) {
+  ENTRY_CTRL_WORK* c = ctrl(task);
+  hook::Ranking_player_register(c->port & 1);
+  c->timer = kGameOverFrames;
+  c->drawn = 0;
+  go(task, kCtrlOver, ctrlOver);
+}
+
+void ctrlRankWait(TASK* task) {
+  if (task->message[0] != 255) return;
+  Task_kill_children(task);
+  rankDone(task);
 }
 
 }  // namespace
@@ -378,14 +394,12 @@ void Player_ctrl_rank(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
   const int n = c->port & 1;
   Player_mode_set(n, 3);
-  // A ranking score's name entry registers its record at once, so the side
-  // is never left waiting on a task that cannot report; a score without a
-  // place is registered as well.
-  hook::Ranking_player_place(n, Game_Work.score[n], c->character);
-  hook::Ranking_player_register(n);
-  c->timer = kGameOverFrames;
-  c->drawn = 0;
-  go(task, kCtrlOver, ctrlOver);
+  if (hook::Ranking_player_place(n, Game_Work.score[n], c->character) == 255) return rankDone(task);
+  TASK* entry = hook::Rank_name_entry_make(task, n, static_cast<int16_t>(c->captionCell + 64));
+  // An entry that could not be made has reported at once.
+  Child_wait_start(entry, &DummyTask, &task->message[0]);
+  go(task, kCtrlRank, ctrlRankWait);
+  if (task->message[0]) ctrlRankWait(task);
 }
 
 }  // namespace player

@@ -14,7 +14,7 @@
 struct ALL_CLEAR_RESULT_WORK {
   int16_t timer;
   uint16_t place[2];  // from one Ranking_place_check at the start
-  uint16_t state;     // 0-6
+  uint16_t state;
 };
 
 struct RESULT_COLUMN_WORK {

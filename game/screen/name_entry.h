@@ -39,6 +39,9 @@ uint32_t Name_entry_ref(int n);
 // The name bytes a reference names (player 1's for anything else).
 uint8_t* Name_entry_name(uint32_t ref);
 
+// Gives player n's result the default name (an entry that never ran).
+void Name_entry_default(int n);
+
 void RANK_NAME_INPUT_TASK(TASK* task);
 // Made under the parent with reserve 0; the caller fills in player, column and
 // result. The dummy when the pool is short.

@@ -9,6 +9,7 @@
 #include "game/screen/later.h"
 #include "game/screen/logos.h"
 #include "game/screen/menutex.h"
+#include "game/screen/name_entry.h"
 #include "game/screen/ranking.h"
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
@@ -16,13 +17,31 @@
 #include "game/screen/stage_bonus.h"
 #include "game/world/spawn.h"
 
+namespace {
+
+// The table is filled again at every start of the call table; the rows of
+// the subsystems installed before the screens come first.
+void (*gEarlierAnimCalls)() = nullptr;
+
+void registerAnimCalls() {
+  if (gEarlierAnimCalls) gEarlierAnimCalls();
+  Bonus_anim_calls_register();
+}
+
+}  // namespace
+
 void Screen_hooks_install() {
+  if (gCoreHooks.Anim_calls_register != registerAnimCalls) {
+    gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
+    gCoreHooks.Anim_calls_register = registerAnimCalls;
+  }
   gCoreHooks.Scene_exec = Scene_exec;
   gCoreHooks.Scene_init_list = Scene_init_list;
   gCoreHooks.Scene_reset_all = Scene_reset_all;
   gCoreHooks.MenuSprite_draw_frame = MenuSprite_draw_frame;
   gCoreHooks.Ranking_load = Ranking_load;
   gCoreHooks.Name_entry_clear = Name_entry_clear;
+  gCoreHooks.Rank_name_entry_make = Name_entry_make;
   gCoreHooks.Ranking_player_place = [](int n, const uint8_t* score, uint8_t character) -> uint8_t {
     PLAYER_RESULT& r = Player_results[n & 1];
     std::memcpy(r.score, score, sizeof r.score);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/common/wrap.h"
+#include "game/core/anim_call.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -470,4 +471,26 @@ void MINI_TANK_TASK(TASK* task) {
   task->zoomByteX = task->zoomByteY = 255;
   task->step = miniTank;
   miniTank(task);
+}
+
+namespace {
+
+// The special prisoners' pictures set their palettes from their scripts. The
+// routine's palette replaces the one it set before, so a looping picture
+// holds one slot.
+template <uint16_t kPalette>
+void pictureColours(TASK* task, AnimOperands&) {
+  Pal_release(task);
+  Pal_set(task, kPalette, 0);
+}
+
+}  // namespace
+
+void Bonus_anim_calls_register() {
+  Anim_call_register(35, kOwnerScreens, "Bonus_pal_2608", 0, pictureColours<2608>);
+  Anim_call_register(36, kOwnerScreens, "Bonus_pal_155", 0, pictureColours<155>);
+  Anim_call_register(37, kOwnerScreens, "Bonus_pal_897", 0, pictureColours<897>);
+  Anim_call_register(38, kOwnerScreens, "Bonus_pal_1018", 0, pictureColours<1018>);
+  Anim_call_register(39, kOwnerScreens, "Bonus_pal_2104", 0, pictureColours<2104>);
+  Anim_call_register(40, kOwnerScreens, "Bonus_pal_2049", 0, pictureColours<2049>);
 }

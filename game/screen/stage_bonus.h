@@ -69,6 +69,9 @@ struct VEHICLE_PICTURE {
   uint16_t animation;
 };
 VEHICLE_PICTURE Vehicle_picture(uint8_t kind);
+// Rows 35-40 of the animation-call table: the special prisoners' pictures
+// take their palettes.
+void Bonus_anim_calls_register();
 // The cells a name takes: its characters less the escape 64 with its byte
 // and the marks 0xDE and 0xDF.
 uint8_t Bonus_name_width(const char* text);

@@ -2,6 +2,7 @@
 // program reads, with the object banks' animations, palettes and set rows and
 // the stage tables' rows a test gives, and empty or neutral rows for the rest.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,33 @@ inline std::string prisonerTablesText() {
   return t;
 }
 
+// The name entry's texts: the three blanks, "AAA" and the end mark before two
+// blanks, and "ZZA" .. "ZZG"; ordinals "1ST." .. "9TH.", the tiles 0x0A and 0x0B for 10 and
+// 11, two-byte codes 0x8740 + place from 12; digits top 0xA60 + d, bottom
+// 0xA70 + d, the blank 0xFF.
+inline std::string rankTextsText() {
+  std::string t = "[Rank_Text_Table]\nrefused 0 \"   \"\nrefused 1 \"AAA\"\nrefused 2 \"\\x7f  \"\n";
+  for (int i = 3; i < 10; ++i) t += "refused " + std::to_string(i) + " \"ZZ" + static_cast<char>('A' + i - 3) + "\"\n";
+  static const char* const kSuffix[] = {"ST.", "ND.", "RD."};
+  for (int place = 1; place <= 21; ++place) {
+    std::string text;
+    char code[8];
+    if (place <= 9) {
+      text = std::to_string(place) + (place <= 3 ? kSuffix[place - 1] : "TH.");
+    } else if (place <= 11) {
+      std::snprintf(code, sizeof code, "\\x%02X", place);
+      text = std::string(code) + "TH.";
+    } else {
+      std::snprintf(code, sizeof code, "\\x%02X", 0x40 + place);
+      text = "\\x87" + std::string(code) + "TH.";
+    }
+    t += "ordinal " + std::to_string(place - 1) + " \"" + text + "\"\n";
+  }
+  for (int d = 0; d < 10; ++d)
+    t += "digit " + std::to_string(d) + " " + std::to_string(0xA60 + d) + " " + std::to_string(0xA70 + d) + "\n";
+  return t + "digit 10 255 255\n";
+}
+
 struct ProgDataFixture {
   // Rows of Geo_Map_Table ("x0 y0 width height high {cells}") and of
   // Level_Table (a table's values), one a line.
@@ -78,7 +106,7 @@ struct ProgDataFixture {
   // The screens' tables.
   std::string screens = menuTablesText();
   // The result screens' tables.
-  std::string results = bannerTablesText() + prisonerTablesText();
+  std::string results = bannerTablesText() + prisonerTablesText() + rankTextsText();
   // Rows of Fix_Char_Table and Fix_Kanji_Table (the kanji table's end row
   // last).
   std::vector<std::string> charModes = {"\"H\" 0x800", "\"K\" 0xD00", "\"h\" 0x300", "\"k\" 0x300"};

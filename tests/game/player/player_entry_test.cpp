@@ -292,6 +292,39 @@ TEST_F(EntryTest, ADeclinedContinueRegistersTheScoreAndShowsGameOver) {
   EXPECT_EQ(Entry_ctrl(0)->state, kCtrlOver);
 }
 
+// A ranked score waits for its name entry (a child at the caption cell + 64)
+// until the entry reports; then the children go and the score is registered.
+TEST_F(EntryTest, ARankedScoreWaitsForItsNameEntryBeforeItIsRegistered) {
+  static int gColumn;
+  static TASK* gEntry;
+  gCoreHooks.Rank_name_entry_make = [](TASK* parent, int, int16_t column) {
+    gColumn = column;
+    gEntry = Task_make(parent, core_test::noStep, 0, "RANK_NAME_INPUT_TASK");
+    return gEntry;
+  };
+  gPlace = 4;
+  gRegistered = 0;
+  Main_data[8] = 1;
+  Main_data[9] = 0;
+  Player_entry_start();
+  joined(0, 1);
+  die(0);
+  step(0);
+  EXPECT_EQ(Entry_ctrl(0)->state, kCtrlRank);
+  EXPECT_EQ(gColumn, Entry_ctrl(0)->captionCell + 64);
+  for (int k = 0; k < 3; ++k) step(0);
+  EXPECT_EQ(gRegistered, 0);
+  EXPECT_EQ(Entry_ctrl(0)->state, kCtrlRank);
+  Entry_Tasks[0].message[0] = 255;  // the entry's report
+  step(0);
+  EXPECT_EQ(gRegistered, 1);
+  EXPECT_EQ(Entry_ctrl(0)->state, kCtrlOver);
+  EXPECT_FALSE(Task_alive(gEntry));
+  gCoreHooks.Rank_name_entry_make = nullptr;
+  Main_data[9] = 1;
+  gPlace = 255;
+}
+
 TEST_F(EntryTest, TwoPlayersTakeDifferentCharactersAndAFullSetSkipsTheChoice) {
   Player_entry_start();
   // The select screen's slot: player 1 chose 1 (character 0), player 2 also.

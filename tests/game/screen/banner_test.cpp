@@ -183,11 +183,12 @@ TEST(BannerLetterTable, TheLoadRefusesListsTheBannersCannotSpell) {
   };
   for (const Case& c : cases) {
     kz6test::ProgDataFixture f;
-    f.results = kz6test::bannerTablesText() + c.extra + kz6test::prisonerTablesText();
+    f.results = kz6test::bannerTablesText() + c.extra + kz6test::prisonerTablesText() + kz6test::rankTextsText();
     EXPECT_NE(f.install().find(c.why), std::string::npos) << c.extra << f.install();
   }
   kz6test::ProgDataFixture missing;
-  missing.results = "[Banner_Letter_Table]\ncomplete 0 * 0 160 128\n" + kz6test::prisonerTablesText();
+  missing.results =
+      "[Banner_Letter_Table]\ncomplete 0 * 0 160 128\n" + kz6test::prisonerTablesText() + kz6test::rankTextsText();
   EXPECT_NE(missing.install().find("row 1 of the complete banner has no letters"), std::string::npos);
   Prog_data().clear();
 }

@@ -41,9 +41,10 @@ class ResultTest : public core_test::CoreTest {
   }
   // The program data with these result tables (the fixture's by default).
   static void install(const std::string& banners = kz6test::bannerTablesText(),
-                      const std::string& names = kz6test::prisonerTablesText()) {
+                      const std::string& names = kz6test::prisonerTablesText(),
+                      const std::string& rankTexts = kz6test::rankTextsText()) {
     kz6test::ProgDataFixture f;
-    f.results = banners + names;
+    f.results = banners + names + rankTexts;
     ASSERT_EQ(f.install(), "");
   }
   // A fresh ring, as the core fixture's set-up leaves it.

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "game/core/anim_call.h"
 #include "game/core/game_work.h"
+#include "game/core/hooks.h"
 #include "game/core/score.h"
 #include "game/core/stage.h"
 #include "game/core/textlayer.h"
@@ -240,7 +242,7 @@ TEST(PrisonerNameTable, TheLoadRefusesListsOfOtherCountsAndBadTitles) {
   };
   for (const Case& c : cases) {
     kz6test::ProgDataFixture f;
-    f.results = kz6test::bannerTablesText() + kz6test::prisonerTablesText() + c.extra;
+    f.results = kz6test::bannerTablesText() + kz6test::prisonerTablesText() + c.extra + kz6test::rankTextsText();
     std::string error;
     try {
       error = f.install();
@@ -252,12 +254,31 @@ TEST(PrisonerNameTable, TheLoadRefusesListsOfOtherCountsAndBadTitles) {
   std::string names = kz6test::prisonerTablesText();
   kz6test::ProgDataFixture f;
   const size_t at = names.find("name_en 5 5");
-  f.results = kz6test::bannerTablesText() + names.replace(at, 11, "name_en 5 23");
+  f.results = kz6test::bannerTablesText() + names.replace(at, 11, "name_en 5 23") + kz6test::rankTextsText();
   EXPECT_NE(f.install().find("title 23: there are 23 titles"), std::string::npos);
   names = kz6test::prisonerTablesText();
-  f.results = kz6test::bannerTablesText() + names.substr(0, names.rfind("heading_ja"));
+  f.results = kz6test::bannerTablesText() + names.substr(0, names.rfind("heading_ja")) + kz6test::rankTextsText();
   EXPECT_NE(f.install().find("list 10 holds 0 texts, not 1"), std::string::npos);
   Prog_data().clear();
+}
+
+// Rows 35-40: each gives the calling task its palette; a picture that loops
+// through its call keeps holding one slot.
+TEST_F(ResultTest, ThePicturesCallsSetTheirPalettes) {
+  gCoreHooks.Anim_calls_register = Bonus_anim_calls_register;
+  Anim_call_table_init();
+  const uint16_t palettes[] = {2608, 155, 897, 1018, 2104, 2049};
+  TASK* picture = Task_make(&Object_Parent, core_test::noStep, 0, "picture");
+  for (uint32_t row = 35; row <= 40; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(Anim_call_built(row));
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(Anim_call(picture, row, nullptr, 0, 0), 0u);
+    EXPECT_EQ(picture->slotsHeld, 1);
+    EXPECT_EQ(Pal_node(picture->palSlot).palette, palettes[row - 35]);
+  }
+  Pal_release(picture);
+  gCoreHooks.Anim_calls_register = nullptr;
+  Anim_call_table_init();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ extern const ProgTableWriter kMenuSpriteWriter;
 extern const ProgTableWriter kTitleTexWriter;
 extern const ProgTableWriter kBannerLetterWriter;
 extern const ProgTableWriter kPrisonerNameWriter;
+extern const ProgTableWriter kRankTextWriter;
 extern const ProgTableWriter kFixCharWriter;
 extern const ProgTableWriter kFixKanjiWriter;
 extern const ProgTableWriter kSeWriter;
@@ -38,7 +39,7 @@ const ProgTableWriter* const kWriters[] = {
     &kBgAnimSetWriter,   &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,
     &kItemKindWriter,    &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,
     &kFixCharWriter,     &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,
-    &kMotionRowWriter,   &kPlayerMotionMapWriter, &kBannerLetterWriter, &kPrisonerNameWriter,
+    &kMotionRowWriter,   &kPlayerMotionMapWriter, &kBannerLetterWriter, &kPrisonerNameWriter, &kRankTextWriter,
 };
 
 }  // namespace

@@ -197,6 +197,27 @@ TEST_F(StageBonusTest, APrisonerThatCannotFlyArrivesAtOnce) {
   EXPECT_EQ(Horyo_count[0], 0);
 }
 
+// The second window cannot be made: its player's prisoners are not tallied,
+// so the first window, which waits for both counts, still ends.
+TEST_F(StageBonusTest, AWindowThatCannotBeMadeZeroesItsPlayersCount) {
+  Horyo_count[0] = 3;
+  Horyo_count[1] = 4;
+  TASK* flow = Task_make(&Object_Parent, core_test::noStep, 0, "flow");
+  Players_in_play_mask = 3;
+  Task_make(flow, STAGE_BONUS_TASK, 0, "STAGE_BONUS_TASK");
+  fillPool(1);  // one window's record
+  int frames = 0;
+  while (!flow->message[0] && frames < 2000) {
+    runPass();
+    ++frames;
+  }
+  EXPECT_EQ(flow->message[0], 1) << "the screen ends";
+  EXPECT_GE(scoreOf(0), 30000u);
+  EXPECT_EQ(scoreOf(1), 0u);
+  EXPECT_EQ(Horyo_count[0], 0);
+  EXPECT_EQ(Horyo_count[1], 0);
+}
+
 TEST(BonusNames, WidthsLeaveOutEscapesAndMarks) {
   EXPECT_EQ(Bonus_name_width("SMITH"), 5);
   EXPECT_EQ(Bonus_name_width("@aKA\xde"), 2);
@@ -259,6 +280,37 @@ TEST(PrisonerNameTable, TheLoadRefusesListsOfOtherCountsAndBadTitles) {
   names = kz6test::prisonerTablesText();
   f.results = kz6test::bannerTablesText() + names.substr(0, names.rfind("heading_ja")) + kz6test::rankTextsText();
   EXPECT_NE(f.install().find("list 10 holds 0 texts, not 1"), std::string::npos);
+  Prog_data().clear();
+}
+
+TEST(RankTextTable, TheLoadRefusesMissingCountsBadLengthsAndALackingList) {
+  struct Case {
+    std::string from, to;  // a row of the fixture's table and what replaces it
+    std::string why;
+  } const cases[] = {
+      {"refused 1 \"AAA\"", "refused 1 \"ABC\"", "lack the three blanks, \"AAA\" or the end mark"},
+      {"refused 4 \"ZZB\"", "refused 4 \"ZZ\"", "refused name 4 holds 2 bytes, not 3"},
+      {"refused 4 \"ZZB\"", "refused 3 \"ZZB\"", "refused name 3 given twice"},
+      {"ordinal 0 \"1ST.\"", "ordinal 0 \"1ST\"", "ordinal 0 holds 3 bytes, not 4"},
+      {"ordinal 12 \"\\x87\\x4DTH.\"", "ordinal 12 \"13TH.\"", "place 13 must begin with a two-byte tile code"},
+      {"ordinal 9 \"\\x0ATH.\"", "ordinal 9 \"\\x87TH.\"", "begins with a two-byte code's lead 0x87"},
+      {"ordinal 2 \"3RD.\"", "ordinal 2 \"3\\x00D.\"", "ordinal 2 holds a zero byte"},
+      {"digit 10 255 255\n", "", "10 digits, not 11"},
+      {"ordinal 20 ", "ordinal 21 ", "ordinal 21: there are 21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string texts = kz6test::rankTextsText();
+    const size_t at = texts.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    texts.replace(at, c.from.size(), c.to);
+    kz6test::ProgDataFixture f;
+    f.results = kz6test::bannerTablesText() + kz6test::prisonerTablesText() + texts;
+    EXPECT_NE(f.install().find(c.why), std::string::npos) << f.install();
+  }
+  kz6test::ProgDataFixture f;
+  f.results = kz6test::bannerTablesText() + kz6test::prisonerTablesText();
+  EXPECT_NE(f.install().find("Rank_Text_Table: missing"), std::string::npos) << f.install();
   Prog_data().clear();
 }
 

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_work.h"
+#include "game/core/hooks.h"
 #include "game/core/stage.h"
 #include "game/core/textlayer.h"
 #include "game/data/rank_texts.h"
+#include "game/player/player_entry.h"
 #include "game/screen/ranking.h"
+#include "game/screen/screen_hooks.h"
 #include "glue/kit_misc.h"
 #include "tests/game/screen/result_fixture.h"
 
@@ -210,6 +214,44 @@ TEST_F(NameEntryTest, TheLineShowsTheLettersTheCursorAndTheSecondsLeft) {
   EXPECT_EQ(w->blink, 7);
   EXPECT_NE(Fix_cells[kColumn + 160], letter0);          // the cursor glyph
   EXPECT_EQ(Fix_cells[kColumn + 160 + 192], kFixEmpty);  // the end mark's place, blank
+}
+
+// The whole road: a player's game ends with a ranking score, the entry
+// controller makes the entry at its caption cell + 64, the name is spelled and
+// the controller registers it with the player's face.
+TEST_F(NameEntryTest, TheEntryControllerRegistersTheNameSpelled) {
+  Screen_hooks_install();
+  TASK* controller = &Entry_Tasks[0];
+  Task_restart(controller, core_test::noStep);
+  player::ENTRY_CTRL_WORK* c = player::Entry_ctrl(0);
+  c->port = 0;
+  c->captionCell = 66;
+  c->character = 2;
+  for (int i = 0; i < 5; ++i) Game_Work.score[0][i] = 0;
+  Game_Work.score[0][2] = 0x05;  // 50000: the seventh place
+  player::Player_ctrl_rank(controller);
+  ASSERT_EQ(c->state, player::kCtrlRank);
+  const std::string bob = "RF" + repeat('R', 13) + "F" + repeat('L', 13) + "FF";
+  for (int f = 0; f < 200 && c->state == player::kCtrlRank; ++f) {
+    const char a = f >= 1 && f - 1 < static_cast<int>(bob.size()) ? bob[f - 1] : '.';
+    Port_input[0].pressed = a == 'F' ? 0x10 : 0;
+    Port_input[0].repeat = a == 'R' ? 0x08 : a == 'L' ? 0x04 : 0;
+    if (f == 2) {
+      // The letters from (9, 2), the end mark's place blank.
+      EXPECT_NE(Fix_cells[130 + 160], kFixEmpty);
+      EXPECT_EQ(Fix_cells[130 + 160 + 192], kFixEmpty);
+    }
+    runPass();
+    ++Frame_counter;
+  }
+  Port_input[0].pressed = Port_input[0].repeat = 0;
+  EXPECT_EQ(c->state, player::kCtrlOver);
+  const RANKING_ROW& row = Ranking_half().rows[6];
+  EXPECT_EQ(std::string(row.name, row.name + 3), "BOB");
+  EXPECT_EQ(row.face, 4);
+  EXPECT_EQ(Ranking_new_place[0], 6);
+  EXPECT_EQ(Name_entry_bytes[0], 0);
+  Core_hooks_reset();
 }
 
 }  // namespace

@@ -180,42 +180,40 @@ TEST_F(StageBonusTest, StageFourTakesTheCodeNamesAndAButtonSkips) {
   EXPECT_LT(fast.frames, slow.frames - 30) << "the flights end at once";
 }
 
-TEST_F(StageBonusTest, APrisonerThatCannotFlyArrivesAtOnce) {
-  Horyo_count[0] = 3;
-  TASK* flow = Task_make(&Object_Parent, core_test::noStep, 0, "flow");
-  Players_in_play_mask = 1;
-  Task_make(flow, STAGE_BONUS_TASK, 0, "STAGE_BONUS_TASK");
-  for (int f = 0; f < 16; ++f) runPass();  // the window is up
-  fillPool();
-  int frames = 0;
-  while (!flow->message[0] && frames < 2000) {
-    runPass();
-    ++frames;
+// A flying prisoner that cannot be made arrives at once; a window that
+// cannot be made leaves its player's prisoners untallied, so the other
+// window, which waits for both counts, still ends.
+TEST_F(StageBonusTest, ChildrenThatCannotBeMadeNeverStallTheScreen) {
+  struct Case {
+    const char* what;
+    uint16_t counts[2];
+    uint8_t players;
+    int fillAt;  // frames before the pool is filled
+    int keep;    // records left free
+    uint32_t scores[2];
+  } const cases[] = {
+      {"a prisoner that cannot fly", {3, 0}, 1, 16, 0, {30000, 0}},
+      {"the second window", {3, 4}, 3, 0, 1, {130000, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshRing();
+    for (int n = 0; n < 2; ++n) {
+      Score_clear(n);
+      Horyo_count[n] = c.counts[n];
+    }
+    TASK* flow = Task_make(&Object_Parent, core_test::noStep, 0, "flow");
+    Players_in_play_mask = c.players;
+    Task_make(flow, STAGE_BONUS_TASK, 0, "STAGE_BONUS_TASK");
+    for (int f = 0; f < c.fillAt; ++f) runPass();
+    fillPool(c.keep);
+    for (int frames = 0; !flow->message[0] && frames < 2000; ++frames) runPass();
+    EXPECT_EQ(flow->message[0], 1) << "the screen ends";
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_EQ(scoreOf(n), c.scores[n]) << n;
+      EXPECT_EQ(Horyo_count[n], 0) << n;
+    }
   }
-  EXPECT_EQ(flow->message[0], 1) << "the screen ends";
-  EXPECT_EQ(scoreOf(0), 30000u);
-  EXPECT_EQ(Horyo_count[0], 0);
-}
-
-// The second window cannot be made: its player's prisoners are not tallied,
-// so the first window, which waits for both counts, still ends.
-TEST_F(StageBonusTest, AWindowThatCannotBeMadeZeroesItsPlayersCount) {
-  Horyo_count[0] = 3;
-  Horyo_count[1] = 4;
-  TASK* flow = Task_make(&Object_Parent, core_test::noStep, 0, "flow");
-  Players_in_play_mask = 3;
-  Task_make(flow, STAGE_BONUS_TASK, 0, "STAGE_BONUS_TASK");
-  fillPool(1);  // one window's record
-  int frames = 0;
-  while (!flow->message[0] && frames < 2000) {
-    runPass();
-    ++frames;
-  }
-  EXPECT_EQ(flow->message[0], 1) << "the screen ends";
-  EXPECT_GE(scoreOf(0), 30000u);
-  EXPECT_EQ(scoreOf(1), 0u);
-  EXPECT_EQ(Horyo_count[0], 0);
-  EXPECT_EQ(Horyo_count[1], 0);
 }
 
 TEST(BonusNames, WidthsLeaveOutEscapesAndMarks) {

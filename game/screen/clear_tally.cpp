@@ -57,7 +57,8 @@ void drawCount(uint16_t shown, uint16_t index) {
   Fix_print_bcd_fn(&digits[1], Fix_put_sjis, index, kCountAttr, false, 3);
 }
 
-// Player n's result takes the score and the character the game ends with.
+// A column's player's result takes the score and the character the game
+// ends with.
 void resultTake(int n) {
   PLAYER_RESULT& r = Player_results[n & 1];
   std::memcpy(r.score, Game_Work.score[n & 1], sizeof r.score);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/core/game_work.h"
 #include "game/core/input.h"
 #include "game/core/score.h"
 #include "game/core/sound.h"
@@ -48,6 +49,7 @@ void takeLetter(NAME_ENTRY_WORK* w) {
 int shownPlace(const NAME_ENTRY_WORK* w) {
   uint16_t place = w->place;
   if (w->variant != kVariant2) {
+    Player_results_live();
     const uint16_t both = Ranking_place_check();
     place = playerOf(w) ? both & 0xFF : both >> 8;
   }
@@ -222,6 +224,12 @@ void start(TASK* task, uint8_t variant) {
 void start2(TASK* task) { start(task, kVariant2); }
 
 }  // namespace
+
+void Player_results_live() {
+  for (int n = 0; n < 2; ++n)
+    if (Player_mode[n] == 1 || Player_mode[n] == 2)
+      std::memcpy(Player_results[n].score, Game_Work.score[n], sizeof Player_results[n].score);
+}
 
 uint32_t Name_entry_ref(int n) { return static_cast<uint32_t>(n & 1); }
 uint8_t* Name_entry_name(uint32_t ref) { return Player_results[ref == 1 ? 1 : 0].name; }

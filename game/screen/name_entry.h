@@ -39,6 +39,9 @@ uint32_t Name_entry_ref(int n);
 // The name bytes a reference names (player 1's for anything else).
 uint8_t* Name_entry_name(uint32_t ref);
 
+// The results of the players still in the game (modes 1 and 2) take their
+// live scores, as the ranking checks expect.
+void Player_results_live();
 // Gives player n's result the default name (an entry that never ran).
 void Name_entry_default(int n);
 

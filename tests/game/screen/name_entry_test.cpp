@@ -197,6 +197,28 @@ TEST_F(NameEntryTest, APushOutOfTheTableShowsPlaceTwentyOne) {
   EXPECT_EQ(ordinalShown(), "NR.");
 }
 
+// The check takes a playing player's live score, not a result left from
+// before.
+TEST_F(NameEntryTest, ThePlaceShownWeighsTheOtherPlayersLiveScore) {
+  std::string texts = kz6test::rankTextsText();
+  const size_t at = texts.find("ordinal 20 ");
+  texts.replace(at, texts.find('\n', at) - at, "ordinal 20 \"\\x87\\x55NR.\"");
+  install(kz6test::bannerTablesText(), kz6test::prisonerTablesText(), texts);
+  Player_results[0].score[0] = 0x50;
+  Player_results[0].score[1] = 0x06;  // 650: the last place
+  Player_results[1].score[2] = 0x01;  // an earlier game's 10000
+  Player_mode[1] = 1;
+  for (int i = 0; i < 5; ++i) Game_Work.score[1][i] = 0;  // the game under way
+  TASK* parent = Task_make(&Object_Parent, core_test::noStep, 0, "controller");
+  Name_entry_make(parent, 0, kColumn);
+  for (int f = 0; f < 3; ++f) runPass();
+  EXPECT_EQ(ordinalShown(), "TH.");
+  Game_Work.score[1][2] = 0x02;  // player 2 reaches 20000
+  runPass();
+  EXPECT_EQ(ordinalShown(), "NR.");
+  Player_mode[1] = 0;
+}
+
 TEST_F(NameEntryTest, TheLineShowsTheLettersTheCursorAndTheSecondsLeft) {
   TASK* parent = Task_make(&Object_Parent, core_test::noStep, 0, "controller");
   TASK* entry = Name_entry_make(parent, 0, kColumn);

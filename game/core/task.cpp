@@ -308,6 +308,8 @@ uint8_t Task_parent_alive(const TASK* task) {
 
 uint8_t Task_has_child(const TASK* task) { return task && task->next->depth > task->depth ? 255 : 0; }
 
+TASK* Task_prev(const TASK* task) { return task->prev; }
+
 TASK* Player_task_get(int n) { return (n & 1) ? &Player_Tasks[1] : &Player_Tasks[0]; }
 
 void Task_idle(TASK* task) {

@@ -109,6 +109,9 @@ uint8_t Task_alive(const TASK* task);
 uint8_t Task_alive2(const TASK* task);
 uint8_t Task_parent_alive(const TASK* task);
 uint8_t Task_has_child(const TASK* task);
+// The record just before the task in the ring: for a child, its next newer
+// sibling, or its parent when it is the newest.
+TASK* Task_prev(const TASK* task);
 TASK* Player_task_get(int n);
 
 // ---- running ----

@@ -1,6 +1,7 @@
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_beam.h"
 #include "game/player/player_bullet.h"
 #include "game/player/player_death.h"
 #include "game/player/player_effects.h"
@@ -11,6 +12,7 @@
 #include "game/player/player_rocket.h"
 #include "game/player/player_services.h"
 #include "game/player/player_shot.h"
+#include "game/player/player_special.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
 #include "game/player/player_weapons.h"
@@ -30,6 +32,8 @@ void registerAnimCalls() {
   if (gEarlierAnimCalls) gEarlierAnimCalls();
   Player_effect_anim_calls();
   Player_shot_anim_calls();
+  Player_beam_anim_calls();
+  Player_special_anim_calls();
 }
 
 }  // namespace
@@ -62,14 +66,21 @@ void Player_hooks_install() {
   gCoreHooks.Hud_word = Hud_word;
   gCoreHooks.Hud_time_draw = Hud_time_draw;
   gCoreHooks.Popup_text = Popup_text;
+  gCoreHooks.Laser_reset = Laser_reset;
+  gCoreHooks.Laser_sound_step = Laser_sound_step;
   Player_shot_task_set(0, Pshot_default);
   Player_shot_task_set(2, Pshot_blast);
   Player_shot_task_set(3, Pshot_rocket);
+  Player_shot_task_set(4, Pshot_flame);
   Player_shot_task_set(5, Pshot_rapid);
   Player_shot_task_set(7, Pshot_blast_large);
   Player_shot_task_set(8, Pshot_rocket_strong);
+  Player_shot_task_set(9, Pshot_flame_alt);
   Player_shot_task_set(10, Pshot_rapid_strong);
   Player_shot_task_set(12, Pshot_homing);
+  Player_shot_task_set(13, Pshot_runner);
+  Player_shot_task_set(14, Pshot_bounder);
+  Player_shot_task_set(15, Pshot_shell);
   Player_shot_task_set(16, Pshot_default);
   Player_shot_task_set(17, Pshot_default);
   Player_shot_task_set(18, Pshot_rapid);

@@ -368,7 +368,7 @@ void VPUNCH_ATK_DISP_TASK(TASK* task) {
 void Player_shot_anim_calls() {
   Anim_call_register(2, kOwnerPlayers, "Player_upper_offset", 2, callUpperOffset);
   Anim_call_register(3, kOwnerPlayers, "Player_shot_make", 6, callShot);
-  // 4 and 13, the beam's renewal, land with the beam weapons.
+  // 4 and 13, the beam's renewal, are the beam's own.
   Anim_call_register(5, kOwnerPlayers, "Player_throw_make", 6, callThrow);
   Anim_call_register(6, kOwnerPlayers, "Player_melee_hit_grab", 0, callMeleeGrab);
   Anim_call_register(7, kOwnerPlayers, "Player_melee_hit", 0, callMelee);

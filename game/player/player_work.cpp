@@ -2,6 +2,7 @@
 
 #include "game/core/hooks.h"
 #include "game/core/stage.h"
+#include "game/player/player_beam.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 
@@ -109,7 +110,7 @@ void Player_restart(TASK* task) {
   task->drawFlags = 0;
   w->state_b1 = w->state_b2 = 0;
   w->flags_b |= kAbsent;
-  // The laser record's switch-off lands with the beam weapon.
+  Laser_off(w->port);
   w->gauge_enabled = 1;
   w->live_shots = w->live_grenades = 0;
   w->gauge = w->gauge_full_timer = 0;

@@ -31,16 +31,6 @@ class Rocket : public ShotTest {
     ShotTest::SetUp();
     fresh(0);
   }
-  // Frames until the task has ended (at most n); -1 when it lives on. A task
-  // that ends with children stays as their idle placeholder.
-  static int untilGone(TASK* t, int n) {
-    const TaskRef ref = Task_ref(t);
-    for (int i = 1; i <= n; ++i) {
-      frame();
-      if (!Task_from(ref) || t->step == Task_idle) return i;
-    }
-    return -1;
-  }
 };
 
 TEST_F(Rocket, EveryEndReleasesTheLiveShotOnce) {
@@ -88,11 +78,7 @@ TEST_F(Rocket, EveryEndReleasesTheLiveShotOnce) {
     // Nothing of it is left to report again.
     frames(20);
     EXPECT_EQ(w(0)->live_shots, 2);
-    Task_init();
-    Task_restart(&Head, core_test::noStep);
-    Task_restart(&System_Task, core_test::noStep);
-    fresh(0);
-    world_test::clearLayer(0);
+    restartWorld();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,14 +59,14 @@ class ShotTest : public player_test::PlayerTest {
   }
   void installBanks() {
     kz6test::ProgDataFixture f;
-    for (int bank : kBanks) {
+    for (int bank : banks_) {
       std::vector<std::string> s(200, "hold");
       for (const auto& [n, text] : scripts_[bank]) s[n] = text;
       f.scripts[bank] = s;
     }
     ASSERT_EQ(f.install(), "");
     static const uint8_t kLoaded[1] = {1};
-    for (int bank : kBanks) {
+    for (int bank : banks_) {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
@@ -119,9 +120,31 @@ class ShotTest : public player_test::PlayerTest {
       if (t->step != Task_idle && std::string(t->name) == name) v.push_back(t);
     return v;
   }
+  // A fresh ring, player 1 fresh and both layers empty: the next case of a
+  // table starts from nothing.
+  static void restartWorld() {
+    Task_init();
+    Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
+    fresh(0);
+    world_test::clearLayer(0);
+    world_test::clearLayer(1);
+  }
+  // Frames until the task has ended (at most n); -1 when it lives on. A task
+  // that ends with children stays as their idle placeholder.
+  static int untilGone(TASK* t, int n) {
+    const TaskRef ref = Task_ref(t);
+    for (int i = 1; i <= n; ++i) {
+      frame();
+      if (!Task_from(ref) || t->step == Task_idle) return i;
+    }
+    return -1;
+  }
   static int countNamed(const char* name) { return static_cast<int>(named(name).size()); }
   static const std::vector<int16_t>& heard() { return player::Player_sounds_heard(); }
 
+  // The banks installed; a test may add its own before SetUp.
+  std::vector<int> banks_{std::begin(kBanks), std::end(kBanks)};
   std::map<int, std::map<int, std::string>> scripts_;
   std::deque<HIT_DEF> defs_;
 };

@@ -31,6 +31,10 @@ class Beam : public ShotTest {
     banks_.push_back(10);
     scripts_[10][77] = "wait 100 end";  // sparks outlive the tests' frames
     ShotTest::SetUp();
+    beamWorld();
+  }
+  // Player 1 at (100, 50) facing right with weapon 6, no beam running.
+  static void beamWorld() {
     fresh(0);
     w(0)->weapon = 6;
     w(0)->ammo = 100;
@@ -111,20 +115,36 @@ TEST_F(Beam, AMuzzleInsideAWallDoesOnlyItsOwnAttack) {
 }
 
 TEST_F(Beam, TheFirstBodyStopsIt) {
-  TASK* near = target(3, 164, 62, 1000);
-  TASK* far = target(3, 212, 62, 1000);
-  frame();
-  int ends = 0;
-  for (int i = 0; i < 8; ++i) {
-    renew();
+  struct Case {
+    const char* what;
+    int8_t code;
+    int16_t nearX, nearY, farX, farY;
+    uint32_t end;
+    const char* spark;
+  } cases[] = {
+      {"level", 0, 164, 62, 212, 62, 16, "SPARK_TASK"},
+      {"up", 1, 110, 102, 110, 150, 54, "SPARKu_TASK"},
+      {"down", -1, 110, 30, 110, 2, 54, "SPARKd_TASK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TASK* near = target(3, c.nearX, c.nearY, 1000);
+    TASK* far = target(3, c.farX, c.farY, 1000);
     frame();
-    ends += beam()->anime.number == kLitEnd;
+    int ends = 0;
+    for (int i = 0; i < 8; ++i) {
+      renew(c.code);
+      frame();
+      ends += beam()->anime.number == c.end;
+    }
+    EXPECT_EQ(ends, 8);
+    EXPECT_EQ(1000 - near->hitPoints, 8 * 8);
+    EXPECT_EQ(far->hitPoints, 1000);
+    // One spark on each frame whose counter is a multiple of 4.
+    EXPECT_EQ(countNamed(c.spark), 2);
+    restartWorld();
+    beamWorld();
   }
-  EXPECT_EQ(ends, 8);
-  EXPECT_EQ(1000 - near->hitPoints, 8 * 8);
-  EXPECT_EQ(far->hitPoints, 1000);
-  // One spark on each frame whose counter is a multiple of 4.
-  EXPECT_EQ(countNamed("SPARK_TASK"), 2);
 }
 
 TEST_F(Beam, AtTheScreenEdgeItLeavesNoEndNorSparks) {

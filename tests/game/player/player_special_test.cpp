@@ -156,6 +156,21 @@ TEST_F(Special, TheFlameChainFollowsInOrder) {
   for (const TaskRef r : seen) EXPECT_EQ(Task_from(r), nullptr);
 }
 
+TEST_F(Special, AFlameOnTheGroundKeepsItsRiseAndIsSteeredLevel) {
+  floorAt(10);  // its top at y 88
+  TASK* f = shot(Pshot_flame, 192, 160, 100, 4);
+  frame();
+  FLAME_WORK* fw = Task_work<FLAME_WORK>(f);
+  EXPECT_EQ(fw->angle, 192 << 8);
+  int i = 0;
+  for (; i < 10 && !(f->drawFlags & kGrounded); ++i) frame();
+  ASSERT_LT(i, 10);
+  EXPECT_EQ(fw->angle, 0);
+  EXPECT_GT(f->posLink->vx, 0);
+  // The landing did not stop it: it goes on moving up or down, never held.
+  EXPECT_NE(f->posLink->vy, 0);
+}
+
 TEST_F(Special, TheRunnerDashesAtOnceOnlyWhenLaunchedRunningForward) {
   struct Case {
     const char* what;

@@ -3,7 +3,8 @@
 // attack; the first body in the way stops it, with the end piece and a spark
 // every fourth frame; the screen edge leaves neither; turning round ends a
 // level fade at once but not a sloped one; sound 106 is held while a beam
-// runs; the scripts' renewal costs a unit every second call.
+// runs; the scripts' renewal costs a unit every second call; the stage loop
+// and a restart reach the records through their slots.
 #include "game/player/player_beam.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,27 @@ TEST_F(Beam, TheScriptsRenewalCostsAUnitEverySecondCall) {
   renew();
   EXPECT_EQ(Laser_aims[0].keep, 0);
   EXPECT_EQ(w(0)->ammo, 97);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Beam, TheStageLoopAndTheRestartReachTheBeamRecords) {
+  Laser_aims[0].alive = Laser_aims[1].alive = 255;
+  Laser_live_count = 1;
+  hook::Laser_sound_step();
+  EXPECT_EQ(Laser_sound_flag, 1);
+  // A restart lets the player's next renewal make a new beam.
+  Player_restart(p(1));
+  EXPECT_EQ(Laser_aims[1].alive, 0);
+  EXPECT_EQ(Laser_aims[0].alive, 255);
+  hook::Laser_reset();
+  EXPECT_EQ(Laser_aims[0].alive, 0);
+  EXPECT_EQ(Laser_live_count, 0);
+  EXPECT_EQ(Laser_sound_flag, 0);
+  EXPECT_FALSE(kz6test::logged("Laser_reset not built"));
+  EXPECT_FALSE(kz6test::logged("Laser_sound_step not built"));
 }
 
 }  // namespace

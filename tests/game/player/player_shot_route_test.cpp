@@ -8,6 +8,7 @@
 #include "game/player/player_bullet.h"
 #include "game/player/player_rocket.h"
 #include "game/player/player_shot.h"
+#include "game/player/player_special.h"
 #include "tests/game/player/shot_fixture.h"
 
 namespace {
@@ -15,7 +16,13 @@ namespace {
 using namespace player;
 using shot_test::ShotTest;
 
-class ShotRoute : public ShotTest {};
+class ShotRoute : public ShotTest {
+ protected:
+  void SetUp() override {
+    banks_.insert(banks_.end(), {12, 13, 15, 17});
+    ShotTest::SetUp();
+  }
+};
 
 TEST_F(ShotRoute, TheShotRoutineMakesEachWeaponsShot) {
   struct Case {
@@ -32,6 +39,9 @@ TEST_F(ShotRoute, TheShotRoutineMakesEachWeaponsShot) {
       {19, Pshot_burst, 1, 43, -1, false},        {2, Pshot_blast, 11, 2, 104, false},
       {7, Pshot_blast_large, 11, 6, 104, false},  {3, Pshot_rocket, 9, 12, 103, true},
       {8, Pshot_rocket_strong, 9, 24, 103, true}, {12, Pshot_homing, 14, 2, 103, true},
+      {4, Pshot_flame, 12, 3, 101, false},        {9, Pshot_flame_alt, 12, 14, 101, false},
+      {13, Pshot_runner, 13, 3, 99, true},        {14, Pshot_bounder, 15, 2, 99, true},
+      {15, Pshot_shell, 17, 2, 110, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.weapon});

@@ -6,6 +6,7 @@
 #include "game/player/player_death.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
+#include "game/player/player_entry_kinds.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_popup.h"
@@ -48,7 +49,11 @@ void Player_hooks_install() {
   gCoreHooks.Player_gauge_add = Player_gauge_add;
   gCoreHooks.Player_ready_check = Player_ready_check;
   gCoreHooks.Player_control_Task = Player_control_Task;
-  gCoreHooks.Player_reset_both = Player_reset_both;
+  // The set pieces' entry points are the stage's own.
+  gCoreHooks.Player_reset_both = [] {
+    Player_reset_both();
+    Player_entry_points_clear();
+  };
   gCoreHooks.Player_restart_both = Player_restart_both;
   gCoreHooks.Player_reset = Player_reset;
   gCoreHooks.Player_lock_both = Player_lock_both;

@@ -7,6 +7,8 @@
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
 #include "game/player/player_effects.h"
+#include "game/player/player_entry_kinds.h"
+#include "game/player/player_flight.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
@@ -14,7 +16,6 @@
 #include "game/player/player_work.h"
 #include "game/world/obj_move.h"
 #include "game/world/world_links.h"
-#include "glue/kit_misc.h"
 
 namespace player {
 
@@ -22,9 +23,6 @@ namespace {
 
 constexpr uint16_t kSkyStretch = 0x40, kWaterStretch = 0x08, kNoDropStretches = 0xC8;
 constexpr uint16_t kEntryPriority = 0xE0EC;
-constexpr uint32_t kRowEntry = 0;
-constexpr uint16_t kKinds = 64;
-bool gKindLogged[kKinds];
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 
@@ -39,51 +37,31 @@ void dropUnlessHeld(TASK* task) {
   if (!(Scroll_flags() & kNoDropStretches)) Obj_drop_ground_pl(task);
 }
 
-// Wait-for-start: the pad blanked each frame while the stage has not
-// started, then the position recomputed and `next` runs.
 template <TaskFn next>
 void waitForStart(TASK* task) {
-  Player_step_note(task, "Player_entry_wait");
-  if (Stage_not_started()) {
-    Pad_clear(w(task)->port);
-    Water_wade_hold();
-    return;
-  }
-  Pos_update(task);
+  if (Player_entry_waiting(task)) return;
   next(task);
 }
 
-// Row 0 of kind 3's entry, moving along the ground; at its end the crouch
-// idle after firing.
+// At the end of row 0 the crouch idle after firing, or flight in the sky.
 void entryRowPlay(TASK* task) {
-  Player_step_note(task, "Player_entry_row");
-  Obj_move_ground_ride(task);
-  if (Player_anim_step(task)) {
-    Player_marker_start(task);
-    w(task)->flags_a |= kBlink;
-    priorities(task, kDrawPriority);
-    if (sky())
-      Player_stand(task);  // flight lands later
-    else
-      task->step = Player_crouch_idle7;
-  }
+  if (!Player_entry_row_step(task)) return Player_update(task);
+  Player_marker_start(task);
+  w(task)->flags_a |= kBlink;
+  priorities(task, kDrawPriority);
+  task->step = sky() ? Player_sky_fly : Player_crouch_idle7;
   Player_update(task);
 }
 
-// Kind 3 once the stage has started: row 0 when the character has it, else
-// in a sky stretch the fly-in, else kind 4.
+// Kind 3 once the stage has started: row 0 when the character has it.
 void kind3(TASK* task) {
   PLAYER_WORK* pw = w(task);
   pw->state_b1 = pw->state_b2 = 255;
   priorities(task, kEntryPriority);
-  if (Player_anim_has(task, kRowEntry)) {
-    Player_anim_by_cond(task, kRowEntry);
-    task->step = entryRowPlay;
-    return entryRowPlay(task);
-  }
-  // The fly-in lands with flight; the sky stretch stands meanwhile.
-  if (sky()) return Player_entry_ready(task);
-  Player_entry_ground_held_ready(task);
+  if (!Player_anim_has(task, kRowEntryPop)) return Player_entry_no_row(task);
+  Player_anim_by_cond(task, kRowEntryPop);
+  task->step = entryRowPlay;
+  entryRowPlay(task);
 }
 
 void defaultAfterStart(TASK* task) {
@@ -98,10 +76,6 @@ void entryDefault(TASK* task) {
 void entry3(TASK* task) {
   task->step = waitForStart<kind3>;
   task->step(task);
-}
-// The kinds whose routines are built here; the others run the default entry.
-bool kindBuilt(uint16_t kind) {
-  return kind <= 6 ? kind != 1 : (kind >= 20 && kind <= 24) || (kind >= 26 && kind <= 28) || kind >= 40;
 }
 
 }  // namespace
@@ -151,34 +125,46 @@ void Player_start_enter(TASK* task, uint16_t kind) {
   if (kind == 0) return Player_hide(task);
   Water_wade_2(task);
   w(task)->invuln_timer = hook::Play_mode() == 1 ? 180 : 120;
-  if (!kindBuilt(kind) && kind < kKinds && !gKindLogged[kind]) {
-    gKindLogged[kind] = true;
-    logPrintf("Player_start - route kind %u: the default entry\n", kind);
-  }
   Player_entry_routine(kind)(task);
 }
 
 TaskFn Player_entry_routine(uint16_t kind) {
   switch (kind) {
     case 0: return Player_hide;
-    case 3: return entry3;
+    case 3:
+    case 11: return entry3;
     case 4: return Player_entry_ground_held_ready;
     case 5: return Player_entry_held_ready;
     case 6: return Player_entry_ground_ready;
-    case 2:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 26:
-    case 27:
-    case 28: return entryDefault;
-    default:
-      // Kinds 1, 7-19, 25 and 29-39 have routines of their own that land
-      // later; the default entry stands in.
-      return entryDefault;
+    default: {
+      // 2, 20-24, 26-28 and above 39 enter by default.
+      const TaskFn own = Player_entry_kind(kind);
+      return own ? own : entryDefault;
+    }
   }
+}
+
+bool Player_entry_waiting(TASK* task) {
+  Player_step_note(task, "Player_entry_wait");
+  if (Stage_not_started()) {
+    Pad_clear(w(task)->port);
+    Water_wade_hold();
+    return true;
+  }
+  Pos_update(task);
+  return false;
+}
+
+uint8_t Player_entry_row_step(TASK* task) {
+  Player_step_note(task, "Player_entry_row");
+  Player_release_all(task);
+  Obj_move_ground_ride(task);
+  return Player_anim_step(task);
+}
+
+void Player_entry_no_row(TASK* task) {
+  if (sky()) return Player_fly_in(task);
+  Player_entry_ground_held_ready(task);
 }
 
 void Player_entry_ready(TASK* task) {
@@ -186,7 +172,8 @@ void Player_entry_ready(TASK* task) {
   Player_marker_start(task);
   pw->state_b1 = pw->state_b2 = 255;
   priorities(task, kDrawPriority);
-  Player_stand(task);  // in a sky stretch too, until flight lands
+  if (sky()) return Player_sky_fly(task);
+  Player_stand(task);
 }
 
 void Player_entry_ground_ready(TASK* task) {

@@ -6,6 +6,7 @@
 #include "game/core/stage.h"
 #include "game/player/player_body.h"
 #include "game/player/player_effects.h"
+#include "game/player/player_flight.h"
 #include "game/player/player_hit.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_states.h"
@@ -25,10 +26,11 @@ constexpr uint16_t kGaugeDrain = 16;
 constexpr uint8_t kTimeUpDamage = 6;
 constexpr uint8_t kPitDamage = 24;
 
-// Resume tables A and B by posture; the flight postures stand until flight
-// lands.
-constexpr TaskFn kResumeA[6] = {nullptr, Player_stand, Player_crouch_idle6, Player_stand, Player_stand, Player_stand};
-constexpr TaskFn kResumeB[6] = {nullptr, Player_stand, Player_crouch_morph, Player_stand, Player_stand, Player_stand};
+// Resume tables A and B by posture.
+constexpr TaskFn kResumeA[6] = {nullptr,          Player_stand,   Player_crouch_idle6,
+                                Player_fly_level, Player_fly_low, Player_drop_steer};
+constexpr TaskFn kResumeB[6] = {nullptr,          Player_stand,   Player_crouch_morph,
+                                Player_fly_level, Player_fly_low, Player_drop_steer};
 
 uint8_t resumeA(TASK* task) {
   PLAYER_WORK* w = Player_work(task);
@@ -209,8 +211,10 @@ void Player_update(TASK* task) {
     return Player_update_end(task);
   }
   if (w->form == 3 && !killed) {
-    // The sky's own survival lands with flight; the hit is absorbed meanwhile.
-    task->hitStrength = 0;
+    w->flags_c &= static_cast<uint16_t>(~kHitClear);
+    w->state_b7 = w->state_b8 = w->state_b9 = 0;
+    task->step = Player_hit_survive_sky;
+    task->hitPoints = 0;
     return;
   }
   Player_death(task);

@@ -467,7 +467,7 @@ std::string withPlayerHitBox(std::string text) {
 
 std::string playerTables() {
   std::string t = withPlayerHitBox(withPit(demoTables(), kPitFrom, kPitTo));
-  t = replaced(t, "\n72 256 3 16 0 1\n", "\n72 256 3 16 0 6\n");
+  t = replaced(t, "\n72 256 3 16 0 2\n", "\n72 256 3 16 0 6\n");
   t = replaced(t, "\n0xFFFF 0 0  96 256 3 8 0 11\n", "\n0xFFFF 0 0  96 256 3 8 0 6\n");
   t = replaced(t, "  11 4200 0 2 0 512 \\\n", "");
   // Stage 0: one area, wiped in, its music the demo's first.

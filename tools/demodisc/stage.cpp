@@ -498,8 +498,10 @@ DemoStage makeDemoStage() {
   for (int kind : {1, 4, 3, 2, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 18}) t += std::to_string(kind) + "\n";
   t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 11.\n"
        "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 11\n";
-  t += "# The first point: (72, 256) by the camera, moving 16 right, kind 1.\n"
-       "[Route_Point_Table]\n72 256 3 16 0 1\n";
+  // Kind 2 drops the player to the ground at once: the disc has no parachute
+  // art, and the runs stay short.
+  t += "# The first point: (72, 256) by the camera, moving 16 right, kind 2.\n"
+       "[Route_Point_Table]\n72 256 3 16 0 2\n";
   t += scrollScript() + stageTable();
   out.tables = t;
 

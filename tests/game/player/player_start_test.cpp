@@ -18,7 +18,6 @@
 namespace {
 
 using namespace player;
-using kz6test::logged;
 using player_test::PlayerTest;
 using world_test::art;
 using world_test::setLayer;
@@ -141,7 +140,7 @@ TEST_F(StartTest, HeldReadyBlinksAndHoldsThePadUntilTheStageStarts) {
 }
 
 TEST_F(StartTest, TheDefaultEntryWaitsForTheStartThenEntersAsKindThree) {
-  for (uint16_t kind : {2, 21, 27, 40, 7, 19}) {
+  for (uint16_t kind : {2, 21, 27, 40}) {
     SCOPED_TRACE(kind);
     Stage_flags = 0;
     Pad_override_clear(0);
@@ -160,11 +159,6 @@ TEST_F(StartTest, TheDefaultEntryWaitsForTheStartThenEntersAsKindThree) {
     EXPECT_EQ(w(0)->flags_a & kBlink, kBlink);
     EXPECT_EQ(w(0)->body_class, kClassStand);
   }
-  // The kinds whose routines land later are logged once each.
-  EXPECT_EQ(kz6test::timesLogged("Player_start - route kind 7: the default entry"), 1);
-  EXPECT_EQ(kz6test::timesLogged("Player_start - route kind 19: the default entry"), 1);
-  EXPECT_FALSE(logged("route kind 21"));
-  EXPECT_FALSE(logged("route kind 40"));
 }
 
 }  // namespace

@@ -54,18 +54,14 @@ void priorities(TASK* task, uint16_t p) {
 bool sky() { return (Scroll_flags() & kSkyStretch) != 0; }
 bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 
-// Moves the player so that its absolute x (or y) is at the pixel, in its own
-// position frame.
-void placeX(TASK* task, int32_t px) {
-  TASK_POS& p = *task->posLink;
-  p.x = Add32(p.x, Sub32(Px(px), p.absX));
-  Pos_update(task);
+// Puts the player at an absolute pixel x (or y) on the map frame. A
+// placement, not a move: the previous position is the new one too, so that
+// the walk-in does not see its target passed.
+void placeAt(TASK* task, int32_t absX, int32_t absY) {
+  Pos_init_fixed(task->posLink, &Map_frame, Sub32(absX, Map_frame.absX), Sub32(absY, Map_frame.absY));
 }
-void placeY(TASK* task, int32_t px) {
-  TASK_POS& p = *task->posLink;
-  p.y = Add32(p.y, Sub32(Px(px), p.absY));
-  Pos_update(task);
-}
+void placeX(TASK* task, int32_t px) { placeAt(task, Px(px), task->posLink->absY); }
+void placeY(TASK* task, int32_t px) { placeAt(task, task->posLink->absX, Px(px)); }
 int32_t screenLeft() { return Int16of(Camera_x) + View.visibleLeft; }
 int32_t screenRight() { return Int16of(Camera_x) + View.visibleRight; }
 int32_t screenTop() { return Int16of(Camera_y) + View.visibleTop; }

@@ -2,7 +2,7 @@
 // row r plays motion r + 1 in conditions 0-4, which holds its pose, but the
 // entry row 0, the rise and sink of flight (208, 210) and the way back into
 // flight (row 102) play 4 frames. Banks 27 and 33 (ground and sky) have
-// them; bank 1 (parachute, gun flame) holds.
+// them; banks 1 (parachute, gun flame) and 24 (the wading) hold.
 #pragma once
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ enum EntryAnim : int { kEntryHold, kEntryFour };
 
 class EntryFixture : public PlayerTest {
  protected:
-  static constexpr int kBanks[] = {1, 27, 33};
+  static constexpr int kBanks[] = {1, 24, 27, 33};
 
   void SetUp() override {
     PlayerTest::SetUp();

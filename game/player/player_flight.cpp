@@ -260,32 +260,24 @@ void flightPose(TASK* task) {
 
 void skyFire(TASK* task) { Task_make(task, SKY_FIRE_TASK, 0, "SKY_FIRE_TASK"); }
 
-void reenterStep(TASK* task) {
+// The drift back into flight after a hop or an ejection, or after a hit
+// survived: both speeds decay, then free flight at the motion's end.
+template <bool Hit>
+void backToFlightStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
-  Player_step_note(task, "Player_fly_reenter");
+  Player_step_note(task, Hit ? "Player_hit_survive_sky" : "Player_fly_reenter");
   pw->flags_b |= kKeepCondition;
   Player_release_all(task);
-  pw->invuln_timer |= 0x14;
-  TASK_POS& p = *task->posLink;
-  p.vx = decay(p.vx, 8);
-  p.vy = decay(p.vy, 8);
-  Obj_move_ride(task);
-  if (Player_anim_step(task)) task->step = Player_sky_fly;
-  Player_update(task);
-}
-
-void surviveSkyStep(TASK* task) {
-  PLAYER_WORK* pw = w(task);
-  Player_step_note(task, "Player_hit_survive_sky");
-  pw->flags_b |= kKeepCondition;
-  Player_release_all(task);
-  pw->invuln_timer = hook::Play_mode() == 1 ? 45 : 30;
+  if (Hit)
+    pw->invuln_timer = hook::Play_mode() == 1 ? 45 : 30;
+  else
+    pw->invuln_timer |= 0x14;
   TASK_POS& p = *task->posLink;
   p.vx = decay(p.vx, 8);
   p.vy = decay(p.vy, 8);
   Obj_move_ride(task);
   if (Player_anim_step(task)) {
-    task->hitStrength = 0;
+    if (Hit) task->hitStrength = 0;
     task->step = Player_sky_fly;
   }
   Player_update(task);
@@ -435,8 +427,8 @@ void Player_fly_reenter(TASK* task) {
   const uint16_t m = Motion_row_entry(kRowFlightReenter, Weapon_class(pw->weapon));
   Player_anim_set(task, m);
   pw->posture = kPostureFlyHigh;
-  task->step = reenterStep;
-  reenterStep(task);
+  task->step = backToFlightStep<false>;
+  task->step(task);
 }
 
 void Player_hit_survive_sky(TASK* task) {
@@ -450,8 +442,8 @@ void Player_hit_survive_sky(TASK* task) {
   Player_flight_aim_set(task, kAimLevel);
   Player_anim_by_wclass(task, kSurviveSkyMotions);
   pw->posture = kPostureFlyHigh;
-  task->step = surviveSkyStep;
-  surviveSkyStep(task);
+  task->step = backToFlightStep<true>;
+  task->step(task);
 }
 
 void SKY_FIRE_TASK(TASK* task) {

@@ -229,4 +229,27 @@ TEST_F(Flight, HitsAndHopsComeBackToFlight) {
   EXPECT_EQ(steps, " Player_fly_reenter Player_fly_reenter Player_fly_reenter Player_fly_level Player_fly_level");
 }
 
+TEST_F(Flight, AGrenadeIsThrownAtOnceAndLocksTheButtonFor12Frames) {
+  fly(120);
+  w(0)->bomb_kind = 1;
+  w(0)->bombs = 3;
+  const std::string before = step(0);
+  frame(0, kGrenade);
+  EXPECT_EQ(w(0)->bombs, 2);  // thrown in the flight step itself, whatever the upper body does
+  EXPECT_EQ(step(0), before);
+  int frames = 0;
+  while (w(0)->bombs == 2 && frames < 30) {
+    frame(0, kGrenade);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 12);  // the second throw after the lock
+  // With the modifier held it is the hand-over instead: no weapon in slot 0
+  // to hand over, and no bomb used.
+  for (int f = 0; f < 12; ++f) frame(0);
+  const uint8_t left = w(0)->bombs;
+  frame(0, kGrenade | kModifier);
+  EXPECT_EQ(w(0)->bombs, left);
+  EXPECT_EQ(w(0)->no_grenade_timer, 11);
+}
+
 }  // namespace

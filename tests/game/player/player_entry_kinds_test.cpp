@@ -7,6 +7,7 @@
 
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
+#include "game/core/input.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
@@ -288,6 +289,22 @@ TEST_F(EntryKinds, WithoutTheirVehicleKindsThirtySevenOnAreSeizedAndKindThirtyTw
   EXPECT_EQ(p(0)->step, hopStub);
   EXPECT_EQ(w(0)->flags_a & kBlink, kBlink);
   EXPECT_EQ(w(0)->state_b1, 255);
+}
+
+TEST_F(EntryKinds, KindTwentyNineStopsPlayAndCallsTheRoutesRoutine) {
+  static TASK* called;
+  called = nullptr;
+  Scroll_state.routeHook = [](TASK* task, SCROLL_STATE*) { called = task; };
+  Players_allowed = 3;
+  Stage_flags |= kStageTime;
+  enter(0, 29);
+  Scroll_state.routeHook = nullptr;
+  EXPECT_EQ(called, p(0));
+  EXPECT_EQ(Stage_flags & kStageTime, 0);
+  EXPECT_EQ(Players_allowed, 0);
+  EXPECT_EQ(w(0)->flags_b & kLocked, kLocked);
+  EXPECT_EQ(y(0), 8);  // then ground-ready
+  EXPECT_EQ(step(0), "Player_stand");
 }
 
 }  // namespace

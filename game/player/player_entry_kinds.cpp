@@ -262,7 +262,8 @@ void kind32(TASK* task) {
   pw->state_b1 = pw->state_b2 = 255;
   priorities(task, kDrawPriority);
   if (Ride_saved_kind(side(task)) == 4 && Player_entry_alt(task, 4)) return seatOr(task, Player_stand);
-  if (sky()) return Player_sky_fly(task);
+  // In the sky the ready's step has already entered flight, gun flame and all.
+  if (sky()) return;
   if (Hook_missing(gEntryLinks.Player_hop_high != nullptr, &gHopReported, "Player_hop_high")) return;
   task->step = gEntryLinks.Player_hop_high;
   task->step(task);

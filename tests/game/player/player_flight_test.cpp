@@ -252,4 +252,18 @@ TEST_F(Flight, AGrenadeIsThrownAtOnceAndLocksTheButtonFor12Frames) {
   EXPECT_EQ(w(0)->no_grenade_timer, 11);
 }
 
+TEST_F(Flight, EveryWayIntoFlightMakesOneGunFlame) {
+  Scroll_state.scrollFlags = 0x40;
+  for (uint16_t kind : {1, 5, 6, 32}) {
+    SCOPED_TRACE(kind);
+    Pad_override_clear(0);
+    Task_kill_children(p(0));
+    enter(0, kind, 100, 120);
+    int flames = 0;
+    for (TASK* t : children(0)) flames += std::string(t->name) == "SKY_FIRE_TASK";
+    EXPECT_EQ(flames, 1);
+    EXPECT_EQ(step(0), "Player_fly_level");
+  }
+}
+
 }  // namespace

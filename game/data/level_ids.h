@@ -12,5 +12,9 @@ enum LevelTableId : uint32_t {
   kHeiBombLifeLevel = 3,
   kTk201ReloadLevel = 4,
   kTk201RangeLevel = 5,
-  kLevelTablesKnown = 6,
+  // the bats
+  kTk205HitPointsLevel = 6,
+  kTk205CarrierSpeedLevel = 7,
+  kTk205DropDelayLevel = 8,
+  kLevelTablesKnown = 9,
 };

@@ -11,6 +11,7 @@
 #include "game/soldier/soldier_weapons.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
+#include "game/soldier/tk205.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/spawn.h"
 
@@ -45,9 +46,10 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x0c, 23, Tk01_Task},  {0x0d, 24, Tk03_Task},  {0x0e, 25, Tk04_Task},       {0x0f, 26, Tk05_Task},
-    {0x10, 27, Tk44a_Task}, {0x11, 28, Tk44b_Task}, {0x12, 29, Tk44c_Task},      {0x13, 30, Tk44d_Task},
-    {0x0b, 60, Tk100_Task}, {0x14, 55, Tk02_Task},  {0x15, -1, Tk02_Fixed_Task}, {0x16, 59, Tk201_Task},
+    {0x0c, 23, Tk01_Task},    {0x0d, 24, Tk03_Task},    {0x0e, 25, Tk04_Task},       {0x0f, 26, Tk05_Task},
+    {0x10, 27, Tk44a_Task},   {0x11, 28, Tk44b_Task},   {0x12, 29, Tk44c_Task},      {0x13, 30, Tk44d_Task},
+    {0x0b, 60, Tk100_Task},   {0x14, 55, Tk02_Task},    {0x15, -1, Tk02_Fixed_Task}, {0x16, 59, Tk201_Task},
+    {0x2f, -1, Tk205_A_Task}, {0x30, 53, Tk205_B_Task}, {0x31, 54, Tk205_C_Task},    {0x32, -1, Tk205_D_Task},
 };
 
 bool gWaterReported[3];

@@ -91,13 +91,10 @@ class Tk01Test : public world_test::WorldTest {
       for (const auto& [n, text] : otherScripts_[bank]) other[n] = text;
       f.scripts[bank] = other;
     }
+    for (const auto& [bank, scripts] : extraBanks_) f.scripts[bank] = scripts;
     ASSERT_EQ(f.install(), "");
-    for (int bank : {22, 23, 24, int{kBank}}) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
-      Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
-    }
+    for (const auto& [bank, scripts] : extraBanks_) loadBank(bank);
+    for (int bank : {22, 23, 24, int{kBank}}) loadBank(bank);
     for (int n = 0; n < 2; ++n) {
       Player_Tasks[n].step = world_test::noStep;
       Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
@@ -109,6 +106,7 @@ class Tk01Test : public world_test::WorldTest {
     setLayer(0, art({kFloor}), 0, 0);
   }
   void TearDown() override {
+    for (const auto& [bank, scripts] : extraBanks_) Obj_bank_row_clear(bank);
     for (int bank : {22, 23, 24, int{kBank}}) Obj_bank_row_clear(bank);
     Prog_data().clear();
     WorldTest::TearDown();
@@ -147,12 +145,20 @@ class Tk01Test : public world_test::WorldTest {
     if (alive) *alive = Task_from(ref) != nullptr;
     return seen;
   }
+  static void loadBank(int bank) {
+    Obj_bank_row_clear(bank);
+    Obj_Bank_Table[bank].textureData = kLoaded;
+    Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+    Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
+  }
   static bool has(const std::vector<uint32_t>& v, uint32_t n) { return std::find(v.begin(), v.end(), n) != v.end(); }
 
   static constexpr uint16_t kBank = soldier::kSoldierBank;
   static inline const uint8_t kLoaded[1] = {1};
   std::map<int, std::string> scripts_;
   std::map<int, std::map<int, std::string>> otherScripts_;
+  // Banks besides the soldiers' that a test fixture installs, by animation.
+  std::map<int, std::vector<std::string>> extraBanks_;
 };
 
 }  // namespace tk01_test

@@ -72,6 +72,21 @@ uint16_t bazookaRange(int, int c) {
   return v[c & 7];
 }
 
+// The bats' hit points, key 0 by column and 30 from key 6 on.
+uint16_t batHitPoints(int d, int c) {
+  static const uint16_t v[8] = {10, 10, 40, 80, 80, 80, 80, 80};
+  return d >= 6 ? 30 : v[c & 7];
+}
+// The pot carrier's speed, 1/256 px a frame: keys 0, 2 and 4, one player or two.
+uint16_t carrierSpeed(int d, int c) {
+  static const uint16_t v[3][2] = {{256, 320}, {320, 384}, {384, 448}};
+  return v[d < 2 ? 0 : d < 4 ? 1 : 2][c >= 8];
+}
+uint16_t carrierDropDelay(int d, int c) {
+  static const uint16_t first[3][2] = {{50, 40}, {30, 20}, {30, 10}};
+  return (c & 7) < 2 ? first[d < 2 ? 0 : d < 4 ? 1 : 2][c & 7] : 90;
+}
+
 class Tk01SenseTest : public Tk01Test {
  protected:
   // Difficulty d of a joined game.
@@ -101,6 +116,9 @@ TEST_F(Tk01SenseTest, TheDemoDiscsLevelTablesHoldTheSoldiersValues) {
       {kHeiBombLifeLevel, false, bombLife},
       {kTk201ReloadLevel, false, bazookaReload},
       {kTk201RangeLevel, false, bazookaRange},
+      {kTk205HitPointsLevel, false, batHitPoints},
+      {kTk205CarrierSpeedLevel, false, carrierSpeed},
+      {kTk205DropDelayLevel, false, carrierDropDelay},
   };
   for (int players = 2; players >= 1; --players) {
     if (players == 1) onePlayerColumns();

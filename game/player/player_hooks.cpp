@@ -7,6 +7,7 @@
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_entry_kinds.h"
+#include "game/player/player_grenade.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_popup.h"
@@ -101,7 +102,7 @@ void Player_hooks_install() {
     return r;
   };
 
-  // The items' grants and pop-ups; the body, repair and air drag land later.
+  // The items' grants, pop-ups and air drag; the body and repair land later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {
     return Player_give_weapon(n, static_cast<uint8_t>(kind));
   };
@@ -116,6 +117,7 @@ void Player_hooks_install() {
   gPlayerServices.Player_weapon_get = [](int n) -> int { return Player_weapon_of(n); };
   gPlayerServices.Popup_score = Popup_score_task;
   gPlayerServices.Popup_counter_reset = Popup_counter_clear;
+  gPlayerServices.Obj_air_drag = Air_drag;
 }
 
 }  // namespace player

@@ -11,6 +11,7 @@
 #include "game/core/shared.h"
 #include "game/core/sprite.h"
 #include "game/data/anim_calls.h"
+#include "game/player/player_grenade.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_rocket.h"
 #include "game/player/player_weapons.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr uint8_t kBurstWeapon = 19;
 constexpr uint32_t kInfiniteBombs = 0x400;
 constexpr uint16_t kItemThrown = 4;
-constexpr int kForms = 4;
 
 // The shot tasks the weapons name, for the log while one is missing.
 constexpr const char* kShotTaskNames[kWeaponKinds] = {
@@ -39,15 +39,6 @@ constexpr const char* kShotTaskNames[kWeaponKinds] = {
 };
 TaskFn gShotTasks[kWeaponKinds] = {};
 bool gShotReported[kWeaponKinds] = {};
-
-// Grenade tasks by form and bomb kind; none are built yet.
-constexpr const char* kGrenadeNames[kForms][4] = {
-    {nullptr, "the hand grenade", "the second bomb", nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
-    {nullptr, "the sky grenade", "the sky grenade", "the sky grenade"},
-};
-bool gGrenadeReported[kForms][4] = {};
 
 bool mirrored(const TASK* task) { return (task->drawFlags & kMirrored) != 0; }
 uint8_t mirror(const TASK* task, uint8_t angle) { return mirrored(task) ? static_cast<uint8_t>(128 - angle) : angle; }
@@ -245,28 +236,30 @@ void Player_shot_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
 
 void Player_throw_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
   PLAYER_WORK* pw = Player_work(task);
+  uint8_t aimed = 0;
   if (pw->character == 2) {
     // Character 2 aims with the pad, forward being the way it faces.
     const uint16_t in = Player_input(task);
     const bool up = in & kUp, down = in & kDown, airborne = !(task->drawFlags & kGrounded);
     const bool forward = in & (mirrored(task) ? kLeft : kRight);
+    aimed = 1;
     if (forward && !up)
       angle = static_cast<uint8_t>(angle - (airborne && down ? 48 : 16));
     else if (up && !forward)
       angle = 64;
     else if (airborne && down && !forward)
       angle = 192;
+    else if (!(up && forward))
+      aimed = 0;
   }
   if (!pw->state_b6) {
     if (!(Debug_flags & kInfiniteBombs)) {
       if (pw->bombs == 0) return;
       --pw->bombs;
     }
-    const uint8_t form = pw->form & 3, kind = pw->bomb_kind > 3 ? 0 : pw->bomb_kind;
-    if (kGrenadeNames[form][kind] && !gGrenadeReported[form][kind]) {
-      gGrenadeReported[form][kind] = true;
-      logPrintf("Player_throw_make - %s not built\n", kGrenadeNames[form][kind]);
-    }
+    const uint8_t kind = pw->bomb_kind > 3 ? 0 : pw->bomb_kind;
+    TASK* g = Task_make_child(&Object_Parent, Grenade_task(pw->form, kind), 16, "grenade_func_tbl[kind]");
+    Pl_throw_set(task, g, x, y, angle, kind, aimed);
     return;
   }
   pw->state_b6 = 0;
@@ -317,6 +310,14 @@ uint16_t Player_melee_hit_grab(TASK* task) {
   else if (top != 0 && top != 5)
     Player_sound(96);
   return top;
+}
+
+void Pl_throw_set(TASK* player, TASK* object, int16_t x, int16_t y, uint8_t angle, uint8_t kind, uint8_t aimed) {
+  const PLAYER_WORK* pw = Player_work(player);
+  object->attackFlags = player->attackFlags;
+  Grenade_set(object, mirror(player, angle), pw->port, pw->port, kind, aimed);
+  // The pool's dummy takes the set-up and goes nowhere.
+  if (object != &DummyTask) Pl_child_launch(player, object, x, y);
 }
 
 void Pl_child_launch(TASK* player, TASK* child, int16_t x, int16_t y) {

@@ -40,6 +40,9 @@ uint16_t Player_melee_hit_grab(TASK* task);
 // on the floor found there, with the player's velocity carried over and the
 // player's facing.
 void Pl_child_launch(TASK* player, TASK* child, int16_t x, int16_t y);
+// A thrown grenade: the player's attack flags, the set-up with the angle
+// mirrored by the facing, then the launch.
+void Pl_throw_set(TASK* player, TASK* object, int16_t x, int16_t y, uint8_t angle, uint8_t kind, uint8_t aimed);
 
 extern const ATTACK_DEF Player_knife_def[2];   // characters other than 4, and 4
 extern const ATTACK_DEF Player_strike_def[2];  // the same

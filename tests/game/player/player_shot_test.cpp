@@ -234,20 +234,19 @@ TEST_F(ShotTest, CharacterTwoAimsTheHandOverWithThePad) {
   }
 }
 
-TEST_F(ShotTest, AGrenadeThrowUsesABombAndMakesNothingYet) {
+TEST_F(ShotTest, AGrenadeThrowUsesABombAndMakesTheGrenade) {
   PLAYER_WORK* pw = w(0);
   pw->bombs = 2;
   Player_throw_make(p(0), 32, 0, 0);
   Player_throw_make(p(0), 32, 0, 0);
   Player_throw_make(p(0), 32, 0, 0);
   EXPECT_EQ(pw->bombs, 0);
-  EXPECT_TRUE(objects().empty());
-  EXPECT_EQ(kz6test::timesLogged("Player_throw_make - the hand grenade not built"), 1);
+  EXPECT_EQ(objects().size(), 2u);
   // Unlimited bombs under the debug flag.
   Debug_flags = 0x400;
   Player_throw_make(p(0), 32, 0, 0);
   EXPECT_EQ(pw->bombs, 0);
-  EXPECT_EQ(kz6test::timesLogged("Player_throw_make"), 1);
+  EXPECT_EQ(objects().size(), 3u);
   Debug_flags = 0;
 }
 

@@ -1,0 +1,233 @@
+// Grenades: however a hand grenade, fire bomb or sky rocket ends, it gives
+// its live count back once; two in flight refuse a third throw; a fire bomb
+// at a ledge makes fewer patches; a rocket steers for 450 frames and then
+// flies straight.
+#include "game/player/player_grenade.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "game/common/wrap.h"
+#include "game/core/render.h"
+#include "game/player/player_shot.h"
+#include "tests/game/player/shot_fixture.h"
+
+namespace {
+
+using namespace player;
+using shot_test::px;
+using shot_test::ShotTest;
+
+class Grenade : public ShotTest {
+ protected:
+  void SetUp() override {
+    banks_.insert(banks_.end(), {18, 19, 20, 23});
+    scripts_[23][44] = scripts_[23][22] = "wait 8 end";  // the bursts
+    ShotTest::SetUp();
+    fresh(0);
+  }
+
+ public:
+  // Player 1 at (x, y) throws its grenade of the form and kind at the angle
+  // from 8 px in front of it; the grenade made.
+  TASK* throwFrom(int16_t x, int16_t y, uint8_t form, uint8_t kind, uint8_t angle, bool left = false) {
+    Obj_set_pos(p(0), x, y);
+    if (left) p(0)->drawFlags |= kMirrored;
+    w(0)->form = form;
+    w(0)->bomb_kind = kind;
+    Player_throw_make(p(0), angle, 8, 0);
+    return Object_Parent.next;
+  }
+
+ protected:
+  // A grenade as its maker leaves it, at (x, y).
+  static TASK* grenadeAt(TaskFn fn, int16_t x, int16_t y, uint8_t angle) {
+    TASK* g = Task_make_child(&Object_Parent, fn, 16, "grenade_func");
+    Grenade_set(g, angle, 0, 0, 0, 0);
+    g->attackFlags = 1;
+    Obj_set_pos(g, x, y);
+    return g;
+  }
+  static void floorAt(int row, int col0 = 0, int columns = 44) {
+    std::vector<std::string> cells(static_cast<size_t>(columns), "##");
+    std::string line;
+    for (const std::string& c : cells) line += c + " ";
+    world_test::setLayer(0, world_test::art({line.c_str()}), col0, row);
+  }
+};
+
+TEST_F(Grenade, EveryEndGivesTheLiveCountBackOnce) {
+  struct Case {
+    const char* path;
+    std::function<TASK*(Grenade*)> make;
+  };
+  const Case cases[] = {
+      {"hand grenade on a body",
+       [](Grenade* g) {
+         g->target(3, 140, 60, 1000, {-16, 0, 32, 64});
+         frame();
+         return g->throwFrom(100, 60, 0, 1, 32);
+       }},
+      {"hand grenade's second landing",
+       [](Grenade* g) {
+         floorAt(4);
+         return g->throwFrom(100, 40, 0, 1, 64);
+       }},
+      {"hand grenade off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 1, 16); }},
+      {"fire bomb on a body",
+       [](Grenade* g) {
+         g->target(3, 140, 60, 1000, {-16, 0, 32, 64});
+         frame();
+         return g->throwFrom(100, 60, 0, 2, 32);
+       }},
+      {"fire bomb's spread",
+       [](Grenade* g) {
+         floorAt(4);
+         return g->throwFrom(100, 40, 0, 2, 32);
+       }},
+      {"fire bomb off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 2, 16); }},
+      {"rocket on a body",
+       [](Grenade* g) {
+         g->target(3, 160, 60, 1000, {-16, 0, 32, 64});
+         frame();
+         return g->throwFrom(100, 80, 3, 1, 0);
+       }},
+      {"rocket on the terrain",
+       [](Grenade* g) {
+         floorAt(4);
+         return g->throwFrom(100, 60, 3, 2, 192);
+       }},
+      {"rocket off screen", [](Grenade* g) { return g->throwFrom(280, 120, 3, 3, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    w(0)->live_grenades = 1;  // one more in flight, so a second report would show
+    const uint8_t bombs = w(0)->bombs;
+    TASK* t = c.make(this);
+    EXPECT_EQ(w(0)->bombs, bombs - 1);
+    // It first runs in the next frame.
+    const TaskRef ref = Task_ref(t);
+    int most = 0, ran = 0;
+    while (Task_from(ref) == t && t->step != Task_idle && ran < 120) {
+      frame(), ++ran;
+      most = std::max<int>(most, w(0)->live_grenades);
+    }
+    EXPECT_LT(ran, 120);
+    EXPECT_EQ(most, 2);
+    EXPECT_EQ(w(0)->live_grenades, 1);
+    frames(30);
+    EXPECT_EQ(w(0)->live_grenades, 1);
+    Task_init();
+    Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
+    fresh(0);
+    world_test::clearLayer(0);
+  }
+}
+
+TEST_F(Grenade, TwoInFlightRefuseAThirdThrow) {
+  floorAt(4);
+  PLAYER_PAD* pad = player::Pad_player_get(0);
+  auto grenadeAsked = [&] {
+    w(0)->flags_b &= static_cast<uint8_t>(~kPadRead);
+    pad->pressed = kGrenade;
+    return (Player_input(p(0)) & kGrenade) != 0;
+  };
+  TASK* first = throwFrom(100, 40, 0, 1, 64);
+  frame();
+  EXPECT_TRUE(grenadeAsked());
+  throwFrom(100, 40, 0, 2, 32);
+  frame();
+  EXPECT_FALSE(grenadeAsked());
+  // The fire bomb's fire ends its count while the hand grenade still flies.
+  int frames = 0;
+  while (w(0)->live_grenades == 2 && frames < 60) frame(), ++frames;
+  EXPECT_EQ(w(0)->live_grenades, 1);
+  EXPECT_TRUE(Task_alive(first));
+  EXPECT_TRUE(grenadeAsked());
+  // A throw where the table has no grenade (form 1) uses one up and makes
+  // nothing.
+  const uint8_t bombs = w(0)->bombs;
+  const TASK* before = Object_Parent.next;
+  throwFrom(100, 40, 1, 1, 32);
+  EXPECT_EQ(w(0)->bombs, bombs - 1);
+  EXPECT_EQ(Object_Parent.next, before);
+}
+
+TEST_F(Grenade, AFireBombAtALedgeMakesFewerPatches) {
+  struct Case {
+    int edgeColumns;  // of floor right of the landing column
+    int patches;
+  } cases[] = {{20, 9}, {5, 7}, {1, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edgeColumns);
+    // The bomb falls straight onto x 160; the floor's right edge lies
+    // 8 × columns px further on.
+    floorAt(4, 0, 20 + c.edgeColumns);
+    TASK* bomb = grenadeAt(Pgrenade_fire, 160, 60, 192);
+    frames(20);
+    EXPECT_EQ(countNamed("FIRE_EFCT_TASK"), c.patches);
+    EXPECT_TRUE(!Task_alive(bomb) || bomb->step == Task_idle);
+    Task_init();
+    Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
+    fresh(0);
+  }
+}
+
+TEST_F(Grenade, ARocketSteersFor450FramesThenFliesStraight) {
+  // A wide view keeps it in play all the while.
+  View.visibleLeft = View.visibleBottom = -30000;
+  View.visibleRight = View.visibleTop = 30000;
+  struct Case {
+    uint16_t homingLeft;  // when a target appears in reach (it counts from the frame after)
+    bool turns;
+  } cases[] = {{2, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.homingLeft);
+    TASK* r = grenadeAt(Pgrenade_rocket, -20000, 0, 0);
+    auto rw = [r] { return Task_work<GRENADE_ROCKET_WORK>(r); };
+    int flown = 0;
+    while (rw()->homing != c.homingLeft) frame(), ++flown;
+    EXPECT_EQ(flown, 450 - c.homingLeft);
+    // Straight on so far, at speed: nothing was in reach.
+    EXPECT_EQ(rw()->setup.angle, 0);
+    EXPECT_GT(r->groundSpeed, 0x180000 - 8);
+    // Ahead of it by two frames and 100 px above, inside its square, with
+    // the camera over them.
+    Camera_x = Sub32(r->posLink->absX, px(160));
+    target(3, static_cast<int16_t>(Int16of(r->posLink->absX) + 48), 100, 30000);
+    frames(2);
+    EXPECT_EQ(rw()->homing, 0);
+    EXPECT_EQ(rw()->setup.angle != 0, c.turns);
+    frames(5);
+    EXPECT_EQ(rw()->setup.angle != 0, c.turns);
+    Task_init();
+    Task_restart(&Head, core_test::noStep);
+    Task_restart(&System_Task, core_test::noStep);
+    fresh(0);
+  }
+}
+
+TEST_F(Grenade, AirDragEasesTowardsAFall) {
+  TASK* t = grenadeAt(Pgrenade_hand, 0, 0, 0);
+  struct Case {
+    int32_t vx, vy, vx2, vy2;
+  } cases[] = {
+      {px(16), 0, px(15), -0xFAC7},  // 1/16 of each gap, shifted
+      {1, -0xFAC68, 0, -0xFAC68},    // the last unit: it reaches 0
+      {-1, -0x100000, 0, -0x100000 + 0x539},
+      {-px(16), -0x100000, -px(15), -0x100000 + 0x539},
+  };
+  for (const Case& c : cases) {
+    t->posLink->vx = c.vx;
+    t->posLink->vy = c.vy;
+    Air_drag(t);
+    EXPECT_EQ(t->posLink->vx, c.vx2) << c.vx;
+    EXPECT_EQ(t->posLink->vy, c.vy2) << c.vy;
+  }
+}
+
+}  // namespace

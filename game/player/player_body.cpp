@@ -16,9 +16,10 @@ namespace {
 constexpr uint16_t kSkyStretch = 0x40;
 constexpr uint16_t kFirstBank = 27, kSkyFirstBank = 33;
 constexpr uint8_t kNoProbeWeapon = 19;
-const ATTACK_DEF kProbe{{-4, 0, 34, 36}, 2, 0, 6, 0, nullptr};
 
 }  // namespace
+
+const ATTACK_DEF Player_probe_def{{-4, 0, 34, 36}, 2, 0, 6, 0, nullptr};
 
 void Player_objset_select(TASK* task, uint8_t character) {
   const uint16_t first = (Scroll_flags() & kSkyStretch) ? kSkyFirstBank : kFirstBank;
@@ -45,7 +46,7 @@ void Player_melee_probe(TASK* task) {
   w->flags_c &= static_cast<uint16_t>(~kModifierHeld);
   if (w->weapon == kNoProbeWeapon) return;
   if (w->posture != 1 && w->posture != 2 && w->posture != 5) return;
-  if (Hit_attack(task, &kProbe)) w->flags_a |= kMelee;
+  if (Hit_attack(task, &Player_probe_def)) w->flags_a |= kMelee;
 }
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/core/task.h"
+#include "game/world/hits.h"
 
 namespace player {
 
@@ -18,5 +19,7 @@ void Player_objset_select(TASK* task, uint8_t character);
 void Player_pal_load(TASK* task, const uint16_t table[6]);
 void Player_pal_set(TASK* task);
 void Player_melee_probe(TASK* task);
+// The probe's reach, a harmless attack; the grab tests the same reach.
+extern const ATTACK_DEF Player_probe_def;
 
 }  // namespace player

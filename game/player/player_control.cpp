@@ -7,8 +7,6 @@
 
 namespace player {
 
-void Player_special_ask(TASK*, uint16_t) {}
-
 void Player_control_Task(TASK* task) {
   Task_kill_children(task);
   PLAYER_PAD* pad = Pad_player_get(Player_work(task)->port);

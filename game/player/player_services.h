@@ -7,8 +7,8 @@
 
 namespace player {
 
-// Sets or clears the special-move bit of characters 4 and 5; nothing until
-// the special moves land.
+// Sets or clears the special-move bit of characters 4 and 5 (and runs down
+// character 5's combo timer); in player_strike.cpp.
 void Player_special_ask(TASK* task, uint16_t input);
 
 // The step a player task is restarted with: drops its children, clears its

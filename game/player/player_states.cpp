@@ -6,6 +6,7 @@
 #include "game/player/player_anim.h"
 #include "game/player/player_move.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_strike.h"
 #include "game/player/player_update.h"
 #include "game/player/player_work.h"
 #include "game/world/obj_move.h"
@@ -63,9 +64,6 @@ bool groundChecks(TASK* task, uint16_t in) {
   return false;
 }
 
-// The special move and strike checks give no row until those moves land.
-bool specialOrStrike(TASK*) { return false; }
-
 void poseIfHas(TASK* task, uint32_t row) {
   w(task)->flags_a &= static_cast<uint8_t>(~kSubstate);
   Player_pose(task, row);
@@ -78,7 +76,7 @@ void standStep(TASK* task) {
   const uint16_t in = Player_input(task);
   if (groundChecks(task, in)) return;
   if (in & kDirections) return Player_walk(task);
-  if (specialOrStrike(task)) return;
+  if (Player_special_or_strike(task, in)) return;
   if (pw->flags_a & kSubstate) {
     uint8_t& idle = idleCounter(pw);
     if (idle < 255) ++idle;
@@ -123,7 +121,7 @@ void walkStep(TASK* task) {
   }
   if (pw->flags_a & kTurnRequest) return Player_walk_back(task);
   if (in & kDirections) {
-    if (specialOrStrike(task)) return;
+    if (Player_special_or_strike(task, in)) return;
     Player_ground_speed_walk(task, in);
     return groundTail(task, nullptr);
   }
@@ -139,7 +137,7 @@ void walkBackStep(TASK* task) {
   if (pw->turn_mode == 1 && asked) return Player_turn(task);
   if (pw->turn_mode == 2 || !asked) return Player_walk(task);
   if (!(in & kDirections)) return Player_stand(task);
-  if (specialOrStrike(task)) return;
+  if (Player_special_or_strike(task, in)) return;
   Player_ground_speed_walk(task, in);
   groundTail(task, nullptr);
 }

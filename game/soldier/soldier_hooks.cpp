@@ -3,6 +3,7 @@
 #include "game/core/anim_call.h"
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
+#include "game/player/player_strike.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
 #include "game/soldier/soldier_death.h"
@@ -79,6 +80,7 @@ void Soldier_hooks_install() {
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;
+  player::gPlayerStrikeLinks.Thrown_enemy_task = Thrown_enemy_task;
 }
 
 }  // namespace soldier

@@ -62,7 +62,9 @@ class UpperTest : public PlayerTest {
     // The effect banks: every animation plays 4 frames.
     for (const int bank : {kBank23, kBank24}) f.scripts[bank] = std::vector<std::string>(143, "wait 8 end");
     f.motionRows.clear();
-    static const std::set<int> absent = {11, 42, 45, 22, 23, 24, 25, 28, 48};
+    // No strike or special rows: the body never strikes, so the upper body
+    // knifes.
+    static const std::set<int> absent = {11, 42, 45, 22, 23, 24, 25, 28, 31, 32, 33, 34, 35, 36, 48};
     for (int r = 0; r < 111; ++r) {
       const std::string m = absent.count(r) ? "0" : std::to_string(motionOf(r));
       f.motionRows += m + " " + m + " " + m + " " + m + " " + m + " 0 0 0 0 0\n";

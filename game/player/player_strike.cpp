@@ -295,7 +295,9 @@ bool Player_special_check(TASK* task, uint32_t* row, TASK** target) {
     return true;
   }
   Hit_attack(task, &Player_probe_def);
-  TASK* taken = holdable(Hit_victim_max_hp) ? Hit_victim_max_hp : holdable(Hit_victim_min_hp) ? Hit_victim_min_hp : nullptr;
+  TASK* taken = holdable(Hit_victim_max_hp)   ? Hit_victim_max_hp
+                : holdable(Hit_victim_min_hp) ? Hit_victim_min_hp
+                                              : nullptr;
   if (!taken) return false;
   holdKind(pw) = taken->kindClass == kHeldOnly ? kHoldGrab : kHoldThrow;
   *row = kRowGrab;

@@ -1,0 +1,259 @@
+// Strikes and grab-and-throw: a throw scores the combo step's points as many
+// times over as the gauge has quarters, a target that gives no score is
+// thrown without points, a held-only enemy is grabbed without a throw, an
+// enemy that cannot be held is not grabbed; the strike rows alternate;
+// character 5's combo runs out with its timer.
+#include "game/player/player_strike.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/core/anim_call.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/score.h"
+#include "game/data/objdata.h"
+#include "game/player/player_services.h"
+#include "game/player/player_states.h"
+#include "game/player/player_weapons.h"
+#include "game/world/hits.h"
+#include "game/world/obj_move.h"
+#include "game/world/obj_service.h"
+#include "tests/game/player/player_fixture.h"
+#include "tests/support/progdata_fixture.h"
+
+namespace {
+
+using namespace player;
+using player_test::PlayerTest;
+
+constexpr int kBank = 27, kPopupBank = 21;
+const uint8_t kLoaded[1] = {1};
+
+// The seized task the thrower hands over, kept by the stand-in body.
+TaskRef gSeized = 0;
+int gBodies = 0;
+void bodyStep(TASK* t) {
+  if (t->step != bodyStep) return;
+  gSeized = *Task_work<TaskRef>(t);
+  ++gBodies;
+  t->step = core_test::noStep;
+}
+void targetStep(TASK* t) { Hit_regist(t); }
+
+class Strike : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    Pal_init();
+    kz6test::ProgDataFixture f;
+    // Every row plays its own animation: the grab row two frames, the
+    // release and follow-through rows four with their cut point in the third.
+    std::vector<std::string> scripts(112, "hold");
+    for (int row : {31, 32, 33}) scripts[row + 1] = "wait 4 end";
+    for (int row : {34, 35}) scripts[row + 1] = "wait 4 set8 0 1 wait 4 end";
+    f.scripts[kBank] = scripts;
+    f.scripts[kPopupBank] = std::vector<std::string>(320, "hold");
+    f.motionRows.clear();
+    for (int r = 0; r < 111; ++r) {
+      const std::string m = std::to_string(r + 1);
+      f.motionRows += m + " " + m + " " + m + " 0 0 0 0 0 0 0\n";  // conditions 0-2
+    }
+    std::string map = " -";
+    for (int m = 1; m <= 112; ++m) map += " " + std::to_string(m);
+    for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
+    ASSERT_EQ(f.install(), "");
+    for (int bank : {kBank, kPopupBank}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
+    }
+    std::string floor;
+    for (int c = 0; c < 60; ++c) floor += "## ";
+    floor_ = floor;
+    world_test::setLayer(0, world_test::art({floor_.c_str()}), 0, 0);
+    Anim_call_table_init();
+    Hit_page_toggle = 0;
+    Hit_reset();
+    Game_Work.frameStamp = 1;
+    for (int n = 0; n < 2; ++n) Score_clear(n);
+    Player_sounds_heard().clear();
+    gPlayerStrikeLinks.Thrown_enemy_task = bodyStep;
+    gSeized = 0;
+    gBodies = 0;
+  }
+  void TearDown() override {
+    gPlayerStrikeLinks.Thrown_enemy_task = nullptr;
+    for (int bank : {kBank, kPopupBank}) Obj_bank_row_clear(bank);
+    Prog_data().clear();
+    PlayerTest::TearDown();
+  }
+  // Player 1 as the character standing at x 100 on the floor.
+  static void start(uint8_t character) {
+    fresh(0, character);
+    TASK* t = p(0);
+    t->bankNumber = kBank;
+    t->animTable = Obj_Bank_Table[kBank].animTable;
+    w(0)->upper_routine = UpperRoutine::Player_substate;
+    w(0)->gauge_enabled = 1;
+    Pos_init(t->posLink, &Map_frame, 100, 8);
+    Map_opt_player(t);
+    Obj_map_check(t);
+    Player_pad[0].pressed = Player_pad[0].held = 0;
+    Player_stand(t);
+  }
+  // An enemy of the kind class 16 px in front, registering its box.
+  TASK* enemy(uint8_t kindClass, uint8_t attackFlags = 0) {
+    defs_.push_back(HIT_DEF{6, 2, nullptr, 0, 0, {-8, 0, 16, 32}, nullptr});  // a key blows reach
+    TASK* t = Task_make(&Object_Parent, targetStep, 0, "enemy");
+    Obj_set_pos(t, 116, 8);
+    t->hitDef = &defs_.back();
+    t->hitPoints = 100;
+    t->kindClass = kindClass;
+    t->attackFlags = attackFlags;
+    return t;
+  }
+  // One stage frame under player 1's held and pressed buttons.
+  static void frame(uint16_t input) {
+    frameStart();
+    Hit_frame();
+    Player_pad[0].pressed = Player_pad[0].held = input;
+    runPass();
+  }
+  static uint32_t score() {
+    uint32_t v = 0;
+    for (int i = kScoreBytes - 1; i >= 0; --i) v = v << 8 | Game_Work.score[0][i];
+    return v;
+  }
+  static int heard(int16_t sound) {
+    const auto& s = Player_sounds_heard();
+    return static_cast<int>(std::count(s.begin(), s.end(), sound));
+  }
+  static uint32_t motion() { return p(0)->anime.number; }
+  static constexpr uint16_t kAsk = kModifier | kUp | kFire;
+
+  std::deque<HIT_DEF> defs_;
+  std::string floor_;
+};
+
+TEST_F(Strike, AThrowScoresTheComboStepTimesTheGaugesDoubling) {
+  struct Case {
+    const char* what;
+    uint8_t combo;
+    uint16_t gauge;
+    uint8_t attackFlags;
+    uint32_t points;  // packed decimal
+    uint8_t comboAfter;
+  } cases[] = {
+      {"first throw", 0, 0, 0, 0x1000, 1},
+      {"fourth throw, half a gauge", 3, 0x2000, 0, 0x32000, 4},    // 8000 four times
+      {"fifth throw fills the gauge", 4, 0x3C00, 0, 0x256000, 4},  // 16000 sixteen times
+      {"no score", 2, 0x1000, 0x80, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(5);
+    Score_clear(0);
+    Player_sounds_heard().clear();
+    TASK* e = enemy(1, c.attackFlags);
+    frame(0);
+    w(0)->state_b7 = c.combo;
+    w(0)->gauge = c.gauge;
+    frame(kAsk);
+    EXPECT_EQ(w(0)->state_b9, 3);
+    EXPECT_EQ(motion(), 34u);  // the grab row
+    EXPECT_EQ(score(), c.points);
+    EXPECT_EQ(w(0)->state_b7, c.comboAfter);
+    EXPECT_EQ(heard(36), c.points ? 1 : 0);
+    EXPECT_EQ(w(0)->state_b8, c.points ? 45 : 0);
+    EXPECT_EQ(p(0)->hitDef, nullptr);
+    EXPECT_EQ(w(0)->invuln_timer, 43);  // 44, and this frame's update
+    EXPECT_EQ(p(0)->message[0], 0);
+    // The body takes the enemy either way, and is let go at the grab's end.
+    frame(0);
+    EXPECT_EQ(gBodies, 1);
+    EXPECT_EQ(Task_from(gSeized), e);
+    EXPECT_EQ(p(0)->message[0], 1);
+    EXPECT_EQ(motion(), 35u);  // the release row
+    Task_kill(e);
+    gBodies = 0;
+  }
+}
+
+TEST_F(Strike, TheGrabDependsOnTheEnemysKindClass) {
+  struct Case {
+    uint8_t kindClass;
+    uint8_t holdKind;  // 0: no grab
+    int bodies;
+  } cases[] = {{1, 3, 1}, {5, 3, 1}, {7, 2, 0}, {0, 0, 0}, {6, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.kindClass});
+    start(5);
+    w(0)->state_b7 = 3;
+    TASK* e = enemy(c.kindClass);
+    frame(0);
+    frame(kAsk);
+    EXPECT_EQ(w(0)->state_b9, c.holdKind);
+    // The grab row; without a grab the special is lost and the strike
+    // check that follows strikes.
+    EXPECT_EQ(motion(), c.holdKind ? 34u : 32u);
+    // The special asked is spent, grab or none.
+    EXPECT_FALSE(w(0)->flags_c & kSpecialAsked);
+    // A held-only enemy ends the combo.
+    EXPECT_EQ(w(0)->state_b7, c.holdKind == 2 ? 0 : c.holdKind == 3 ? 4 : 3);
+    frame(0);
+    EXPECT_EQ(gBodies, c.bodies);
+    Task_kill(e);
+    gBodies = 0;
+  }
+}
+
+TEST_F(Strike, StrikeRowsAlternateAndOnlyCharactersFourAndFiveAsk) {
+  // The modifier counts as an enemy in reach: fire strikes, alternating the
+  // rows; the strike's end stands again.
+  start(0);
+  for (uint32_t row : {31u, 32u, 31u}) {
+    frame(kModifier | kFire);
+    EXPECT_EQ(motion(), row + 1);
+    frame(0);
+    frame(0);
+    EXPECT_EQ(motion(), 40u);
+  }
+  // Up and fire with the modifier asks the special move of 4 and 5 only.
+  for (uint8_t character = 0; character < 6; ++character) {
+    SCOPED_TRACE(int{character});
+    start(character);
+    w(0)->flags_b &= static_cast<uint8_t>(~kPadRead);
+    w(0)->flags_c |= kModifierHeld;
+    Player_special_ask(p(0), kUp | kFire);
+    EXPECT_EQ((w(0)->flags_c & kSpecialAsked) != 0, character == 4 || character == 5);
+    Player_special_ask(p(0), kFire);
+    EXPECT_FALSE(w(0)->flags_c & kSpecialAsked);
+  }
+}
+
+TEST_F(Strike, CharacterFivesComboRunsOutWithItsTimer) {
+  struct Case {
+    uint8_t character, timer;
+    int frames;
+    uint8_t combo, timerAfter;
+  } cases[] = {
+      {5, 45, 44, 3, 1}, {5, 45, 45, 0, 0},  {5, 45, 60, 0, 0},  // rests at 0
+      {5, 0, 10, 3, 0},  {4, 45, 60, 3, 45},                     // character 4 keeps both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.character} << " " << c.frames);
+    start(c.character);
+    w(0)->state_b7 = 3;
+    w(0)->state_b8 = c.timer;
+    for (int i = 0; i < c.frames; ++i) Player_special_ask(p(0), 0);
+    EXPECT_EQ(w(0)->state_b7, c.combo);
+    EXPECT_EQ(w(0)->state_b8, c.timerAfter);
+  }
+}
+
+}  // namespace

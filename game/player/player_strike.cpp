@@ -155,8 +155,10 @@ void specialAwayStep(TASK* task) {
 }
 
 // ---- grab, release and follow-through (hold kinds 2 and 3) ----
-void followThrough2Step(TASK* task) {
-  Player_step_note(task, "Player_follow_through2");
+// Both follow-throughs: a cut press once the cancel flag is up stands at
+// once; the row's end goes on as `atEnd` says.
+void followThrough(TASK* task, const char* name, void (*atEnd)(TASK*, PLAYER_WORK*)) {
+  Player_step_note(task, name);
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   if (cancelFlag(pw) && (in & kCutPresses)) {
@@ -164,36 +166,31 @@ void followThrough2Step(TASK* task) {
     return Player_stand(task);
   }
   Obj_move_ground_ride(task);
-  if (Player_anim_step(task)) {
-    if (++plays(pw) >= kFollowThroughPlays)
-      task->step = Player_stand;
-    else
-      Player_anim_by_cond(task, kRowFollowThrough);
-  }
+  if (Player_anim_step(task)) atEnd(task, pw);
   Player_update(task);
 }
 
+void followThrough2Step(TASK* task) {
+  followThrough(task, "Player_follow_through2", [](TASK* t, PLAYER_WORK* pw) {
+    if (++plays(pw) >= kFollowThroughPlays)
+      t->step = Player_stand;
+    else
+      Player_anim_by_cond(t, kRowFollowThrough);
+  });
+}
+
 void followThrough1Step(TASK* task) {
-  Player_step_note(task, "Player_follow_through");
-  PLAYER_WORK* pw = w(task);
-  const uint16_t in = Player_input(task);
-  if (cancelFlag(pw) && (in & kCutPresses)) {
-    comboTimer(pw) = kComboEndFrames;
-    return Player_stand(task);
-  }
-  Obj_move_ground_ride(task);
-  if (Player_anim_step(task)) {
-    if (Player_anim_has(task, kRowFollowThrough)) {
-      comboTimer(pw) = kComboEndFrames;
-      holdKind(pw) = 0;
-      plays(pw) = 1;
-      Player_anim_by_cond(task, kRowFollowThrough);
-      task->step = followThrough2Step;
-    } else {
-      task->step = Player_stand;
+  followThrough(task, "Player_follow_through", [](TASK* t, PLAYER_WORK* pw) {
+    if (!Player_anim_has(t, kRowFollowThrough)) {
+      t->step = Player_stand;
+      return;
     }
-  }
-  Player_update(task);
+    comboTimer(pw) = kComboEndFrames;
+    holdKind(pw) = 0;
+    plays(pw) = 1;
+    Player_anim_by_cond(t, kRowFollowThrough);
+    t->step = followThrough2Step;
+  });
 }
 
 void releaseStep(TASK* task) {

@@ -1,11 +1,13 @@
 // The players' test world: the world's test world with both player tasks
 // restarted (alive, idle step) on the map frame, ports 0 and 1.
 #pragma once
+#include "game/core/objbank.h"
 #include "game/core/pad.h"
 #include "game/player/player_hooks.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_work.h"
+#include "game/world/obj_move.h"
 #include "tests/game/world/world_fixture.h"
 
 namespace player_test {
@@ -39,6 +41,18 @@ class PlayerTest : public world_test::WorldTest {
     t->step = stand;
   }
   static player::PLAYER_WORK* w(int n) { return player::Player_work(p(n)); }
+  // Player 1 from scratch as the character, drawn from the bank, at x 100 on
+  // a floor whose top is y 8, with the default upper body.
+  static void onFloor(uint8_t character, uint16_t bank) {
+    fresh(0, character);
+    TASK* t = p(0);
+    t->bankNumber = bank;
+    t->animTable = Obj_Bank_Table[bank].animTable;
+    player::Player_work(t)->upper_routine = player::UpperRoutine::Player_substate;
+    Pos_init(t->posLink, &Map_frame, 100, 8);
+    Map_opt_player(t);
+    Obj_map_check(t);
+  }
 };
 
 }  // namespace player_test

@@ -94,17 +94,10 @@ class Strike : public PlayerTest {
   }
   // Player 1 as the character standing at x 100 on the floor.
   static void start(uint8_t character) {
-    fresh(0, character);
-    TASK* t = p(0);
-    t->bankNumber = kBank;
-    t->animTable = Obj_Bank_Table[kBank].animTable;
-    w(0)->upper_routine = UpperRoutine::Player_substate;
+    onFloor(character, kBank);
     w(0)->gauge_enabled = 1;
-    Pos_init(t->posLink, &Map_frame, 100, 8);
-    Map_opt_player(t);
-    Obj_map_check(t);
     Player_pad[0].pressed = Player_pad[0].held = 0;
-    Player_stand(t);
+    Player_stand(p(0));
   }
   // An enemy of the kind class 16 px in front, registering its box.
   TASK* enemy(uint8_t kindClass, uint8_t attackFlags = 0) {

@@ -94,16 +94,9 @@ class UpperTest : public PlayerTest {
   // Player 1 from scratch as the character, standing at x 100 on the floor
   // with the default upper body.
   static void start(uint8_t character) {
-    fresh(0, character);
-    TASK* t = p(0);
-    t->bankNumber = kBank;
-    t->animTable = Obj_Bank_Table[kBank].animTable;
-    Player_work(t)->upper_routine = UpperRoutine::Player_substate;
-    Pos_init(t->posLink, &Map_frame, 100, 8);
-    Map_opt_player(t);
-    Obj_map_check(t);
+    onFloor(character, kBank);
     pad(0);
-    Player_stand(t);
+    Player_stand(p(0));
   }
   static void arm(uint8_t weapon, int16_t ammo) {
     PLAYER_WORK* pw = w(0);

@@ -122,37 +122,39 @@ void specialBack(TASK* task) {
   specialStill(task);
 }
 
-void specialEntryStep(TASK* task) {
-  Player_step_note(task, "Player_special");
-  const uint16_t in = Player_input(task);
-  if (specialChecks(task, in)) return;
-  if (!cancelFlag(w(task)) || !(in & kDirections)) return specialStill(task);
-  const bool left = facesLeft(task);
-  if (in & kLeft) return specialWalk(task, in, left ? 41 : 40, left ? specialTowardStep : specialAwayStep);
-  specialWalk(task, in, left ? 41 : 40, left ? specialAwayStep : specialTowardStep);
-}
+// The walk while holding: by sub-step, the held direction (left first) and
+// the facing, the row and the next sub-step.
+enum SubStep : uint8_t { kEntry, kToward, kAway };
+struct SpecialSwitch {
+  SubStep from;
+  uint16_t press;
+  bool facingLeft;
+  uint32_t row;
+  SubStep to;
+};
+constexpr SpecialSwitch kSpecialSwitches[] = {
+    {kEntry, kLeft, true, 41, kToward},   {kEntry, kLeft, false, 40, kAway},   {kEntry, kRight, true, 41, kAway},
+    {kEntry, kRight, false, 40, kToward}, {kToward, kLeft, false, 40, kAway},  {kToward, kRight, true, 41, kAway},
+    {kAway, kLeft, true, 40, kToward},    {kAway, kRight, false, 41, kToward},
+};
+constexpr TaskFn kSpecialSteps[3] = {specialEntryStep, specialTowardStep, specialAwayStep};
+constexpr const char* kSpecialNames[3] = {"Player_special", "Player_special_toward", "Player_special_away"};
 
-void specialTowardStep(TASK* task) {
-  Player_step_note(task, "Player_special_toward");
+void specialStep(TASK* task, SubStep sub) {
+  Player_step_note(task, kSpecialNames[sub]);
   const uint16_t in = Player_input(task);
   if (specialChecks(task, in)) return;
-  if (!cancelFlag(w(task)) || !(in & kDirections)) return specialBack(task);
-  const bool left = facesLeft(task);
-  if ((in & kLeft) && !left) return specialWalk(task, in, 40, specialAwayStep);
-  if ((in & kRight) && !(in & kLeft) && left) return specialWalk(task, in, 41, specialAwayStep);
+  if (!cancelFlag(w(task)) || !(in & kDirections)) return sub == kEntry ? specialStill(task) : specialBack(task);
+  const uint16_t press = (in & kLeft) ? kLeft : kRight;
+  for (const SpecialSwitch& s : kSpecialSwitches)
+    if (s.from == sub && s.press == press && s.facingLeft == facesLeft(task))
+      return specialWalk(task, in, s.row, kSpecialSteps[s.to]);
   specialWalk(task, in, 0, nullptr);
 }
 
-void specialAwayStep(TASK* task) {
-  Player_step_note(task, "Player_special_away");
-  const uint16_t in = Player_input(task);
-  if (specialChecks(task, in)) return;
-  if (!cancelFlag(w(task)) || !(in & kDirections)) return specialBack(task);
-  const bool left = facesLeft(task);
-  if ((in & kLeft) && left) return specialWalk(task, in, 40, specialTowardStep);
-  if ((in & kRight) && !(in & kLeft) && !left) return specialWalk(task, in, 41, specialTowardStep);
-  specialWalk(task, in, 0, nullptr);
-}
+void specialEntryStep(TASK* task) { specialStep(task, kEntry); }
+void specialTowardStep(TASK* task) { specialStep(task, kToward); }
+void specialAwayStep(TASK* task) { specialStep(task, kAway); }
 
 // ---- grab, release and follow-through (hold kinds 2 and 3) ----
 // Both follow-throughs: a cut press once the cancel flag is up stands at

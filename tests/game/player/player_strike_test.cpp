@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ class Strike : public PlayerTest {
     f.scripts[kPopupBank] = std::vector<std::string>(320, "hold");
     f.motionRows.clear();
     for (int r = 0; r < 111; ++r) {
-      const std::string m = std::to_string(r + 1);
+      const std::string m = absent_.count(r) ? "0" : std::to_string(r + 1);
       f.motionRows += m + " " + m + " " + m + " 0 0 0 0 0 0 0\n";  // conditions 0-2
     }
     std::string map = " -";
@@ -131,6 +132,16 @@ class Strike : public PlayerTest {
 
   std::deque<HIT_DEF> defs_;
   std::string floor_;
+  std::set<int> absent_;  // rows that exist for no condition
+};
+
+// Without a grab row the special move is the special attack.
+class SpecialMove : public Strike {
+ protected:
+  void SetUp() override {
+    absent_ = {33};
+    Strike::SetUp();
+  }
 };
 
 TEST_F(Strike, AThrowScoresTheComboStepTimesTheGaugesDoubling) {
@@ -246,6 +257,50 @@ TEST_F(Strike, CharacterFivesComboRunsOutWithItsTimer) {
     for (int i = 0; i < c.frames; ++i) Player_special_ask(p(0), 0);
     EXPECT_EQ(w(0)->state_b7, c.combo);
     EXPECT_EQ(w(0)->state_b8, c.timerAfter);
+  }
+}
+
+TEST_F(SpecialMove, ItWalksWhileHoldingByItsSubSteps) {
+  struct Step {
+    uint16_t input;
+    uint32_t motion;  // of the row played
+  };
+  struct Case {
+    bool facingLeft;
+    Step steps[5];
+  } cases[] = {
+      // Right first: toward on row 40; left: away on row 40; right: toward
+      // on row 41; let go: the stand row 39 again.
+      {false, {{kRight, 41}, {kLeft, 41}, {kRight, 42}, {kRight, 42}, {0, 40}}},
+      // Facing left, left first: toward on row 41; right: away on 41; left:
+      // toward on 40; let go.
+      {true, {{kLeft, 42}, {kRight, 42}, {kLeft, 41}, {kLeft, 41}, {0, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facingLeft);
+    start(4);
+    if (c.facingLeft) p(0)->drawFlags |= kMirrored;
+    frame(kAsk);
+    EXPECT_EQ(w(0)->state_b9, 1);
+    EXPECT_EQ(w(0)->body_class, 7);
+    EXPECT_EQ(motion(), 40u);
+    EXPECT_EQ(w(0)->upper_anim.number, 37u);  // the upper body plays the special row 36
+    // Until the script allows it the body stands still.
+    const int32_t x = p(0)->posLink->absX;
+    frame(kRight);
+    EXPECT_EQ(p(0)->posLink->absX, x);
+    EXPECT_EQ(motion(), 40u);
+    w(0)->anim_vars[2] = 1;  // the cancel flag
+    for (const Step& s : c.steps) {
+      frame(s.input);
+      EXPECT_EQ(motion(), s.motion) << s.input;
+    }
+    // The facing never changes, and the walk moved the body.
+    EXPECT_EQ((p(0)->drawFlags & kMirrored) != 0, c.facingLeft);
+    EXPECT_NE(p(0)->posLink->absX, x);
+    // A jump ends it.
+    frame(kJump);
+    EXPECT_NE(w(0)->body_class, 7);
   }
 }
 

@@ -62,6 +62,8 @@ TEST_F(Grenade, EveryEndGivesTheLiveCountBackOnce) {
   struct Case {
     const char* path;
     std::function<TASK*(Grenade*)> make;
+    int16_t sound;  // of the way it ends (91 burst, 101 fire, 64 rocket burst)
+    int heard;
   };
   const Case cases[] = {
       {"hand grenade on a body",
@@ -69,37 +71,56 @@ TEST_F(Grenade, EveryEndGivesTheLiveCountBackOnce) {
          g->target(3, 140, 60, 1000, {-16, 0, 32, 64});
          frame();
          return g->throwFrom(100, 60, 0, 1, 32);
-       }},
+       },
+       91, 1},
       {"hand grenade's second landing",
        [](Grenade* g) {
          floorAt(4);
          return g->throwFrom(100, 40, 0, 1, 64);
-       }},
-      {"hand grenade off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 1, 16); }},
+       },
+       91, 1},
+      {"hand grenade off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 1, 16); }, 91, 0},
+      // Up from a ledge, back onto it, then off its edge onto the floor
+      // below, which lies on the screen's bottom edge: the second landing
+      // and the end off screen come in one frame, before the burst shows.
+      {"hand grenade lands off screen",
+       [](Grenade* g) {
+         world_test::setLayer(0,
+                              world_test::art({"## ## ## ## ## ## .. .. .. .. .. .. .. .. .. .. .. .. .. ..",
+                                               "## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##"}),
+                              0, 0);
+         Camera_y = px(7) + 0x8000;
+         return g->throwFrom(30, 16, 0, 1, 64);
+       },
+       91, 0},
       {"fire bomb on a body",
        [](Grenade* g) {
          g->target(3, 140, 60, 1000, {-16, 0, 32, 64});
          frame();
          return g->throwFrom(100, 60, 0, 2, 32);
-       }},
+       },
+       101, 0},
       {"fire bomb's spread",
        [](Grenade* g) {
          floorAt(4);
          return g->throwFrom(100, 40, 0, 2, 32);
-       }},
-      {"fire bomb off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 2, 16); }},
+       },
+       101, 1},
+      {"fire bomb off screen", [](Grenade* g) { return g->throwFrom(300, 100, 0, 2, 16); }, 91, 0},
       {"rocket on a body",
        [](Grenade* g) {
          g->target(3, 160, 60, 1000, {-16, 0, 32, 64});
          frame();
          return g->throwFrom(100, 80, 3, 1, 0);
-       }},
+       },
+       64, 1},
       {"rocket on the terrain",
        [](Grenade* g) {
          floorAt(4);
          return g->throwFrom(100, 60, 3, 2, 192);
-       }},
-      {"rocket off screen", [](Grenade* g) { return g->throwFrom(280, 120, 3, 3, 0); }},
+       },
+       64, 1},
+      {"rocket off screen", [](Grenade* g) { return g->throwFrom(280, 120, 3, 3, 0); }, 64, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -119,6 +140,9 @@ TEST_F(Grenade, EveryEndGivesTheLiveCountBackOnce) {
     EXPECT_EQ(w(0)->live_grenades, 1);
     frames(30);
     EXPECT_EQ(w(0)->live_grenades, 1);
+    EXPECT_EQ(std::count(heard().begin(), heard().end(), c.sound), c.heard);
+    player::Player_sounds_heard().clear();
+    Camera_y = 0;
     Task_init();
     Task_restart(&Head, core_test::noStep);
     Task_restart(&System_Task, core_test::noStep);

@@ -235,6 +235,31 @@ TEST_F(Grenade, ARocketSteersFor450FramesThenFliesStraight) {
   }
 }
 
+TEST_F(Grenade, ALevelBounceTurnsTheFallUpAndTheSpinPullsItsRebound) {
+  // On a level floor the rebound keeps the fall's size upwards and its
+  // horizontal speed is the average of the old one and 2048 x the spin from
+  // before the landing; the landing drags the spin half way to the roll
+  // (64 at 2 px a frame), then it decays by 1/32. Air drag follows.
+  floorAt(0);
+  TASK* g = grenadeAt(Pgrenade_hand, 160, 10, 0);
+  frame();
+  HAND_GRENADE_WORK* hw = Task_work<HAND_GRENADE_WORK>(g);
+  Obj_set_pos(g, 160, 10);
+  g->posLink->vx = 0x20000;
+  g->posLink->vy = -0x40000;
+  hw->spin = 100;
+  frame();
+  ASSERT_TRUE(g->drawFlags & kGrounded);
+  TASK* expected = grenadeAt(core_test::noStep, 0, 0, 0);
+  expected->posLink->vx = 0x20000 + ((2048 * 100 - 0x20000) >> 1);
+  expected->posLink->vy = 0x40000;
+  Air_drag(expected);
+  EXPECT_EQ(g->posLink->vx, expected->posLink->vx);
+  EXPECT_EQ(g->posLink->vy, expected->posLink->vy);
+  EXPECT_EQ(hw->spin, 80);  // 100 + (64 - 100) / 2, less 1/32
+  EXPECT_EQ(hw->bounces, 0);
+}
+
 TEST_F(Grenade, AirDragEasesTowardsAFall) {
   TASK* t = grenadeAt(Pgrenade_hand, 0, 0, 0);
   struct Case {

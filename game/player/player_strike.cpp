@@ -189,7 +189,7 @@ void followThrough1Step(TASK* task) {
     }
     comboTimer(pw) = kComboEndFrames;
     holdKind(pw) = 0;
-    plays(pw) = 1;
+    plays(pw) = 0;
     Player_anim_by_cond(t, kRowFollowThrough);
     t->step = followThrough2Step;
   });

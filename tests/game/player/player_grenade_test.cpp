@@ -180,6 +180,56 @@ TEST_F(Grenade, TwoInFlightRefuseAThirdThrow) {
   EXPECT_EQ(Object_Parent.next, before);
 }
 
+TEST_F(Grenade, ARiderThrowsOutOfItsVehicle) {
+  // The vehicle throws for its rider: 32 ahead (96 facing left), character 2
+  // aiming by its pad.
+  struct Case {
+    uint8_t character, bombs;
+    uint16_t pressed;
+    bool left, airborne;
+    uint8_t angle, aimed;
+  } cases[] = {
+      {0, 3, 0, false, false, 32, 0},
+      {0, 3, kUp, true, false, 96, 0},
+      {2, 3, kRight, false, false, 16, 1},
+      {2, 3, kRight | kUp, false, false, 32, 1},
+      {2, 3, kRight | kDown, false, true, 224, 1},
+      {2, 3, kLeft, true, false, 80, 1},
+      {2, 3, kLeft | kDown, true, true, 208, 1},
+      {2, 3, kUp, true, false, 64, 1},
+      {2, 3, kDown, false, true, 192, 1},
+      {2, 3, kDown, false, false, 32, 0},
+  };
+  TASK* vehicle = Task_make(&Object_Parent, core_test::noStep, 0, "vehicle");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.character} << " " << c.pressed << " " << c.left);
+    w(0)->character = c.character;
+    w(0)->bombs = c.bombs;
+    w(0)->form = 0;
+    w(0)->bomb_kind = 1;
+    Obj_set_pos(vehicle, 160, 100);
+    vehicle->drawFlags = static_cast<uint8_t>((c.left ? kMirrored : 0) | (c.airborne ? 0 : kGrounded));
+    vehicle->attackFlags = 2;
+    player::Pad_player_get(0)->pressed = c.pressed;
+    TASK* g = Player_grenade_throw(vehicle, 0, 10, 20);
+    ASSERT_NE(g, &DummyTask);
+    EXPECT_EQ(w(0)->bombs, c.bombs - 1);
+    const GRENADE_SETUP* s = Task_work<GRENADE_SETUP>(g);
+    EXPECT_EQ(s->angle, c.angle << 8);
+    EXPECT_EQ(s->aimed, c.aimed);
+    EXPECT_EQ(g->attackFlags, 2);  // the vehicle's
+    EXPECT_EQ(Int16of(g->posLink->absX), c.left ? 150 : 170);
+    Task_kill(g);
+  }
+  // None left: nothing; under the debug flag the count never falls.
+  w(0)->bombs = 0;
+  EXPECT_EQ(Player_grenade_throw(vehicle, 0, 10, 20), &DummyTask);
+  Debug_flags = 0x400;
+  EXPECT_NE(Player_grenade_throw(vehicle, 0, 10, 20), &DummyTask);
+  EXPECT_EQ(w(0)->bombs, 0);
+  Debug_flags = 0;
+}
+
 TEST_F(Grenade, AFireBombAtALedgeMakesFewerPatches) {
   struct Case {
     int edgeColumns;  // of floor right of the landing column

@@ -53,10 +53,10 @@ class Strike : public PlayerTest {
     Pal_init();
     kz6test::ProgDataFixture f;
     // Every row plays its own animation: the grab row two frames, the
-    // release and follow-through rows four with their cut point in the third.
+    // release and follow-through rows six with their cut point in the third.
     std::vector<std::string> scripts(112, "hold");
     for (int row : {31, 32, 33}) scripts[row + 1] = "wait 4 end";
-    for (int row : {34, 35}) scripts[row + 1] = "wait 4 set8 0 1 wait 4 end";
+    for (int row : {34, 35}) scripts[row + 1] = "wait 4 set8 0 1 wait 8 end";
     f.scripts[kBank] = scripts;
     f.scripts[kPopupBank] = std::vector<std::string>(320, "hold");
     f.motionRows.clear();
@@ -186,6 +186,39 @@ TEST_F(Strike, AThrowScoresTheComboStepTimesTheGaugesDoubling) {
     Task_kill(e);
     gBodies = 0;
   }
+}
+
+TEST_F(Strike, TheFollowThroughPlaysFiveTimesUnlessCutShort) {
+  // Left alone: the release row once, the follow-through row five times,
+  // then the stand; the combo timer is 30 from the follow-through on.
+  start(5);
+  TASK* e = enemy(1);
+  frame(0);
+  frame(kAsk);
+  frame(0);
+  ASSERT_EQ(motion(), 35u);
+  int release = 0, follow = 0;
+  while (motion() == 35u && release < 50) frame(0), ++release;
+  EXPECT_EQ(w(0)->state_b8, 30);
+  EXPECT_EQ(w(0)->state_b9, 0);
+  while (motion() == 36u && follow < 200) frame(0), ++follow;
+  EXPECT_EQ(follow, 5 * release + 1);  // the stand starts in the frame after the last play's end
+  EXPECT_EQ(motion(), 40u);
+  Task_kill(e);
+
+  // A cut press once the row allows it stands at once.
+  start(5);
+  e = enemy(1);
+  frame(0);
+  frame(kAsk);
+  frame(0);
+  int cut = 0;
+  while (motion() == 35u && cut < 50) frame(kFire), ++cut;
+  EXPECT_GT(cut, 1);  // not before the row allows it
+  EXPECT_LT(cut, release);
+  EXPECT_EQ(motion(), 40u);
+  EXPECT_EQ(w(0)->state_b8, 30);
+  Task_kill(e);
 }
 
 TEST_F(Strike, TheGrabDependsOnTheEnemysKindClass) {

@@ -87,6 +87,10 @@ struct StageTables {
   std::map<std::string, std::string> more;
   // Bank -> its animations, as the program-data fixture takes them.
   std::map<int, std::vector<std::string>> scripts;
+  // The players' motion rows and maps, as the program-data fixture takes
+  // them (none by default).
+  std::string motionRows = kz6test::ProgDataFixture::noMotionRows();
+  std::string motionMaps;
 };
 
 // The program data: the collision map as map 1, area 0's near layer 8 x 2
@@ -98,6 +102,8 @@ inline std::string tables(const StageTables& s) {
   const std::string stage = "0 3 3 0 0 0 0 0 \"1-01:NUMBERS\" 0";
   kz6test::ProgDataFixture f;
   f.scripts = s.scripts;
+  f.motionRows = s.motionRows;
+  f.motionMaps = s.motionMaps;
   f.stages = {
       {"Collision_Map_Table", s.collision},
       {"Layer_Script_Table", s.layerScripts},

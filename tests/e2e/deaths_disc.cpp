@@ -1,59 +1,52 @@
 #include "deaths_disc.h"
 
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "run_kz6.h"
+#include "demo_variant.h"
 #include "shell_runs.h"
-#include "tools/mkdisc/lib/discspec.h"
+#include "tests/game/player/upper_scripts.h"
+#include "tests/game/soldier/soldier_banks.h"
 
 namespace deaths_disc {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The collision map the first row of the table's body holds: a width and
-// height in blocks, then 2 x height quoted art rows of 2 x width cells.
-std::string redrawnMap(int width, int height) {
-  std::string map = std::to_string(width) + " " + std::to_string(height) + " \\\n";
-  const int cols = 2 * width, rows = 2 * height;
-  for (int r = 0; r < rows; ++r) {
-    std::string row(static_cast<size_t>(cols), r < rows - 12 ? '.' : '#');
-    // The wall: 80 pixels above the ground, 16 wide.
-    if (r >= rows - 22 && r < rows - 12) row.replace(kWall / 8, 2, 2, '#');
-    for (int pit : kPits) {
-      const char fill = pit == kPool && r >= rows - kPoolDepth / 8 ? '~' : '.';
-      row.replace(pit / 8, kPitWidth / 8, kPitWidth / 8, fill);
-    }
-    map += "  \"" + row + "\"" + (r + 1 < rows ? " \\\n" : "\n");
-  }
-  return map;
+// The collision art: ground 96 px high, the wall 80 pixels above it and 16
+// wide, the pits through the whole map, the pool at the second pit's foot.
+char cellArt(int col, int row, int, int rows) {
+  const int x = 8 * col;
+  for (int pit : kPits)
+    if (x >= pit && x < pit + kPitWidth) return pit == kPool && row >= rows - kPoolDepth / 8 ? '~' : '.';
+  if (row >= rows - 12) return '#';
+  if (row >= rows - 22 && x >= kWall && x < kWall + 16) return '#';
+  return '.';
 }
 
-struct Cleanup {
-  std::string path;
-  ~Cleanup() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
-} gCleanup;
+std::vector<std::string> seen(std::vector<std::string> scripts) {
+  for (std::string& s : scripts) s = "cell 4 0 0 0 " + s;
+  return scripts;
+}
+
+// The table `name` of a text with its body replaced by `rows`.
+std::string withTableBody(const std::string& text, const std::string& name, const std::string& rows) {
+  const size_t at = text.find("[" + name + "]\n");
+  if (at == std::string::npos) throw std::runtime_error("no table " + name);
+  const size_t body = at + name.size() + 3;
+  const size_t next = text.find("\n[", body - 1);
+  return text.substr(0, body) + rows + (next == std::string::npos ? "" : text.substr(next + 1));
+}
 
 }  // namespace
 
+std::map<int, std::vector<int>> soldierHitSets() {
+  std::vector<int> rows(tk01_test::soldierHitRows().size());
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<int>(k);
+  return {{25, rows}};
+}
+
 std::string stageText() {
-  const std::string text = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/stage.txt");
-  const std::string heading = "[Collision_Map_Table]\n";
-  const size_t at = text.find(heading);
-  if (at == std::string::npos) throw std::runtime_error("the demo stage has no collision maps");
-  const size_t body = at + heading.size();
-  // Map 1's row ends at the first line that continues nothing.
-  size_t end = body;
-  while ((end = text.find('\n', end)) != std::string::npos && text[end - 1] == '\\') ++end;
-  int width = 0, height = 0;
-  if (std::sscanf(text.c_str() + body, "%d %d", &width, &height) != 2) throw std::runtime_error("map 1 has no size");
-  std::string stage = text.substr(0, body) + redrawnMap(width, height) + text.substr(end + 1);
+  std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
   // The water's palettes, set as the area's scroll script starts: a stretch
   // without them has no water.
   const std::string scroll = "[Scroll_Script_Table]\n";
@@ -64,21 +57,43 @@ std::string stageText() {
   return stage;
 }
 
+std::map<int, std::vector<std::string>> fixtureBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  // The shots' banks: every animation holds.
+  for (int bank : {1, 7, 8, 9, 11, 14}) banks[bank] = seen(std::vector<std::string>(200, "hold"));
+  banks[21] = std::vector<std::string>(320, "hold");
+  // The effect banks play 4 frames; the water's rings and splashes among them.
+  for (int bank : {23, 24}) {
+    std::vector<std::string> s = player_test::upperEffectScripts();
+    if (bank == 24) {
+      s.resize(320, "wait 8 end");
+      s[246] = s[249] = "loop 0 wait 2 next";
+    }
+    banks[bank] = seen(s);
+  }
+  std::vector<std::string> soldiers(217, "hold");
+  for (const auto& [n, text] : tk01_test::soldierBank25()) soldiers[n] = text;
+  banks[25] = soldiers;
+  banks[27] = seen(player_test::kUpperScripts);
+  return banks;
+}
+
 const std::string& disc() {
   static const std::string path = [] {
-    const std::string d = copyDemoDisc("deaths-disc");
-    const std::string source = KZ6_DEMO_SOURCE;
+    const std::string d = makeTempDir("deaths-text");
     std::ofstream(d + "/stage.txt") << stageText();
-    std::string description = readFile(source + "/demodisc.txt");
-    const std::string stage = "content/stage.txt";
-    const size_t at = description.find(stage);
-    if (at == std::string::npos) throw std::runtime_error("the demo description reads no stage text");
-    description.replace(at, stage.size(), d + "/stage.txt");
-    mkdisc::Disc volume;
-    mkdisc::readDiscSpec(description, "deaths.txt", source, volume);
-    volume.write(d);
-    gCleanup.path = d;
-    return d;
+    std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
+                                                               fixtureBanks(), soldierHitSets());
+    std::string hitRows;
+    for (const std::string& row : tk01_test::soldierHitRows()) hitRows += row + "\n";
+    std::string tables =
+        demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", hitRows);
+    tables = withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
+    tables = withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
+    std::ofstream(d + "/progdata.txt") << tables;
+    return demo_variant::writeVariant("deaths-disc", {{"< progdata.txt ", "< " + d + "/progdata.txt "},
+                                                      {"content/banks.txt", d + "/banks.txt"},
+                                                      {"content/stage.txt", d + "/stage.txt"}});
   }();
   return path;
 }

@@ -1,9 +1,12 @@
 // The deaths' stage disc: the demo disc with stage 0's near collision map
 // redrawn (level ground, two dry pits, a pit holding a water pool, and a
-// wall) and the water's palettes set, written from the demo disc's own
-// description and content with mkdisc, as the build writes it.
+// wall) and the water's palettes set, and the players' and their shots'
+// banks (1, 7-9, 11, 14, 21, 23-25, 27) as the player and soldier tests hold
+// them, written from the demo disc's own description and content with mkdisc.
 #pragma once
+#include <map>
 #include <string>
+#include <vector>
 
 namespace deaths_disc {
 
@@ -16,6 +19,12 @@ constexpr int kPool = 864, kPoolDepth = 64;
 
 // The demo disc's stage text with map 1 redrawn and the water's palettes.
 std::string stageText();
+// The fixture banks by number, their animations in order; a placeholder
+// cell starts each animation of the player's and its shots' banks, so they
+// are seen.
+std::map<int, std::vector<std::string>> fixtureBanks();
+// Bank 25's damage-box variants: rows 0-8 of Hit_Def_Table, the soldiers'.
+std::map<int, std::vector<int>> soldierHitSets();
 // The disc, written once for the test binary (removed when it ends).
 const std::string& disc();
 

@@ -4,7 +4,6 @@
 // its 5th, the knife rows hit in their first frame and the throw row throws.
 // The idle fidget (row 48) exists for no condition, so the aims stay put.
 #pragma once
-#include <set>
 #include <string>
 
 #include "game/core/anim_call.h"
@@ -16,36 +15,12 @@
 #include "game/player/player_upper.h"
 #include "game/world/obj_move.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/player/upper_scripts.h"
 #include "tests/support/progdata_fixture.h"
 
 namespace player_test {
 
 using namespace player;
-
-// Animations of bank 27 (a wait of 2 is one frame at normal speed).
-enum FixtureAnim : int { kHold, kFour, kLowerAction, kFire, kKnife, kThrow };
-inline const std::vector<std::string> kUpperScripts = {
-    "hold",
-    "wait 8 end",
-    "wait 4 set8 0 1 wait 8 end",
-    "call 3 0 0 0 16 0 10 wait 4 set8 0 1 wait 4 end",
-    "call 7 wait 8 end",
-    "call 5 0 32 0 8 0 20 wait 8 end",
-};
-
-// Row r plays motion r + 1 in conditions 0-4.
-constexpr uint16_t motionOf(uint32_t row) { return static_cast<uint16_t>(row + 1); }
-
-inline int animOfRow(int row) {
-  static const std::set<int> held = {6, 9, 39, 40, 41, 43, 44, 47, 49, 54, 55, 57, 60, 63, 64};
-  static const std::set<int> lowerActions = {15, 16, 17, 18, 19, 20, 21, 29, 30, 37, 38};
-  if (held.count(row)) return kHold;
-  if (lowerActions.count(row)) return kLowerAction;
-  if (row >= 65 && row <= 82) return kFire;
-  if (row == 50 || row == 51) return kKnife;
-  if (row == 52) return kThrow;
-  return kFour;
-}
 
 // Shot tasks that stay until killed.
 inline void shotStays(TASK*) {}
@@ -59,19 +34,9 @@ class UpperTest : public PlayerTest {
     Pal_init();
     kz6test::ProgDataFixture f;
     f.scripts[kBank] = kUpperScripts;
-    // The effect banks: every animation plays 4 frames.
-    for (const int bank : {kBank23, kBank24}) f.scripts[bank] = std::vector<std::string>(143, "wait 8 end");
-    f.motionRows.clear();
-    // No strike or special rows: the body never strikes, so the upper body
-    // knifes.
-    static const std::set<int> absent = {11, 42, 45, 22, 23, 24, 25, 28, 31, 32, 33, 34, 35, 36, 48};
-    for (int r = 0; r < 111; ++r) {
-      const std::string m = absent.count(r) ? "0" : std::to_string(motionOf(r));
-      f.motionRows += m + " " + m + " " + m + " " + m + " " + m + " 0 0 0 0 0\n";
-    }
-    std::string map = " -";
-    for (int m = 1; m <= 112; ++m) map += " " + std::to_string(animOfRow(m - 1));
-    for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
+    for (const int bank : {kBank23, kBank24}) f.scripts[bank] = upperEffectScripts();
+    f.motionRows = upperMotionRows();
+    f.motionMaps = upperMotionMaps();
     ASSERT_EQ(f.install(), "");
     for (const int bank : {kBank, kBank23, kBank24}) {
       Obj_bank_row_clear(bank);

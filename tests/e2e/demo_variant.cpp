@@ -1,0 +1,123 @@
+#include "demo_variant.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tools/mkdisc/lib/discspec.h"
+
+namespace demo_variant {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cleanup {
+  std::vector<std::string> paths;
+  ~Cleanup() {
+    std::error_code ignored;
+    for (const std::string& p : paths) fs::remove_all(p, ignored);
+  }
+} gCleanup;
+
+// The body of table `name`: from after its heading line to the next heading.
+std::pair<size_t, size_t> tableSpan(const std::string& text, const std::string& name) {
+  const std::string heading = "[" + name + "]\n";
+  size_t at = text.rfind(heading, 0) == 0 ? 0 : text.find("\n" + heading);
+  if (at == std::string::npos) throw std::runtime_error("no table " + name);
+  const size_t body = text.find('\n', at + 1) + 1;
+  const size_t next = text.find("\n[", body - 1);
+  return {body, next == std::string::npos ? text.size() : next + 1};
+}
+
+// The rows of a table body that are not comments or blank.
+std::vector<std::string> rowsOf(const std::string& body) {
+  std::vector<std::string> rows;
+  std::istringstream in(body);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') rows.push_back(line);
+  return rows;
+}
+
+}  // namespace
+
+std::string sourceText(const std::string& relative) { return readFile(std::string(KZ6_DEMO_SOURCE) + "/" + relative); }
+
+std::string withMap1(const std::string& stageText, const CellArt& cell) {
+  const auto [body, next] = tableSpan(stageText, "Collision_Map_Table");
+  // Map 1's row ends at the first line that continues nothing.
+  size_t end = body;
+  while ((end = stageText.find('\n', end)) != std::string::npos && stageText[end - 1] == '\\') ++end;
+  int width = 0, height = 0;
+  if (std::sscanf(stageText.c_str() + body, "%d %d", &width, &height) != 2)
+    throw std::runtime_error("map 1 has no size");
+  std::string map = std::to_string(width) + " " + std::to_string(height) + " \\\n";
+  const int cols = 2 * width, rows = 2 * height;
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    for (int c = 0; c < cols; ++c) {
+      const char art = cell(c, r, cols, rows);
+      row += art == '\\' ? std::string("\\\\") : std::string(1, art);
+    }
+    map += "  \"" + row + "\"" + (r + 1 < rows ? " \\\n" : "\n");
+  }
+  return stageText.substr(0, body) + map + stageText.substr(end + 1);
+}
+
+std::string withBanks(const std::string& banksText, const std::map<int, std::vector<std::string>>& scripts,
+                      const std::map<int, std::vector<int>>& hitSets) {
+  const auto anims = tableSpan(banksText, "Anime_Script_Table");
+  const auto hits = tableSpan(banksText, "Hit_Box_List");
+  const auto banks = tableSpan(banksText, "Obj_Bank_Data");
+  const std::vector<std::string> animRows = rowsOf(banksText.substr(anims.first, anims.second - anims.first));
+  const std::vector<std::string> hitRows = rowsOf(banksText.substr(hits.first, hits.second - hits.first));
+  const std::vector<std::string> bankRows = rowsOf(banksText.substr(banks.first, banks.second - banks.first));
+  std::string animText, hitText, bankText;
+  size_t first = 0, hitFirst = 0;
+  for (size_t b = 0; b < bankRows.size(); ++b) {
+    size_t from = 0, count = 0, hitFrom = 0, hitCount = 0;
+    std::istringstream(bankRows[b]) >> from >> count >> hitFrom >> hitCount;
+    std::vector<std::string> own(animRows.begin() + static_cast<long>(from),
+                                 animRows.begin() + static_cast<long>(from + count));
+    std::vector<std::string> boxes(hitRows.begin() + static_cast<long>(hitFrom),
+                                   hitRows.begin() + static_cast<long>(hitFrom + hitCount));
+    if (const auto s = scripts.find(static_cast<int>(b)); s != scripts.end()) own = s->second;
+    if (const auto h = hitSets.find(static_cast<int>(b)); h != hitSets.end()) {
+      boxes.clear();
+      for (int row : h->second) boxes.push_back(std::to_string(row));
+    }
+    animText += "# bank " + std::to_string(b) + "\n";
+    for (const std::string& a : own) animText += a + "\n";
+    for (const std::string& h : boxes) hitText += h + "\n";
+    bankText += std::to_string(first) + " " + std::to_string(own.size()) + " " + std::to_string(hitFirst) + " " +
+                std::to_string(boxes.size()) + "\n";
+    first += own.size();
+    hitFirst += boxes.size();
+  }
+  return banksText.substr(0, anims.first) + animText + "[Hit_Box_List]\n" + hitText + "[Obj_Bank_Data]\n" + bankText +
+         banksText.substr(banks.second);
+}
+
+std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows) {
+  const size_t body = tableSpan(text, name).first;
+  return text.substr(0, body) + rows + text.substr(body);
+}
+
+std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes) {
+  const std::string d = copyDemoDisc(name);
+  gCleanup.paths.push_back(d);
+  std::string description = sourceText("demodisc.txt");
+  for (const auto& [from, to] : changes) {
+    const size_t at = description.find(from);
+    if (at == std::string::npos) throw std::runtime_error("the demo description has no \"" + from + "\"");
+    description.replace(at, from.size(), to);
+  }
+  mkdisc::Disc volume;
+  mkdisc::readDiscSpec(description, name + ".txt", KZ6_DEMO_SOURCE, volume);
+  volume.write(d);
+  return d;
+}
+
+}  // namespace demo_variant

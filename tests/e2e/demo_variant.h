@@ -1,0 +1,36 @@
+// Discs the end-to-end runs write from the demo disc's own description and
+// content with mkdisc, as the build writes the demo disc, with parts of its
+// texts changed: map 1 redrawn, banks given other animations and damage
+// boxes, other event tables.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demo_variant {
+
+// The text of the demo's source file (relative to its description).
+std::string sourceText(const std::string& relative);
+
+// The stage text with map 1's cells redrawn: cell(col, row, cols, rows) gives
+// each cell's art character, rows from the top, 8 pixels a cell.
+using CellArt = std::function<char(int col, int row, int cols, int rows)>;
+std::string withMap1(const std::string& stageText, const CellArt& cell);
+
+// The banks' text with the animations of some banks replaced (each bank its
+// scripts in order) and their hit-box sets (rows of Hit_Def_Table); the other
+// banks keep theirs.
+std::string withBanks(const std::string& banksText, const std::map<int, std::vector<std::string>>& scripts,
+                      const std::map<int, std::vector<int>>& hitSets = {});
+
+// Rows added at the top of table `name` of a text.
+std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows);
+
+// The demo disc written to a fresh folder (removed when the test binary
+// ends) from its description with each (from, to) text of it replaced; a
+// text the description lacks is an error.
+std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes);
+
+}  // namespace demo_variant

@@ -166,9 +166,11 @@ void recoverStep(TASK* t) {
   Tk01_frame_end(t);
 }
 
+// The behind priority goes on after the move: a grounded move sets the
+// priority from the height, and the soldier would never be drawn behind.
 void walkBehindStep(TASK* t) {
-  t->drawPriority = kBehindPriority;
   Obj_move(t);
+  t->drawPriority = kBehindPriority;
   if (!(Map_regs.flags & kWalkBehindPassage)) t->step = Tk01_walk_out;
   Tk01_anime_exec(t);
   Tk01_ladder_test(t);
@@ -180,8 +182,8 @@ void creepStep(TASK* t) {
   Tk01_frame_end(t);
 }
 void walkOutStep(TASK* t) {
-  t->drawPriority = kBehindPriority;
   Obj_move_ground(t);
+  t->drawPriority = kBehindPriority;
   if (Tk01_anime_exec(t)) t->step = Tk01_stand;
   Tk01_frame_end(t);
 }

@@ -88,6 +88,30 @@ TEST_F(Tk01StatesTest, AtAWallAnAdvancingSoldierJumpsHopsBackOrCreeps) {
   }
 }
 
+// No terrain cell raises the move result's passage bit (0x20): a soldier that
+// may pass behind scenery reaches the walk behind only by creeping at a high
+// wall, and walks out on its first frame there. Both are drawn behind.
+TEST_F(Tk01StatesTest, ACreepingSoldierWalksBehindTheWallAndOutAgain) {
+  const std::string floor = row(0, 39), wall = row(22, 23);
+  terrain({wall, wall, wall, wall, wall, wall, floor});
+  TASK* t = spawn(Tk01_Task, 150, 8, {0, 0, 0, -1, 0, 1, 0});
+  std::vector<uint32_t> seen;
+  std::vector<int16_t> priorities;
+  for (int f = 0; f < 60; ++f) {
+    frame();
+    if (seen.empty() || seen.back() != t->anime.number) {
+      seen.push_back(t->anime.number);
+      priorities.push_back(t->drawPriority);
+    }
+  }
+  // Advance, creep (17 frames), walk behind, walk out (12 frames), stand.
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(std::vector<uint32_t>(seen.begin(), seen.begin() + 5), (std::vector<uint32_t>{0, 1, 75, 76, 2}));
+  EXPECT_EQ(priorities[2], static_cast<int16_t>(0xe0ec)) << "walking behind";
+  EXPECT_EQ(priorities[3], static_cast<int16_t>(0xe0ec)) << "walking out";
+  EXPECT_NE(priorities[4], static_cast<int16_t>(0xe0ec)) << "standing in front again";
+}
+
 TEST_F(Tk01StatesTest, ASoldierWithNoPlayerNearTheCentreIdles) {
   TASK* t = spawn(Tk01_Task, 100, 8, {0, 0, 0, -1, 7, 0, 0});  // hold, placed
   const std::vector<uint32_t> seen = anims(t, 60);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "demo_variant.h"
+#include "fixture_banks.h"
 #include "shell_runs.h"
 #include "tests/game/player/upper_scripts.h"
-#include "tests/game/soldier/soldier_banks.h"
 
 namespace deaths_disc {
 
@@ -39,12 +39,6 @@ std::string withTableBody(const std::string& text, const std::string& name, cons
 
 }  // namespace
 
-std::map<int, std::vector<int>> soldierHitSets() {
-  std::vector<int> rows(tk01_test::soldierHitRows().size());
-  for (size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<int>(k);
-  return {{25, rows}};
-}
-
 std::string stageText() {
   std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
   // The water's palettes, set as the area's scroll script starts: a stretch
@@ -71,23 +65,19 @@ std::map<int, std::vector<std::string>> fixtureBanks() {
     }
     banks[bank] = seen(s);
   }
-  std::vector<std::string> soldiers(217, "hold");
-  for (const auto& [n, text] : tk01_test::soldierBank25()) soldiers[n] = text;
-  banks[25] = soldiers;
+  banks[25] = fixture_banks::soldierBank(25);
   banks[27] = seen(player_test::kUpperScripts);
   return banks;
 }
 
 const std::string& disc() {
   static const std::string path = [] {
-    const std::string d = makeTempDir("deaths-text");
+    const std::string d = demo_variant::scratchDir("deaths-text");
     std::ofstream(d + "/stage.txt") << stageText();
     std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
-                                                               fixtureBanks(), soldierHitSets());
-    std::string hitRows;
-    for (const std::string& row : tk01_test::soldierHitRows()) hitRows += row + "\n";
-    std::string tables =
-        demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", hitRows);
+                                                               fixtureBanks(), fixture_banks::soldierHitSets());
+    std::string tables = demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table",
+                                                     fixture_banks::soldierHitRows());
     tables = withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
     tables = withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
     std::ofstream(d + "/progdata.txt") << tables;

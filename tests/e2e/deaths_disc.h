@@ -23,8 +23,6 @@ std::string stageText();
 // cell starts each animation of the player's and its shots' banks, so they
 // are seen.
 std::map<int, std::vector<std::string>> fixtureBanks();
-// Bank 25's damage-box variants: rows 0-8 of Hit_Def_Table, the soldiers'.
-std::map<int, std::vector<int>> soldierHitSets();
 // The disc, written once for the test binary (removed when it ends).
 const std::string& disc();
 

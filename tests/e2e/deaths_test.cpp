@@ -8,19 +8,15 @@
 // the same in both.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "deaths_disc.h"
+#include "demo_variant.h"
 #include "run_kz6.h"
-#include "shell_runs.h"
 #include "tests/support/golden.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kFrames = 970;
 // From here on square is pressed every 8 frames with right still held: it
@@ -37,24 +33,6 @@ std::string padScript() {
   return pad;
 }
 
-std::vector<std::string> runArgs(const std::string& dir) {
-  return {"--headless",
-          "--disc",
-          deaths_disc::disc(),
-          "--ms",
-          dir + "/ms",
-          "--test-stage",
-          "0",
-          "--input",
-          dir + "/pad.txt",
-          "--frames",
-          std::to_string(kFrames),
-          "--player-trace",
-          dir + "/trace.txt",
-          "--frame-log",
-          dir + "/frames.log"};
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> f;
@@ -69,14 +47,9 @@ struct Death {
 };
 
 TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
-  const std::string dirs[2] = {makeTempDir("deaths-1"), makeTempDir("deaths-2")};
-  for (const std::string& d : dirs) std::ofstream(d + "/pad.txt") << padScript();
-  const auto [one, two] = runKz6Pair(runArgs(dirs[0]), runArgs(dirs[1]), 240);
-  ASSERT_EQ(one.status, 0) << one.err;
-  ASSERT_EQ(two.status, 0) << two.err;
-  const std::string trace = readFile(dirs[0] + "/trace.txt"), frames = readFile(dirs[0] + "/frames.log");
-  EXPECT_EQ(readFile(dirs[1] + "/trace.txt"), trace) << "a second run";
-  EXPECT_EQ(readFile(dirs[1] + "/frames.log"), frames) << "a second run";
+  const demo_variant::TracedRun run = demo_variant::tracedStageRun(deaths_disc::disc(), "deaths", padScript(), kFrames);
+  ASSERT_EQ(run.run.status, 0);
+  const std::string &trace = run.trace, &frames = run.frames;
 
   std::vector<Death> deaths;
   std::vector<long> wades;  // the frames the player's wading sound was asked for
@@ -128,7 +101,6 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   EXPECT_LT(wades[0], deaths[1].start);
   kz6test::expectGoldenText("tests/e2e", "deaths_trace.txt", trace);
   kz6test::expectGoldenText("tests/e2e", "deaths_frames.log", frames);
-  for (const std::string& d : dirs) fs::remove_all(d);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "demo_variant.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -105,6 +108,11 @@ std::string withRowsFirst(const std::string& text, const std::string& name, cons
   return text.substr(0, body) + rows + text.substr(body);
 }
 
+std::string scratchDir(const std::string& name) {
+  gCleanup.paths.push_back(makeTempDir(name));
+  return gCleanup.paths.back();
+}
+
 std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes) {
   const std::string d = copyDemoDisc(name);
   gCleanup.paths.push_back(d);
@@ -118,6 +126,40 @@ std::string writeVariant(const std::string& name, const std::vector<std::pair<st
   mkdisc::readDiscSpec(description, name + ".txt", KZ6_DEMO_SOURCE, volume);
   volume.write(d);
   return d;
+}
+
+TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
+                         const std::vector<std::string>& more) {
+  std::string dirs[2];
+  std::vector<std::string> args[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string& d = dirs[i] = makeTempDir(name + "-" + std::to_string(i + 1));
+    std::ofstream(d + "/pad.txt") << pad;
+    args[i] = {"--headless",
+               "--disc",
+               disc,
+               "--ms",
+               d + "/ms",
+               "--test-stage",
+               "0",
+               "--input",
+               d + "/pad.txt",
+               "--frames",
+               std::to_string(frames),
+               "--player-trace",
+               d + "/trace.txt",
+               "--frame-log",
+               d + "/frames.log"};
+    args[i].insert(args[i].end(), more.begin(), more.end());
+  }
+  auto [one, two] = runKz6Pair(args[0], args[1], 240);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(two.status, 0) << two.err;
+  TracedRun r{one, readFile(dirs[0] + "/trace.txt"), readFile(dirs[0] + "/frames.log")};
+  EXPECT_EQ(readFile(dirs[1] + "/trace.txt"), r.trace) << "a second run";
+  EXPECT_EQ(readFile(dirs[1] + "/frames.log"), r.frames) << "a second run";
+  for (const std::string& d : dirs) fs::remove_all(d);
+  return r;
 }
 
 }  // namespace demo_variant

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "run_kz6.h"
+
 namespace demo_variant {
 
 // The text of the demo's source file (relative to its description).
@@ -28,9 +30,22 @@ std::string withBanks(const std::string& banksText, const std::map<int, std::vec
 // Rows added at the top of table `name` of a text.
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows);
 
+// A fresh folder for a disc's texts, removed when the test binary ends.
+std::string scratchDir(const std::string& name);
+
 // The demo disc written to a fresh folder (removed when the test binary
 // ends) from its description with each (from, to) text of it replaced; a
 // text the description lacks is an error.
 std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes);
+
+// A traced run of the disc's stage 0 with the pad script, two side by side
+// (the second only shows the first is repeatable: a difference fails the
+// test): the first run, its player trace and its frame log.
+struct TracedRun {
+  Kz6Run run;
+  std::string trace, frames;
+};
+TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
+                         const std::vector<std::string>& more = {});
 
 }  // namespace demo_variant

@@ -51,7 +51,7 @@ constexpr const char* kStageRows =
     "1 0 3 0 0 0 0 0 \"6-01:FIELD\" 0\n"
     "0 0 3 0 0 11 0 0 \"9-01:BAD PICK\" 0\n"
     "0 0 3 0 0 12 0 0 \"10-01:BAD EXPRESSION\" 0\n"
-    "0 0 3 0 0 13 0 0 \"11-01:SOLDIERS\" 0\n"
+    "0 0 3 0 0 0 0 0 \"11-01:FIELD\" 0\n"
     "0 0 3 0 0 0 0 0 \"12-01:FIELD\" 0\n"
     "0 0 3 0 0 0 0 0 \"13-01:FIELD\" 0\n";
 
@@ -101,26 +101,6 @@ std::string withAutoScroll(const std::string& text) {
 constexpr const char* kSpawnTable =
     "wait 0\nspawn id=0x0B x=40 y=0\nwait 200\nspawn id=0x21 x=80 y=0\nwait 400\nspawn id=0x0B x=120 y=0\n"
     "lock 600 back=0\nframes 0\n";
-
-// Stage 11's event table: one soldier of each id 0x0b-0x16, 25 frames apart,
-// placed from the view.
-std::string soldierTable() {
-  struct Spawn {
-    int id, x;
-    const char* params;
-  };
-  const Spawn spawns[] = {
-      {0x0b, 310, "60,20,40,2,0,0,0"},  {0x0c, 260, "1,10,30,120,0,0,0"}, {0x0d, 250, "1,10,30,120,0,0,0"},
-      {0x0e, 270, "1,10,30,120,0,0,0"}, {0x0f, 240, "1,10,30,120,0,0,0"}, {0x10, 280, "1,10,30,120,0,0,0"},
-      {0x11, 260, "1,10,30,120,0,0,0"}, {0x12, 250, "1,10,30,120,0,0,0"}, {0x13, 270, "1,10,30,120,0,0,0"},
-      {0x14, 230, "0,20,40,300"},       {0x15, 290, "0,20,40,300"},       {0x16, 280, "1,0,30,0"},
-  };
-  std::string t = "wait 0\n";
-  for (const Spawn& s : spawns)
-    t += "spawn id=" + std::to_string(s.id) + " flags=3 x=" + std::to_string(s.x) + " y=200 params=" + s.params +
-         "\nframes 25\n";
-  return t + "frames 0\n";
-}
 
 // The broken event tables, each named by its file, with its offset and rule.
 struct Broken {
@@ -206,7 +186,6 @@ const std::string& stageDisc() {
     std::ofstream(d + "/tables.txt") << tables;
     std::ofstream(d + "/spawns.txt") << kSpawnTable;
     std::ofstream(d + "/field.txt") << "wait 0\nend\n";
-    std::ofstream(d + "/soldiers.txt") << soldierTable();
     for (const Broken& b : brokenTables()) std::ofstream(d + "/" + b.file + ".txt") << b.table;
     const std::vector<uint8_t> music = areaMusic();
     std::ofstream(d + "/area.at3", std::ios::binary)
@@ -219,7 +198,6 @@ const std::string& stageDisc() {
     description += "  eset eset_0102.bin < " + d + "/spawns.txt\n";
     for (const char* file : {"eset_0103.bin", "eset_0104.bin"})
       description += std::string("  eset ") + file + " < " + d + "/field.txt\n";
-    description += "  eset eset_0304.bin < " + d + "/soldiers.txt\n";
     for (const Broken& b : brokenTables())
       description += std::string("  eset ") + b.file + " unchecked < " + d + "/" + b.file + ".txt\n";
     description += "end\npod KZ6AT3.POD v4\n  text1 \"kz6 demo music\"\n  file at3kz6\\kz_ui_01.at3 < " + content +
@@ -615,63 +593,6 @@ TEST(StageRuns, APlayerWalksJumpsLandsAndLosesItsLivesInThePitUntilTheGameOver) 
   int width = 0, height = 0;
   ASSERT_TRUE(hh::display::readPng(dir + "/hud.png", picture, width, height));
   kz6test::expectGoldenPicture("tests/e2e", "player_run_hud", picture, width, height);
-  fs::remove_all(dir);
-}
-
-}  // namespace
-
-namespace {
-
-// Stage 11 spawns one soldier of each id with player 1 in (START, the choice
-// confirmed, right held): each spawn is logged in order, the trace lists the
-// soldiers and their weapons, and a second run gives the same trace and
-// frames. The golden holds each id's states in the order they first show
-// (throws, a mine and cover, the walk-in's attack and flight, the bazooka's
-// fire among them).
-TEST(StageRuns, EverySoldierIdSpawnsAndRunsTheSameTwice) {
-  const std::string dir = makeTempDir("soldiers");
-  const std::string pad =
-      padScript(dir, "pad.txt", {{kStart, "start"}, {kStart + 6, "-"}, {90, "square"}, {96, "-"}, {150, "right"}});
-  std::string traces[2], frames[2];
-  Kz6Run first;
-  for (int i = 0; i < 2; ++i) {
-    const std::string trace = dir + "/trace" + std::to_string(i) + ".txt";
-    const std::string log = dir + "/frames" + std::to_string(i) + ".log";
-    Kz6Run run = runStage(dir + "/" + std::to_string(i), "11",
-                          {"--frames", "500", "--input", pad, "--player-trace", trace, "--frame-log", log});
-    ASSERT_EQ(run.status, 0) << run.err;
-    traces[i] = readFile(trace);
-    frames[i] = readFile(log);
-    if (i == 0) first = run;
-  }
-  EXPECT_EQ(traces[0], traces[1]) << "two runs gave different traces";
-  EXPECT_EQ(frames[0], frames[1]) << "two runs gave different frames";
-  std::vector<std::string> want;
-  for (int id = 0x0b; id <= 0x16; ++id) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", id);
-    want.push_back(line);
-  }
-  EXPECT_EQ(linesStartingWith(first.out, {"Spawning enemy"}), want);
-  // Each id's states in the order they first show.
-  std::map<std::string, std::vector<std::string>> states;
-  std::istringstream in(traces[0]);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string frame, kind, id, state;
-    fields >> frame >> kind >> id >> state;
-    if (kind != "E") continue;
-
-    auto& seen = states[id];
-    if (std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
-  }
-  std::string digest;
-  for (const auto& [id, seen] : states) {
-    digest += id + ":";
-    for (const std::string& s : seen) digest += " " + s;
-    digest += "\n";
-  }
-  kz6test::expectGoldenText("tests/e2e", "stage11_soldiers.txt", digest);
   fs::remove_all(dir);
 }
 

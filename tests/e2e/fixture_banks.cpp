@@ -1,0 +1,25 @@
+#include "fixture_banks.h"
+
+#include "tests/game/soldier/soldier_banks.h"
+
+namespace fixture_banks {
+
+std::vector<std::string> soldierBank(int bank) {
+  std::vector<std::string> s(bank == 25 ? 217 : 200, "hold");
+  for (const auto& [n, text] : bank == 25 ? tk01_test::soldierBank25() : tk01_test::soldierBank(bank)) s[n] = text;
+  return s;
+}
+
+std::map<int, std::vector<int>> soldierHitSets() {
+  std::vector<int> rows(tk01_test::soldierHitRows().size());
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<int>(k);
+  return {{25, rows}};
+}
+
+std::string soldierHitRows() {
+  std::string rows;
+  for (const std::string& row : tk01_test::soldierHitRows()) rows += row + "\n";
+  return rows;
+}
+
+}  // namespace fixture_banks

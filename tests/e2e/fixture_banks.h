@@ -1,0 +1,18 @@
+// The soldiers' banks 22-25 as their tests hold them (tests/game/soldier's
+// bank data), for the discs of the end-to-end runs.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fixture_banks {
+
+// Bank 22, 23, 24 or 25's animations in order: every one the soldiers' data
+// gives, the others holding.
+std::vector<std::string> soldierBank(int bank);
+// Bank 25's damage-box variants: rows 0-8 of Hit_Def_Table...
+std::map<int, std::vector<int>> soldierHitSets();
+// ... and those rows, to go first in the table.
+std::string soldierHitRows();
+
+}  // namespace fixture_banks

@@ -3,14 +3,15 @@
 // soldier of each id 0x0b-0x16 at set frames; banks 22-25 are the soldiers'
 // bank data (their animations' lengths and events, bank 25's damage boxes).
 // Player 1 joins with START, walks right and fires. Each spawn is logged in
-// order; the trace shows a Tk01 throwing, one fleeing and the bazooka
-// soldier's volley; two runs side by side give the same trace and frames,
-// both golden.
+// order; the trace shows a Tk01 throwing, one fleeing, the bazooka
+// soldier's volley and the bodies of those shot; two runs side by side give
+// the same trace and frames, both golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -140,13 +141,19 @@ TEST(Soldiers, EachIdSpawnsInOrderAndThrowsFleesAndFiresTheSameTwice) {
 
   // The frame each (id, state) of the trace's soldier lines first shows.
   std::map<std::pair<std::string, std::string>, long> first;
+  std::set<std::string> bodies;  // by the state each was killed in
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     long frame = 0;
-    std::string kind, id, state;
-    fields >> frame >> kind >> id >> state;
-    if (kind == "E") first.emplace(std::make_pair(id, state), frame);
+    std::string kind, id, state, x, y, vx, vy, flags, flags2;
+    fields >> frame >> kind >> id >> state >> x >> y >> vx >> vy >> flags >> flags2;
+    if (kind != "E") continue;
+    first.emplace(std::make_pair(id, state), frame);
+    // A soldier's body: its second draw flags' killed bit.
+    if (id != "0" && id != "E6" && state.rfind("HEI_", 0) != 0 && state.rfind("T201_", 0) != 0 &&
+        (std::stoul(flags2, nullptr, 16) & 0x80))
+      bodies.insert(state);
   }
   const auto at = [&](const std::string& id, const std::string& state) {
     const auto f = first.find({id, state});
@@ -168,6 +175,8 @@ TEST(Soldiers, EachIdSpawnsInOrderAndThrowsFleesAndFiresTheSameTwice) {
   EXPECT_GT(at("16", "T201_Kemuri_Task"), fired);
   EXPECT_GT(at("0", "T201_Tama_Entry"), at("16", "T201_Kemuri_Task"));
   EXPECT_GT(at("E6", "T201_Tama_Smoke_Task"), fired);
+  // The player's shots kill soldiers, whatever they were doing.
+  EXPECT_GE(bodies.size(), 3u);
   kz6test::expectGoldenText("tests/e2e", "soldiers_trace.txt", trace);
   kz6test::expectGoldenText("tests/e2e", "soldiers_frames.log", frames);
 }

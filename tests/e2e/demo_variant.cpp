@@ -103,6 +103,18 @@ std::string withBanks(const std::string& banksText, const std::map<int, std::vec
          banksText.substr(banks.second);
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("the demo texts have no \"" + from + "\"");
+  return text.replace(at, from.size(), to);
+}
+
+std::string withStandingEntryAndFollow(std::string t) {
+  t = replaced(t, "\n72 256 3 16 0 2\n", "\n72 256 3 16 0 6\n");
+  t = replaced(t, "\n0xFFFF 0 0  96 256 3 8 0 11\n", "\n0xFFFF 0 0  96 256 3 8 0 6\n");
+  return replaced(t, "  11 4200 0 2 0 512 \\\n", "");
+}
+
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows) {
   const size_t body = tableSpan(text, name).first;
   return text.substr(0, body) + rows + text.substr(body);

@@ -27,6 +27,14 @@ std::string withMap1(const std::string& stageText, const CellArt& cell);
 std::string withBanks(const std::string& banksText, const std::map<int, std::vector<std::string>>& scripts,
                       const std::map<int, std::vector<int>>& hitSets = {});
 
+// The text with its first `from` replaced by `to`; a text without it is an
+// error.
+std::string replaced(std::string text, const std::string& from, const std::string& to);
+
+// The demo stage's text with the players entering standing (route kind 6)
+// and the camera following them (the scroll script's lock gone).
+std::string withStandingEntryAndFollow(std::string stageText);
+
 // Rows added at the top of table `name` of a text.
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows);
 

@@ -39,19 +39,11 @@ char cellArt(int col, int row, int, int rows) {
   return height <= top ? '#' : '.';
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) throw std::runtime_error("the demo stage has no \"" + from + "\"");
-  return text.replace(at, from.size(), to);
-}
-
 // Stage 0 is one area with event table 1; the players enter standing (route
 // kind 6) and the camera follows them (the script's lock is gone).
 std::string stageText() {
   std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
-  t = replaced(t, "\n72 256 3 16 0 1\n", "\n72 256 3 16 0 6\n");
-  t = replaced(t, "\n0xFFFF 0 0  96 256 3 8 0 11\n", "\n0xFFFF 0 0  96 256 3 8 0 6\n");
-  t = replaced(t, "  11 4200 0 2 0 512 \\\n", "");
+  t = demo_variant::withStandingEntryAndFollow(t);
   const std::string heading = "[Stage_Table]\n";
   const size_t at = t.find(heading);
   if (at == std::string::npos) throw std::runtime_error("the demo stage has no stage table");

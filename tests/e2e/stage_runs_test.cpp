@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "demo_variant.h"
 #include "handheld/display/png.h"
 #include "handheld/font/font.h"
 #include "run_kz6.h"
@@ -413,17 +414,11 @@ std::string withPit(const std::string& text, int from, int to) {
   return out;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) throw std::runtime_error("the demo tables have no \"" + from + "\"");
-  return text.replace(at, from.size(), to);
-}
-
 // Bank 27's row of Obj_Bank_Data with hit-box row 0, one set; its scripts
 // each set that box first.
 std::string withPlayerHitBox(std::string text) {
-  text = replaced(text, "[Hit_Def_Table]\n", "[Hit_Def_Table]\n4 2 0 0  -12 0 24 40\n");
-  text = replaced(text, "[Hit_Box_List]\n", "[Hit_Box_List]\n0\n");
+  text = demo_variant::replaced(text, "[Hit_Def_Table]\n", "[Hit_Def_Table]\n4 2 0 0  -12 0 24 40\n");
+  text = demo_variant::replaced(text, "[Hit_Box_List]\n", "[Hit_Box_List]\n0\n");
   const std::string bank = "# bank 27 PL001_RAV\n";
   size_t at = text.find(bank);
   if (at == std::string::npos) throw std::runtime_error("no bank 27 scripts");
@@ -445,9 +440,7 @@ std::string withPlayerHitBox(std::string text) {
 
 std::string playerTables() {
   std::string t = withPlayerHitBox(withPit(demoTables(), kPitFrom, kPitTo));
-  t = replaced(t, "\n72 256 3 16 0 2\n", "\n72 256 3 16 0 6\n");
-  t = replaced(t, "\n0xFFFF 0 0  96 256 3 8 0 11\n", "\n0xFFFF 0 0  96 256 3 8 0 6\n");
-  t = replaced(t, "  11 4200 0 2 0 512 \\\n", "");
+  t = demo_variant::withStandingEntryAndFollow(t);
   // Stage 0: one area, wiped in, its music the demo's first.
   const std::string body = tableBody(t, "Stage_Table");
   const size_t second = body.find("\n0 \\\n  3 3 0 0 6 ");

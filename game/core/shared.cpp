@@ -28,5 +28,4 @@ const bool kCellsBlank = [] {
 }();
 }  // namespace
 
-uint16_t Horyo_count[2] = {};
-uint8_t Horyo_special[kSpecialPrisoners][2] = {};
+HORYO_COUNT Horyo_count[2] = {};

@@ -20,12 +20,16 @@ extern uint8_t Area_started;
 extern uint8_t Stage_panel_flag;
 
 // ---- written by the prisoners ----
-// Per player, the prisoners rescued in this stage (at most 99; the stage
-// result counts them down to 0), and per special prisoner kind 0-4 and
-// player a flag, non-zero once the player rescued that kind.
+// Per player, the prisoners rescued since the player last joined play (at
+// most 99; the HUD shows it and the stage result counts it down to 0), and
+// per special prisoner kind 0-4 a flag, non-zero once the player rescued
+// that kind. A join clears the player's record, the stage start both.
 constexpr int kSpecialPrisoners = 5;
-extern uint16_t Horyo_count[2];
-extern uint8_t Horyo_special[kSpecialPrisoners][2];
+struct HORYO_COUNT {
+  int16_t shown;
+  uint8_t special[kSpecialPrisoners];
+};
+extern HORYO_COUNT Horyo_count[2];
 
 // ---- written by the camera ----
 // The map position of the view's left and bottom edges (16.16), and the

@@ -305,6 +305,8 @@ void Prisoner_count_get(int n, uint16_t* continues, uint16_t* prisoners) {
 }
 void Prisoner_count_add(int n) { ++gShared.prisoners[n & 1]; }
 
+PlayerEntryLinks gPlayerEntryLinks;
+
 // ---- the states ----
 void Player_ctrl_init(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
@@ -361,7 +363,7 @@ void Player_ctrl_ready(TASK* task) {
 
 void Player_ctrl_join(TASK* task) {
   ENTRY_CTRL_WORK* c = ctrl(task);
-  // The prisoners' kind counters land with the prisoners.
+  if (gPlayerEntryLinks.Horyo_count_clear) gPlayerEntryLinks.Horyo_count_clear(c->port & 1);
   if (c->lives == 0) return Player_ctrl_out(task);
   go(task, kCtrlPlay, ctrlPlay);
   c->drawn = 0;  // the playing HUD in full

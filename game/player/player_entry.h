@@ -75,6 +75,13 @@ uint32_t Hud_word();
 void Prisoner_count_get(int n, uint16_t* continues, uint16_t* prisoners);
 void Prisoner_count_add(int n);
 
+// What the controllers call of the prisoners: a join clears the side's shown
+// rescue count (empty: nothing is cleared).
+struct PlayerEntryLinks {
+  void (*Horyo_count_clear)(int n) = nullptr;
+};
+extern PlayerEntryLinks gPlayerEntryLinks;
+
 // The controller's states.
 void Player_ctrl_init(TASK* task);
 void Player_ctrl_wait_start(TASK* task);

@@ -126,9 +126,8 @@ void vehicleBar(ENTRY_CTRL_WORK* c, int n, const HUD_LAYOUT& at, bool full) {
 }
 
 void prisoners(ENTRY_CTRL_WORK* c, int n, const HUD_LAYOUT& at, bool full) {
-  uint16_t continues = 0, count = 0;
-  Prisoner_count_get(n, &continues, &count);
-  const uint8_t shown = static_cast<uint8_t>(std::min<int>(count, kHudPrisonersShown));
+  // The count since the last join, not the result screens' own.
+  const uint8_t shown = static_cast<uint8_t>(std::clamp<int>(Horyo_count[n & 1].shown, 0, kHudPrisonersShown));
   if (!full && c->prisonersShown == shown) return;
   c->prisonersShown = shown;
   cells(at.medal, kHudMedalTile, 1, 1);

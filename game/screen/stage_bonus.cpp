@@ -115,7 +115,7 @@ void addPrisoner(TASK* task) {
   w->widths[slot] = Bonus_name_width(Prisoner_text(line.nameList, line.name).c_str());
   drawList(w);
   if (w->remaining) --w->remaining;
-  if (Horyo_count[w->player]) --Horyo_count[w->player];
+  if (Horyo_count[w->player].shown) --Horyo_count[w->player].shown;
   w->tallied = bcdIncrement(w->tallied);
   drawTallied(w, 9);
 }
@@ -253,7 +253,7 @@ void windowTally(TASK* task) {
   }
   if (w->timer > 0) return;
   // Both windows finish together, once neither player has prisoners left.
-  if (Horyo_count[0] == 0 && Horyo_count[1] == 0) {
+  if (Horyo_count[0].shown == 0 && Horyo_count[1].shown == 0) {
     if (w->hadPrisoners) Fix_fill(windowAt(w, 7, 11), kFixBlack, 6, 1);
     tallyDone(task);
     return;
@@ -268,14 +268,14 @@ void windowSetup(TASK* task) {
   Fix_fill(windowAt(w, 3, 7), kFixBlack, 17, 20);
   Fix_fill(windowAt(w, 4, 18), 0x2D, 15, 1);
   print(n ? "\\cA2P" : "\\cA1P", windowAt(w, 10, 8), kCountAttr);
-  w->remaining = w->hadPrisoners = Horyo_count[n];
+  w->remaining = w->hadPrisoners = Horyo_count[n].shown;
   for (int k = 0; k < kSpecialPrisoners; ++k)
-    if (Horyo_special[k][n]) {
+    if (Horyo_count[n].special[k]) {
       ++w->specials;
       w->specialMask |= kSpecials[k].bit;
     }
   drawTallied(w, w->remaining ? 9 : 10);
-  const uint16_t mine = Horyo_count[n], other = Horyo_count[n ^ 1];
+  const uint16_t mine = Horyo_count[n].shown, other = Horyo_count[n ^ 1].shown;
   if (w->hadPrisoners == 0) {
     w->verdict = kVerdictShown | kVerdictNone;
   } else if (inPlay(0) && inPlay(1)) {
@@ -366,7 +366,7 @@ void bonusDark(TASK* task) {
     }
     // An absent player's prisoners, and those of a window that could not be
     // made, are not tallied.
-    if (made == &DummyTask) Horyo_count[n] = 0;
+    if (made == &DummyTask) Horyo_count[n].shown = 0;
   }
   task->message[0] = 1;
   task->message[1] = 0;

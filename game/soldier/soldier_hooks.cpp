@@ -3,9 +3,11 @@
 #include "game/core/anim_call.h"
 #include "game/core/hooks.h"
 #include "game/player/player_death.h"
+#include "game/player/player_entry.h"
 #include "game/player/player_strike.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
+#include "game/soldier/horyo.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
@@ -39,6 +41,8 @@ void registerAnimCalls() {
   Anim_call_register(56, kOwnerSoldiers, "Tk01_sink_36", 0, Tk01_sink_36);
   Anim_call_register(57, kOwnerSoldiers, "Tk01_knife_hit", 0, Tk01_knife_hit);
   Hei_weapon_calls_register();
+  Horyo_ally_calls_register();
+  Horyo_anim_calls_register();
 }
 
 struct Kind {
@@ -51,6 +55,7 @@ constexpr Kind kKinds[] = {
     {0x10, 27, Tk44a_Task},   {0x11, 28, Tk44b_Task},   {0x12, 29, Tk44c_Task},      {0x13, 30, Tk44d_Task},
     {0x0b, 60, Tk100_Task},   {0x14, 55, Tk02_Task},    {0x15, -1, Tk02_Fixed_Task}, {0x16, 59, Tk201_Task},
     {0x2f, -1, Tk205_A_Task}, {0x30, 53, Tk205_B_Task}, {0x31, 54, Tk205_C_Task},    {0x32, -1, Tk205_D_Task},
+    {0xbc, 32, Horyo_A_Task}, {0xbd, 33, Horyo_B_Task}, {0xbe, 34, Horyo_C_Task},    {0xbf, 35, Horyo_D_Task},
 };
 
 bool gWaterReported[3];
@@ -81,6 +86,8 @@ void Soldier_hooks_install() {
   gCoreHooks.Anim_calls_register = registerAnimCalls;
   player::gPlayerDeathLinks.P_Chisibuki_make = P_Chisibuki_make;
   player::gPlayerStrikeLinks.Thrown_enemy_task = Thrown_enemy_task;
+  player::gPlayerEntryLinks.Horyo_count_clear = Horyo_count_clear;
+  gCoreHooks.Horyo_count_clear_all = Horyo_count_clear_all;
 }
 
 }  // namespace soldier

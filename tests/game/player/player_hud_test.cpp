@@ -33,6 +33,7 @@ class HudTest : public PlayerTest {
   }
   void TearDown() override {
     Debug_flags = 0;
+    Horyo_count[0] = Horyo_count[1] = HORYO_COUNT{};
     PlayerTest::TearDown();
   }
   static uint16_t cell(int index) { return Fix_cells[index]; }
@@ -233,7 +234,8 @@ TEST_F(HudTest, TheSlotsPrisonersAndGaugeShowTheirValues) {
   w(0)->slot = 2;
   w(0)->slot_weapon[1] = 3;
   w(0)->slot_weapon[2] = 7;
-  for (int k = 0; k < 120; ++k) Prisoner_count_add(0);
+  Horyo_count[0].shown = 120;
+  Prisoner_count_add(0);  // the result screens' own count, not shown
   Debug_queues_clear();
   Hud_play_draw(c);
   EXPECT_EQ(cell(l.slots[0]), kHudWeaponIcon + 6);

@@ -57,8 +57,7 @@ class StageBonusTest : public ResultTest {
     }
     for (int n = 0; n < 2; ++n) {
       Score_clear(n);
-      Horyo_count[n] = 0;
-      for (auto& k : Horyo_special) k[n] = 0;
+      Horyo_count[n] = HORYO_COUNT{};
       Saved_ride[n].kind = 0;
       Port_input[n].pressed = 0;
     }
@@ -121,8 +120,8 @@ TEST_F(StageBonusTest, TheTallyScoresPrisonersVehiclesAndTheVerdict) {
     freshRing();
     for (int n = 0; n < 2; ++n) {
       Score_clear(n);
-      Horyo_count[n] = c.counts[n];
-      for (int k = 0; k < kSpecialPrisoners; ++k) Horyo_special[k][n] = (c.specials[n] >> k) & 1;
+      Horyo_count[n].shown = c.counts[n];
+      for (int k = 0; k < kSpecialPrisoners; ++k) Horyo_count[n].special[k] = (c.specials[n] >> k) & 1;
       Saved_ride[n].kind = c.vehicles[n];
     }
     const Outcome r = play(c.players);
@@ -131,14 +130,14 @@ TEST_F(StageBonusTest, TheTallyScoresPrisonersVehiclesAndTheVerdict) {
       EXPECT_EQ(r.score[n], c.scores[n]) << "player " << n + 1;
       EXPECT_EQ(r.verdict[n], c.verdicts[n]) << "player " << n + 1;
       EXPECT_EQ(r.verdictText[n], c.texts[n]) << "player " << n + 1;
-      EXPECT_EQ(Horyo_count[n], 0) << "used up";
+      EXPECT_EQ(Horyo_count[n].shown, 0) << "used up";
     }
   }
 }
 
 TEST_F(StageBonusTest, SpecialsComeLastAndTheListRollsOnAfterSeven) {
-  Horyo_count[0] = 9;
-  Horyo_special[0][0] = Horyo_special[4][0] = 1;
+  Horyo_count[0].shown = 9;
+  Horyo_count[0].special[0] = Horyo_count[0].special[4] = 1;
   const Outcome r = play(1);
   const BONUS_WINDOW_WORK& w = r.window[0];
   EXPECT_EQ(w.tallied, 0x09);
@@ -156,8 +155,8 @@ TEST_F(StageBonusTest, SpecialsComeLastAndTheListRollsOnAfterSeven) {
 
   // The next stage goes on in the same order.
   freshRing();
-  Horyo_count[0] = 1;
-  Horyo_special[0][0] = Horyo_special[4][0] = 0;
+  Horyo_count[0].shown = 1;
+  Horyo_count[0].special[0] = Horyo_count[0].special[4] = 0;
   const Outcome next = play(1);
   EXPECT_EQ(next.window[0].line[0].name, Name_index_a[7]);
   EXPECT_EQ(next.window[0].line[0].title, Prisoner_title_of(Name_index_a[7]));
@@ -165,7 +164,7 @@ TEST_F(StageBonusTest, SpecialsComeLastAndTheListRollsOnAfterSeven) {
 }
 
 TEST_F(StageBonusTest, StageFourTakesTheCodeNamesAndAButtonSkips) {
-  Horyo_count[0] = 4;
+  Horyo_count[0].shown = 4;
   const Outcome slow = play(1, 4);
   EXPECT_EQ(slow.window[0].line[0].nameList, kCodeWords);
   EXPECT_EQ(slow.window[0].line[0].titleList, kCodeNames);
@@ -174,7 +173,7 @@ TEST_F(StageBonusTest, StageFourTakesTheCodeNamesAndAButtonSkips) {
 
   freshRing();
   Score_clear(0);
-  Horyo_count[0] = 4;
+  Horyo_count[0].shown = 4;
   const Outcome fast = play(1, 4, 20);
   EXPECT_EQ(fast.score[0], 40000u);
   EXPECT_LT(fast.frames, slow.frames - 30) << "the flights end at once";
@@ -200,7 +199,7 @@ TEST_F(StageBonusTest, ChildrenThatCannotBeMadeNeverStallTheScreen) {
     freshRing();
     for (int n = 0; n < 2; ++n) {
       Score_clear(n);
-      Horyo_count[n] = c.counts[n];
+      Horyo_count[n].shown = static_cast<int16_t>(c.counts[n]);
     }
     TASK* flow = Task_make(&Object_Parent, core_test::noStep, 0, "flow");
     Players_in_play_mask = c.players;
@@ -211,7 +210,7 @@ TEST_F(StageBonusTest, ChildrenThatCannotBeMadeNeverStallTheScreen) {
     EXPECT_EQ(flow->message[0], 1) << "the screen ends";
     for (int n = 0; n < 2; ++n) {
       EXPECT_EQ(scoreOf(n), c.scores[n]) << n;
-      EXPECT_EQ(Horyo_count[n], 0) << n;
+      EXPECT_EQ(Horyo_count[n].shown, 0) << n;
     }
   }
 }

@@ -1,7 +1,7 @@
-// Banks 22-25 of the soldiers as program data in mkdisc's text form: every
+// Banks 22-25 and 69 of the soldiers and prisoners as program data in mkdisc's text form: every
 // animation that carries behaviour, at its length, with its events (palette
 // and weapon calls, flips, the ladder moves, variables and damage-box sets),
-// and bank 25's nine damage-box variants. Cells are placeholders; what the
+// bank 25's nine damage-box variants and bank 69's two. Cells are placeholders; what the
 // sprites look like is the demo content's.
 #pragma once
 #include <map>
@@ -110,6 +110,50 @@ inline std::map<int, std::string> soldierBank25() {
   return a;
 }
 
+// Bank 69's damage-box variants: the kneeling and the stake prisoner's.
+inline const std::vector<std::string>& prisonerHitRows() {
+  static const std::vector<std::string> rows = {"7 2 0 0 -12 0 24 40", "7 2 0 0 -12 0 24 56"};
+  return rows;
+}
+
+// Bank 69, the prisoners and the ally. The hanging pose writes the rope
+// cell + 1 into variable 6; the ladder ends move 36 pixels (calls 48, 49),
+// the hand-over hands the reward (50), the ally's fire and strike throw and
+// hit (47, 46), its turn flips.
+inline std::map<int, std::string> prisonerBank69() {
+  std::map<int, std::string> a;
+  a[2] = "hitbox 0 loop 0 cell 4 0 0 0 wait 40 next";
+  a[4] = shot(-1, waitUnits(20));
+  a[5] = "set32 6 5 loop 0 cell 4 0 0 0 wait 8 next";
+  a[6] = cycle(-1, 8);
+  a[7] = cycle(-1, 8);
+  a[8] = cycle(-1, 8);
+  a[10] = cycle(-1, 8);
+  a[11] = shot(-1, waitUnits(16));
+  a[12] = shot(-1, waitUnits(16));
+  a[13] = "hitbox 1 loop 0 cell 4 0 0 0 wait 40 next";
+  a[15] = shot(-1, waitUnits(24));
+  a[16] = shot(-1, waitUnits(20));
+  a[17] = cycle(-1, 16);
+  a[18] = cycle(-1, 16);
+  a[19] = "cell 4 0 0 0 wait 8 call 0 wait 8 end";
+  a[20] = shot(-1, waitUnits(40));
+  a[21] = "cell 4 0 0 0 wait 12 call 50 wait 12 end";
+  a[22] = shot(-1, waitUnits(8));
+  a[23] = shot(-1, waitUnits(16));
+  a[24] = "cell 4 0 0 0 call 48 wait 8 end";
+  a[25] = cycle(-1, 8);
+  a[26] = "cell 4 0 0 0 call 49 wait 8 end";
+  a[27] = shot(-1, waitUnits(16));
+  a[28] = shot(-1, waitUnits(8));
+  a[30] = cycle(-1, 16);
+  a[32] = "cell 4 0 0 0 wait 20 call 51 wait 20 end";
+  a[36] = cycle(-1, 32);
+  a[37] = "cell 4 0 0 0 wait 16 call 47 wait 16 end";
+  a[39] = "cell 4 0 0 0 wait 8 call 46 wait 8 end";
+  return a;
+}
+
 // Banks 22-24: the projectiles, the explosions they leave and the smoke.
 inline std::map<int, std::string> soldierBank(int bank) {
   std::map<int, std::string> a;
@@ -123,6 +167,7 @@ inline std::map<int, std::string> soldierBank(int bank) {
     a[81] = shot(-1, waitUnits(2));
     a[82] = shot(-1, waitUnits(20));
     a[85] = "loop 0 cell 4 0 0 0 wait 2 next";
+    a[69] = "loop 0 cell 4 0 0 0 wait 2 next";  // the ally's wave
   } else if (bank == 23) {
     a[20] = shot(-1, waitUnits(40));
     a[29] = shot(-1, waitUnits(40));
@@ -130,6 +175,8 @@ inline std::map<int, std::string> soldierBank(int bank) {
   } else if (bank == 24) {
     a[177] = shot(-1, waitUnits(20));
     a[178] = shot(-1, waitUnits(20));
+  } else if (bank == 69) {
+    a = prisonerBank69();
   }
   return a;
 }

@@ -155,7 +155,7 @@ using SoldierBankLoadTest = Tk01Test;
 TEST_F(SoldierBankLoadTest, TheNineDamageBoxVariantsLoadAsTheirDefinitions) {
   const HIT_BOX want[9] = {{-24, 0, 48, 48},  {-10, 4, 20, 32}, {-10, 0, 20, 24},  {-16, 16, 32, 12}, {-16, 0, 32, 10},
                            {-10, 10, 20, 34}, {-8, -10, 8, 10}, {-12, 16, 24, 20}, {-16, 0, 32, 32}};
-  ASSERT_EQ(Hit_def_count(), 9u);
+  ASSERT_EQ(Hit_def_count(), 9u + prisonerHitRows().size()) << "the soldiers' and the prisoners' two";
   for (uint32_t k = 0; k < 9; ++k) {
     const HIT_DEF* d = Hit_def_get(k);
     ASSERT_NE(d, nullptr);

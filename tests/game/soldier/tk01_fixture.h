@@ -1,6 +1,6 @@
 // The soldiers' test world: the world's test world with the soldiers'
-// registrations, the demo disc's level tables, banks 22-25 as the soldiers'
-// bank data holds them (a test may give an animation a script of its own),
+// registrations, the demo disc's level tables, banks 22-25 and 69 as the
+// soldiers' and prisoners' bank data holds them (a test may give an animation a script of its own),
 // both players placed by the test, and a floor along row 0 (its top at y 8)
 // unless a test draws its own terrain.
 #pragma once
@@ -81,11 +81,15 @@ class Tk01Test : public world_test::WorldTest {
     for (const auto& [n, text] : soldierBank25()) s[n] = text;
     for (const std::string& row : soldierHitRows()) f.hitDefs += row + "\n";
     for (int k = 0; k < static_cast<int>(soldierHitRows().size()); ++k) f.hitSets[kBank].push_back(k);
+    for (const std::string& row : prisonerHitRows()) {
+      f.hitSets[kPrisonerBank].push_back(static_cast<int>(std::count(f.hitDefs.begin(), f.hitDefs.end(), '\n')));
+      f.hitDefs += row + "\n";
+    }
     for (const auto& [n, text] : scripts_) s[n] = text;
     f.scripts[kBank] = s;
     // The weapons' and the explosions' banks: every animation holds unless
     // the test gives it a script.
-    for (int bank : {22, 23, 24}) {
+    for (int bank : {22, 23, 24, int{kPrisonerBank}}) {
       std::vector<std::string> other(200, "hold");
       for (const auto& [n, text] : soldierBank(bank)) other[n] = text;
       for (const auto& [n, text] : otherScripts_[bank]) other[n] = text;
@@ -94,7 +98,7 @@ class Tk01Test : public world_test::WorldTest {
     for (const auto& [bank, scripts] : extraBanks_) f.scripts[bank] = scripts;
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : extraBanks_) loadBank(bank);
-    for (int bank : {22, 23, 24, int{kBank}}) loadBank(bank);
+    for (int bank : {22, 23, 24, int{kBank}, int{kPrisonerBank}}) loadBank(bank);
     for (int n = 0; n < 2; ++n) {
       Player_Tasks[n].step = world_test::noStep;
       Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
@@ -107,7 +111,7 @@ class Tk01Test : public world_test::WorldTest {
   }
   void TearDown() override {
     for (const auto& [bank, scripts] : extraBanks_) Obj_bank_row_clear(bank);
-    for (int bank : {22, 23, 24, int{kBank}}) Obj_bank_row_clear(bank);
+    for (int bank : {22, 23, 24, int{kBank}, int{kPrisonerBank}}) Obj_bank_row_clear(bank);
     Prog_data().clear();
     WorldTest::TearDown();
   }
@@ -154,6 +158,7 @@ class Tk01Test : public world_test::WorldTest {
   static bool has(const std::vector<uint32_t>& v, uint32_t n) { return std::find(v.begin(), v.end(), n) != v.end(); }
 
   static constexpr uint16_t kBank = soldier::kSoldierBank;
+  static constexpr uint16_t kPrisonerBank = 69;
   static inline const uint8_t kLoaded[1] = {1};
   std::map<int, std::string> scripts_;
   std::map<int, std::map<int, std::string>> otherScripts_;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "game/common/wrap.h"
+#include "game/core/anim_call.h"
 #include "game/core/palette.h"
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_entry.h"
+#include "game/world/debug_spawn.h"
 #include "game/world/item.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
@@ -119,6 +121,20 @@ class HoryoTest : public Tk01Test {
     return t;
   }
 };
+
+TEST_F(HoryoTest, TheKindsTheirDebugRowsCallsAndCounterSlotsAreRegistered) {
+  const TaskFn kinds[] = {Horyo_A_Task, Horyo_B_Task, Horyo_C_Task, Horyo_D_Task};
+  const int16_t rewards[] = {5, 9, -1, 10};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Enemy_task_of(static_cast<uint16_t>(0xbc + i)), kinds[i]) << i;
+    EXPECT_EQ(Debug_enemy_task(32 + i), kinds[i]) << i;
+    for (int p = 0; p < 16; ++p)
+      EXPECT_EQ(Debug_Enemy_List[32 + i].params[p], p == 1 ? 3 : p == 2 ? 1 : p == 3 ? rewards[i] : 0) << i;
+  }
+  for (uint32_t row = 46; row <= 51; ++row) EXPECT_TRUE(Anim_call_built(row)) << row;
+  EXPECT_EQ(gCoreHooks.Horyo_count_clear_all, Horyo_count_clear_all);
+  EXPECT_EQ(player::gPlayerEntryLinks.Horyo_count_clear, Horyo_count_clear);
+}
 
 TEST_F(HoryoTest, BoundPrisonersIgnoreHitsUntilTheirTwoFramesHavePassed) {
   struct Case {

@@ -2,6 +2,7 @@
 #include "game/soldier/horyo.h"
 
 #include <algorithm>
+#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -18,6 +19,7 @@
 #include "game/core/stage.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_water.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/item.h"
 #include "game/world/ladder.h"
@@ -69,7 +71,10 @@ void priority(TASK* t, int16_t p) {
   t->drawPriority = p;
 }
 
-void enter(TASK* t, uint32_t animation, TaskFn step) {
+// Each entry is noted for the trace under its own name.
+void enter(TASK* t, uint32_t animation, TaskFn step,
+           const char* state = std::source_location::current().function_name()) {
+  Soldier_state_note(t, state);
   Anime_set(t, animation, 256);
   t->step = step;
   step(t);

@@ -1,6 +1,7 @@
 // The ally: a rescued prisoner that stays with its rescuer, and its homing
 // energy wave.
 #include <cstdlib>
+#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -12,6 +13,7 @@
 #include "game/core/sound.h"
 #include "game/core/stage.h"
 #include "game/soldier/horyo.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/effects.h"
 #include "game/world/obj_move.h"
@@ -52,7 +54,10 @@ void priority(TASK* t, int16_t p) {
   t->drawPriority = p;
 }
 
-void enter(TASK* t, uint32_t animation, TaskFn step) {
+// Each entry is noted for the trace under its own name.
+void enter(TASK* t, uint32_t animation, TaskFn step,
+           const char* state = std::source_location::current().function_name()) {
+  Soldier_state_note(t, state);
   Anime_set(t, animation, 256);
   t->step = step;
   step(t);

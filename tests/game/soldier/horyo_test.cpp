@@ -14,6 +14,7 @@
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_entry.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/item.h"
 #include "game/world/obj_move.h"
@@ -242,6 +243,7 @@ TEST_F(HoryoTest, TheToucherWithTheLargerXRescuesAndIsCounted) {
   EXPECT_EQ(Horyo_work(t)->rescuer, 1);
   EXPECT_EQ(Spawn_group_counts[2], 0) << "out of its spawn group";
   EXPECT_EQ(t->hitDef, nullptr);
+  EXPECT_NE(Soldier_trace_lines().find(" E BC rescue "), std::string::npos) << Soldier_trace_lines();
   frames(30);
   EXPECT_EQ(Horyo_count[1].shown, 1) << "one rescue only";
 }

@@ -195,6 +195,47 @@ TEST_F(HoryoTest, RopesFollowTheRopeWordAndFallWhenTheirPrisonerIsHit) {
   EXPECT_EQ(paletteOf(t), 897u);
 }
 
+TEST_F(HoryoTest, AFreedPrisonerClimbsALadderItCrosses) {
+  struct Case {
+    const char* what;
+    int16_t y;  // where it walks
+    std::vector<uint32_t> climb;
+    int32_t vy;
+  };
+  // A ledge 88 pixels up reaching past the ladder, the floor below.
+  std::string ledge;
+  for (int c = 0; c < 40; ++c) ledge += c <= 26 ? "## " : ".. ";
+  std::vector<std::string> rows(11, tk01_test::row(-1, -1));
+  rows[0] = ledge;
+  rows[10] = tk01_test::row(0, 39);
+  std::vector<const char*> lines;
+  for (const std::string& r : rows) lines.push_back(r.c_str());
+  world_test::setLayer(0, world_test::art(lines), 0, 0);
+  const Case cases[] = {{"from below", kFloorTop, {22, 23, 24, 25}, 0x15500},
+                        {"from above", 88, {26, 27, 28}, -0x15500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TASK* carrier = Task_make(&Object_Parent, noStep, 0, "carrier");
+    Pos_init(carrier->posLink, &Map_frame, 208, kFloorTop);
+    Ladder_make(carrier, 0, 0, 96);
+    frame();
+    TASK* t = prisoner(Horyo_D_Task, 180, c.y, {2, 0, 0, 0});  // walks towards +x for good
+    std::vector<uint32_t> seen;
+    int32_t vy = 0;
+    for (int f = 0; f < 150; ++f) {
+      frame();
+      if (t->anime.number == c.climb[1]) vy = t->posLink->vy;
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+    }
+    const auto at = std::search(seen.begin(), seen.end(), c.climb.begin(), c.climb.end());
+    ASSERT_NE(at, seen.end()) << testing::PrintToString(seen);
+    EXPECT_EQ(vy, c.vy);
+    ASSERT_NE(at + static_cast<long>(c.climb.size()), seen.end());
+    EXPECT_EQ(at[static_cast<long>(c.climb.size())], 18u) << "walks on, freed again";
+    Task_kill_children(&Object_Parent);
+  }
+}
+
 TEST_F(HoryoTest, PlayerTouchWhichPicksThePlayerFurtherTowardsPlusX) {
   struct Case {
     const char* what;

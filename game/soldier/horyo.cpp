@@ -2,7 +2,6 @@
 #include "game/soldier/horyo.h"
 
 #include <algorithm>
-#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -65,20 +64,6 @@ HORYO_WORK* work(TASK* t) { return Horyo_work(t); }
 bool special(TASK* t) { return work(t)->flags & kHoryoSpecial; }
 uint16_t boundPalette(TASK* t) { return special(t) ? kSpecialBound : kBoundPalette; }
 bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
-
-void priority(TASK* t, int16_t p) {
-  t->basePriority = static_cast<uint16_t>(p);
-  t->drawPriority = p;
-}
-
-// Each entry is noted for the trace under its own name.
-void enter(TASK* t, uint32_t animation, TaskFn step,
-           const char* state = std::source_location::current().function_name()) {
-  Soldier_state_note(t, state);
-  Anime_set(t, animation, 256);
-  t->step = step;
-  step(t);
-}
 
 // The script sees variables 0 and 1, the vertical speed (2) and the
 // countdown (6), and may change them.
@@ -168,7 +153,7 @@ void setup(TASK* t) {
   w->hitDelay = 2;
   Obj_map_check(t);
   w->fadeStep = 64;
-  priority(t, static_cast<int16_t>(kPriority));
+  Horyo_priority(t, static_cast<int16_t>(kPriority));
   player::Water_wade_1(t);
   palettes(t, false);
 }
@@ -233,7 +218,7 @@ void walkStep(TASK* t) {
 }
 void walk(TASK* t) {
   t->groundSpeed = Tk01_ahead(t, kWalkSpeed);
-  enter(t, 18, walkStep);
+  Horyo_enter(t, 18, walkStep);
 }
 
 void standStep(TASK* t) {
@@ -246,7 +231,7 @@ void standStep(TASK* t) {
 }
 void stand(TASK* t) {
   t->groundSpeed = 0;
-  enter(t, 20, standStep);
+  Horyo_enter(t, 20, standStep);
 }
 
 void fallStep(TASK* t) {
@@ -255,7 +240,7 @@ void fallStep(TASK* t) {
   animStep(t);
   freeEnd(t);
 }
-void fall(TASK* t) { enter(t, 8, fallStep); }
+void fall(TASK* t) { Horyo_enter(t, 8, fallStep); }
 
 int16_t attach(TASK* t) { return static_cast<int16_t>(Ladder_attach(t, work(t)->ladder)); }
 
@@ -283,7 +268,7 @@ void climbUpStep(TASK* t) {
 }
 void climbUp(TASK* t) {
   Obj_stop(t);
-  enter(t, 22, climbUpStep);
+  Horyo_enter(t, 22, climbUpStep);
 }
 
 void hopStep(TASK* t) {
@@ -313,7 +298,7 @@ void topStep(TASK* t) {
 }
 void ladderTop(TASK* t) {
   Obj_stop(t);
-  enter(t, 24, topStep);
+  Horyo_enter(t, 24, topStep);
 }
 
 void bottomStep(TASK* t) {
@@ -345,7 +330,7 @@ void climbDownStep(TASK* t) {
 }
 void climbDown(TASK* t) {
   Obj_stop(t);
-  enter(t, 26, climbDownStep);
+  Horyo_enter(t, 26, climbDownStep);
 }
 
 // ---- rescued ----
@@ -378,7 +363,7 @@ void rescue(TASK* t) {
     t->drawFlags |= kMirrored;
   }
   w->hopCountdown = 4;
-  enter(t, 18, jumpAsideStep);
+  Horyo_enter(t, 18, jumpAsideStep);
 }
 
 void handOverStep(TASK* t) {
@@ -389,7 +374,7 @@ void handOverStep(TASK* t) {
 void handOver(TASK* t) {
   facePoint(t, &Player_Tasks[work(t)->rescuer & 1]);
   Obj_stop(t);
-  enter(t, 21, handOverStep);
+  Horyo_enter(t, 21, handOverStep);
 }
 
 void saluteStep(TASK* t) {
@@ -409,7 +394,7 @@ void saluteStep(TASK* t) {
 void salute(TASK* t) {
   if (TASK* p = rescuerInPlay(t)) facePoint(t, p);
   t->groundSpeed = 0;
-  enter(t, 32, saluteStep);
+  Horyo_enter(t, 32, saluteStep);
 }
 
 void blinkOut(TASK* t) {
@@ -450,7 +435,7 @@ void runOff(TASK* t) {
   HORYO_WORK* w = work(t);
   if (special(t)) {
     t->drawFlags2 &= static_cast<uint8_t>(~kBlink);
-    enter(t, 10, dropStep);
+    Horyo_enter(t, 10, dropStep);
     return;
   }
   if (w->runOffSide == 1)
@@ -458,7 +443,7 @@ void runOff(TASK* t) {
   else
     t->drawFlags &= static_cast<uint8_t>(~kMirrored);
   t->groundSpeed = Tk01_ahead(t, Px(4));
-  enter(t, 30, runOffStep);
+  Horyo_enter(t, 30, runOffStep);
 }
 
 // ---- bound ----
@@ -530,7 +515,7 @@ void ropeStep(TASK* t) {
   if (!Task_parent_alive(t) || Stage_out_dir(t, kRopeStageBox)) Task_exit(t);
   Pos_update(t);
   if (prisoner->hitStrength) {
-    priority(t, kBlastPriority);
+    Horyo_priority(t, kBlastPriority);
     Anime_set(t, Task_work<ROPE_WORK>(t)->index == 0 ? 11 : 12, 256);
     t->step = ropeFallStep;
     ropeFallStep(t);
@@ -573,7 +558,7 @@ void animNothing(TASK*, AnimOperands&) {}
 // ---- the kinds ----
 void Horyo_A_Task(TASK* task) {
   setup(task);
-  enter(task, 2, kneelStep);
+  Horyo_enter(task, 2, kneelStep);
 }
 
 void Horyo_B_Task(TASK* task) {
@@ -587,12 +572,12 @@ void Horyo_B_Task(TASK* task) {
     Task_work<ROPE_WORK>(rope)->index = static_cast<uint16_t>(i);
     Obj_at_parent(rope, 0, static_cast<int16_t>(kRopeSpacing * i));
   }
-  enter(task, 5, hangStep);
+  Horyo_enter(task, 5, hangStep);
 }
 
 void Horyo_C_Task(TASK* task) {
   setup(task);
-  enter(task, 13, stakeStep);
+  Horyo_enter(task, 13, stakeStep);
 }
 
 void Horyo_D_Task(TASK* task) {
@@ -604,7 +589,7 @@ void EX99_Nawa_Task(TASK* task) {
   TASK* prisoner = task->parent;
   Obj_set(task, kHoryoBank);
   Pal_set(task, boundPalette(prisoner), 0);
-  priority(task, static_cast<int16_t>(kPriority - 1));
+  Horyo_priority(task, static_cast<int16_t>(kPriority - 1));
   task->zoomByteX = prisoner->zoomByteX;
   task->zoomByteY = prisoner->zoomByteY;
   task->zoomX = prisoner->zoomX;
@@ -616,7 +601,7 @@ void EX99_Nawa_Task(TASK* task) {
 void EX99_Bou_Lost_Task(TASK* task) {
   TASK* prisoner = task->parent;
   Obj_set(task, kHoryoBank);
-  priority(task, kBlastPriority);
+  Horyo_priority(task, kBlastPriority);
   Pal_set(task, boundPalette(prisoner), 0);
   Anime_set(task, 16, 256);
   task->step = stakeStep2;
@@ -656,6 +641,18 @@ void Horyo_count_kind(int n) {
 
 void Horyo_count_clear_all() { Horyo_count[0] = Horyo_count[1] = HORYO_COUNT{}; }
 void Horyo_count_clear(int n) { Horyo_count[n ? 1 : 0] = HORYO_COUNT{}; }
+
+void Horyo_enter(TASK* task, uint32_t animation, TaskFn step, const char* state) {
+  Soldier_state_note(task, state);
+  Anime_set(task, animation, 256);
+  task->step = step;
+  step(task);
+}
+
+void Horyo_priority(TASK* task, int16_t priority) {
+  task->basePriority = static_cast<uint16_t>(priority);
+  task->drawPriority = priority;
+}
 
 void Horyo_leave(TASK* task) {
   HORYO_WORK* w = work(task);

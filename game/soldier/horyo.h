@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "game/common/handles.h"
 #include "game/core/task.h"
@@ -83,6 +84,13 @@ void Horyo_count_rescue(TASK* task, int n);
 void Horyo_count_kind(int n);
 void Horyo_count_clear_all();
 void Horyo_count_clear(int n);
+
+// Entering a state: noted for the trace under the entry's name, its
+// animation set, its step run at once.
+void Horyo_enter(TASK* task, uint32_t animation, TaskFn step,
+                 const char* state = std::source_location::current().function_name());
+// Both draw priorities.
+void Horyo_priority(TASK* task, int16_t priority);
 
 // ---- the ally ----
 void Horyo_ally_start(TASK* task, TASK* player);

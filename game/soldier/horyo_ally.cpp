@@ -1,7 +1,6 @@
 // The ally: a rescued prisoner that stays with its rescuer, and its homing
 // energy wave.
 #include <cstdlib>
-#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -13,7 +12,6 @@
 #include "game/core/sound.h"
 #include "game/core/stage.h"
 #include "game/soldier/horyo.h"
-#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/effects.h"
 #include "game/world/obj_move.h"
@@ -48,20 +46,6 @@ bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 TASK* playerOf(TASK* t) { return Task_from(work(t)->player); }
 int16_t intX(const TASK* t) { return Int16of(t->posLink->absX); }
 int16_t intY(const TASK* t) { return Int16of(t->posLink->absY); }
-
-void priority(TASK* t, int16_t p) {
-  t->basePriority = static_cast<uint16_t>(p);
-  t->drawPriority = p;
-}
-
-// Each entry is noted for the trace under its own name.
-void enter(TASK* t, uint32_t animation, TaskFn step,
-           const char* state = std::source_location::current().function_name()) {
-  Soldier_state_note(t, state);
-  Anime_set(t, animation, 256);
-  t->step = step;
-  step(t);
-}
 
 bool nearEdge(const TASK* t) {
   const int16_t sx = Tk01_screen_x(t);
@@ -131,7 +115,7 @@ void standStep(TASK* t) {
 }
 void stand(TASK* t) {
   Obj_stop(t);
-  enter(t, 36, standStep);
+  Horyo_enter(t, 36, standStep);
 }
 
 void followStep(TASK* t) {
@@ -146,7 +130,7 @@ void followStep(TASK* t) {
 void follow(TASK* t) {
   if (behind(t, playerOf(t))) return turn(t);
   t->groundSpeed = Tk01_ahead(t, Px(4));
-  enter(t, 17, followStep);
+  Horyo_enter(t, 17, followStep);
 }
 
 void walkBackStep(TASK* t) {
@@ -164,7 +148,7 @@ void walkBack(TASK* t) {
   if (towardsPlus != static_cast<bool>(t->drawFlags & kMirrored)) return turn(t);
   work(t)->walkBack = 20;
   t->groundSpeed = Tk01_ahead(t, Px(4));
-  enter(t, 17, walkBackStep);
+  Horyo_enter(t, 17, walkBackStep);
 }
 
 void turnStep(TASK* t) {
@@ -174,7 +158,7 @@ void turnStep(TASK* t) {
 }
 void turn(TASK* t) {
   Obj_stop(t);
-  enter(t, 19, turnStep);
+  Horyo_enter(t, 19, turnStep);
 }
 
 void fireStep(TASK* t) {
@@ -190,7 +174,7 @@ void fireStep(TASK* t) {
 void fire(TASK* t) {
   Obj_stop(t);
   if (behind(t, Task_from(work(t)->target))) return turn(t);
-  enter(t, 37, fireStep);
+  Horyo_enter(t, 37, fireStep);
 }
 
 void strikeStep(TASK* t) {
@@ -204,7 +188,7 @@ void strike(TASK* t) {
   Obj_stop(t);
   if (behind(t, Task_from(work(t)->target))) return turn(t);
   Se_req(53, 0);
-  enter(t, 39, strikeStep);
+  Horyo_enter(t, 39, strikeStep);
 }
 
 // Walls and ceilings do not change the airborne speeds.
@@ -222,7 +206,7 @@ void airStep(TASK* t) {
 }
 void airborne(TASK* t) {
   work(t)->savedVx = t->posLink->vx;
-  enter(t, 7, airStep);
+  Horyo_enter(t, 7, airStep);
 }
 void jump(TASK* t) {
   TASK_POS* p = t->posLink;
@@ -306,7 +290,7 @@ void EX97_HADOU_Task(TASK* task) {
   w->heading = static_cast<uint16_t>(w->direction * 8);
   waveVelocity(task);
   w->homing = kWaveHoming;
-  priority(task, kWavePriority);
+  Horyo_priority(task, kWavePriority);
   task->drawFlags &= static_cast<uint8_t>(~kMirrored);
   task->drawFlags |= kLayerBit;
   Pal_set(task, kWavePalette, 0);
@@ -316,7 +300,7 @@ void EX97_HADOU_Task(TASK* task) {
 }
 
 void EX97_BLAST_Mode(TASK* task) {
-  priority(task, kBlastPriority);
+  Horyo_priority(task, kBlastPriority);
   Pal_release(task);
   const Effect_Name_Row* row = Effect_by_name("EFECT_BOMB3X4");
   TASK* e = Task_make(task, row ? row->function : nullptr, 48, "EFECT_BOMB3X4");

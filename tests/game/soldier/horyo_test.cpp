@@ -11,6 +11,7 @@
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
+#include "game/core/score.h"
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_entry.h"
@@ -55,7 +56,12 @@ class HoryoTest : public Tk01Test {
   }
   void TearDown() override {
     Stage_flags = 0;
-    for (int n = 0; n < 2; ++n) Player_Tasks[n].drawFlags2 = 0;
+    // The players' hits here score; later tests start from nothing.
+    for (int n = 0; n < 2; ++n) {
+      Player_Tasks[n].drawFlags2 = 0;
+      Score_clear(n);
+    }
+    Horyo_count_clear_all();
     Tk01Test::TearDown();
   }
 

@@ -10,9 +10,17 @@ constexpr uint32_t kRowSize = kEntryAt + sizeof(MENU_SPRITE);
 constexpr uint32_t kStateWord = 0, kSlotWord = 6;
 
 const MenuListShape kShapes[kMenuLists] = {
-    {"publisher logo", kMenuHideCap, 0}, {"distributor logo", kMenuHideCap, 0},   {"title", kMenuHideCap, 0},
-    {"rating", kMenuHideCap, 0},         {"game over", kMenuDrawCap, 21},         {"score rank", kMenuDrawCap, 38},
-    {"select", kMenuDrawCap, 93},        {"select templates", kMenuDrawCap, 122},
+    {"publisher logo", kMenuHideCap, 0},
+    {"distributor logo", kMenuHideCap, 0},
+    {"title", kMenuHideCap, 0},
+    {"rating", kMenuHideCap, 0},
+    {"game over", kMenuDrawCap, 21},
+    {"score rank", kMenuDrawCap, 38},
+    {"select", kMenuDrawCap, 93},
+    {"select templates", kMenuDrawCap, 122},
+    {"middleware logo", kMenuHideCap, 0},
+    {"all-over", kMenuHideCap, 16},
+    {"staff roll", kMenuDrawCap, kRollTemplateEntries},
 };
 
 int32_t word(const TableView& t, uint32_t row, uint32_t w) { return t.s32(row, kEntryAt + 4 * w); }
@@ -45,8 +53,13 @@ void validateLists(const TableView& t, const ProgData&, TableCheck& check) {
 }
 
 void validateBlocks(const TableView& t, const ProgData&, TableCheck& check) {
-  if (t.rows() != kTitleTexBlocks)
-    return check.fail(TableCheck::kWholeTable, "%u blocks, the coin-check title reloads %d", t.rows(), kTitleTexBlocks);
+  Menu_blocks_check(t, kTitleTexBlocks, "the coin-check title", check);
+}
+
+}  // namespace
+
+void Menu_blocks_check(const TableView& t, uint32_t count, const char* user, TableCheck& check) {
+  if (t.rows() != count) return check.fail(TableCheck::kWholeTable, "%u blocks, %s reloads %u", t.rows(), user, count);
   for (uint32_t n = 0; n < t.rows(); ++n) {
     const uint32_t offset = t.u32(n, 0), length = t.u32(n, 4);
     if (length != kTitleTexBlockBytes)
@@ -56,7 +69,15 @@ void validateBlocks(const TableView& t, const ProgData&, TableCheck& check) {
   }
 }
 
-}  // namespace
+int Menu_list_rows(const TableView& t, uint32_t list) {
+  int n = 0;
+  for (uint32_t r = 0; r < t.rows(); ++r) {
+    if (t.u32(r, kListAt) != list) continue;
+    if (word(t, r, kStateWord) == kMenuEnd) break;
+    ++n;
+  }
+  return n;
+}
 
 const TableDef kMenuSpriteTable{0x50, "Menu_Sprite_Table", kRowSize, validateLists};
 const TableDef kTitleTexTable{0x51, "Title_Tex_Table", 8, validateBlocks};

@@ -27,6 +27,9 @@ enum MenuListId : uint32_t {
   kListScoreRank,  // the score rank screen's template
   kListSelect,
   kListSelectTemplates,
+  kListAdxLogo,    // the sound middleware's logo
+  kListAllOver,    // the mission all-over screen's template
+  kListStaffRoll,  // the staff roll's template: bars, bands, credits, closing pictures
   kMenuLists
 };
 
@@ -37,11 +40,23 @@ struct MenuListShape {
 };
 const MenuListShape& Menu_list_shape(uint32_t list);
 
+// The staff roll's template: bars, bands and credit slots (entries 0-37, the
+// roll list), then the three closing pictures' six pieces each (38-55); the
+// credit pictures may follow.
+constexpr int kRollTemplateEntries = 56;
+
 constexpr int kTitleTexBlocks = 6;
 constexpr uint32_t kTitleTexBlockBytes = 0x4800;
 
 extern const TableDef kMenuSpriteTable;
 extern const TableDef kTitleTexTable;
+
+// Entries of the list in the table before its end marker (validators).
+int Menu_list_rows(const TableView& table, uint32_t list);
+
+// Checks a table of 0x4800-byte texture blocks: `count` rows of blob offset
+// and length, each block inside the blob (validators).
+void Menu_blocks_check(const TableView& table, uint32_t count, const char* user, TableCheck& check);
 
 // Copies the list, end marker included, into out (room for cap + 1 entries);
 // the entries copied less the marker. Without program data out holds only

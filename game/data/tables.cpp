@@ -2,7 +2,7 @@
 // order (a table whose rows point into another comes after it). Ids are
 // unique; the next free one is 9 (0x30-0x32 are taken; the stage tables take
 // 20-32, the text layer's and the sound requests' 0x40-0x43, the screens'
-// 0x50-0x51 and 0x58-0x59, the demo players' 0x52, the player motions' 0x60-0x61).
+// 0x50-0x51, 0x53-0x55 and 0x58-0x5A, the demo players' 0x52, the player motions' 0x60-0x61).
 #include "game/data/banner_data.h"
 #include "game/data/bg_data.h"
 #include "game/data/collision_data.h"
@@ -20,6 +20,7 @@
 #include "game/data/prisoner_names.h"
 #include "game/data/progdata.h"
 #include "game/data/rank_texts.h"
+#include "game/data/roll_data.h"
 #include "game/data/route_data.h"
 #include "game/data/route_point_data.h"
 #include "game/data/script_data.h"
@@ -41,6 +42,9 @@ const TableDef* const kTables[] = {
     &kMotionScriptTable,
     &kMenuSpriteTable,
     &kTitleTexTable,
+    &kRollCreditTable,
+    &kRollChainTable,
+    &kRollTexTable,
     &kBannerLetterTable,
     &kPrisonerNameTable,
     &kRankTextTable,

@@ -18,12 +18,6 @@ MENU_SPRITE Game_over_list[kMenuDrawCap + 1];
 
 namespace {
 
-// Counters run one at a time, in order; the fade phases step the level.
-struct LOGO {
-  int32_t state;
-  float level;
-  int32_t counters[5];  // wait, fade-in, hold, fade-out, final wait
-};
 LOGO gPublisher, gDistributor, gTitle;
 bool gPublisherSkipped = false;
 int32_t gCoinState = 0, gCoinTimer = 0;
@@ -60,7 +54,9 @@ bool logoStep(LOGO& logo) {
   return true;
 }
 
-int32_t logoScreen(LOGO& logo, MENU_SPRITE* list, uint32_t id) {
+}  // namespace
+
+int32_t Logo_screen(LOGO& logo, MENU_SPRITE* list, uint32_t id) {
   switch (logo.state) {
     case 0:
       fadeStart(logo);
@@ -76,6 +72,8 @@ int32_t logoScreen(LOGO& logo, MENU_SPRITE* list, uint32_t id) {
   }
   return logo.state;
 }
+
+namespace {
 
 // ---- game over: three animations side by side on the list's entries ----
 struct GAME_OVER {
@@ -226,10 +224,10 @@ int32_t Scene_publisher_logo() {
     gPublisherSkipped = true;
     gPublisher.state = 2;
   }
-  return logoScreen(gPublisher, Publisher_logo_list, kListPublisherLogo);
+  return Logo_screen(gPublisher, Publisher_logo_list, kListPublisherLogo);
 }
 
-int32_t Scene_distributor_logo() { return logoScreen(gDistributor, Distributor_logo_list, kListDistributorLogo); }
+int32_t Scene_distributor_logo() { return Logo_screen(gDistributor, Distributor_logo_list, kListDistributorLogo); }
 
 int32_t Scene_title() {
   LOGO& t = gTitle;

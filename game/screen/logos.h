@@ -7,6 +7,19 @@
 
 #include "game/common/menu_sprite.h"
 
+// A fading logo screen: its state (0 set-up, 1 running, 2 ending), the
+// kit's fade level, and counters that run one at a time in order: full,
+// fade-out (the level towards 0, the logo appears), hold, fade-in, final hold.
+struct LOGO {
+  int32_t state;
+  float level;
+  int32_t counters[5];
+};
+// One frame of such a screen over the list that program data `id` fills:
+// set-up shows the list, 420 running frames, one that finds them over, one
+// that leaves through Scene_next. The state.
+int32_t Logo_screen(LOGO& logo, MENU_SPRITE* list, uint32_t id);
+
 extern MENU_SPRITE Publisher_logo_list[kMenuHideCap + 1];
 extern MENU_SPRITE Distributor_logo_list[kMenuHideCap + 1];
 extern MENU_SPRITE Title_list[kMenuHideCap + 1];

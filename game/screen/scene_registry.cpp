@@ -1,13 +1,15 @@
 #include "game/screen/scene_registry.h"
 
 #include "game/core/shared.h"
+#include "game/screen/allover.h"
 #include "game/screen/charsel.h"
-#include "game/screen/later.h"
 #include "game/screen/logos.h"
 #include "game/screen/menutex.h"
+#include "game/screen/middleware_logo.h"
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
+#include "game/screen/staff_roll.h"
 #include "glue/kit_draw.h"
 
 void Scene_hand_over(int32_t step);
@@ -30,7 +32,7 @@ const SceneScreen kScreens[] = {
      {{Score_rank_list, 0}, {Score_rank_cells, 1}},
      Score_graph_draw,
      true},
-    {kSceneStaffRoll, {kB0, kOn, kClr}, Scene_staff_roll, {}, nullptr, false},
+    {kSceneStaffRoll, {kB0, kOn, kClr}, Scene_staff_roll, {{Staff_roll_list, 0}}, nullptr, false},
     {kSceneToDemo,
      {kB0, kOff, kBlk},
      [] {
@@ -58,7 +60,7 @@ const SceneScreen kScreens[] = {
      {{Score_rank_list, 0}, {Score_rank_cells, 1}},
      Score_graph_draw,
      true},
-    {kSceneAllOver, {kF, kOn, kB0}, Scene_all_over, {}, nullptr, false},
+    {kSceneAllOver, {kF, kOn, kB0}, Scene_all_over, {{All_over_list, 0}}, nullptr, false},
     {kSceneToPlay,
      {},
      [] {
@@ -69,7 +71,7 @@ const SceneScreen kScreens[] = {
      nullptr,
      false},
     {kSceneRating, {kOff, kClr, kB0}, Scene_rating, {{Rating_list, 0}}, nullptr, true},
-    {kSceneAdxLogo, {kF, kBD, kOff, kClr}, Scene_adx_logo, {}, nullptr, true},
+    {kSceneAdxLogo, {kF, kBD, kOff, kClr}, Scene_adx_logo, {{Adx_logo_list, 0}}, nullptr, true},
 };
 
 const SceneScreen* gRows = kScreens;

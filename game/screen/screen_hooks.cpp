@@ -4,16 +4,18 @@
 
 #include "game/core/hooks.h"
 #include "game/core/shared.h"
+#include "game/screen/allover.h"
 #include "game/screen/banner.h"
 #include "game/screen/charsel.h"
-#include "game/screen/later.h"
 #include "game/screen/logos.h"
 #include "game/screen/menutex.h"
+#include "game/screen/middleware_logo.h"
 #include "game/screen/name_entry.h"
 #include "game/screen/ranking.h"
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
+#include "game/screen/staff_roll.h"
 #include "game/screen/stage_bonus.h"
 #include "game/world/spawn.h"
 
@@ -66,6 +68,8 @@ void Screen_state_reset() {
   Logos_state_reset();
   Score_rank_state_reset();
   Ranking_state_reset();
-  Later_state_reset();
+  All_over_state_reset();
+  Staff_roll_state_reset();
+  Adx_logo_state_reset();
   MenuTex_reset();
 }

@@ -15,18 +15,32 @@
 
 namespace kz6test {
 
+// The staff roll's tables: 58 credits of template entry 20 (the first gap
+// 192, then 56 each, the end record's 200: 3584 in all), each band tile
+// chained to the one it follows (the upper band runs left, the lower right),
+// a blank block.
+inline std::string rollTablesText() {
+  std::string t = "[Roll_Credit_Table]\n20 192\n";
+  for (int n = 1; n < 58; ++n) t += "20 56\n";
+  t += "0 200\n[Roll_Chain_Table]\n";
+  for (int tile = 8; tile < 16; ++tile)
+    t += std::to_string(tile < 12 ? (tile == 8 ? 11 : tile - 1) : (tile == 15 ? 12 : tile + 1)) + "\n";
+  return t + "[Roll_Tex_Table]\n{00*18432}\n";
+}
+
 // The screens' tables with every list as long as its screen addresses, all
-// entries hidden, and six blank title blocks.
+// entries hidden, the staff roll's tables, and six blank title blocks.
 inline std::string menuTablesText() {
-  static const char* const kWords[kMenuLists] = {"publisher", "distributor", "title",  "rating",
-                                                 "gameover",  "scorerank",   "select", "selecttemplates"};
+  static const char* const kWords[kMenuLists] = {"publisher", "distributor", "title",    "rating",
+                                                 "gameover",  "scorerank",   "select",   "selecttemplates",
+                                                 "soundlogo", "allover",     "staffroll"};
   std::string t = "[Menu_Sprite_Table]\n";
   for (uint32_t l = 0; l < kMenuLists; ++l) {
     for (int i = 0; i < Menu_list_shape(l).addressed; ++i)
       t += std::string(kWords[l]) + " -1 0 0 16 16 -2.5 0 0 0 1 1 0xFFFFFFFF 0 0\n";
     t += std::string(kWords[l]) + " end\n";
   }
-  t += "[Title_Tex_Table]\n";
+  t += rollTablesText() + "[Title_Tex_Table]\n";
   for (int n = 0; n < kTitleTexBlocks; ++n) t += "{00*18432}\n";
   return t;
 }

@@ -11,6 +11,10 @@ namespace demodisc {
 
 const char* const kCharacterNames[7] = {"", "ALPHA", "BRAVO", "COBRA", "DELTA", "EAGLE", "FALCON"};
 const char* const kModeNames[3] = {"", "MISSION", "ARCADE"};
+const char* const kRollCreditLines[kRollCreditPictures][2] = {
+    {"PLANNING", "KZ6 TEAM"},  {"PROGRAM", "KZ6 TEAM"}, {"GRAPHICS", "KZ6 TEAM"}, {"SOUND", "KZ6 AUDIO"},
+    {"TESTING", "DEMO WORKS"}, {"TOOLS", "KZ6 TEAM"},   {"SPECIAL", "THANKS"},    {"AND YOU", "THE PLAYER"},
+};
 
 namespace {
 
@@ -314,6 +318,7 @@ std::vector<Picture> set0() {
       case 16: p = rankHeadings(); break;
       case 17: p = wordBand(); break;
       case 18: p = softBar(kWhite, rgb(120, 140, 200), false); break;
+      case 19: p = logo("SOUND BY", "KZ6 AUDIO", rgb(40, 170, 120), rgb(16, 80, 60)); break;
       case 22: p = glint(rgb(255, 255, 153)); break;
       case 38: p = titleLogo("FRONT LINE", rgb(40, 60, 30), rgb(10, 20, 10)); break;
       case 39: p = promptStrip("INSERT", "COIN TO PLAY", rgb(255, 200, 60)); break;
@@ -540,8 +545,14 @@ std::vector<std::vector<uint32_t>> menuSetPictures(int set) {
   if (set == 1) return set1();
   std::vector<Picture> p(static_cast<size_t>(Menu_tex_records(Menu_tex_set(set))));
   for (size_t n = 0; n < p.size(); ++n) p[n] = plate(set, static_cast<int>(n));
+  if (set == 3)
+    for (int n = 0; n < kRollCreditPictures; ++n)
+      p[static_cast<size_t>(kRollCreditSlot + n)] =
+          promptStrip(kRollCreditLines[n][0], kRollCreditLines[n][1], hue(3 * n, 230));
   return p;
 }
+
+std::vector<uint32_t> rollSlot15Picture() { return promptStrip("THANK YOU", "FOR PLAYING", rgb(255, 220, 120)); }
 
 std::vector<std::vector<uint32_t>> titleBlockPictures() {
   std::vector<Picture> p;

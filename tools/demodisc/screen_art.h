@@ -13,6 +13,14 @@ extern const char* const kCharacterNames[7];
 // The two play modes' names, by mode 1 and 2.
 extern const char* const kModeNames[3];
 
+// The staff roll's credit pictures: textures kRollCreditSlot and on of set 3,
+// two lines each.
+constexpr int kRollCreditPictures = 8;
+constexpr int kRollCreditSlot = 22;
+extern const char* const kRollCreditLines[kRollCreditPictures][2];
+// The picture of the staff roll's own block for slot 15.
+std::vector<uint32_t> rollSlot15Picture();
+
 // The pictures of set `set` (0-3), by texture number, 256 x 256 each.
 std::vector<std::vector<uint32_t>> menuSetPictures(int set);
 // The coin-check title's pictures for slots 38-43.

@@ -5,6 +5,7 @@
 
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
+#include "game/data/roll_data.h"
 #include "tools/demodisc/screen_art.h"
 #include "tools/mkdisc/lib/menutex.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -40,6 +41,14 @@ Entry cell(Entry e, float u0, float v0, float u1, float v1) {
 
 // Row r of a picture of 32-texel rows.
 Entry row(Entry e, int r) { return cell(e, 0, r / 8.0f, 1, (r + 1) / 8.0f); }
+
+// A block as the text form's byte run, one line.
+std::string byteRun(const std::vector<uint8_t>& block) {
+  std::string line = "{";
+  char hex[4];
+  for (uint8_t byte : block) std::snprintf(hex, sizeof hex, "%02X", byte), line += hex;
+  return line + "}\n";
+}
 
 class Lists {
  public:
@@ -175,6 +184,8 @@ void scoreRankList(Lists& out) {
 Entry card(int slot) { return rect(-1, 160, 60, 320, 360, slot); }
 
 void shortLists(Lists& out) {
+  out.add("soundlogo", card(19));
+  out.end("soundlogo");
   out.add("publisher", card(0));
   out.end("publisher");
   out.add("distributor", card(1));
@@ -207,6 +218,62 @@ void shortLists(Lists& out) {
   out.end("gameover");
 }
 
+// The mission all-over screen on set 2: six picture tiles in two rows, the
+// two flash quads (black until they blink), the edge bars, and the caption's
+// six tiles across slot 28, fully transparent.
+void allOverTemplate(Lists& out) {
+  std::vector<Entry> a(16);
+  constexpr int kSlots[6] = {9, 0, 17, 1, 2, 17};
+  for (int i = 0; i < 6; ++i) a[i] = rect(i, 214.0f * (i % 3), 16.0f + 128 * (i / 3), 214, 128, kSlots[i]);
+  a[6] = rect(6, 0, 16, 256, 256, 25, 0xFF000000u);
+  a[7] = rect(7, 128, 16, 512, 256, 26, 0xFF000000u);
+  a[6].blend = a[7].blend = 1;
+  a[6].depth = a[7].depth = -2.4985f;
+  a[8] = rect(8, 0, 0, 640, 16, 29, 0xFF000000u);
+  a[9] = rect(9, 0, 464, 640, 18, 29, 0xFF000000u);
+  for (int i = 0; i < 6; ++i)
+    a[10 + i] = cell(rect(10 + i, 80.0f + 80 * i, 320, 80, 96, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
+  for (const Entry& e : a) out.add("allover", e);
+  out.end("allover");
+}
+
+// The staff roll's template on set 3: the roll list's 38 entries (closing
+// pieces and credit slots hidden, black bars, two bands of four tiles),
+// three closing pictures of six pieces, then the credit strips.
+void staffRollTemplate(Lists& out) {
+  std::vector<Entry> r(kRollTemplateEntries);
+  for (Entry& e : r) e = rect(-1, 0, 0, 0, 0, 0);
+  r[6] = rect(6, 0, 0, 640, 16, 0, 0xFF000000u);
+  r[7] = rect(7, 0, 464, 640, 18, 0, 0xFF000000u);
+  for (int i = 0; i < 4; ++i) {
+    r[8 + i] = cell(rect(8 + i, 256.0f * i, 24, 256, 56, 1), 0, 0.3f, 1, 0.52f);
+    r[12 + i] = cell(rect(12 + i, 256.0f * i - 384, 400, 256, 56, 2), 0, 0.3f, 1, 0.52f);
+  }
+  // Picture pieces: a 3 x 2 mosaic of plates, the last picture around the
+  // roll's own block in slot 15.
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 6; ++i) {
+      const int slot = p == 2 && i == 4 ? 15 : 3 + 6 * p + i;
+      r[38 + 6 * p + i] = rect(i, 32.0f + 192 * (i % 3), 48.0f + 192 * (i / 3), 192, 192, slot);
+    }
+  for (int n = 0; n < kRollCreditPictures; ++n)
+    r.push_back(cell(rect(-1, 192, 480, 256, 64, kRollCreditSlot + n), 0, 0, 1, 1));
+  for (const Entry& e : r) out.add("staffroll", e);
+  out.end("staffroll");
+}
+
+// The roll's schedule (the credit strips in turn; gaps 3584 in all), the
+// bands' chains (each tile follows the one ahead of it) and slot 15's block.
+std::string rollTables(const std::vector<uint8_t>& block) {
+  std::string t = "[Roll_Credit_Table]\n";
+  for (int n = 0; n < kRollCredits; ++n)
+    t += std::to_string(kRollTemplateEntries + n % kRollCreditPictures) + (n == 0 ? " 192\n" : " 56\n");
+  t += "0 200\n[Roll_Chain_Table]\n";
+  for (int tile = 8; tile < 16; ++tile)
+    t += std::to_string(tile < 12 ? (tile == 8 ? 11 : tile - 1) : (tile == 15 ? 12 : tile + 1)) + "\n";
+  return t + "[Roll_Tex_Table]\n" + byteRun(block);
+}
+
 // A VQ block of a picture in the pixel format the set loads `slot` in.
 std::vector<uint8_t> slotBlock(const std::vector<uint32_t>& picture, int set, int slot) {
   return mkdisc::encodeVq(picture, 256, 256, Menu_tex_pixel_format(Menu_tex_set(set)[slot].kind));
@@ -220,15 +287,11 @@ DemoScreens makeDemoScreens() {
   shortLists(lists);
   scoreRankList(lists);
   selectLists(lists);
-  s.tables = lists.text() + "[Title_Tex_Table]\n";
+  allOverTemplate(lists);
+  staffRollTemplate(lists);
+  s.tables = lists.text() + rollTables(slotBlock(rollSlot15Picture(), 3, 15)) + "[Title_Tex_Table]\n";
   const std::vector<std::vector<uint32_t>> title = titleBlockPictures();
-  for (int n = 0; n < kTitleTexBlocks; ++n) {
-    const std::vector<uint8_t> block = slotBlock(title[static_cast<size_t>(n)], 0, 38 + n);
-    std::string line = "{";
-    char hex[4];
-    for (uint8_t byte : block) std::snprintf(hex, sizeof hex, "%02X", byte), line += hex;
-    s.tables += line + "}\n";
-  }
+  for (int n = 0; n < kTitleTexBlocks; ++n) s.tables += byteRun(slotBlock(title[static_cast<size_t>(n)], 0, 38 + n));
   for (int set = 0; set < kMenuTexSets; ++set) s.setFiles[set] = mkdisc::writeMenuTexSet(set, menuSetPictures(set));
   return s;
 }

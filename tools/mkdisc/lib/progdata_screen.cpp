@@ -2,21 +2,25 @@
 //   LIST STATE LEFT TOP RIGHT BOTTOM DEPTH SLOT U0 V0 U1 V1 COLOR BLEND ANGLE
 // or `LIST end` for the list's end marker; LIST is the list's word below,
 // the coordinates, depth, cells and angle are decimal floats. Title_Tex_Table:
-// a row is one 0x4800-byte block as a byte run.
+// a row is one 0x4800-byte block as a byte run. The staff roll's tables:
+// Roll_Credit_Table `ENTRY GAP`, Roll_Chain_Table `TILE` (the tile a band
+// tile is put next to), Roll_Tex_Table one block as a byte run.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/data/menu_data.h"
+#include "game/data/roll_data.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace mkdisc {
 
 namespace {
 
-const char* const kListWords[kMenuLists] = {"publisher", "distributor", "title",  "rating",
-                                            "gameover",  "scorerank",   "select", "selecttemplates"};
+const char* const kListWords[kMenuLists] = {"publisher", "distributor", "title",    "rating",
+                                            "gameover",  "scorerank",   "select",   "selecttemplates",
+                                            "soundlogo", "allover",     "staffroll"};
 
 float floatOf(RowReader& in, const char* what) {
   const std::string word = in.word();
@@ -62,8 +66,18 @@ void blockRow(RowReader& in, TableOut& out) {
   out.put32(static_cast<uint32_t>(block.size()));
 }
 
+void creditRow(RowReader& in, TableOut& out) {
+  out.put16(in.u16());
+  out.put16(in.u16());
+}
+
+void chainRow(RowReader& in, TableOut& out) { out.put8(in.u8()); }
+
 }  // namespace
 
+extern const ProgTableWriter kRollCreditWriter{&kRollCreditTable, creditRow};
+extern const ProgTableWriter kRollChainWriter{&kRollChainTable, chainRow};
+extern const ProgTableWriter kRollTexWriter{&kRollTexTable, blockRow};
 extern const ProgTableWriter kMenuSpriteWriter{&kMenuSpriteTable, spriteRow};
 extern const ProgTableWriter kTitleTexWriter{&kTitleTexTable, blockRow};
 

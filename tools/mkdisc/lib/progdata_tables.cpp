@@ -16,6 +16,9 @@ extern const ProgTableWriter kEnemyKindWriter;
 extern const ProgTableWriter kMotionScriptWriter;
 extern const ProgTableWriter kMenuSpriteWriter;
 extern const ProgTableWriter kTitleTexWriter;
+extern const ProgTableWriter kRollCreditWriter;
+extern const ProgTableWriter kRollChainWriter;
+extern const ProgTableWriter kRollTexWriter;
 extern const ProgTableWriter kBannerLetterWriter;
 extern const ProgTableWriter kPrisonerNameWriter;
 extern const ProgTableWriter kRankTextWriter;
@@ -33,13 +36,14 @@ extern const ProgTableWriter kPlayerMotionMapWriter;
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,    &kHitDefWriter,          &kAnimeScriptWriter,  &kHitBoxListWriter,   &kObjBankDataWriter,
-    &kPaletteBankWriter, &kGeoMapWriter,          &kLevelWriter,        &kEnemyKindWriter,    &kMotionScriptWriter,
-    &kMenuSpriteWriter,  &kTitleTexWriter,        &kCollisionMapWriter, &kLayerScriptWriter,  &kRouteWriter,
-    &kBgAnimSetWriter,   &kBgAreaWriter,          &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,
-    &kItemKindWriter,    &kRoutePointSetWriter,   &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,
-    &kFixCharWriter,     &kFixKanjiWriter,        &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,
-    &kMotionRowWriter,   &kPlayerMotionMapWriter, &kBannerLetterWriter, &kPrisonerNameWriter, &kRankTextWriter,
+    &kDemoDataWriter,     &kHitDefWriter,       &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
+    &kPaletteBankWriter,  &kGeoMapWriter,       &kLevelWriter,       &kEnemyKindWriter,  &kMotionScriptWriter,
+    &kMenuSpriteWriter,   &kTitleTexWriter,     &kRollCreditWriter,  &kRollChainWriter,  &kRollTexWriter,
+    &kCollisionMapWriter, &kLayerScriptWriter,  &kRouteWriter,       &kBgAnimSetWriter,  &kBgAreaWriter,
+    &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,   &kItemKindWriter,   &kRoutePointSetWriter,
+    &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,       &kFixCharWriter,    &kFixKanjiWriter,
+    &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,  &kMotionRowWriter,  &kPlayerMotionMapWriter,
+    &kBannerLetterWriter, &kPrisonerNameWriter, &kRankTextWriter,
 };
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The screens after a completed game, on the demo disc's screens and texture
+// sets: the mission all-over screen in both play modes with a tally that
+// lives as long as a test says, the staff roll (START, the speed-up, a full
+// set of credit slots) and its closing pictures. The sequencer runs them as
+// the system task does, a pass of the ring and a vertical blank a frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/asyncio.h"
+#include "game/core/game_work.h"
+#include "game/core/input.h"
+#include "game/core/sound.h"
+#include "game/data/menu_tex_sets.h"
+#include "game/screen/allover.h"
+#include "game/screen/charsel.h"
+#include "game/screen/scene.h"
+#include "game/screen/screen_hooks.h"
+#include "game/screen/select.h"
+#include "game/screen/staff_roll.h"
+#include "glue/kit_sound.h"
+#include "tests/game/core/world_fixture.h"
+#include "tests/support/progdata_fixture.h"
+#include "tools/demodisc/screens.h"
+
+namespace {
+
+// What reached the sound engine: "sfx N" for effect N, "music", "stop".
+std::vector<std::string> gHeard;
+
+// The tally: it counts how often it was made and ends after gTallyLife
+// frames.
+int gTallyMade = 0, gTallyLife = 0, gTallyFrames = 0;
+void tallyTask(TASK* task) {
+  if (task->work[0] == 0) {
+    task->work[0] = 1;
+    ++gTallyMade;
+  }
+  if (++gTallyFrames >= gTallyLife) Task_exit(task);
+}
+
+void noStep(TASK*) {}
+
+class EndScreensTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    screens = demodisc::makeDemoScreens();
+    for (int set = 0; set < 4; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
+    data.screens = screens.tables;
+    gHeard.clear();
+    gTallyMade = gTallyFrames = 0;
+    gTallyLife = 1;
+    KitSound& s = kit;
+    s.startSfxByName = [](const char* name) {
+      for (int n = 1; n < kSoundFileCount - kFirstEffectEntry; ++n)
+        if (std::string(name) == kSoundFileTable[kFirstEffectEntry + n]) gHeard.push_back("sfx " + std::to_string(n));
+      return 1;
+    };
+    s.stopSfxByName = [](const char*) {};
+    s.stopSfx = [](int) { gHeard.push_back("stop"); };
+    s.hasSample = [](const char*) { return true; };
+    s.setBackgroundMusic = [](const char*) { gHeard.push_back("music"); };
+  }
+  void TearDown() override {
+    resetKitSound();
+    Allover_result_task = nullptr;
+    Game_Work.language = 0;
+    WorldTest::TearDown();
+  }
+  // Frames of the sequencer from `step` (query 4, as after play) while
+  // `each` (given the frame, from 0) answers true, at most `limit`.
+  void run(int32_t step, int limit, const std::function<bool(int)>& each) {
+    ASSERT_EQ(data.install(), "");
+    world([&] {
+      initAsyncIO();
+      Task_init();
+      Task_restart(&Head, noStep);
+      Task_restart(&System_Task, noStep);
+      Screen_state_reset();
+      Screen_hooks_install();
+      Play_mode = playMode;
+      Allover_result_task = tallyTask;
+      resetKitSound();  // the stream handles of an earlier run
+      setKitSound(kit);
+      Sound_state_reset();
+      Snd_init();
+      Stream_init();
+      Scene_init_list();
+      Scene_step = step;
+      for (int f = 0; f < limit; ++f) {
+        Scene_exec(4);
+        do Task_dispatch();
+        while (Task_current() != &Head);
+        Snd_vsync();
+        ++Frame_counter;
+        if (!each(f)) break;
+      }
+      Stream_release();
+      shutdownAsyncIO();
+    });
+  }
+  static int heard(const std::string& what) {
+    int n = 0;
+    for (const std::string& h : gHeard) n += h == what;
+    return n;
+  }
+  demodisc::DemoScreens screens;
+  kz6test::ProgDataFixture data;
+  KitSound kit;
+  int32_t playMode = 2;
+};
+
+TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
+  // Frame 0 sets the screen up; frame n + 1 is the one whose count is n.
+  struct Case {
+    int32_t playMode;
+    int tallyLife;  // frames the tally lives
+    int made;       // the frame the tally is made: 127 frames of caption fade, white at alpha 0x7f is above 0x7ffffffe
+    int leaveFrom;  // the first frame that may leave: count 400 (play mode 2) or 200
+    int nextStep;   // where the sequencer goes on
+    int musics, sound310;
+  };
+  for (const Case& c : {Case{2, 300, 328, 401, 19, 1, 1}, Case{2, 10, 328, 401, 19, 1, 1},
+                        Case{1, 200, 128, 201, 20, 0, 0}, Case{1, 10, 128, 201, 20, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.playMode) + " " + std::to_string(c.tallyLife));
+    gHeard.clear();
+    gTallyMade = gTallyFrames = 0;
+    gTallyLife = c.tallyLife;
+    int made = -1, ended = -1, leaving = -1, left = -1;
+    int32_t slotAt41 = -1, slotAt43 = -1;
+    uint32_t flashAt43 = 0;
+    playMode = c.playMode;
+    run(18, 2000, [&](int f) {
+      if (made < 0 && gTallyMade) made = f;
+      if (made >= 0 && ended < 0 && !Task_alive(Task_from(All_over.result))) ended = f;
+      if (ended < 0 && Scene_step == 18) {
+        EXPECT_EQ(All_over.state, 1) << "frame " << f;
+        EXPECT_EQ(Leave_fade_done, 0) << "no leave while the tally lives, frame " << f;
+      }
+      if (leaving < 0 && All_over.state == 2) leaving = f;
+      if (f == 41) slotAt41 = All_over_list[0].slot;
+      if (f == 43) slotAt43 = All_over_list[0].slot, flashAt43 = All_over_list[7].color;
+      if (Scene_step != 18) {
+        left = f;
+        return false;
+      }
+      return true;
+    });
+    EXPECT_EQ(gTallyMade, 1) << "made once";
+    EXPECT_EQ(made, c.made);
+    EXPECT_GE(ended, c.made + c.tallyLife - 1);
+    // The leave fade: 1 full, 50 hold and 30 fade-in frames, then the done frame.
+    EXPECT_EQ(leaving, std::max(ended + 1, c.leaveFrom) + 81);
+    EXPECT_GT(left, leaving) << "then the music fades out";
+    EXPECT_EQ(Scene_step, c.nextStep);
+    EXPECT_EQ(heard("music"), c.musics);
+    EXPECT_EQ(heard("sfx 310"), c.sound310);
+    EXPECT_EQ(heard("sfx 311"), c.sound310) << "at frame 200 in play mode 2";
+    if (c.playMode == 2) {
+      EXPECT_EQ(slotAt41, 9) << "running frame 40: the first picture change, position 0";
+      EXPECT_EQ(slotAt43, 10) << "two frames on, position 1";
+      EXPECT_EQ(flashAt43, 0xFFFFFFFFu) << "flash B blinks after the even position";
+    } else {
+      EXPECT_EQ(slotAt41, slotAt43) << "play mode 1 does not animate";
+      EXPECT_EQ(flashAt43, 0xFF000000u) << "no flash shows";
+    }
+  }
+}
+
+}  // namespace

@@ -171,4 +171,114 @@ TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
   }
 }
 
+// The roll's set-up frame, then holding START from frame 101: the roll ends
+// in that frame after one step, the music fades, and both pictures follow.
+TEST_F(EndScreensTest, StartEndsTheRollInItsFrameAndThePicturesFollow) {
+  int32_t before = -1, atStart = -1, startState = -1;
+  uint8_t fading = 0;
+  int picture2 = -1, picture3 = -1, left = -1;
+  int32_t slot2 = -1, slot3 = -1;
+  run(19, 3000, [&](int f) {
+    const STAFF_ROLL& r = Staff_roll;
+    if (f == 100) before = r.counter;
+    Port_input[0].held = f >= 100 && f < 110 ? 0x8000 : 0;  // read by the next frame
+    if (f == 101) atStart = r.counter, startState = r.state, fading = Bgm_fading();
+    if (picture2 < 0 && r.type == 2) picture2 = f;
+    if (picture3 < 0 && r.type == 3) picture3 = f;
+    if (picture2 >= 0 && f == picture2 + 200) slot2 = Staff_roll_list[0].state >= 0 ? Staff_roll_list[0].slot : -1;
+    if (picture3 >= 0 && f == picture3 + 200) slot3 = Staff_roll_list[4].state >= 0 ? Staff_roll_list[4].slot : -1;
+    if (Scene_step != 19) {
+      left = f;
+      return false;
+    }
+    return true;
+  });
+  EXPECT_EQ(shell_test::countLogged("gsFsOpen : kz6_stff.pvm"), 1);
+  EXPECT_EQ(heard("music"), 1) << "the roll's own music";
+  EXPECT_EQ(before, 7700 - 100);
+  EXPECT_EQ(atStart, before - 1) << "one step in the frame START is seen";
+  EXPECT_EQ(startState, 2);
+  EXPECT_EQ(fading, 1) << "the music begins to fade in the same frame";
+  ASSERT_GT(picture2, 101);
+  // Set-up, 60 + 60 + 180 + 60 frames of the fader and its done frame, the ending frame.
+  EXPECT_EQ(picture3 - picture2, 363);
+  EXPECT_EQ(left - picture3, 363 + 1) << "and the frame that ends the screen";
+  EXPECT_EQ(Scene_step, 20) << "the game over screen follows";
+  EXPECT_EQ(slot2, 9) << "the first picture's pieces";
+  EXPECT_EQ(slot3, 15) << "the second picture shows the roll's own block in slot 15";
+}
+
+TEST_F(EndScreensTest, TheSpeedUpRunsFourStepsAFrame) {
+  struct Case {
+    uint8_t language;
+    int port;
+    uint32_t held;
+    int steps;
+  };
+  for (const Case& c :
+       {Case{0, 0, 0x20, 4}, Case{0, 1, 0x20, 4}, Case{0, 0, 0x40, 1}, Case{3, 1, 0x40, 4}, Case{3, 0, 0x20, 1}}) {
+    SCOPED_TRACE(std::to_string(c.language) + " " + std::to_string(c.held));
+    int32_t counter = -1;
+    float upper = 0, lower = 0, wrapped = 0;
+    std::vector<float> lefts[2];
+    run(19, 200, [&](int f) {
+      Game_Work.language = c.language;
+      Port_input[c.port].held = c.held;
+      const MENU_SPRITE* l = Staff_roll_list;
+      if (f == 0) counter = Staff_roll.counter, upper = l[8].left, lower = l[12].left;
+      if (f == 10) {
+        EXPECT_EQ(Staff_roll.counter, counter - 10 * c.steps);
+        EXPECT_FLOAT_EQ(l[8].left, upper - 5.0f * c.steps) << "half a pixel a step to the left";
+        EXPECT_FLOAT_EQ(l[12].left, lower + 5.0f * c.steps);
+      }
+      if (f == 199) {
+        wrapped = l[8].left - l[11].left;
+        for (int band = 0; band < 2; ++band)
+          for (int t = 0; t < 4; ++t) lefts[band].push_back(l[8 + 4 * band + t].left);
+      }
+      return true;
+    });
+    Port_input[c.port].held = 0;
+    // After 199 frames, up to 796 steps: tiles that left the screen were put
+    // behind their chained tile, so each band is still a seamless row.
+    for (std::vector<float>& band : lefts) {
+      std::sort(band.begin(), band.end());
+      for (int t = 1; t < 4; ++t) EXPECT_FLOAT_EQ(band[t] - band[t - 1], 256);
+    }
+    if (c.steps == 4) {
+      EXPECT_GT(wrapped, 0) << "tile 8 has been put behind tile 11";
+    }
+  }
+}
+
+// Credits 8 pixels apart rise slower than they start: the 17th and those
+// due after it find the 16 slots busy and are skipped, until the first
+// credit has left the screen and the next one due takes its slot.
+TEST_F(EndScreensTest, ADueCreditIsSkippedWhileSixteenAreBusy) {
+  std::string credits = "[Roll_Credit_Table]\n56 192\n";
+  for (int n = 1; n < 58; ++n) credits += std::to_string(56 + n % 8) + (n <= 24 ? " 8\n" : " 100\n");
+  credits += "0 0\n";
+  const size_t from = data.screens.find("[Roll_Credit_Table]"), to = data.screens.find("[Roll_Chain_Table]");
+  data.screens.replace(from, to - from, credits);
+  int skipped = 0, reused = -1;
+  int32_t reusedSlot = -1;
+  run(19, 600, [&](int f) {
+    static int next = 0, active = 0;
+    if (f == 0) next = active = 0;
+    Port_input[0].held = 0x20;
+    int nowActive = 0;
+    for (const ROLL_SLOT& s : Staff_roll.slots) nowActive += s.active;
+    if (Staff_roll.next > next && nowActive == 16 && active == 16) skipped += Staff_roll.next - next;
+    if (reused < 0 && Staff_roll.next == 29) {
+      reused = Staff_roll.slots[0].active;
+      reusedSlot = Staff_roll_list[kRollFirstSlotEntry].slot;
+    }
+    next = Staff_roll.next, active = nowActive;
+    return reused < 0;
+  });
+  EXPECT_EQ(skipped, 12) << "records 16-27 are due while the slots are busy";
+  EXPECT_EQ(reused, 1) << "record 28 is started";
+  EXPECT_EQ(reusedSlot, 22 + 28 % 8) << "in slot 0, the first freed";
+}
+
 }  // namespace

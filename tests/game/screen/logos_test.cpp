@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "game/screen/middleware_logo.h"
 #include "game/screen/scene.h"
 #include "game/screen/score_rank.h"
 #include "game/screen/select.h"
@@ -46,6 +47,20 @@ TEST_F(LogosTest, EachShowingLastsItsFrames) {
   Prog_data().clear();  // no blocks to reload into textures that are not loaded here
   EXPECT_EQ(showing(2, Scene_coin_check_title), 1 + 3600 + 1);
   EXPECT_EQ(Scene_step, 6);
+}
+
+// The sound middleware's logo runs its 420 frames whatever the input, and
+// the leave-all step starts it again from its set-up.
+TEST_F(LogosTest, TheMiddlewareLogoHasNoSkip) {
+  for (PORT_INPUT& p : Port_input) p.held = p.pressed = p.repeat = 0xFFFFFFFFu;
+  EXPECT_EQ(showing(10, Scene_adx_logo), 1 + 420 + 1 + 1);
+  EXPECT_EQ(Scene_step, 11);
+  Scene_step = 10;
+  for (int i = 0; i < 100; ++i) Scene_adx_logo();
+  Scene_reset_all();
+  EXPECT_EQ(Scene_step, 9);
+  EXPECT_EQ(showing(10, Scene_adx_logo), 1 + 420 + 1 + 1) << "a whole showing again";
+  for (PORT_INPUT& p : Port_input) p = PORT_INPUT{};
 }
 
 TEST_F(LogosTest, TheGameOverAnimations) {

@@ -108,6 +108,15 @@ Picture promptStrip(const char* line1, const char* line2, uint32_t ink) {
   return c.pixels();
 }
 
+// A credit of the staff roll: a title over a name, on a dark strip.
+Picture creditStrip(const char* title, const char* name, uint32_t ink) {
+  Canvas c;
+  c.vgradient(0, 0, 256, 256, rgb(8, 10, 20), rgb(24, 30, 48), 12);
+  c.centred(128, 64, title, 4, 7, ink, rgb(0, 0, 0));
+  c.centred(128, 150, name, 3, 5, kWhite, rgb(0, 0, 0));
+  return c.pixels();
+}
+
 // The score rank's glyph sheet: code c in the 16 x 32 cell at column c mod
 // 16, row c / 16; the cell of '@' stays empty for the blank.
 Picture glyphSheet() {
@@ -545,10 +554,11 @@ std::vector<std::vector<uint32_t>> menuSetPictures(int set) {
   if (set == 1) return set1();
   std::vector<Picture> p(static_cast<size_t>(Menu_tex_records(Menu_tex_set(set))));
   for (size_t n = 0; n < p.size(); ++n) p[n] = plate(set, static_cast<int>(n));
+  if (set == 2) p[28] = promptStrip("MISSION", "ALL OVER", rgb(255, 200, 60));
   if (set == 3)
     for (int n = 0; n < kRollCreditPictures; ++n)
       p[static_cast<size_t>(kRollCreditSlot + n)] =
-          promptStrip(kRollCreditLines[n][0], kRollCreditLines[n][1], hue(3 * n, 230));
+          creditStrip(kRollCreditLines[n][0], kRollCreditLines[n][1], hue(3 * n, 230));
   return p;
 }
 

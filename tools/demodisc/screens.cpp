@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
@@ -231,8 +232,13 @@ void allOverTemplate(Lists& out) {
   a[6].depth = a[7].depth = -2.4985f;
   a[8] = rect(8, 0, 0, 640, 16, 29, 0xFF000000u);
   a[9] = rect(9, 0, 464, 640, 18, 29, 0xFF000000u);
-  for (int i = 0; i < 6; ++i)
-    a[10 + i] = cell(rect(10 + i, 80.0f + 80 * i, 320, 80, 96, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
+  // The set-up turns the first three tiles' cells half a turn: they are
+  // kept turned here.
+  for (int i = 0; i < 6; ++i) {
+    Entry& e = a[10 + i];
+    e = cell(rect(10 + i, 80.0f + 80 * i, 320, 80, 96, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
+    if (i < 3) std::swap(e.u0, e.u1), std::swap(e.v0, e.v1);
+  }
   for (const Entry& e : a) out.add("allover", e);
   out.end("allover");
 }
@@ -257,7 +263,7 @@ void staffRollTemplate(Lists& out) {
       r[38 + 6 * p + i] = rect(i, 32.0f + 192 * (i % 3), 48.0f + 192 * (i / 3), 192, 192, slot);
     }
   for (int n = 0; n < kRollCreditPictures; ++n)
-    r.push_back(cell(rect(-1, 192, 480, 256, 64, kRollCreditSlot + n), 0, 0, 1, 1));
+    r.push_back(cell(rect(-1, 192, 480, 256, 48, kRollCreditSlot + n), 0, 0.1f, 1, 0.8f));
   for (const Entry& e : r) out.add("staffroll", e);
   out.end("staffroll");
 }

@@ -122,6 +122,35 @@ void attractTask(TASK*) {
   if (r.frame > 2000) throw Stop{};
 }
 
+// After a completed game in play mode 2: the mission all-over screen while
+// its picture animates under the fading caption, then (a second run) the
+// staff roll with the speed-up held, its credits rising over the bands.
+constexpr int kAllOverShot = 380, kRollShot = 150;
+
+struct EndsLog {
+  int frame = 0;
+  std::vector<uint32_t> shot;
+  static EndsLog& get() {
+    static EndsLog r;
+    return r;
+  }
+};
+
+template <int32_t kStep, int kShot>
+void endsTask(TASK*) {
+  EndsLog& r = EndsLog::get();
+  if (++r.frame == 1) {
+    Scene_step = kStep;
+    Play_mode = 2;
+  }
+  Port_input[0].held = kStep == 19 ? 0x20 : 0;
+  Scene_exec(4);
+  if (r.frame == kShot) {
+    r.shot = lastFrame();
+    throw Stop{};
+  }
+}
+
 class ScreensRunTest : public world_test::WorldTest {
  protected:
   void SetUp() override {
@@ -145,6 +174,18 @@ class ScreensRunTest : public world_test::WorldTest {
       resetKitFiles();
       shutdownAsyncIO();
     });
+  }
+  // A run of an end screen: its set's file opened once, and its picture.
+  void endsRun(void (*task)(TASK*), const char* file, const char* golden) {
+    for (int set = 0; set < 4; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
+    EndsLog::get() = EndsLog{};
+    gCoreHooks.System_task = task;
+    runGame();
+    const EndsLog& r = EndsLog::get();
+    ASSERT_FALSE(r.shot.empty());
+    EXPECT_EQ(shell_test::countLogged(file), 1);
+    EXPECT_TRUE(kz6test::looksLikeAPicture(r.shot));
+    kz6test::expectGoldenPicture("tests/game/screen", golden, r.shot);
   }
   demodisc::DemoScreens screens;
   kz6test::ProgDataFixture data;
@@ -215,6 +256,14 @@ TEST_F(ScreensRunTest, ASetFileShortOfItsBlocksHalts) {
   runGame();
   EXPECT_EQ(shell_test::countLogged("MNlist Load Error"), 1);
   EXPECT_EQ(MenuTex_loaded(), true) << "the list was made before the file was read";
+}
+
+TEST_F(ScreensRunTest, TheAllOverScreenShowsItsPicture) {
+  endsRun(endsTask<18, kAllOverShot>, "gsFsOpen : kz6_allo.pvm", "all_over");
+}
+
+TEST_F(ScreensRunTest, TheStaffRollShowsItsCredits) {
+  endsRun(endsTask<19, kRollShot>, "gsFsOpen : kz6_stff.pvm", "staff_roll");
 }
 
 }  // namespace

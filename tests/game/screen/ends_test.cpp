@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/asyncio.h"
+#include "game/core/frame.h"
 #include "game/core/game_work.h"
 #include "game/core/input.h"
 #include "game/core/sound.h"
@@ -83,6 +84,7 @@ class EndScreensTest : public world_test::WorldTest {
       Screen_state_reset();
       Screen_hooks_install();
       Play_mode = playMode;
+      Credit_words[0] = credits;
       Allover_result_task = tallyTask;
       resetKitSound();  // the stream handles of an earlier run
       setKitSound(kit);
@@ -112,6 +114,7 @@ class EndScreensTest : public world_test::WorldTest {
   kz6test::ProgDataFixture data;
   KitSound kit;
   int32_t playMode = 2;
+  uint32_t credits = 0;
 };
 
 TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
@@ -169,6 +172,33 @@ TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
       EXPECT_EQ(flashAt43, 0xFF000000u) << "no flash shows";
     }
   }
+}
+
+// The road after a completed game: the all-over screen, the staff roll in
+// play mode 2 (START held as soon as it shows), the game over screen, then
+// the second score rank, or the attract loop's start while credits are
+// present.
+TEST_F(EndScreensTest, TheRoadAfterACompletedGame) {
+  struct Case {
+    int32_t playMode;
+    uint32_t credits;
+    std::vector<int32_t> codes;
+  };
+  for (const Case& c : {Case{2, 1, {kSceneAllOver, kSceneStaffRoll, kSceneGameOver, kScenePublisherLogo}},
+                        Case{1, 0, {kSceneAllOver, kSceneGameOver, kSceneScoreRank2}}}) {
+    SCOPED_TRACE(c.playMode);
+    playMode = c.playMode;
+    credits = c.credits;
+    std::vector<int32_t> codes;
+    run(18, 5000, [&](int) {
+      Port_input[0].held = Scene_current() == kSceneStaffRoll ? 0x8000 : 0;
+      if (codes.empty() || codes.back() != Scene_current()) codes.push_back(Scene_current());
+      return codes.size() < c.codes.size();
+    });
+    EXPECT_EQ(codes, c.codes);
+  }
+  Credit_words[0] = 0;
+  Port_input[0].held = 0;
 }
 
 // The roll's set-up frame, then holding START from frame 101: the roll ends

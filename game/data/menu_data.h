@@ -27,7 +27,7 @@ enum MenuListId : uint32_t {
   kListScoreRank,  // the score rank screen's template
   kListSelect,
   kListSelectTemplates,
-  kListAdxLogo,    // the sound middleware's logo
+  kListSoundLogo,  // the sound middleware's logo
   kListAllOver,    // the mission all-over screen's template
   kListStaffRoll,  // the staff roll's template: bars, bands, credits, closing pictures
   kMenuLists

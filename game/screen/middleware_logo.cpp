@@ -4,20 +4,20 @@
 #include "game/screen/logos.h"
 #include "game/screen/scene.h"
 
-MENU_SPRITE Adx_logo_list[kMenuHideCap + 1];
+MENU_SPRITE Sound_logo_list[kMenuHideCap + 1];
 
 namespace {
 
-LOGO gAdx;
+LOGO gSoundLogo;
 
 }  // namespace
 
 // The same fade and counters as the publisher's logo; the input is not read.
-int32_t Scene_adx_logo() { return Logo_screen(gAdx, Adx_logo_list, kListAdxLogo); }
+int32_t Scene_adx_logo() { return Logo_screen(gSoundLogo, Sound_logo_list, kListSoundLogo); }
 
-void Adx_logo_leave() { gAdx.state = Scene_next(gAdx.state, Adx_logo_list); }
+void Adx_logo_leave() { gSoundLogo.state = Scene_next(gSoundLogo.state, Sound_logo_list); }
 
-void Adx_logo_state_reset() {
-  gAdx = LOGO{};
-  Adx_logo_list[0] = MENU_SPRITE{};
+void Sound_logo_state_reset() {
+  gSoundLogo = LOGO{};
+  Sound_logo_list[0] = MENU_SPRITE{};
 }

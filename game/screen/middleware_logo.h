@@ -5,10 +5,10 @@
 
 #include "game/common/menu_sprite.h"
 
-extern MENU_SPRITE Adx_logo_list[kMenuHideCap + 1];
+extern MENU_SPRITE Sound_logo_list[kMenuHideCap + 1];
 
 int32_t Scene_adx_logo();
 // The leave step (Scene_reset_all): state and list through Scene_next.
 void Adx_logo_leave();
 
-void Adx_logo_state_reset();
+void Sound_logo_state_reset();

@@ -71,7 +71,7 @@ const SceneScreen kScreens[] = {
      nullptr,
      false},
     {kSceneRating, {kOff, kClr, kB0}, Scene_rating, {{Rating_list, 0}}, nullptr, true},
-    {kSceneAdxLogo, {kF, kBD, kOff, kClr}, Scene_adx_logo, {{Adx_logo_list, 0}}, nullptr, true},
+    {kSceneAdxLogo, {kF, kBD, kOff, kClr}, Scene_adx_logo, {{Sound_logo_list, 0}}, nullptr, true},
 };
 
 const SceneScreen* gRows = kScreens;

@@ -70,6 +70,6 @@ void Screen_state_reset() {
   Ranking_state_reset();
   All_over_state_reset();
   Staff_roll_state_reset();
-  Adx_logo_state_reset();
+  Sound_logo_state_reset();
   MenuTex_reset();
 }

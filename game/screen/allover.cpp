@@ -6,13 +6,14 @@
 #include "game/core/task.h"
 #include "game/data/menu_data.h"
 #include "game/screen/charsel.h"
+#include "game/screen/clear_tally.h"
 #include "game/screen/menutex.h"
 #include "game/screen/scene.h"
 #include "game/screen/screen_links.h"
 #include "game/screen/select.h"
 
 MENU_SPRITE All_over_list[kMenuHideCap + 1];
-void (*Allover_result_task)(TASK* task) = nullptr;
+void (*Allover_result_task)(TASK* task) = ALL_CLEAR_RESULT_TASK;
 ALLOVER All_over;
 
 namespace {

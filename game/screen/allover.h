@@ -12,8 +12,9 @@ struct TASK;
 
 extern MENU_SPRITE All_over_list[kMenuHideCap + 1];
 
-// The game-clear tally's task function, filled by the tally; while it is
-// null the tally cannot be made and the screen goes on as if it had ended.
+// The task the screen makes once its caption is in: the game-clear tally,
+// ALL_CLEAR_RESULT_TASK (tests put their own). Null makes the pool's dummy,
+// which counts as ended at once.
 extern void (*Allover_result_task)(TASK* task);
 
 struct ALLOVER {

@@ -7,6 +7,7 @@
 #include "game/screen/allover.h"
 #include "game/screen/banner.h"
 #include "game/screen/charsel.h"
+#include "game/screen/clear_tally.h"
 #include "game/screen/logos.h"
 #include "game/screen/menutex.h"
 #include "game/screen/middleware_logo.h"
@@ -56,6 +57,7 @@ void Screen_hooks_install() {
   gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
   gCoreHooks.Mission_Complete_Task = Mission_Complete_Task;
   gCoreHooks.STAGE_BONUS_TASK = STAGE_BONUS_TASK;
+  Allover_result_task = ALL_CLEAR_RESULT_TASK;
   Enemy_task_register(kBannerStartEnemyId, Mission_Start_Task);
   // No part of the game turns the front-end sprites off.
   Menu_sprite_switch = 1;

@@ -18,6 +18,7 @@
 #include "game/data/menu_tex_sets.h"
 #include "game/screen/allover.h"
 #include "game/screen/charsel.h"
+#include "game/screen/clear_tally.h"
 #include "game/screen/scene.h"
 #include "game/screen/screen_hooks.h"
 #include "game/screen/select.h"
@@ -68,7 +69,7 @@ class EndScreensTest : public world_test::WorldTest {
   }
   void TearDown() override {
     resetKitSound();
-    Allover_result_task = nullptr;
+    Allover_result_task = ALL_CLEAR_RESULT_TASK;
     Game_Work.language = 0;
     WorldTest::TearDown();
   }
@@ -85,7 +86,7 @@ class EndScreensTest : public world_test::WorldTest {
       Screen_hooks_install();
       Play_mode = playMode;
       Credit_words[0] = credits;
-      Allover_result_task = tallyTask;
+      if (!realTally) Allover_result_task = tallyTask;
       resetKitSound();  // the stream handles of an earlier run
       setKitSound(kit);
       Sound_state_reset();
@@ -115,6 +116,7 @@ class EndScreensTest : public world_test::WorldTest {
   KitSound kit;
   int32_t playMode = 2;
   uint32_t credits = 0;
+  bool realTally = false;
 };
 
 TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
@@ -174,21 +176,24 @@ TEST_F(EndScreensTest, TheAllOverTimelineOfEachPlayMode) {
   }
 }
 
-// The road after a completed game: the all-over screen, the staff roll in
-// play mode 2 (START held as soon as it shows), the game over screen, then
-// the second score rank, or the attract loop's start while credits are
-// present.
+// The road after a completed game: the all-over screen (with the game's own
+// tally, or the test's), the staff roll in play mode 2 (START held as soon
+// as it shows), the game over screen, then the second score rank, or the
+// attract loop's start while credits are present.
 TEST_F(EndScreensTest, TheRoadAfterACompletedGame) {
   struct Case {
     int32_t playMode;
     uint32_t credits;
+    bool realTally;
     std::vector<int32_t> codes;
   };
-  for (const Case& c : {Case{2, 1, {kSceneAllOver, kSceneStaffRoll, kSceneGameOver, kScenePublisherLogo}},
-                        Case{1, 0, {kSceneAllOver, kSceneGameOver, kSceneScoreRank2}}}) {
-    SCOPED_TRACE(c.playMode);
+  for (const Case& c : {Case{2, 1, false, {kSceneAllOver, kSceneStaffRoll, kSceneGameOver, kScenePublisherLogo}},
+                        Case{2, 1, true, {kSceneAllOver, kSceneStaffRoll, kSceneGameOver, kScenePublisherLogo}},
+                        Case{1, 0, false, {kSceneAllOver, kSceneGameOver, kSceneScoreRank2}}}) {
+    SCOPED_TRACE(std::to_string(c.playMode) + (c.realTally ? " with the tally" : ""));
     playMode = c.playMode;
     credits = c.credits;
+    realTally = c.realTally;
     std::vector<int32_t> codes;
     run(18, 5000, [&](int) {
       Port_input[0].held = Scene_current() == kSceneStaffRoll ? 0x8000 : 0;

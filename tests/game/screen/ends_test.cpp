@@ -286,6 +286,28 @@ TEST_F(EndScreensTest, TheSpeedUpRunsFourStepsAFrame) {
   }
 }
 
+// The demo disc's schedule: gaps of 3584 in all, 192 before the first
+// credit's successor, 56 between the others. The speed is 3584 / 7360 a
+// step; the first credit starts 64 steps in, the last after 57 x 56 pixels
+// more, and the credits still rise when the counter runs out.
+TEST_F(EndScreensTest, TheCreditsComeAtTheScheduleSpeed) {
+  int first = -1, last = -1, activeAtEnd = -1;
+  run(19, 8000, [&](int f) {
+    if (first < 0 && Staff_roll.next == 1) first = f;
+    if (last < 0 && Staff_roll.next == kRollCredits) last = f;
+    if (Staff_roll.state == 2) {
+      activeAtEnd = 0;
+      for (const ROLL_SLOT& slot : Staff_roll.slots) activeAtEnd += slot.active;
+      return false;
+    }
+    return true;
+  });
+  EXPECT_FLOAT_EQ(Staff_roll.speed, 3584 / 7360.0f);
+  EXPECT_NEAR(first, 64, 1) << "frame 0 sets up; one step a frame after it";
+  EXPECT_NEAR(last, 64 + 57 * 56 * 7360 / 3584.0, 2);
+  EXPECT_GT(activeAtEnd, 0);
+}
+
 // Credits 8 pixels apart rise slower than they start: the 17th and those
 // due after it find the 16 slots busy and are skipped, until the first
 // credit has left the screen and the next one due takes its slot.

@@ -29,40 +29,31 @@
 #include "glue/kit_sound.h"
 #include "tests/game/core/layers_fixture.h"
 #include "tests/game/core/stage_disc.h"
+#include "tests/game/deaths/deaths_run.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kFrames = 1200;
 constexpr int kStrikeFrame = 60;
 constexpr uint16_t kBank = 40;
-constexpr int16_t kGroundTop = 160, kPitLeft = 200, kTargetX = 272;
-const uint8_t kLoaded[1] = {1};
+using deaths_run::kGroundTop;
+constexpr int16_t kPitLeft = 200, kTargetX = 272;
 
 // Rows top first: the ground's top 160 pixels up (the camera's bottom edge
 // stands at 96), a pit from x 200 to 263 open to the map's bottom, a wall 96
 // pixels high from x 280 to 295.
 std::vector<std::string> course() {
-  std::vector<std::string> rows;
-  for (int r = 0; r < 40; ++r) rows.push_back(std::string(128, r < 20 ? '.' : '#'));
+  std::vector<std::string> rows = deaths_run::flatGround();
   for (int r = 20; r < 40; ++r) rows[r].replace(kPitLeft / 8, 8, 8, '.');
   for (int r = 8; r < 20; ++r) rows[r].replace(35, 2, 2, '#');
   return rows;
 }
 
 std::string tables() {
-  stage_disc::StageTables s;
-  s.collision = stage_disc::collisionMap(course());
-  s.routes = layers_test::kRoutes;
-  s.layerScripts = "0 0 20  1 0 1 64 20 0  0xFFFF";
-  // The set-up block, no lock: the camera stays.
-  s.scrollScript =
-      "0 0 96 1 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n  15 -16 \\\n"
-      "  9 0 1 \\\n  9 1 0 \\\n  9 2 0 \\\n  6 2 97 100 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n  28 1024 \\\n"
-      "  0xFFFF";
+  stage_disc::StageTables s = deaths_run::stageOver(course());
   for (int bank : {24, 25, int{kBank}}) s.scripts[bank] = std::vector<std::string>(160, "hold");
   return stage_disc::tables(s);
 }
@@ -96,13 +87,7 @@ void striker(TASK* t) {
 
 void driver(TASK*) {
   const int frame = gRun.frames++;
-  if (frame == 0) {
-    stage_disc::areaSetUp();
-    Hit_reset();
-    for (int bank : {24, 25, int{kBank}}) {
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
-    }
+  if (deaths_run::driverFrame(frame, {24, 25, int{kBank}})) {
     TASK* t = Task_make(&Object_Parent, target, 0, "target");
     Pos_init(t->posLink, &Map_frame, kTargetX, kGroundTop);
     Obj_set(t, kBank);
@@ -110,10 +95,6 @@ void driver(TASK*) {
     t->hitDef = &kBox;
     Obj_map_check(t);
     gTarget = Task_ref(t);
-  } else {
-    Scroll_frame();
-    Bg_scroll_update();
-    Hit_frame();
   }
   if (frame == kStrikeFrame) {
     TASK* s = Task_make(&Object_Parent, striker, 0, "striker");
@@ -132,34 +113,16 @@ void driver(TASK*) {
   if (frame == gRun.lastFrame) throw stage_disc::DriverDone{};
 }
 
-class SoldierRunTest : public world_test::WorldTest {
+class SoldierRunTest : public deaths_run::RunTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    World_hooks_install();
-    soldier::Soldier_hooks_install();
-    resetKitSound();
-    dir = kz6test::freshTestDir("soldier-run");
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    Prog_data().clear();
-    WorldTest::TearDown();
-  }
+  void SetUp() override { startRun("soldier-run", false); }
   BodyRun play(int frames) {
     gRun = BodyRun{};
     gRun.lastFrame = frames - 1;
     gTarget = TaskRef{};
-    for (uint16_t& cell : Fix_cells) cell = 0xFF;
-    Fix_dirty = 1;
-    disc = mkdisc::Disc{};
-    stage_disc::writeDisc(dir, tables(), disc);
-    world([] { stage_disc::playGameMain(driver); });
+    RunTest::play(tables(), driver);
     return gRun;
   }
-  fs::path dir;
 };
 
 TEST_F(SoldierRunTest, AStruckSoldierDiesAndItsBodyFallsIntoThePitAndOutOfTheView) {

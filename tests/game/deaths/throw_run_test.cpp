@@ -29,30 +29,21 @@
 #include "glue/kit_sound.h"
 #include "tests/game/core/layers_fixture.h"
 #include "tests/game/core/stage_disc.h"
+#include "tests/game/deaths/deaths_run.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kFrames = 100;  // the combo runs out with its timer by frame 98
 constexpr int kAskFrame = 60;
 constexpr uint16_t kPlayerBank = 32, kEnemyBank = 40;
-constexpr int16_t kGroundTop = 160, kPlayerX = 120;
-const uint8_t kLoaded[1] = {1};
+using deaths_run::kGroundTop;
+constexpr int16_t kPlayerX = 120;
 
 std::string tables() {
-  stage_disc::StageTables s;
-  std::vector<std::string> rows;
-  for (int r = 0; r < 40; ++r) rows.push_back(std::string(128, r < 20 ? '.' : '#'));
-  s.collision = stage_disc::collisionMap(rows);
-  s.routes = layers_test::kRoutes;
-  s.layerScripts = "0 0 20  1 0 1 64 20 0  0xFFFF";
-  s.scrollScript =
-      "0 0 96 1 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n  15 -16 \\\n"
-      "  9 0 1 \\\n  9 1 0 \\\n  9 2 0 \\\n  6 2 97 100 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n  28 1024 \\\n"
-      "  0xFFFF";
+  stage_disc::StageTables s = deaths_run::stageOver(deaths_run::flatGround());
   for (int bank : {21, 24, 25, int{kEnemyBank}}) s.scripts[bank] = std::vector<std::string>(320, "hold");
   // Row r plays animation r + 1 of character 5's bank in conditions 0-2:
   // the grab two frames, the release and follow-through six with their cut
@@ -100,14 +91,8 @@ TASK* thrownBody() {
 
 void driver(TASK*) {
   const int frame = gFrames++;
-  if (frame == 0) {
-    stage_disc::areaSetUp();
-    Hit_reset();
+  if (deaths_run::driverFrame(frame, {21, 24, 25, int{kPlayerBank}, int{kEnemyBank}})) {
     for (int n = 0; n < 2; ++n) Score_clear(n);
-    for (int bank : {21, 24, 25, int{kPlayerBank}, int{kEnemyBank}}) {
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
-    }
     Task_restart(&Player_Tasks[0], startPlayer);
     TASK* s = Task_make(&Object_Parent, soldierStep, 0, "soldier");
     Pos_init(s->posLink, &Map_frame, kPlayerX + 16, kGroundTop);
@@ -115,10 +100,6 @@ void driver(TASK*) {
     s->kindClass = 1;
     s->hitDef = &kSoldierBox;
     Obj_map_check(s);
-  } else {
-    Scroll_frame();
-    Bg_scroll_update();
-    Hit_frame();
   }
   Player_pad[0].pressed = Player_pad[0].held = frame == kAskFrame ? player::kModifier | player::kUp | player::kFire : 0;
   const TASK* p = &Player_Tasks[0];
@@ -137,35 +118,16 @@ void driver(TASK*) {
   if (frame == gLastFrame) throw stage_disc::DriverDone{};
 }
 
-class ThrowRunTest : public world_test::WorldTest {
+class ThrowRunTest : public deaths_run::RunTest {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    World_hooks_install();
-    player::Player_hooks_install();
-    soldier::Soldier_hooks_install();
-    resetKitSound();
-    dir = kz6test::freshTestDir("throw-run");
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    Prog_data().clear();
-    WorldTest::TearDown();
-  }
+  void SetUp() override { startRun("throw-run", true); }
   std::string play(int frames) {
     gTrace.clear();
     gFrames = 0;
     gLastFrame = frames - 1;
-    for (uint16_t& cell : Fix_cells) cell = 0xFF;
-    Fix_dirty = 1;
-    disc = mkdisc::Disc{};
-    stage_disc::writeDisc(dir, tables(), disc);
-    world([] { stage_disc::playGameMain(driver); });
+    RunTest::play(tables(), driver);
     return gTrace;
   }
-  fs::path dir;
 };
 
 TEST_F(ThrowRunTest, CharacterFiveGrabsASoldierAndThrowsItForTheCombosFirstPoints) {

@@ -47,15 +47,8 @@ class EntryFixture : public PlayerTest {
     }
     for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
     ASSERT_EQ(f.install(), "");
-    for (const int bank : kBanks) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(bank);
-    }
-    std::string floor;
-    for (int c = 0; c < 60; ++c) floor += "## ";
-    floorText_ = floor;
-    world_test::setLayer(0, world_test::art({floorText_.c_str()}), 0, 0);
+    banksLoaded({std::begin(kBanks), std::end(kBanks)});
+    floorLayer();
     Stage_flags = kStageRunning;
     Scroll_state.scrollFlags = 0;
     gEntryLinks = EntryLinks{};
@@ -117,9 +110,6 @@ class EntryFixture : public PlayerTest {
     while (Task_make(&Object_Parent, stand, 0, "filler") != &DummyTask) {
     }
   }
-
-  static inline const uint8_t kLoaded[1] = {1};
-  std::string floorText_;
 };
 
 }  // namespace player_test

@@ -1,8 +1,12 @@
 // The players' test world: the world's test world with both player tasks
 // restarted (alive, idle step) on the map frame, ports 0 and 1.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "game/core/objbank.h"
 #include "game/core/pad.h"
+#include "game/data/objdata.h"
 #include "game/player/player_hooks.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_trace.h"
@@ -53,6 +57,24 @@ class PlayerTest : public world_test::WorldTest {
     Map_opt_player(t);
     Obj_map_check(t);
   }
+  // Banks whose scripts the fixture's program data holds, given as loaded.
+  static void banksLoaded(const std::vector<int>& banks) {
+    static const uint8_t kLoaded[1] = {1};
+    for (const int bank : banks) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+    }
+  }
+  // Level blocks along row 0 of layer 0, their tops at y 8.
+  void floorLayer() {
+    floorText_.clear();
+    for (int c = 0; c < 60; ++c) floorText_ += "## ";
+    world_test::setLayer(0, world_test::art({floorText_.c_str()}), 0, 0);
+  }
+
+ private:
+  std::string floorText_;
 };
 
 }  // namespace player_test

@@ -55,11 +55,7 @@ class StatesTest : public PlayerTest {
     PlayerTest::SetUp();
     Pal_init();
     install({});
-    // Level blocks along row 0 of layer 0, their tops at y 8.
-    std::string floor;
-    for (int c = 0; c < 60; ++c) floor += "## ";
-    floorText_ = floor;
-    setLayer(0, art({floorText_.c_str()}), 0, 0);
+    floorLayer();
     TASK* t = p(0);
     fresh(0);
     bind();
@@ -119,8 +115,6 @@ class StatesTest : public PlayerTest {
   static int x() { return Int16of(p(0)->posLink->absX); }
   static int32_t y16() { return p(0)->posLink->absY; }
   static bool grounded() { return (p(0)->drawFlags & kGrounded) != 0; }
-
-  std::string floorText_;
 };
 
 TEST_F(StatesTest, WalkingMovesThreePixelsAFrameAndItsReleaseStandsOrSettles) {

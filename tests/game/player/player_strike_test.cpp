@@ -33,7 +33,6 @@ using namespace player;
 using player_test::PlayerTest;
 
 constexpr int kBank = 27, kPopupBank = 21;
-const uint8_t kLoaded[1] = {1};
 
 // The seized task the thrower hands over, kept by the stand-in body.
 TaskRef gSeized = 0;
@@ -68,15 +67,8 @@ class Strike : public PlayerTest {
     for (int m = 1; m <= 112; ++m) map += " " + std::to_string(m);
     for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
     ASSERT_EQ(f.install(), "");
-    for (int bank : {kBank, kPopupBank}) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
-    }
-    std::string floor;
-    for (int c = 0; c < 60; ++c) floor += "## ";
-    floor_ = floor;
-    world_test::setLayer(0, world_test::art({floor_.c_str()}), 0, 0);
+    banksLoaded({kBank, kPopupBank});
+    floorLayer();
     Anim_call_table_init();
     Hit_page_toggle = 0;
     Hit_reset();
@@ -131,7 +123,6 @@ class Strike : public PlayerTest {
   static constexpr uint16_t kAsk = kModifier | kUp | kFire;
 
   std::deque<HIT_DEF> defs_;
-  std::string floor_;
   std::set<int> absent_;  // rows that exist for no condition
 };
 

@@ -65,12 +65,7 @@ class ShotTest : public player_test::PlayerTest {
       f.scripts[bank] = s;
     }
     ASSERT_EQ(f.install(), "");
-    static const uint8_t kLoaded[1] = {1};
-    for (int bank : banks_) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
-    }
+    banksLoaded(banks_);
   }
 
   // A shot as the shot routine makes it: its parameters, its owner's attack

@@ -38,15 +38,8 @@ class UpperTest : public PlayerTest {
     f.motionRows = upperMotionRows();
     f.motionMaps = upperMotionMaps();
     ASSERT_EQ(f.install(), "");
-    for (const int bank : {kBank, kBank23, kBank24}) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(bank);
-    }
-    std::string floor;
-    for (int c = 0; c < 60; ++c) floor += "## ";
-    floorText_ = floor;
-    world_test::setLayer(0, world_test::art({floorText_.c_str()}), 0, 0);
+    banksLoaded({kBank, kBank23, kBank24});
+    floorLayer();
     Anim_call_table_init();
     start(0);
   }
@@ -92,7 +85,6 @@ class UpperTest : public PlayerTest {
   }
 
   static inline const uint8_t kLoaded[1] = {1};
-  std::string floorText_;
 };
 
 }  // namespace player_test

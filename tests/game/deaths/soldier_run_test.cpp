@@ -35,7 +35,6 @@
 
 namespace {
 
-
 constexpr int kFrames = 1200;
 constexpr int kStrikeFrame = 60;
 constexpr uint16_t kBank = 40;

@@ -35,7 +35,6 @@
 
 namespace {
 
-
 constexpr int kFrames = 100;  // the combo runs out with its timer by frame 98
 constexpr int kAskFrame = 60;
 constexpr uint16_t kPlayerBank = 32, kEnemyBank = 40;

@@ -43,6 +43,12 @@ void Route_points_set(uint16_t table) {
   S.pointRow = 0;
 }
 
+void Route_points_set(const uint8_t* rows, uint32_t count) {
+  S.pointTable = rows && count ? rows : kDefaultTable;
+  S.pointRows = rows && count ? count : 1;
+  S.pointRow = 0;
+}
+
 void Route_point_init(const uint8_t* point) {
   S.routePoint = point ? point : kDefaultPoint;
   S.firstPoint = 255;

@@ -24,6 +24,9 @@ RoutePoint Route_point_read(const uint8_t* point);
 // Table n of the program data (0: the built-in one, also for a number that
 // names none).
 void Route_points_set(uint16_t table);
+// A list of the caller's own (rows of 18 bytes, the last one's threshold
+// never reached), kept by pointer.
+void Route_points_set(const uint8_t* rows, uint32_t count);
 // The point (12 bytes), or null for the built-in default.
 void Route_point_init(const uint8_t* point);
 uint8_t Route_point_used();

@@ -12,6 +12,7 @@
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
 #include "game/soldier/soldier_weapons.h"
+#include "game/soldier/stage_control.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
 #include "game/soldier/tk205.h"
@@ -88,6 +89,7 @@ void Soldier_hooks_install() {
   player::gPlayerStrikeLinks.Thrown_enemy_task = Thrown_enemy_task;
   player::gPlayerEntryLinks.Horyo_count_clear = Horyo_count_clear;
   gCoreHooks.Horyo_count_clear_all = Horyo_count_clear_all;
+  Stage_control_register();
 }
 
 }  // namespace soldier

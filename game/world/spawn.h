@@ -34,6 +34,9 @@ void Spawn_group_set(TASK* task, uint16_t n);
 void Spawn_group_leave(TASK* task);
 void Spawn_group_copy(const TASK* self, TASK* other);
 uint8_t Spawn_count_total();
+// The twelve group counts and their total to 0 (the live tasks keep their
+// groups).
+void Spawn_counts_clear();
 
 // ---- spawning by enemy id ----
 // Spawns the object of one spawn record (opcode 8, length, group, flags, x,

@@ -74,6 +74,11 @@ void Spawn_group_copy(const TASK* self, TASK* other) {
 
 uint8_t Spawn_count_total() { return gVars[kTotal]; }
 
+void Spawn_counts_clear() {
+  for (uint8_t& count : Spawn_group_counts) count = 0;
+  gVars[kTotal] = 0;
+}
+
 void Spawn_recount(TASK* controller) {
   for (uint8_t& count : Spawn_group_counts) count = 0;
   for (TASK* t = controller->next; t->depth > 0; t = t->next)

@@ -1,0 +1,241 @@
+#include "game/soldier/stage_control.h"
+
+#include <cstring>
+
+#include "game/common/le.h"
+#include "game/core/game_work.h"
+#include "game/core/hooks.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/route_point.h"
+#include "game/core/scroll.h"
+#include "game/core/shared.h"
+#include "game/core/sound.h"
+#include "game/core/sprite.h"
+#include "game/core/stage.h"
+#include "game/data/objdata.h"
+#include "game/soldier/tk01_work.h"
+#include "game/world/spawn.h"
+#include "glue/kit_misc.h"
+
+namespace soldier {
+
+GO_MARK_PARAM Go_mark_param;
+SCROLL_STOP_RELEASE Scroll_stop_release;
+uint8_t Arrival_list[2 * 18];
+
+namespace {
+
+constexpr uint16_t kSignBank = 21;
+constexpr uint16_t kSignPalette = 293;
+constexpr int16_t kSignX = 264, kSignY = 160;
+constexpr int16_t kWatchFrames = 150, kShowAgainFrames = 75;
+constexpr int16_t kSignSound = 37;
+constexpr int kSignKinds = 13;
+constexpr uint32_t kSignAnims[kSignKinds] = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 12, 14};
+
+constexpr int16_t kArrivalStart[9] = {0, 0, 0, 96, 256, 3, 8, 0, 11};
+
+int16_t* words(TASK* t) { return reinterpret_cast<int16_t*>(t->work); }
+
+int16_t screenX(const TASK* t) { return Tk01_screen_x(t); }
+int16_t screenY(const TASK* t) { return Tk01_screen_y(t); }
+
+// ---- the GO sign ----
+
+GO_MARK_WORK* mark(TASK* t) { return Task_work<GO_MARK_WORK>(t); }
+
+uint32_t signAnim(int16_t kind) { return kind >= 0 && kind < kSignKinds ? kSignAnims[kind] : 0; }
+
+void markIdle(TASK* t);
+void markWatch(TASK* t);
+void markWait(TASK* t);
+void markShowStep(TASK* t);
+
+void markAnims(TASK* t) {
+  GO_MARK_WORK* w = mark(t);
+  Anime_set(t, signAnim(w->kindA), 256);
+  const uint32_t b = signAnim(w->kindB);
+  Anime_state_init(&w->partB, Obj_anime_script(static_cast<const OBJ_ANIME_TABLE*>(t->animTable), b), 256, b);
+  if (w->kindA || w->kindB) Se_req(kSignSound, 0);
+}
+
+void markPlace(TASK* t, int16_t x, int16_t y) {
+  Pos_init(t->posLink, &Map_frame, static_cast<int16_t>(Camera_ix() + x), static_cast<int16_t>(Camera_iy() + y));
+  Pos_calc(t->posLink);
+}
+
+void markShow(TASK* t) {
+  GO_MARK_WORK* w = mark(t);
+  GO_MARK_PARAM& p = Go_mark_param;
+  p.countdown = kShowAgainFrames;
+  w->passes = 2;
+  w->kindA = p.kindA, w->xA = p.xA, w->yA = p.yA;
+  w->kindB = p.kindB, w->xB = p.xB, w->yB = p.yB;
+  markAnims(t);
+  t->step = markShowStep;
+  markShowStep(t);
+}
+
+void markShowStep(TASK* t) {
+  GO_MARK_WORK* w = mark(t);
+  Disp_off(t);
+  markPlace(t, w->xA, w->yA);
+  const uint8_t endA = Anime_exec(t);
+  markPlace(t, w->xB, w->yB);
+  const uint8_t endB = Anime_run(t, &w->partB);
+  if (!(endA && endB)) return;
+  markAnims(t);
+  if (--w->passes == 0) {
+    w->seenProgress = Stage_progress();
+    t->step = markWatch;
+  }
+}
+
+void markIdle(TASK* t) {
+  if (Scroll_can_advance()) {
+    mark(t)->seenProgress = Stage_progress();
+    t->step = markWatch;
+  } else if (Go_mark_param.countdown == 0) {
+    markShow(t);
+  }
+}
+
+void markWatch(TASK* t) {
+  GO_MARK_WORK* w = mark(t);
+  GO_MARK_PARAM& p = Go_mark_param;
+  if (!Scroll_can_advance()) {
+    p.countdown = 1;
+    t->step = markWait;
+    return;
+  }
+  if (p.countdown == 0) {
+    markShow(t);
+    return;
+  }
+  --p.countdown;
+  const int16_t progress = Stage_progress();
+  if (progress != w->seenProgress || Spawn_count_total()) p.countdown = kWatchFrames;
+  w->seenProgress = progress;
+}
+
+void markWait(TASK* t) {
+  if (Scroll_can_advance()) markShow(t);
+}
+
+}  // namespace
+
+// ---- the sign ----
+
+void Go_mark_start(TASK* parent) {
+  Go_mark_param = GO_MARK_PARAM{1, kSignX, kSignY, 0, kSignX, kSignY, kWatchFrames};
+  Task_make(parent, GO_MARK_TASK, 0, "GO_MARK_TASK");
+}
+
+void GO_MARK_TASK(TASK* task) {
+  Obj_set(task, kSignBank);
+  Pal_set(task, kSignPalette, 0);
+  task->basePriority = task->drawPriority = static_cast<int16_t>(0xFFFF);
+  Disp_off(task);
+  task->step = markIdle;
+  markIdle(task);
+}
+
+void Go_mark_set_Task(TASK* task) {
+  const int16_t* s = words(task);
+  GO_MARK_PARAM& p = Go_mark_param;
+  if (s[2]) p.countdown = 0;
+  int16_t* kind = s[0] ? &p.kindB : &p.kindA;
+  kind[0] = s[1] >= 0 && s[1] < kSignKinds ? s[1] : 0;
+  Pos_calc(task->posLink);
+  const int16_t x = screenX(task), y = screenY(task);
+  kind[1] = x > View_left() && x < View_right() ? x : kSignX;
+  kind[2] = y > View_bottom() && y < View_top() ? y : kSignY;
+  Task_exit(task);
+}
+
+// ---- the setting objects ----
+
+void P_Arrive_Task(TASK* task) {
+  for (int i = 0; i < 9; ++i) Le_put16(Arrival_list + 2 * i, static_cast<uint16_t>(words(task)[i]));
+  Route_points_set(Arrival_list, 2);
+  Task_exit(task);
+}
+
+void Spawn_count_clear_Task(TASK* task) {
+  Spawn_counts_clear();
+  Task_exit(task);
+}
+
+void Follow_centre_Task(TASK* task) {
+  const int16_t* s = words(task);
+  Scroll_state.scriptCentreX = s[0];
+  Scroll_state.scriptCentreY = s[1];
+  Scroll_state.scriptDeadZoneX = s[2];
+  Scroll_state.scriptDeadZoneY = s[3];
+  Task_exit(task);
+}
+
+void Route_offset_Task(TASK* task) {
+  Scroll_state.band = words(task)[0];
+  Task_exit(task);
+}
+
+void E_Count_Stop_Task(TASK* task) {
+  const int16_t* s = words(task);
+  const int16_t stop = s[0] < 0 ? kNoStop : s[0];
+  Scroll_stop_release.stop = Scroll_stop_release.chainThreshold = stop;
+  Scroll_stop_release.secondLimit = static_cast<int16_t>(stop - s[1]);
+  std::memcpy(Scroll_stop_release.record, s + 2, sizeof Scroll_stop_release.record);
+  Scroll_stop_set(Scroll_stop_release.secondLimit, stop);
+  Task_exit(task);
+}
+
+void Camera_speed_Task(TASK* task) {
+  const int16_t* s = words(task);
+  Scroll_speed_set(int32_t{s[0]} * 256, int32_t{s[1]} * 256);
+  Task_exit(task);
+}
+
+void Pit_line_Task(TASK* task) {
+  Scroll_state.pitOffset = words(task)[0];
+  Task_exit(task);
+}
+
+void Route_offset_pos_Task(TASK* task) {
+  const int16_t* s = words(task);
+  if (static_cast<uint32_t>(Game_Work.stageProgress) >= uint32_t{static_cast<uint16_t>(s[2])} << 16) Task_exit(task);
+  int16_t x1, y1, x2, y2;
+  uint16_t mask;
+  Player_screen_pos(&x1, &y1, &x2, &y2, &mask);
+  if (!mask) return;
+  const int32_t m = (x1 + x2) / 2 + Camera_ix();
+  if ((s[0] < 0 && m < s[1]) || (s[0] >= 0 && m > s[1])) Scroll_state.band = s[0];
+}
+
+// ---- registration ----
+
+void Stage_control_reset() {
+  Go_mark_param = GO_MARK_PARAM{};
+  Scroll_stop_release = SCROLL_STOP_RELEASE{};
+  std::memset(Arrival_list, 0, sizeof Arrival_list);
+  for (int i = 0; i < 9; ++i) Le_put16(Arrival_list + 2 * i, static_cast<uint16_t>(kArrivalStart[i]));
+  Le_put16(Arrival_list + 18, 0xFFFF);
+}
+
+void Stage_control_register() {
+  struct Entry {
+    uint16_t id;
+    TaskFn task;
+  };
+  static constexpr Entry kEntries[] = {
+      {0xd1, Go_mark_set_Task},   {0xd2, P_Arrive_Task},         {0xd3, Spawn_count_clear_Task},
+      {0xd4, Follow_centre_Task}, {0xd5, Route_offset_Task},     {0xd6, E_Count_Stop_Task},
+      {0xd7, Camera_speed_Task},  {0xe1, Route_offset_pos_Task}, {0xe3, Pit_line_Task},
+  };
+  for (const Entry& e : kEntries) Enemy_task_register(e.id, e.task);
+  gCoreHooks.Go_mark_make = Go_mark_start;
+  Stage_control_reset();
+}
+
+}  // namespace soldier

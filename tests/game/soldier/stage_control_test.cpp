@@ -1,0 +1,297 @@
+// The stage control objects: the setting objects' writes as the camera, the
+// scroll, the route points and the spawn groups give them back; the GO sign's
+// rules; the exits.
+#include "game/soldier/stage_control.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "game/common/le.h"
+#include "game/common/wrap.h"
+#include "game/core/game_work.h"
+#include "game/core/geo_helpers.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/route_point.h"
+#include "game/core/scroll.h"
+#include "game/core/stage.h"
+#include "game/data/objdata.h"
+#include "game/soldier/soldier_hooks.h"
+#include "game/world/spawn.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/progdata_fixture.h"
+
+namespace {
+
+using namespace soldier;
+
+constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
+
+class StageControlTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Core_hooks_reset();
+    Enemy_task_table_reset();
+    World_hooks_install();
+    Soldier_hooks_install();
+    Pal_init();
+    kz6test::ProgDataFixture f;
+    std::vector<std::string> s(15, "wait " + std::to_string(2 * kSignFrames) + " end");
+    f.scripts[21] = s;
+    ASSERT_EQ(f.install(), "");
+    Obj_bank_row_clear(21);
+    Obj_Bank_Table[21].textureData = kLoaded;
+    Obj_Bank_Table[21].animTable = Obj_anime_table(21);
+    Route_points_set(0);
+    Players_in_play_mask = 1;
+    Player_Tasks[0].step = world_test::noStep;
+    Pos_init(Player_Tasks[0].posLink, &Map_frame, 100, 8);
+    Stage_flags = kStageRunning | kStageEntry;
+    if (!Task_alive(&Object_Parent)) Object_Parent.step = world_test::noStep;
+    Scroll_state.forwardStop = kNoStop;
+    Game_Work.stageProgress = 0;
+  }
+  void TearDown() override {
+    Obj_bank_row_clear(21);
+    Prog_data().clear();
+    Stage_flags = 0;
+    Players_in_play_mask = 0;
+    WorldTest::TearDown();
+  }
+
+  // The object of the enemy id at map (x, y) with its spawn words, not yet run.
+  static TASK* spawn(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
+    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "object");
+    t->objectId = static_cast<int16_t>(id);
+    Pos_init(t->posLink, &Map_frame, x, y);
+    int i = 0;
+    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
+    return t;
+  }
+  static void frame() {
+    frameStart();
+    runPass();
+  }
+  // Frames until the sign starts a showing (its passes set), at most
+  // `limit`; -1 when it did not.
+  static int framesToShow(int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      const uint8_t before = sign() ? Task_work<GO_MARK_WORK>(sign())->passes : 0;
+      frame();
+      if (before == 0 && sign() && Task_work<GO_MARK_WORK>(sign())->passes) return f;
+    }
+    return -1;
+  }
+  // Frames the showing lasts.
+  static int showFrames() {
+    int f = 0;
+    while (sign() && Task_work<GO_MARK_WORK>(sign())->passes && f < 1000) {
+      frame();
+      ++f;
+    }
+    return f;
+  }
+  static TASK* sign() {
+    for (TASK* t = Object_Parent.next; t != &Object_Parent && t != &Player_Tasks[0]; t = t->next)
+      if (t->step != Task_idle && t->name && std::string(t->name) == "GO_MARK_TASK") return t;
+    return nullptr;
+  }
+  static inline const uint8_t kLoaded[1] = {1};
+};
+
+TEST_F(StageControlTest, EachSettingObjectsWritesReadBackThroughTheCore) {
+  struct Case {
+    const char* what;
+    uint16_t id;
+    std::initializer_list<int16_t> words;
+    std::vector<int32_t> expect;
+    std::vector<int32_t> (*read)();
+  };
+  const Case cases[] = {
+      {"follow centre",
+       0xd4,
+       {200, 90, 12, 6},
+       {200, 90, 12, 6},
+       [] {
+         const SCROLL_STATE& s = Scroll_state;
+         return std::vector<int32_t>{s.scriptCentreX, s.scriptCentreY, s.scriptDeadZoneX, s.scriptDeadZoneY};
+       }},
+      {"route offset", 0xd5, {-24}, {-24}, [] { return std::vector<int32_t>{Scroll_state.band}; }},
+      {"scroll stop",
+       0xd6,
+       {500, 120, 1, 10, 20, 30, 40, 0, 0, 0, 7},
+       {380, 500, 500, 1, 7},
+       [] {
+         const SCROLL_STOP_RELEASE& r = Scroll_stop_release;
+         return std::vector<int32_t>{Scroll_state.externalBackStop, Scroll_state.externalForwardStop, r.chainThreshold,
+                                     r.record[0], r.record[8]};
+       }},
+      {"scroll stop, none",
+       0xd6,
+       {-3, 16},
+       {0x7fff - 16, 0x7fff, 0x7fff, 0, 0},
+       [] {
+         const SCROLL_STOP_RELEASE& r = Scroll_stop_release;
+         return std::vector<int32_t>{Scroll_state.externalBackStop, Scroll_state.externalForwardStop, r.chainThreshold,
+                                     r.record[0], r.record[8]};
+       }},
+      {"camera speeds",
+       0xd7,
+       {512, -1},
+       {0x20000, kCameraMaxSpeed},
+       [] {
+         return std::vector<int32_t>{Scroll_state.maxSpeedX, Scroll_state.maxSpeedY};
+       }},
+      {"pit line", 0xe3, {-32}, {-32 + 40}, [] { return std::vector<int32_t>{Pit_line_get()}; }},
+      {"arrival point",
+       0xd2,
+       {0, 0, 2, 40, 50, 2, 8, -4, 12},
+       {2, 40, 50, 2, 8, -4, 12},
+       [] {
+         const uint8_t* row = Route_point_row();
+         const RoutePoint p = Route_point_read(row + 6);
+         return std::vector<int32_t>{Le_u16(row + 4), p.x, p.y, p.flags, p.moveX, p.moveY, p.kind};
+       }},
+      {"spawn counts",
+       0xd3,
+       {},
+       {0, 0, 0},
+       [] {
+         return std::vector<int32_t>{Spawn_group_count(0), Spawn_group_count(11), Spawn_count_total()};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Camera_y = 40 << 16;
+    TASK* a = Task_make(&Object_Parent, world_test::noStep, 0, "grouped");
+    TASK* b = Task_make(&Object_Parent, world_test::noStep, 0, "grouped");
+    Spawn_group_set(a, 0);
+    Spawn_group_set(b, 11);
+    Scroll_stop_set(kNoStop, kNoStop);
+    TASK* t = spawn(c.id, 0, 0, c.words);
+    const TaskRef ref = Task_ref(t);
+    frame();
+    EXPECT_EQ(Task_from(ref), nullptr) << "a setting object lives one step";
+    EXPECT_EQ(c.read(), c.expect);
+    Task_kill(a);
+    Task_kill(b);
+  }
+}
+
+TEST_F(StageControlTest, TheArrivalPointStaysInForceHoweverFarTheStageGoesOn) {
+  frame();
+  TASK* t = spawn(0xd2, 0, 0, {0, 0, 0, 70, 30, 0, 0, 0, 11});
+  (void)t;
+  frame();
+  Game_Work.stageProgress = 0x7fff << 16;
+  EXPECT_EQ(Route_point_read(Route_point_row() + 6).x, 70);
+}
+
+TEST_F(StageControlTest, TheRouteOffsetFollowsThePlayersMidpointUntilItsMark) {
+  struct Case {
+    int16_t offset, line, mark;
+    int16_t player1, player2;  // map x; player 2 absent when 0
+    int32_t progress;
+    int16_t band;
+    bool alive;
+  };
+  const Case cases[] = {
+      {-16, 200, 300, 150, 0, 0, -16, true},        // left of the line: the negative offset
+      {-16, 200, 300, 250, 0, 0, 0, true},          // right of it: nothing
+      {16, 200, 300, 250, 0, 0, 16, true},          // a positive offset wants the right side
+      {16, 200, 300, 150, 261, 0, 16, true},        // the midpoint 205 lies right of 200
+      {16, 200, 300, 150, 249, 0, 0, true},         // 199 does not
+      {16, 200, 300, 250, 0, 300 << 16, 0, false},  // the mark reached: it ends first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.player1 * 1000 + c.player2);
+    Scroll_state.band = 0;
+    Game_Work.stageProgress = c.progress;
+    Players_in_play_mask = c.player2 ? 3 : 1;
+    Pos_init(Player_Tasks[0].posLink, &Map_frame, c.player1, 8);
+    Pos_init(Player_Tasks[1].posLink, &Map_frame, c.player2, 8);
+    Pos_calc(Player_Tasks[0].posLink);
+    Pos_calc(Player_Tasks[1].posLink);
+    TASK* t = spawn(0xe1, 0, 0, {c.offset, c.line, c.mark});
+    const TaskRef ref = Task_ref(t);
+    frame();
+    EXPECT_EQ(Scroll_state.band, c.band);
+    EXPECT_EQ(Task_from(ref) != nullptr, c.alive);
+    if (Task_from(ref)) Task_kill(t);
+  }
+}
+
+// ---- the GO sign ----
+
+TEST_F(StageControlTest, TheSignShows150FramesAfterTheScrollLastMovedWithNoEnemyLeft) {
+  hook::Go_mark_make(&Object_Parent);
+  EXPECT_EQ(framesToShow(400), 152);  // one frame to start watching, 150 to count, then it shows
+  TASK* t = sign();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->anime.number, 2u);  // part A kind 1
+  EXPECT_EQ(Int16of(t->posLink->absX), 264);
+  EXPECT_EQ(Int16of(t->posLink->absY), 160);
+  // Two plays, then watching again from 75.
+  EXPECT_EQ(1 + showFrames(), 2 * kSignFrames);  // the showing frame and the rest
+  EXPECT_EQ(Go_mark_param.countdown, 75);
+  EXPECT_EQ(framesToShow(200), 76);
+}
+
+TEST_F(StageControlTest, MovingOnOrLiveEnemiesKeepTheSignAway) {
+  hook::Go_mark_make(&Object_Parent);
+  for (int f = 0; f < 100; ++f) frame();
+  Game_Work.stageProgress += 1 << 16;
+  EXPECT_EQ(framesToShow(400), 152);  // counted again from the move
+  // Enemies of groups 0-7 alive: never, however long the players wait.
+  Task_kill_children(&Object_Parent);
+  hook::Go_mark_make(&Object_Parent);
+  TASK* enemy = Task_make(&Object_Parent, world_test::noStep, 0, "enemy");
+  Spawn_group_set(enemy, 7);
+  EXPECT_EQ(framesToShow(1000), -1);
+  Spawn_group_leave(enemy);
+  EXPECT_EQ(framesToShow(400), 151);
+}
+
+TEST_F(StageControlTest, AtAStopTheSignWaitsAndShowsWhenTheScrollMayMoveAgain) {
+  hook::Go_mark_make(&Object_Parent);
+  frame();
+  Scroll_state.forwardStop = 0;  // the progress stands at the stop
+  EXPECT_EQ(framesToShow(300), -1);
+  Scroll_state.forwardStop = kNoStop;
+  EXPECT_EQ(framesToShow(1), 1);
+}
+
+TEST_F(StageControlTest, TheSignSettingChoosesThePartKindPlaceAndAnEarlyShowing) {
+  struct Case {
+    int16_t part, kind, now;
+    int16_t x, y;  // the setting's screen point
+    int shownAfter;
+    uint32_t animA, animB;
+    int16_t xB, yB;
+  };
+  const Case cases[] = {
+      {1, 5, 1, 100, 60, 1, 2, 6, 100, 60},      // part B at the setting, shown on the next frame
+      {1, 12, 0, 400, 60, 151, 2, 14, 264, 60},  // right of the view: x 264
+      {1, 13, 1, 100, 240, 1, 2, 0, 100, 160},   // kind 13 is none; y 240 is not inside
+      {0, 9, 1, 0, 100, 1, 11, 0, 264, 160},     // part A, x 0 is not inside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Task_kill_children(&Object_Parent);
+    hook::Go_mark_make(&Object_Parent);
+    frame();
+    spawn(0xd1, c.x, c.y, {c.part, c.kind, c.now});
+    EXPECT_EQ(framesToShow(300), c.shownAfter);
+    TASK* t = sign();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->anime.number, c.animA);
+    EXPECT_EQ(Task_work<GO_MARK_WORK>(t)->partB.number, c.animB);
+    // The task stands at part B after each frame.
+    EXPECT_EQ(Int16of(t->posLink->absX), c.xB);
+    EXPECT_EQ(Int16of(t->posLink->absY), c.yB);
+  }
+}
+
+}  // namespace

@@ -117,6 +117,14 @@ uint8_t Stage_out_dir(const TASK* task, const int16_t box[4]) {
   return 0;
 }
 
+uint8_t Stage_out(const TASK* task, const int16_t box[4]) {
+  const Edges e = placed(task, box);
+  return e.y0 > S.extentHighY || e.y1 + (View.visibleTop - View.visibleBottom - 240) < S.extentLowY ||
+                 e.x0 > S.extentHighX || e.x1 + (View.visibleRight - View.visibleLeft - 320) < S.extentLowX
+             ? 255
+             : 0;
+}
+
 uint8_t Screen_out(const TASK* task, const HIT_BOX& box) {
   const int16_t b[4] = {box.x, box.y, box.w, box.h};
   return Screen_out(task, b);

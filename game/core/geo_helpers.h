@@ -17,6 +17,9 @@ uint8_t Screen_out(const TASK* task, const int16_t box[4]);
 uint8_t Screen_out_dir(const TASK* task, const int16_t box[4]);
 uint8_t Screen_out_vel(const TASK* task, const int16_t box[4]);
 uint8_t Stage_out_dir(const TASK* task, const int16_t box[4]);
+// 255 when the box lies wholly outside the scroll extents on any side,
+// whether or not the task moves.
+uint8_t Stage_out(const TASK* task, const int16_t box[4]);
 // The same for a hit box.
 uint8_t Screen_out(const TASK* task, const HIT_BOX& box);
 uint8_t Stage_out_dir(const TASK* task, const HIT_BOX& box);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "game/common/le.h"
+#include "game/core/background.h"
 #include "game/core/game_work.h"
+#include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
@@ -15,6 +17,8 @@
 #include "game/core/stage.h"
 #include "game/data/objdata.h"
 #include "game/soldier/tk01_work.h"
+#include "game/world/debug_spawn.h"
+#include "game/world/obj_service.h"
 #include "game/world/spawn.h"
 #include "glue/kit_misc.h"
 
@@ -123,6 +127,106 @@ void markWait(TASK* t) {
   if (Scroll_can_advance()) markShow(t);
 }
 
+// ---- the signs ----
+
+constexpr uint16_t kSignsBank = 128;
+constexpr int kWoodKinds = 9;
+constexpr uint32_t kWoodIdle[kWoodKinds] = {12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr uint32_t kWoodNod[kWoodKinds] = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+constexpr HIT_BOX kNodBox = {-32, -8, 64, 32};
+constexpr int16_t kSignLimits[4] = {-32, -8, 64, 64};
+
+struct SIGN_WORK {
+  int16_t kind;   // spawn word 0
+  int16_t wood;   // spawn word 1
+  int16_t until;  // spawn word 2: the progress past which it goes
+  int16_t plain;  // 255 for the plain sign, whose animations are all 0
+};
+
+SIGN_WORK* signWork(TASK* t) { return Task_work<SIGN_WORK>(t); }
+
+void signIdleStep(TASK* t);
+void signNodStep(TASK* t);
+
+void signEnd(TASK* t) {
+  const SIGN_WORK* w = signWork(t);
+  if ((w->until && w->until < Stage_progress()) || Stage_out(t, kSignLimits)) Task_exit_tree(t);
+}
+
+void signFrame(TASK* t) {
+  Pos_calc(t->posLink);
+  Obj_set_priority(t);
+}
+
+void signIdle(TASK* t) {
+  const SIGN_WORK* w = signWork(t);
+  Anime_set(t, w->plain ? 0 : kWoodIdle[w->kind], 256);
+  t->step = signIdleStep;
+  signIdleStep(t);
+}
+
+void signIdleStep(TASK* t) {
+  signFrame(t);
+  Anime_exec(t);
+  TASK* player = nullptr;
+  if (Player_target_box(t, &player, &kNodBox) == 0) {
+    const SIGN_WORK* w = signWork(t);
+    Anime_set(t, w->plain ? 0 : kWoodNod[w->kind], 256);
+    t->step = signNodStep;
+  }
+  signEnd(t);
+}
+
+void signNodStep(TASK* t) {
+  signFrame(t);
+  if (Anime_exec(t)) {
+    signIdle(t);
+    return;
+  }
+  signEnd(t);
+}
+
+void signStart(TASK* t, uint16_t palette, bool plain) {
+  SIGN_WORK* w = signWork(t);
+  w->kind = static_cast<int16_t>(w->kind & 15);
+  if (w->kind >= kWoodKinds) w->kind = 0;
+  w->plain = plain ? 255 : 0;
+  Obj_set(t, kSignsBank);
+  Pal_set(t, palette, 0);
+  t->basePriority = t->drawPriority = 0;
+  signIdle(t);
+}
+
+// ---- the background colour fade ----
+
+struct FADE_WORK {
+  int16_t duration;
+  int16_t target;
+  int16_t mode;  // 1 fades in
+  int16_t done;  // updates so far
+};
+
+uint8_t* fadeByte(const FADE_WORK* w) {
+  const int layer = w->target & 3;
+  // Three layers draw; a fourth has no colour to scale.
+  if (layer >= kBgLayers) return nullptr;
+  // Bytes 0-2 of a layer's scale are its colour factors; the alpha's stays.
+  return &Bg_layers[layer].factor[1 + (2 - w->target / 4)];
+}
+
+void fadeStep(TASK* t) {
+  FADE_WORK* w = Task_work<FADE_WORK>(t);
+  uint8_t* b = fadeByte(w);
+  // Tested before the division, so a duration of 0 ends on the first frame.
+  if (w->done + 1 > w->duration) {
+    if (b) *b = w->mode == 1 ? 255 : 0;
+    Task_exit(t);
+  }
+  const int v = static_cast<int>(static_cast<float>(w->done) * 255.0f / static_cast<float>(w->duration));
+  if (b) *b = static_cast<uint8_t>(w->mode == 1 ? v : 255 - v);
+  ++w->done;
+}
+
 }  // namespace
 
 // ---- the sign ----
@@ -213,6 +317,21 @@ void Route_offset_pos_Task(TASK* task) {
   if ((s[0] < 0 && m < s[1]) || (s[0] >= 0 && m > s[1])) Scroll_state.band = s[0];
 }
 
+// ---- the signs and the fade ----
+
+void Wood_Yajirusi_Task(TASK* task) { signStart(task, signWork(task)->wood ? 1219 : 1463, false); }
+
+void Kanban_Task(TASK* task) { signStart(task, 285, true); }
+
+void Bg_fade_Task(TASK* task) {
+  FADE_WORK* w = Task_work<FADE_WORK>(task);
+  if (w->target < 0 || w->target > 11) Task_exit(task);
+  w->done = 0;
+  if (uint8_t* b = fadeByte(w)) *b = w->mode == 1 ? 0 : 255;
+  task->step = fadeStep;
+  fadeStep(task);
+}
+
 // ---- registration ----
 
 void Stage_control_reset() {
@@ -229,11 +348,12 @@ void Stage_control_register() {
     TaskFn task;
   };
   static constexpr Entry kEntries[] = {
-      {0xd1, Go_mark_set_Task},   {0xd2, P_Arrive_Task},         {0xd3, Spawn_count_clear_Task},
-      {0xd4, Follow_centre_Task}, {0xd5, Route_offset_Task},     {0xd6, E_Count_Stop_Task},
-      {0xd7, Camera_speed_Task},  {0xe1, Route_offset_pos_Task}, {0xe3, Pit_line_Task},
+      {0xd1, Go_mark_set_Task},  {0xd2, P_Arrive_Task},     {0xd3, Spawn_count_clear_Task}, {0xd4, Follow_centre_Task},
+      {0xd5, Route_offset_Task}, {0xd6, E_Count_Stop_Task}, {0xd7, Camera_speed_Task},      {0xcb, Wood_Yajirusi_Task},
+      {0xcc, Kanban_Task},       {0xe0, Bg_fade_Task},      {0xe1, Route_offset_pos_Task},  {0xe3, Pit_line_Task},
   };
   for (const Entry& e : kEntries) Enemy_task_register(e.id, e.task);
+  Debug_enemy_register(39, Wood_Yajirusi_Task);
   gCoreHooks.Go_mark_make = Go_mark_start;
   Stage_control_reset();
 }

@@ -70,6 +70,9 @@ void E_Count_Stop_Task(TASK* task);
 void Camera_speed_Task(TASK* task);
 void Route_offset_pos_Task(TASK* task);
 void Pit_line_Task(TASK* task);
+void Wood_Yajirusi_Task(TASK* task);
+void Kanban_Task(TASK* task);
+void Bg_fade_Task(TASK* task);
 
 // The ids above into the enemy table, the sign into the core's slot.
 void Stage_control_register();

@@ -9,6 +9,7 @@
 
 #include "game/common/le.h"
 #include "game/common/wrap.h"
+#include "game/core/background.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
 #include "game/core/objbank.h"
@@ -18,6 +19,7 @@
 #include "game/core/stage.h"
 #include "game/data/objdata.h"
 #include "game/soldier/soldier_hooks.h"
+#include "game/world/debug_spawn.h"
 #include "game/world/spawn.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/progdata_fixture.h"
@@ -27,6 +29,7 @@ namespace {
 using namespace soldier;
 
 constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
+constexpr int kNodFrames = 4;
 
 class StageControlTest : public world_test::WorldTest {
  protected:
@@ -40,10 +43,16 @@ class StageControlTest : public world_test::WorldTest {
     kz6test::ProgDataFixture f;
     std::vector<std::string> s(15, "wait " + std::to_string(2 * kSignFrames) + " end");
     f.scripts[21] = s;
+    // The signs: idle animations hold, nods play for kNodFrames.
+    std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
+    for (int n = 12; n <= 20; ++n) signs[n] = "hold";
+    f.scripts[128] = signs;
     ASSERT_EQ(f.install(), "");
-    Obj_bank_row_clear(21);
-    Obj_Bank_Table[21].textureData = kLoaded;
-    Obj_Bank_Table[21].animTable = Obj_anime_table(21);
+    for (int bank : {21, 128}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+    }
     Route_points_set(0);
     Players_in_play_mask = 1;
     Player_Tasks[0].step = world_test::noStep;
@@ -51,10 +60,13 @@ class StageControlTest : public world_test::WorldTest {
     Stage_flags = kStageRunning | kStageEntry;
     if (!Task_alive(&Object_Parent)) Object_Parent.step = world_test::noStep;
     Scroll_state.forwardStop = kNoStop;
+    Scroll_state.extentLowX = Scroll_state.extentLowY = -1000;
+    Scroll_state.extentHighX = Scroll_state.extentHighY = 1000;
     Game_Work.stageProgress = 0;
   }
   void TearDown() override {
     Obj_bank_row_clear(21);
+    Obj_bank_row_clear(128);
     Prog_data().clear();
     Stage_flags = 0;
     Players_in_play_mask = 0;
@@ -291,6 +303,93 @@ TEST_F(StageControlTest, TheSignSettingChoosesThePartKindPlaceAndAnEarlyShowing)
     // The task stands at part B after each frame.
     EXPECT_EQ(Int16of(t->posLink->absX), c.xB);
     EXPECT_EQ(Int16of(t->posLink->absY), c.yB);
+  }
+}
+
+// ---- the signs and the fade ----
+
+TEST_F(StageControlTest, ASignNodsOnceAtAPlayerAndGoesWithItsMarkOrTheStageLimits) {
+  struct Case {
+    uint16_t id;
+    int16_t kind;
+    uint32_t idle, nod;
+  };
+  EXPECT_EQ(Debug_enemy_task(39), Wood_Yajirusi_Task);
+  const Case cases[] = {{0xcb, 3, 15, 5}, {0xcb, 0x13, 15, 5}, {0xcb, 12, 12, 2}, {0xcc, 3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Task_kill_children(&Object_Parent);
+    Pos_init(Player_Tasks[0].posLink, &Map_frame, 300, 8);
+    Pos_calc(Player_Tasks[0].posLink);
+    TASK* t = spawn(c.id, 100, 8, {c.kind, 1, 50});
+    frame();
+    EXPECT_EQ(t->anime.number, c.idle);
+    // The player steps into the box: one nod, then idle again for good.
+    Pos_init(Player_Tasks[0].posLink, &Map_frame, 110, 8);
+    Pos_calc(Player_Tasks[0].posLink);
+    std::vector<uint32_t> seen;
+    for (int f = 0; f < 3 * kNodFrames; ++f) {
+      frame();
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+      Pos_init(Player_Tasks[0].posLink, &Map_frame, 300, 8);
+      Pos_calc(Player_Tasks[0].posLink);
+    }
+    if (c.id == 0xcb) {
+      EXPECT_EQ(seen, (std::vector<uint32_t>{c.nod, c.idle}));
+    }
+    // Its child goes with it once the progress passes its mark.
+    TASK* child = Task_make(t, world_test::noStep, 0, "child");
+    const TaskRef ref = Task_ref(t), childRef = Task_ref(child);
+    Game_Work.stageProgress = 50 << 16;
+    frame();
+    EXPECT_NE(Task_from(ref), nullptr);
+    Game_Work.stageProgress = 51 << 16;
+    frame();
+    EXPECT_EQ(Task_from(ref), nullptr);
+    EXPECT_EQ(Task_from(childRef), nullptr);
+    Game_Work.stageProgress = 0;
+  }
+  // Left behind the stage's extents, even standing still.
+  Scroll_state.extentLowX = 400;
+  Scroll_state.extentHighX = 800;
+  Scroll_state.extentLowY = -100;
+  Scroll_state.extentHighY = 400;
+  TASK* t = spawn(0xcb, 360, 8, {0, 0, 0});
+  const TaskRef ref = Task_ref(t);
+  frame();
+  EXPECT_EQ(Task_from(ref), nullptr);
+}
+
+TEST_F(StageControlTest, AColourFadeWritesItsByteEachFrameAndEndsAtTheEndValue) {
+  struct Case {
+    int16_t duration, target, mode;
+    int layer, factor;       // the factor written, -1 none
+    std::vector<int> bytes;  // after each frame; the task ends with the last
+  };
+  const Case cases[] = {
+      {4, 1, 1, 1, 3, {0, 63, 127, 191, 255}},
+      {4, 6, 0, 2, 2, {255, 192, 128, 64, 0}},
+      {0, 8, 1, 0, 1, {255}},  // no division by the zero duration
+      {0, 8, 0, 0, 1, {0}},
+      {2, 3, 1, 3, -1, {255, 255, 255}},  // layer 3 draws nothing: its frames pass untouched
+      {3, 12, 1, 0, -1, {255}},           // past the targets: it ends at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration * 100 + c.target);
+    for (BG_LAYER& l : Bg_layers)
+      for (uint8_t& f : l.factor) f = 255;
+    TASK* t = spawn(0xe0, 0, 0, {c.duration, c.target, c.mode});
+    const TaskRef ref = Task_ref(t);
+    for (size_t f = 0; f < c.bytes.size(); ++f) {
+      SCOPED_TRACE(f);
+      ASSERT_NE(Task_from(ref), nullptr);
+      frame();
+      const int layer = c.factor < 0 ? 0 : c.layer;
+      const int factor = c.factor < 0 ? 1 : c.factor;
+      EXPECT_EQ(Bg_layers[layer].factor[factor], c.bytes[f]);
+    }
+    EXPECT_EQ(Task_from(ref), nullptr);
+    for (const BG_LAYER& l : Bg_layers) EXPECT_EQ(l.factor[0], 255);  // the alpha's scale stays
   }
 }
 

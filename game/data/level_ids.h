@@ -16,5 +16,7 @@ enum LevelTableId : uint32_t {
   kTk205HitPointsLevel = 6,
   kTk205CarrierSpeedLevel = 7,
   kTk205DropDelayLevel = 8,
-  kLevelTablesKnown = 9,
+  // the crates
+  kIboxHitPointsLevel = 9,
+  kLevelTablesKnown = 10,
 };

@@ -8,6 +8,7 @@
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
 #include "game/soldier/horyo.h"
+#include "game/soldier/item_boxes.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
@@ -44,6 +45,7 @@ void registerAnimCalls() {
   Hei_weapon_calls_register();
   Horyo_ally_calls_register();
   Horyo_anim_calls_register();
+  Item_boxes_calls_register();
 }
 
 struct Kind {
@@ -90,6 +92,7 @@ void Soldier_hooks_install() {
   player::gPlayerEntryLinks.Horyo_count_clear = Horyo_count_clear;
   gCoreHooks.Horyo_count_clear_all = Horyo_count_clear_all;
   Stage_control_register();
+  Item_boxes_register();
 }
 
 }  // namespace soldier

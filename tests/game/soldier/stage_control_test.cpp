@@ -21,97 +21,15 @@
 #include "game/soldier/soldier_hooks.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/spawn.h"
-#include "tests/game/world/world_fixture.h"
-#include "tests/support/progdata_fixture.h"
+#include "tests/game/soldier/stage_objects_fixture.h"
 
 namespace {
 
 using namespace soldier;
 
-constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
-constexpr int kNodFrames = 4;
-
-class StageControlTest : public world_test::WorldTest {
- protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Core_hooks_reset();
-    Enemy_task_table_reset();
-    World_hooks_install();
-    Soldier_hooks_install();
-    Pal_init();
-    kz6test::ProgDataFixture f;
-    std::vector<std::string> s(15, "wait " + std::to_string(2 * kSignFrames) + " end");
-    f.scripts[21] = s;
-    // The signs: idle animations hold, nods play for kNodFrames.
-    std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
-    for (int n = 12; n <= 20; ++n) signs[n] = "hold";
-    f.scripts[128] = signs;
-    ASSERT_EQ(f.install(), "");
-    for (int bank : {21, 128}) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
-    }
-    Route_points_set(0);
-    Players_in_play_mask = 1;
-    Player_Tasks[0].step = world_test::noStep;
-    Pos_init(Player_Tasks[0].posLink, &Map_frame, 100, 8);
-    Stage_flags = kStageRunning | kStageEntry;
-    if (!Task_alive(&Object_Parent)) Object_Parent.step = world_test::noStep;
-    Scroll_state.forwardStop = kNoStop;
-    Scroll_state.extentLowX = Scroll_state.extentLowY = -1000;
-    Scroll_state.extentHighX = Scroll_state.extentHighY = 1000;
-    Game_Work.stageProgress = 0;
-  }
-  void TearDown() override {
-    Obj_bank_row_clear(21);
-    Obj_bank_row_clear(128);
-    Prog_data().clear();
-    Stage_flags = 0;
-    Players_in_play_mask = 0;
-    WorldTest::TearDown();
-  }
-
-  // The object of the enemy id at map (x, y) with its spawn words, not yet run.
-  static TASK* spawn(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
-    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "object");
-    t->objectId = static_cast<int16_t>(id);
-    Pos_init(t->posLink, &Map_frame, x, y);
-    int i = 0;
-    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
-    return t;
-  }
-  static void frame() {
-    frameStart();
-    runPass();
-  }
-  // Frames until the sign starts a showing (its passes set), at most
-  // `limit`; -1 when it did not.
-  static int framesToShow(int limit) {
-    for (int f = 1; f <= limit; ++f) {
-      const uint8_t before = sign() ? Task_work<GO_MARK_WORK>(sign())->passes : 0;
-      frame();
-      if (before == 0 && sign() && Task_work<GO_MARK_WORK>(sign())->passes) return f;
-    }
-    return -1;
-  }
-  // Frames the showing lasts.
-  static int showFrames() {
-    int f = 0;
-    while (sign() && Task_work<GO_MARK_WORK>(sign())->passes && f < 1000) {
-      frame();
-      ++f;
-    }
-    return f;
-  }
-  static TASK* sign() {
-    for (TASK* t = Object_Parent.next; t != &Object_Parent && t != &Player_Tasks[0]; t = t->next)
-      if (t->step != Task_idle && t->name && std::string(t->name) == "GO_MARK_TASK") return t;
-    return nullptr;
-  }
-  static inline const uint8_t kLoaded[1] = {1};
-};
+using stage_objects_test::kNodFrames;
+using stage_objects_test::kSignFrames;
+using StageControlTest = stage_objects_test::StageObjectsTest;
 
 TEST_F(StageControlTest, EachSettingObjectsWritesReadBackThroughTheCore) {
   struct Case {

@@ -1,0 +1,124 @@
+// The stage objects' test world: the world's test world with the soldiers'
+// registrations, the demo disc's level tables, the sign banks (21, 128) and
+// the crates' (6) with short scripts of their own, player 1 in play on a
+// running stage whose scroll may advance.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "game/core/anim_call.h"
+#include "game/core/game_work.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/route_point.h"
+#include "game/core/scroll.h"
+#include "game/core/stage.h"
+#include "game/data/objdata.h"
+#include "game/soldier/soldier_hooks.h"
+#include "game/soldier/stage_control.h"
+#include "game/world/spawn.h"
+#include "tests/game/soldier/tk01_fixture.h"
+#include "tests/game/world/world_fixture.h"
+#include "tests/support/progdata_fixture.h"
+
+namespace stage_objects_test {
+
+using namespace soldier;
+
+constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
+constexpr int kNodFrames = 4;
+constexpr int kBreakFrames = 6;
+
+class StageObjectsTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Core_hooks_reset();
+    Enemy_task_table_reset();
+    World_hooks_install();
+    Soldier_hooks_install();
+    Anim_call_table_init();
+    Pal_init();
+    kz6test::ProgDataFixture f;
+    std::vector<std::string> s(15, "wait " + std::to_string(2 * kSignFrames) + " end");
+    f.scripts[21] = s;
+    // The signs: idle animations hold, nods play for kNodFrames.
+    std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
+    for (int n = 12; n <= 20; ++n) signs[n] = "hold";
+    f.scripts[128] = signs;
+    // The crates: standing holds, breaking gives the item after a frame.
+    std::vector<std::string> crates(6, "hold");
+    crates[4] = crates[5] = "wait 2 call 93 wait " + std::to_string(2 * kBreakFrames) + " end";
+    f.scripts[6] = crates;
+    f.levels = tk01_test::demoLevelRows();
+    // The items' banks: every animation holds.
+    for (int bank : {2, 3}) f.scripts[bank] = std::vector<std::string>(172, "hold");
+    ASSERT_EQ(f.install(), "");
+    for (int bank : {2, 3, 6, 21, 128}) {
+      Obj_bank_row_clear(bank);
+      Obj_Bank_Table[bank].textureData = kLoaded;
+      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
+    }
+    Route_points_set(0);
+    Players_in_play_mask = 1;
+    Player_Tasks[0].step = world_test::noStep;
+    Pos_init(Player_Tasks[0].posLink, &Map_frame, 100, 8);
+    Stage_flags = kStageRunning | kStageEntry;
+    if (!Task_alive(&Object_Parent)) Object_Parent.step = world_test::noStep;
+    Scroll_state.forwardStop = kNoStop;
+    Scroll_state.extentLowX = Scroll_state.extentLowY = -1000;
+    Scroll_state.extentHighX = Scroll_state.extentHighY = 1000;
+    Game_Work.stageProgress = 0;
+  }
+  void TearDown() override {
+    for (int bank : {2, 3, 6, 21, 128}) Obj_bank_row_clear(bank);
+    Prog_data().clear();
+    Stage_flags = 0;
+    Players_in_play_mask = 0;
+    WorldTest::TearDown();
+  }
+
+  // The object of the enemy id at map (x, y) with its spawn words, not yet run.
+  static TASK* spawn(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
+    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "object");
+    t->objectId = static_cast<int16_t>(id);
+    Pos_init(t->posLink, &Map_frame, x, y);
+    int i = 0;
+    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
+    return t;
+  }
+  static void frame() {
+    frameStart();
+    runPass();
+  }
+  // Frames until the sign starts a showing (its passes set), at most
+  // `limit`; -1 when it did not.
+  static int framesToShow(int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      const uint8_t before = sign() ? Task_work<GO_MARK_WORK>(sign())->passes : 0;
+      frame();
+      if (before == 0 && sign() && Task_work<GO_MARK_WORK>(sign())->passes) return f;
+    }
+    return -1;
+  }
+  // Frames the showing lasts.
+  static int showFrames() {
+    int f = 0;
+    while (sign() && Task_work<GO_MARK_WORK>(sign())->passes && f < 1000) {
+      frame();
+      ++f;
+    }
+    return f;
+  }
+  static TASK* sign() {
+    for (TASK* t = Object_Parent.next; t != &Object_Parent && t != &Player_Tasks[0]; t = t->next)
+      if (t->step != Task_idle && t->name && std::string(t->name) == "GO_MARK_TASK") return t;
+    return nullptr;
+  }
+  static inline const uint8_t kLoaded[1] = {1};
+};
+
+}  // namespace stage_objects_test

@@ -18,5 +18,9 @@ enum LevelTableId : uint32_t {
   kTk205DropDelayLevel = 8,
   // the crates
   kIboxHitPointsLevel = 9,
-  kLevelTablesKnown = 10,
+  // the item carrier
+  kCarrierItemLevel = 10,
+  kCarrierDropLevel = 11,
+  kCarrierRunLevel = 12,
+  kLevelTablesKnown = 13,
 };

@@ -7,6 +7,7 @@
 #include "game/player/player_strike.h"
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
+#include "game/soldier/carrier.h"
 #include "game/soldier/horyo.h"
 #include "game/soldier/item_boxes.h"
 #include "game/soldier/soldier_death.h"
@@ -46,6 +47,7 @@ void registerAnimCalls() {
   Horyo_ally_calls_register();
   Horyo_anim_calls_register();
   Item_boxes_calls_register();
+  Carrier_calls_register();
 }
 
 struct Kind {
@@ -93,6 +95,7 @@ void Soldier_hooks_install() {
   gCoreHooks.Horyo_count_clear_all = Horyo_count_clear_all;
   Stage_control_register();
   Item_boxes_register();
+  Carrier_register();
 }
 
 }  // namespace soldier

@@ -31,6 +31,7 @@ using namespace soldier;
 constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
 constexpr int kNodFrames = 4;
 constexpr int kBreakFrames = 6;
+constexpr int kReactFrames = 5;
 
 class StageObjectsTest : public world_test::WorldTest {
  protected:
@@ -53,11 +54,16 @@ class StageObjectsTest : public world_test::WorldTest {
     std::vector<std::string> crates(6, "hold");
     crates[4] = crates[5] = "wait 2 call 93 wait " + std::to_string(2 * kBreakFrames) + " end";
     f.scripts[6] = crates;
+    // The carrier: a stride of 1 pixel a frame, her short reactions.
+    std::vector<std::string> carrier(64, "hold");
+    carrier[43] = "loop 0 set32 5 -65536 call 53 wait 2 next";
+    for (int n : {60, 61, 62}) carrier[n] = "wait " + std::to_string(2 * kReactFrames) + " end";
+    f.scripts[69] = carrier;
     f.levels = tk01_test::demoLevelRows();
     // The items' banks: every animation holds.
     for (int bank : {2, 3}) f.scripts[bank] = std::vector<std::string>(172, "hold");
     ASSERT_EQ(f.install(), "");
-    for (int bank : {2, 3, 6, 21, 128}) {
+    for (int bank : {2, 3, 6, 21, 69, 128}) {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
@@ -74,7 +80,7 @@ class StageObjectsTest : public world_test::WorldTest {
     Game_Work.stageProgress = 0;
   }
   void TearDown() override {
-    for (int bank : {2, 3, 6, 21, 128}) Obj_bank_row_clear(bank);
+    for (int bank : {2, 3, 6, 21, 69, 128}) Obj_bank_row_clear(bank);
     Prog_data().clear();
     Stage_flags = 0;
     Players_in_play_mask = 0;

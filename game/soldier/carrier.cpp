@@ -7,13 +7,13 @@
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
-#include "game/core/hooks.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"
 #include "game/core/random.h"
 #include "game/data/anim_calls.h"
 #include "game/data/hit_def.h"
 #include "game/data/level_ids.h"
+#include "game/soldier/horyo.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/hits.h"
 #include "game/world/item.h"
@@ -24,8 +24,6 @@
 #include "glue/kit_misc.h"
 
 namespace soldier {
-
-void (*gCarrierRescue)(int n) = nullptr;
 
 namespace {
 
@@ -45,7 +43,6 @@ constexpr uint16_t kItemRows[kRows][8] = {
 };
 
 bool gRowReported = false;
-bool gRescueReported = false;
 
 CARRIER_WORK* work(TASK* t) { return Task_work<CARRIER_WORK>(t); }
 bool facingPlus(const TASK* t) { return t->drawFlags & kMirrored; }
@@ -91,17 +88,12 @@ void commonEnd(TASK* t) {
   if (Stage_out_dir(t, kLimits)) Task_exit(t);
 }
 
-void rescue(int n) {
-  if (Hook_missing(gCarrierRescue != nullptr, &gRescueReported, "Carrier rescue")) return;
-  gCarrierRescue(n);
-}
-
 bool touched(TASK* t) {
   if (t->drawFlags2 & kWallHit) return true;
   for (int n = 0; n < 2; ++n) {
     TASK* p = nullptr;
     if (Player_in_play(n, &p) && Obj_box_out(t, p, &kTouchBox) == 0) {
-      rescue(n);
+      Horyo_count_kind(n);
       return true;
     }
   }
@@ -312,9 +304,6 @@ void Carrier_calls_register() {
   Anim_call_register(53, kOwnerSoldiers, "Ic_Pell_stride", 0, stride);
 }
 
-void Carrier_reset_reports() {
-  gRowReported = false;
-  gRescueReported = false;
-}
+void Carrier_reset_reports() { gRowReported = false; }
 
 }  // namespace soldier

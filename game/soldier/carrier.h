@@ -24,10 +24,6 @@ struct CARRIER_WORK {
 };
 static_assert(offsetof(CARRIER_WORK, remaining) == 12 && offsetof(CARRIER_WORK, stride) == 22);
 
-// A player's touch counts a rescued prisoner for that player (n 0 or 1);
-// the prisoners' counter fills it.
-extern void (*gCarrierRescue)(int n);
-
 void Ic_Pell_Task(TASK* task);
 void Ic_Pell_Task_B(TASK* task);
 

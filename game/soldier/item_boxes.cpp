@@ -11,6 +11,7 @@
 #include "game/data/hit_def.h"
 #include "game/data/level_ids.h"
 #include "game/player/player_water.h"
+#include "game/soldier/horyo.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
@@ -113,6 +114,8 @@ void crateItem(TASK* t, AnimOperands&) {
 
 // Every damage kind counts but the kill-all's (25) and kind 1.
 constexpr uint16_t kReleaseFactors[] = {256, 25, 0, 1, 0, kFactorEnd};
+constexpr int16_t kFreedPrisonerId = 0xbf;
+
 constexpr HIT_DEF releaseDef(int16_t x, int16_t y, int16_t w, int16_t h, bool tens) {
   return HIT_DEF{
       2,      2, kReleaseFactors, static_cast<uint8_t>(tens ? 10 : 0), static_cast<uint8_t>(tens ? 1 : 0), {x, y, w, h},
@@ -125,6 +128,22 @@ const HIT_DEF kReleaseBodies[8] = {
 };
 
 RELEASE_WORK* release(TASK* t) { return Task_work<RELEASE_WORK>(t); }
+
+// A freed prisoner at the release point, with the object's prisoner words.
+TASK* releasePrisoner(TASK* t) {
+  RELEASE_WORK* w = release(t);
+  TASK* p = Task_make_child(&Object_Parent, Horyo_D_Task, 32, "Horyo_D_Task");
+  if (p == &DummyTask) return p;
+  p->objectId = kFreedPrisonerId;
+  int16_t* words = reinterpret_cast<int16_t*>(p->work);
+  words[0] = w->walkMode;
+  words[3] = w->kind;
+  words[4] = w->parameter;
+  words[6] = w->runSide;
+  words[7] = w->eighth;
+  Obj_set_child(t, p, w->point[0], w->point[1]);
+  return p;
+}
 
 TASK* releaseItem(TASK* t) {
   RELEASE_WORK* w = release(t);
@@ -147,7 +166,7 @@ void releaseOne(TASK* t) {
     w->point[0] = static_cast<int16_t>(w->box[0] + w->box[2] / 2);
     w->point[1] = static_cast<int16_t>(w->box[1] + w->box[3] / 2);
   }
-  TASK* made = releaseItem(t);
+  TASK* made = w->prisoners ? releasePrisoner(t) : releaseItem(t);
   if (made != &DummyTask) {
     const int spread = w->spread & 0xFF;
     const int turn = spread ? Rand_range(static_cast<uint16_t>(2 * spread)) - spread : 0;
@@ -183,8 +202,9 @@ void waitingStep(TASK* t) {
   if (Stage_out_dir(t, release(t)->box)) Task_exit(t);
 }
 
-void releaseSetup(TASK* t, bool setB) {
+void releaseSetup(TASK* t, bool setB, bool prisoners) {
   RELEASE_WORK* w = release(t);
+  w->prisoners = prisoners ? 255 : 0;
   t->objectId = kReleaseKind;
   w->size = static_cast<int16_t>(setB ? (w->size & 3) + 4 : w->size & 7);
   const HIT_DEF& def = kReleaseBodies[w->size];
@@ -202,14 +222,19 @@ void releaseSetup(TASK* t, bool setB) {
 
 void Ibox_Task(TASK* task) { crateStart(task, 0); }
 void Ibox2_Task(TASK* task) { crateStart(task, 1); }
-void Item_Release_Task(TASK* task) { releaseSetup(task, false); }
-void Item_Release_B_Task(TASK* task) { releaseSetup(task, true); }
+void Item_Release_Task(TASK* task) { releaseSetup(task, false, false); }
+void Item_Release_B_Task(TASK* task) { releaseSetup(task, true, false); }
+void Horyo_Release_Task(TASK* task) { releaseSetup(task, false, true); }
+void Horyo_Release_B_Task(TASK* task) { releaseSetup(task, true, true); }
 
 void Item_boxes_register() {
   Enemy_task_register(0xc9, Ibox_Task);
   Enemy_task_register(0xca, Ibox2_Task);
   Enemy_task_register(0xc2, Item_Release_Task);
   Enemy_task_register(0xc3, Item_Release_B_Task);
+  // The last two pairs release the same prisoners.
+  for (uint16_t id : {0xc4, 0xc6}) Enemy_task_register(id, Horyo_Release_Task);
+  for (uint16_t id : {0xc5, 0xc7}) Enemy_task_register(id, Horyo_Release_B_Task);
 }
 
 void Item_boxes_calls_register() { Anim_call_register(93, kOwnerSoldiers, "Ibox_item", 0, crateItem); }

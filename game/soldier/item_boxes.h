@@ -1,6 +1,6 @@
 // Breakable stage objects that hold things for the players: the crate, a
 // ledge until it is shot to pieces and gives its item, and the invisible
-// release object that scatters items once destroyed.
+// release object that scatters items or freed prisoners once destroyed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,7 @@ struct RELEASE_WORK {
   int16_t box[4];        // the release box: x, y, width, height
   int16_t point[2];      // this release's point in the box
   int8_t splash;
+  uint8_t prisoners;  // 255: it frees prisoners, not items
 };
 static_assert(offsetof(RELEASE_WORK, box) == 28 && offsetof(RELEASE_WORK, splash) == 40);
 
@@ -41,6 +42,9 @@ void Ibox2_Task(TASK* task);
 // Items, box set A (0xc2) and B (0xc3).
 void Item_Release_Task(TASK* task);
 void Item_Release_B_Task(TASK* task);
+// Freed prisoners, box set A (0xc4, 0xc6) and B (0xc5, 0xc7).
+void Horyo_Release_Task(TASK* task);
+void Horyo_Release_B_Task(TASK* task);
 
 // The splash under each seventh release (the players' water blast, kind 2).
 extern uint8_t (*gReleaseSplash)(TASK* task);

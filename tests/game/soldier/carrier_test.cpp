@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "game/common/wrap.h"
+#include "game/core/shared.h"
 #include "game/data/level_ids.h"
+#include "game/soldier/horyo.h"
 #include "game/world/item.h"
 #include "game/world/level.h"
 #include "game/world/obj_service.h"
@@ -23,19 +25,16 @@ class CarrierTest : public stage_objects_test::StageObjectsTest {
     StageObjectsTest::SetUp();
     world_test::setLayer(0, world_test::art({tk01_test::kFloor}), 0, 0);
     Carrier_reset_reports();
-    rescues().clear();
-    gCarrierRescue = [](int n) { rescues().push_back(n); };
+    Horyo_count_clear_all();
     Pos_init(Player_Tasks[0].posLink, &Map_frame, 300, 8);
     Pos_calc(Player_Tasks[0].posLink);
   }
   void TearDown() override {
-    gCarrierRescue = nullptr;
+    Horyo_count_clear_all();
     StageObjectsTest::TearDown();
   }
-  static std::vector<int>& rescues() {
-    static std::vector<int> v;
-    return v;
-  }
+  // Player n's shown count of rescued prisoners.
+  static int rescues(int n) { return Horyo_count[n].shown; }
   static std::vector<TASK*> items() {
     std::vector<TASK*> v;
     for (TASK* t = Object_Parent.next; t != &Object_Parent && t->depth > 0; t = t->next)
@@ -121,7 +120,7 @@ TEST_F(CarrierTest, ShotSheDropsOneItemEvery30FramesThenFacesThePlayerSurprised)
   for (size_t i = 1; i < drops.size(); ++i) EXPECT_EQ(drops[i] - drops[i - 1], 30);
   EXPECT_EQ(surprised - drops.back(), 30);
   EXPECT_TRUE(t->drawFlags & 1) << "facing the player at +x";
-  EXPECT_TRUE(rescues().empty());
+  EXPECT_EQ(rescues(0), 0);
 }
 
 TEST_F(CarrierTest, ATouchCountsARescueEvenWhileSheDrops) {
@@ -133,11 +132,12 @@ TEST_F(CarrierTest, ATouchCountsARescueEvenWhileSheDrops) {
   Pos_init(Player_Tasks[0].posLink, &Map_frame, Int16of(t->posLink->absX) + 4, 8);
   Pos_calc(Player_Tasks[0].posLink);
   frame();
-  EXPECT_EQ(rescues(), std::vector<int>{0});
+  EXPECT_EQ(rescues(0), 1);
+  EXPECT_EQ(rescues(1), 0);
   EXPECT_EQ(t->anime.number, 60u);
   for (int f = 0; f < 60; ++f) frame();
   EXPECT_EQ(items().size(), 1u) << "no more drops";
-  EXPECT_EQ(rescues().size(), 1u);
+  EXPECT_EQ(rescues(0), 1) << "counted once";
 }
 
 TEST_F(CarrierTest, WithTheHighByteOfWord4SheRunsOffWithoutTurning) {

@@ -175,4 +175,37 @@ TEST_F(ItemBoxesTest, TheFirstReleaseAndEverySeventhAfterItSplash) {
   (void)t;
 }
 
+TEST_F(ItemBoxesTest, ThePrisonerReleasesFreeTheSamePrisonersFromTheirBoxSets) {
+  struct Case {
+    uint16_t id;
+    int16_t boxWidth;  // size 0 in set A, 4 in set B: the same box
+    uint8_t fixedDamage;
+  };
+  const Case cases[] = {{0xc4, 16, 0}, {0xc5, 16, 10}, {0xc6, 16, 0}, {0xc7, 16, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Task_kill_children(&Object_Parent);
+    TASK* t = spawn(c.id, 200, 100, {0, 2, 0, 52, 9, 2, 256, 0, 0, 1, 77});
+    frame();
+    EXPECT_EQ(t->hitDef->bounds.w, c.boxWidth);
+    EXPECT_EQ(t->hitDef->fixedDamage, c.fixedDamage);
+    std::vector<TASK*> freed;
+    for (TASK* p = Object_Parent.next; p != &Object_Parent && p->depth > 0; p = p->next)
+      if (p->step != Task_idle && p->name && std::string(p->name) == "Horyo_D_Task") freed.push_back(p);
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_TRUE(items().empty());
+    TASK* p = freed[0];
+    EXPECT_EQ(p->objectId, 0xbf);
+    const int16_t* words = reinterpret_cast<const int16_t*>(p->work);
+    EXPECT_EQ(words[0], 2);   // walk mode
+    EXPECT_EQ(words[3], 52);  // reward
+    EXPECT_EQ(words[4], 9);
+    EXPECT_EQ(words[6], 1);  // run-off side
+    EXPECT_EQ(words[7], 77);
+    EXPECT_EQ(p->posLink->vx, 1 << 16) << "the release speed at angle 0";
+    EXPECT_EQ(p->posLink->vy, 0);
+    for (int f = 0; f < 10; ++f) frame();
+  }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
-// The stage objects' test world: the world's test world with the soldiers'
-// registrations, the demo disc's level tables, the sign banks (21, 128) and
-// the crates' (6) with short scripts of their own, player 1 in play on a
-// running stage whose scroll may advance.
+// The stage objects' test world: the soldiers' test world with the sign
+// banks (21, 128), the crates' (6) and the items' (2, 3) with short scripts
+// of their own and the carrier's animations in the prisoners' bank, player 1
+// in play on a running stage whose scroll may advance.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,45 +33,29 @@ constexpr int kNodFrames = 4;
 constexpr int kBreakFrames = 6;
 constexpr int kReactFrames = 5;
 
-class StageObjectsTest : public world_test::WorldTest {
+class StageObjectsTest : public tk01_test::Tk01Test {
  protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Core_hooks_reset();
-    Enemy_task_table_reset();
-    World_hooks_install();
-    Soldier_hooks_install();
-    Anim_call_table_init();
-    Pal_init();
-    kz6test::ProgDataFixture f;
-    std::vector<std::string> s(15, "wait " + std::to_string(2 * kSignFrames) + " end");
-    f.scripts[21] = s;
+  StageObjectsTest() {
+    extraBanks_[21] = std::vector<std::string>(15, "wait " + std::to_string(2 * kSignFrames) + " end");
     // The signs: idle animations hold, nods play for kNodFrames.
     std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
     for (int n = 12; n <= 20; ++n) signs[n] = "hold";
-    f.scripts[128] = signs;
+    extraBanks_[128] = signs;
     // The crates: standing holds, breaking gives the item after a frame.
     std::vector<std::string> crates(6, "hold");
     crates[4] = crates[5] = "wait 2 call 93 wait " + std::to_string(2 * kBreakFrames) + " end";
-    f.scripts[6] = crates;
-    // The carrier: a stride of 1 pixel a frame, her short reactions.
-    std::vector<std::string> carrier(64, "hold");
-    carrier[43] = "loop 0 set32 5 -65536 call 53 wait 2 next";
-    for (int n : {60, 61, 62}) carrier[n] = "wait " + std::to_string(2 * kReactFrames) + " end";
-    f.scripts[69] = carrier;
-    f.levels = tk01_test::demoLevelRows();
+    extraBanks_[6] = crates;
     // The items' banks: every animation holds.
-    for (int bank : {2, 3}) f.scripts[bank] = std::vector<std::string>(172, "hold");
-    ASSERT_EQ(f.install(), "");
-    for (int bank : {2, 3, 6, 21, 69, 128}) {
-      Obj_bank_row_clear(bank);
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint32_t>(bank));
-    }
+    for (int bank : {2, 3}) extraBanks_[bank] = std::vector<std::string>(172, "hold");
+    // The carrier, in the prisoners' bank: a stride of 1 pixel a frame, her
+    // short reactions.
+    otherScripts_[kPrisonerBank][43] = "loop 0 set32 5 -65536 call 53 wait 2 next";
+    for (int n : {60, 61, 62}) otherScripts_[kPrisonerBank][n] = "wait " + std::to_string(2 * kReactFrames) + " end";
+  }
+  void SetUp() override {
+    Tk01Test::SetUp();
     Route_points_set(0);
-    Players_in_play_mask = 1;
-    Player_Tasks[0].step = world_test::noStep;
-    Pos_init(Player_Tasks[0].posLink, &Map_frame, 100, 8);
+    playerAt(0, 100, 8);
     Stage_flags = kStageRunning | kStageEntry;
     if (!Task_alive(&Object_Parent)) Object_Parent.step = world_test::noStep;
     Scroll_state.forwardStop = kNoStop;
@@ -80,11 +64,9 @@ class StageObjectsTest : public world_test::WorldTest {
     Game_Work.stageProgress = 0;
   }
   void TearDown() override {
-    for (int bank : {2, 3, 6, 21, 69, 128}) Obj_bank_row_clear(bank);
-    Prog_data().clear();
     Stage_flags = 0;
     Players_in_play_mask = 0;
-    WorldTest::TearDown();
+    Tk01Test::TearDown();
   }
 
   // The object of the enemy id at map (x, y) with its spawn words, not yet run.
@@ -95,10 +77,6 @@ class StageObjectsTest : public world_test::WorldTest {
     int i = 0;
     for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
     return t;
-  }
-  static void frame() {
-    frameStart();
-    runPass();
   }
   // Frames until the sign starts a showing (its passes set), at most
   // `limit`; -1 when it did not.
@@ -124,7 +102,6 @@ class StageObjectsTest : public world_test::WorldTest {
       if (t->step != Task_idle && t->name && std::string(t->name) == "GO_MARK_TASK") return t;
     return nullptr;
   }
-  static inline const uint8_t kLoaded[1] = {1};
 };
 
 }  // namespace stage_objects_test

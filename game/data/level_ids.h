@@ -22,5 +22,13 @@ enum LevelTableId : uint32_t {
   kCarrierItemLevel = 10,
   kCarrierDropLevel = 11,
   kCarrierRunLevel = 12,
-  kLevelTablesKnown = 13,
+  // the rifle soldier: distances in pixels, speeds in 1/256 pixel a frame
+  kTk206StopLevel = 13,
+  kTk206CloseLevel = 14,
+  kTk206ReturnLevel = 15,
+  kTk206WalkSpeedLevel = 16,
+  kTk206FireLevel = 17,
+  kTk206LongWaitLevel = 18,
+  kTk206BulletSpeedLevel = 19,
+  kLevelTablesKnown = 20,
 };

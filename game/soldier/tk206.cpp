@@ -98,13 +98,16 @@ int closeTest(TASK* t) {
   return inFront ? 1 : 2;
 }
 
-bool fireTest(TASK* t) {
+// The fire countdown: counted down; once run out it stays at 0, and the
+// shot waits for the soldier to be well inside the view.
+enum class Fire { kCounting, kFire, kOutOfView };
+Fire fireTest(TASK* t) {
   TK206_WORK* w = work(t);
   --w->fireCount;
-  if (w->fireCount >= 0) return false;
+  if (w->fireCount >= 0) return Fire::kCounting;
   w->fireCount = 0;
   const int16_t sx = Tk01_screen_x(t);
-  return sx > View_left() + 16 && sx < View_right() - 16;
+  return sx > View_left() + 16 && sx < View_right() - 16 ? Fire::kFire : Fire::kOutOfView;
 }
 
 // 0 free ahead, 1 a low step, 2 a wall.
@@ -245,7 +248,9 @@ void walkStep(TASK* t) {
         w->edgeTurn = 255;
         t->step = turn;
       }
-      if (w->close && dx < w->returnDistance) {
+      // Only past the close distance: within it a target just turned away
+      // from would turn him straight back.
+      if (c == 0 && w->close && dx < w->returnDistance) {
         w->close = w->edgeTurn = 0;
         if (!notBehind(t)) t->step = turn;
       }
@@ -358,9 +363,12 @@ void aimStep(TASK* t) {
     if (c == 2) t->step = walk;
   }
   if (melee(t)) t->step = strike;
-  if (fireTest(t)) {
+  // A countdown that has just reached 0 is not yet run out: standing up
+  // then would keep a crouched stance from ever firing.
+  const Fire f = fireTest(t);
+  if (f == Fire::kFire) {
     t->step = fireStance;
-  } else if (w->fireCount <= 0 && w->crouch) {
+  } else if (f == Fire::kOutOfView && w->crouch) {
     w->resume = kResumeAim;
     t->step = standUp;
   }
@@ -515,7 +523,7 @@ void sink(TASK* t) { Tk01_enter(t, 39, 256, sinkStep, "Tk206_sink"); }
 void coverStanceStep(TASK* t) {
   if (hit(t)) return;
   if (!notBehind(t)) t->step = coverRise;
-  if (fireTest(t)) t->step = popUp;
+  if (fireTest(t) == Fire::kFire) t->step = popUp;
   commonFrame(t);
 }
 void coverStance(TASK* t) {

@@ -87,6 +87,19 @@ uint16_t carrierDropDelay(int d, int c) {
   return (c & 7) < 2 ? first[d < 2 ? 0 : d < 4 ? 1 : 2][c & 7] : 90;
 }
 
+// The rifle soldier's values: columns 0-7, the same for two players.
+uint16_t rifleStop(int, int) { return 96; }
+uint16_t rifleClose(int, int) { return 32; }
+uint16_t rifleReturn(int, int) { return 64; }
+uint16_t rifleWalkSpeed(int, int c) { return (c & 7) < 3 ? 896 : 1024; }
+uint16_t rifleFire(int d, int c) {
+  if (d < 2) return 60;
+  if (d < 4) return (c & 7) < 3 ? 30 : 20;
+  return d < 6 ? 20 : 15;
+}
+uint16_t rifleLongWait(int, int c) { return (c & 7) < 3 ? 5 : 8; }
+uint16_t rifleBulletSpeed(int, int c) { return (c & 7) < 3 ? 1024 : (c & 7) == 3 ? 1536 : 1280; }
+
 class Tk01SenseTest : public Tk01Test {
  protected:
   // Difficulty d of a joined game.
@@ -119,6 +132,13 @@ TEST_F(Tk01SenseTest, TheDemoDiscsLevelTablesHoldTheSoldiersValues) {
       {kTk205HitPointsLevel, false, batHitPoints},
       {kTk205CarrierSpeedLevel, false, carrierSpeed},
       {kTk205DropDelayLevel, false, carrierDropDelay},
+      {kTk206StopLevel, false, rifleStop},
+      {kTk206CloseLevel, false, rifleClose},
+      {kTk206ReturnLevel, false, rifleReturn},
+      {kTk206WalkSpeedLevel, false, rifleWalkSpeed},
+      {kTk206FireLevel, false, rifleFire},
+      {kTk206LongWaitLevel, false, rifleLongWait},
+      {kTk206BulletSpeedLevel, false, rifleBulletSpeed},
   };
   for (int players = 2; players >= 1; --players) {
     if (players == 1) onePlayerColumns();

@@ -221,6 +221,45 @@ TEST_F(RifleTest, ThePatrolEndsAtExactlyItsDistanceEitherWay) {
   }
 }
 
+TEST_F(RifleTest, TheCoverVariantSinksBehindALowStepPopsUpToFireAndClimbsItForATargetBehind) {
+  const std::string floor = row(0, 39), clear = row(-1, -1), wall = row(18, 19);
+  terrain({clear, clear, clear, clear, wall, wall, floor});
+  struct Case {
+    const char* name;
+    int16_t player;
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      // Sink, the stance, pop up and fire, sink, the wait (the long one for
+      // this seed), the stance again.
+      {"target ahead", 300, {5, 6, 39, 37, 32, 39, 23, 37}},
+      // Climb; past the step the target is 96 or more behind: look back and
+      // face on again, sink; the stance sees the target behind and rises.
+      {"target behind", 20, {5, 6, 41, 34, 39, 37, 28, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playerAt(0, c.player, 8);
+    Rand_init(3);
+    TASK* t = rifle(Tk206b_Task, 0x18, 120, {0, 0, 0, 0});
+    std::vector<uint32_t> seen;
+    bool sensed = false, shot = false;
+    for (int f = 0; f < 600 && seen.size() < c.want.size(); ++f) {
+      frame();
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+      EXPECT_LE(live("senser_task").size(), t->anime.number == 37 ? 1u : 0u) << "the sensor lives in the stance only";
+      sensed = sensed || !live("senser_task").empty();
+      shot = shot || !live("tama_task").empty();
+    }
+    EXPECT_EQ(seen, c.want);
+    EXPECT_EQ(sensed, c.player == 300) << "behind, the stance ends in its first frame";
+    EXPECT_EQ(shot, c.player == 300);
+    for (TASK* b : live("tama_task")) Task_kill(b);
+    Task_kill_children(t);
+    Task_kill(t);
+  }
+}
+
 TEST_F(RifleTest, TheWatchSetsTheDuckRequestForSectors15Through1OnlyWhileHeStands) {
   TASK* t = rifle(Tk206_Task, 0x17, 100, {1, 0, 0});
   frame();

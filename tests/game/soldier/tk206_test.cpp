@@ -221,6 +221,18 @@ TEST_F(RifleTest, ThePatrolEndsAtExactlyItsDistanceEitherWay) {
   }
 }
 
+TEST_F(RifleTest, APlayerWithinReachInFrontOfTheAimGetsTheButtStrikeBeforeTheTurn) {
+  playerAt(0, 150, 8);
+  TASK* t = rifle(Tk206_Task, 0x17, 100, {0, 0, 0});
+  for (int f = 0; f < 40 && !(t->anime.number == 8 && f > 3); ++f) frame();
+  ASSERT_EQ(t->anime.number, 8u) << "aiming";
+  Pos_init(Player_Tasks[0].posLink, &Map_frame, static_cast<int16_t>(xOf(t) + 15), 8);
+  frame();
+  frame();
+  EXPECT_EQ(t->anime.number, 42u);
+  EXPECT_TRUE(t->drawFlags & kMirrored) << "no turn first";
+}
+
 TEST_F(RifleTest, TheCoverVariantSinksBehindALowStepPopsUpToFireAndClimbsItForATargetBehind) {
   const std::string floor = row(0, 39), clear = row(-1, -1), wall = row(18, 19);
   terrain({clear, clear, clear, clear, wall, wall, floor});

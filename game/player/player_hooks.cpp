@@ -7,6 +7,7 @@
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_entry_kinds.h"
+#include "game/player/player_grab.h"
 #include "game/player/player_grenade.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
@@ -61,6 +62,7 @@ void Player_hooks_install() {
   gCoreHooks.Player_unlock_both = Player_unlock_both;
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;
+  gCoreHooks.Player_grab_reset = Player_grab_reset;
   gCoreHooks.Ring_pass_done = Player_trace_pass;
   gCoreHooks.Player_entry_start = Player_entry_start;
   gCoreHooks.Player_entry_idle = Player_entry_idle;

@@ -3,6 +3,7 @@
 #include "game/core/hooks.h"
 #include "game/core/stage.h"
 #include "game/player/player_beam.h"
+#include "game/player/player_grab.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
 
@@ -137,12 +138,11 @@ uint8_t Player_bomb_amount(const TASK* task) {
   }
 }
 
-uint8_t Player_grab_hold_kind(int) { return 0; }
-
 uint8_t Player_ready_check(int n) {
   const TASK* task = Player_by_bit(n);
   if (!alive(task) || (Player_work(task)->flags_b & kAbsent)) return 255;
-  const uint8_t hold = Player_grab_hold_kind(n & 1);
+  uint8_t hold = 0;
+  Player_grab_get(n & 1, &hold);
   if (killed(task) || (hold >= 3 && hold <= 5)) return 0;
   return 255;
 }

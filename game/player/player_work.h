@@ -196,8 +196,4 @@ void Player_unlock_both();
 uint16_t Player_gauge(int n);
 uint16_t Player_gauge_timer(int n);
 
-// The players' state the rest of the game fills in later (the hold kind of the
-// grab record): 0 until the grab lands.
-uint8_t Player_grab_hold_kind(int n);
-
 }  // namespace player

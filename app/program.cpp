@@ -19,6 +19,7 @@
 #include "game/player/player_trace.h"
 #include "game/screen/screen_hooks.h"
 #include "game/soldier/soldier_hooks.h"
+#include "game/vehicle/vehicle_hooks.h"
 #include "game/world/world_hooks.h"
 #include "glue/arcade_main.h"
 #include "glue/gamemain.h"
@@ -167,6 +168,7 @@ int Program_main(const std::vector<std::string>& args) {
   installGameMain();
   World_hooks_install();
   player::Player_hooks_install();
+  vehicle::Vehicle_hooks_install();
   soldier::Soldier_hooks_install();
   if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);
   Screen_hooks_install();

@@ -64,6 +64,10 @@ enum Slot {
   kRideUnlinkAll,
   kRideStatusSet,
   kRideKindStatus,
+  kRideCheck,
+  kRideFollow,
+  kRidePlace,
+  kRideLeave,
   kGoMarkMake,
   kHoryoCountClearAll,
   kSceneExec,
@@ -344,6 +348,15 @@ void Pchr_ride_kind_status(uint8_t kind, RIDE_STATUS* status) {
   *status = RIDE_STATUS{};
   run(gCoreHooks.Pchr_ride_kind_status, kRideKindStatus, "Pchr_ride_kind_status", kind, status);
 }
+uint8_t Pchr_ride_check(int n) { return ask(gCoreHooks.Pchr_ride_check, kRideCheck, "Pchr_ride_check", uint8_t{0}, n); }
+void Pchr_ride_follow(TASK* player, int n) {
+  run(gCoreHooks.Pchr_ride_follow, kRideFollow, "Pchr_ride_follow", player, n);
+}
+uint8_t Pchr_ride_place(TASK* player, int n, uint8_t* param) {
+  *param = 0;
+  return ask(gCoreHooks.Pchr_ride_place, kRidePlace, "Pchr_ride_place", uint8_t{1}, player, n, param);
+}
+void Pchr_ride_leave(int n) { run(gCoreHooks.Pchr_ride_leave, kRideLeave, "Pchr_ride_leave", n); }
 
 void Go_mark_make(TASK* parent) { run(gCoreHooks.Go_mark_make, kGoMarkMake, "Go_mark_make", parent); }
 void Horyo_count_clear_all() { run(gCoreHooks.Horyo_count_clear_all, kHoryoCountClearAll, "Horyo_count_clear_all"); }

@@ -14,15 +14,15 @@
 
 #include "game/core/task.h"
 
-// A player's vehicle status; its owner adds the fields after these.
+// A player's vehicle status, exchanged by value.
 struct RIDE_STATUS {
   uint8_t kind;  // 0: the player rides no vehicle
-  uint8_t bombs;
+  int16_t bombs;
   uint8_t bombKind;
   int16_t hp;
+  int16_t maxHp;   // the kind's
   int16_t shells;  // -1 none
   uint8_t shellKind;
-  int16_t maxHp;  // the kind's
 };
 
 struct HIT_DEF;
@@ -133,6 +133,14 @@ struct CoreHooks {
   void (*Pchr_ride_status_set)(int n, const RIDE_STATUS* status) = nullptr;
   // A vehicle kind's default status (kind 0: no vehicle).
   void (*Pchr_ride_kind_status)(uint8_t kind, RIDE_STATUS* status) = nullptr;
+  // The player's side of the seat: 255 when player n confirmed a seat offered
+  // this frame; the rider put on its seat; the rider put beside the vehicle
+  // for leaving (the exit pose, and its parameter in *param); the seat given
+  // up.
+  uint8_t (*Pchr_ride_check)(int n) = nullptr;
+  void (*Pchr_ride_follow)(TASK* player, int n) = nullptr;
+  uint8_t (*Pchr_ride_place)(TASK* player, int n, uint8_t* param) = nullptr;
+  void (*Pchr_ride_leave)(int n) = nullptr;
 
   // ---- of the soldiers ----
   // The "GO" sign under the parent.
@@ -255,6 +263,11 @@ void Pchr_ride_unlink_all();
 void Pchr_ride_status_set(int n, const RIDE_STATUS* status);
 // Empty: the status of no vehicle.
 void Pchr_ride_kind_status(uint8_t kind, RIDE_STATUS* status);
+// Empty: no seat (0); placing answers the high hop (exit pose 1).
+uint8_t Pchr_ride_check(int n);
+void Pchr_ride_follow(TASK* player, int n);
+uint8_t Pchr_ride_place(TASK* player, int n, uint8_t* param);
+void Pchr_ride_leave(int n);
 
 void Go_mark_make(TASK* parent);
 void Horyo_count_clear_all();

@@ -21,7 +21,7 @@ constexpr uint32_t kDebugGeometry = 0x200;
 constexpr uint32_t kTouchColour = static_cast<uint32_t>(-0x10000);
 constexpr uint32_t kTestColour = 0xFFFF00FFu;
 
-PLAYER_GRAB gGrab[2];
+PLAYER_GRAB gGrab[2] = {{0, 0, 0, 0, kNoHolder}, {0, 0, 0, 0, kNoHolder}};
 
 TASK* playerOf(int n) { return Player_task_get(n & 1); }
 

@@ -5,6 +5,7 @@
 #include "game/core/frame.h"
 #include "game/core/task.h"
 #include "game/player/player_entry.h"
+#include "game/player/player_grab.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
@@ -15,6 +16,7 @@ namespace {
 
 std::FILE* gTrace = nullptr;
 std::string (*gMore)() = nullptr;
+void (*gSeat)(int n, int* state, int* pose) = nullptr;
 
 std::string format(const char* f, auto... args) {
   char line[256];
@@ -44,10 +46,14 @@ std::string Player_trace_lines() {
     const TASK_POS& p = *t->posLink;
     const PLAYER_WORK* w = Player_work(t);
     const ENTRY_CTRL_WORK* c = Entry_ctrl(n);
-    out += format("%u P %d %s %08X %08X %08X %08X %02X %02X %d %u %u %u %d %d\n", frame, n + 1, Player_step_ran(n),
-                  static_cast<unsigned>(p.absX), static_cast<unsigned>(p.absY), static_cast<unsigned>(p.vx),
-                  static_cast<unsigned>(p.vy), t->drawFlags, t->drawFlags2, t->hitPoints, t->hitStrength,
-                  t->animeLink ? t->animeLink->number : 0u, w->condition, c->state, c->lives);
+    const PLAYER_GRAB& g = *Player_grab_record(n);
+    int seat = 0, pose = 1;
+    if (gSeat) gSeat(n, &seat, &pose);
+    out += format("%u P %d %s %08X %08X %08X %08X %02X %02X %d %u %u %u %d %d %u %04X %d %d\n", frame, n + 1,
+                  Player_step_ran(n), static_cast<unsigned>(p.absX), static_cast<unsigned>(p.absY),
+                  static_cast<unsigned>(p.vx), static_cast<unsigned>(p.vy), t->drawFlags, t->drawFlags2, t->hitPoints,
+                  t->hitStrength, t->animeLink ? t->animeLink->number : 0u, w->condition, c->state, c->lives, g.state,
+                  g.holder, seat, pose);
   }
   if (gMore) out += gMore();
   out += format("%u S", frame);
@@ -56,6 +62,7 @@ std::string Player_trace_lines() {
 }
 
 void Player_trace_more(std::string (*lines)()) { gMore = lines; }
+void Player_trace_seat(void (*seat)(int n, int* state, int* pose)) { gSeat = seat; }
 
 void Player_trace_pass() {
   if (gTrace) {

@@ -1,14 +1,17 @@
 #include "game/player/player_update.h"
 
 #include "game/common/wrap.h"
+#include "game/core/hooks.h"
 #include "game/core/scroll.h"
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/player/player_body.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_flight.h"
+#include "game/player/player_grab.h"
 #include "game/player/player_hit.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_states.h"
 #include "game/player/player_upper.h"
 #include "game/player/player_weapons.h"
@@ -188,8 +191,23 @@ void Player_update(TASK* task) {
   Player_gauge_step(task, Scroll_state.advanced != 0);
   Player_upper_run(task);
   Scroll_nop();
-  // The seat and grab polls answer 0 until the vehicles and holds land, so
-  // neither bit is ever set here.
+  const uint8_t seat = hook::Pchr_ride_check(w->port);
+  if (seat && !(w->flags_a & kSeated)) {
+    w->flags_a |= kSeated;
+    task->step = Player_ride;
+  } else if (!seat && (w->flags_a & kSeated)) {
+    w->flags_a &= static_cast<uint8_t>(~kSeated);
+    return Player_ride_exit(task);
+  }
+  const uint8_t held = Player_grab_poll(w->port);
+  if (held && !(w->flags_a & kSeized)) {
+    w->flags_a |= kSeized;
+    task->step = Player_seized;
+  } else if (!held && (w->flags_a & kSeized)) {
+    w->flags_a &= static_cast<uint8_t>(~kSeized);
+    // A death or a restart has done this frame's work already.
+    if (Player_hold_release(task)) return;
+  }
   if (task->hitStrength == kPitDamage) w->flags_b |= kDoomed;
   Hit_regist(task);
   Player_protect_step(task);
@@ -220,7 +238,5 @@ void Player_update(TASK* task) {
   Player_death(task);
   Player_update_end(task);
 }
-
-void Player_vanish(TASK* task) { Task_exit(task); }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 #include "game/vehicle/vehicle_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_trace.h"
 #include "game/vehicle/ride.h"
 
 namespace vehicle {
@@ -18,9 +19,16 @@ int findParent(TASK* task) {
   return n;
 }
 
+void traceSeat(int n, int* state, int* pose) {
+  const PCHR_RIDE& r = *Pchr_ride_record(n);
+  *state = r.state;
+  *pose = r.exitPose;
+}
+
 }  // namespace
 
 void Vehicle_hooks_install() {
+  player::Player_trace_seat(traceSeat);
   gCoreHooks.Pchr_ride_status_get = Pchr_ride_status_get;
   gCoreHooks.Pchr_ride_kind_of = Pchr_ride_kind_of;
   gCoreHooks.Pchr_ride_kind_none = Pchr_ride_kind_none;

@@ -65,7 +65,7 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
     // The start weapon's (5's) shot sound, until the player first walks.
     if (f.size() >= 2 && f[1] == "S" && !walked)
       for (size_t k = 2; k < f.size(); ++k) shots += f[k] == "102";
-    if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
+    if (f.size() != 20 || f[1] != "P" || f[2] != "1") continue;
     const long frame = std::stol(f[0]);
     walked = walked || f[3] == "Player_walk";
     if (states.empty() || states.back() != f[14][0]) states += f[14];

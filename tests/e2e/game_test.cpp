@@ -98,13 +98,20 @@ TEST(Game, ThePlayerTraceWritesEachPassOfAStageRun) {
     ASSERT_EQ(p1.rfind(std::to_string(frame) + " P 1 - ", 0), 0u) << p1;
     ASSERT_EQ(p2.rfind(std::to_string(frame) + " P 2 - ", 0), 0u) << p2;
     ASSERT_EQ(sounds.rfind(std::to_string(frame) + " S", 0), 0u) << sounds;
-    // Fourteen fields after the frame; the controller's state and lives last.
+    // Eighteen fields after the frame: the controller's state and lives, then
+    // the grab and the seat, free.
     std::istringstream fields(p1);
     std::vector<std::string> f;
     for (std::string w; fields >> w;) f.push_back(w);
-    ASSERT_EQ(f.size(), 16u) << p1;
+    ASSERT_EQ(f.size(), 20u) << p1;
+    EXPECT_EQ(f[17], "FFFF") << p1 << ": nobody holds the player";
+    EXPECT_EQ(f[18], "0") << p1 << ": no seat offered";
     EXPECT_NE(f[14], "2") << p1 << ": no choice confirmed, no entry";
-    EXPECT_EQ(p2.substr(p2.size() - 4), " 0 0") << p2;
+    std::istringstream fields2(p2);
+    std::vector<std::string> g;
+    for (std::string w; fields2 >> w;) g.push_back(w);
+    ASSERT_EQ(g.size(), 20u) << p2;
+    EXPECT_EQ(g[14] + " " + g[15], "0 0") << p2;
     // The world's reset starts again at 0.
     if (frame != 0) {
       EXPECT_EQ(frame, last + 1) << p1;
@@ -133,7 +140,7 @@ TEST(Game, TheTestStagePlayerJoinsStandsAndWalks) {
     std::istringstream fields(line);
     std::vector<std::string> f;
     for (std::string w; fields >> w;) f.push_back(w);
-    if (f.size() != 16 || f[1] != "P" || f[2] != "1") continue;
+    if (f.size() != 20 || f[1] != "P" || f[2] != "1") continue;
     if (states.empty() || states.back() != f[14][0]) states += f[14];
     if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != f[3]) steps += " " + f[3];
     const long x = std::stol(f[4], nullptr, 16), y = std::stol(f[5], nullptr, 16);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/frame.h"
+#include "game/player/player_grab.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "tests/game/player/player_fixture.h"
@@ -32,9 +33,10 @@ TEST_F(TraceTest, APassWritesEachPlayerAndItsSoundsThenForgetsThem) {
   Player_step_note(t, "Player_walk");
   Player_sound(57);
   Player_sound(17);
+  *player::Player_grab_record(0) = player::PLAYER_GRAB{2, 1, 0, 0, 0x0405};
   const std::string lines = Player_trace_lines();
   const std::string first = lines.substr(0, lines.find('\n'));
-  EXPECT_EQ(first, "42 P 1 Player_walk 00648000 00080000 FFFD0000 00005000 81 40 3 24 41 2 0 0");
+  EXPECT_EQ(first, "42 P 1 Player_walk 00648000 00080000 FFFD0000 00005000 81 40 3 24 41 2 0 0 2 0405 0 1");
   EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), "42 S 57 17\n");
   EXPECT_NE(lines.find("\n42 P 2 - "), std::string::npos);  // player 2's step did not run
   Player_trace_pass();

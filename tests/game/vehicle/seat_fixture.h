@@ -1,0 +1,149 @@
+// The seat tests' world: the players' test world on a floor (block tops at
+// y 8) with the seat record's slots filled, play active, and two stubs that
+// stand in for the vehicles and the holders: a vehicle with an entry box, a
+// seat offset, an exit pose with its parameter and a switch that stops its
+// offers; a holder with a priority, a hold kind, a parameter and an offset.
+#pragma once
+#include <string>
+
+#include "game/common/wrap.h"
+#include "game/core/objbank.h"
+#include "game/core/palette.h"
+#include "game/core/stage.h"
+#include "game/player/player_grab.h"
+#include "game/player/player_seat.h"
+#include "game/player/player_states.h"
+#include "game/player/player_update.h"
+#include "game/vehicle/ride.h"
+#include "game/vehicle/vehicle_hooks.h"
+#include "game/world/obj_move.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace seat_test {
+
+using world_test::px;
+
+struct STUB_VEHICLE_WORK {
+  HIT_BOX entry;
+  int16_t seatX, seatY;
+  uint8_t exitPose, exitParam;
+  uint8_t offering;  // 0: the vehicle stops offering (frozen or gone)
+  uint8_t eject;     // 255: throw the rider out with the exit pose this frame
+  int8_t rider;      // -1 none
+  uint8_t kind;
+};
+
+// Each frame: empty, it offers its seat to the player it picks; ridden, it
+// renews the offer (or ejects when asked), syncs the hit points.
+inline void Stub_vehicle(TASK* task) {
+  auto* w = Task_work<STUB_VEHICLE_WORK>(task);
+  Pos_update(task);
+  if (!w->offering) return;
+  if (w->rider >= 0 && w->eject) {
+    w->eject = 0;
+    task->hitStrength = w->exitParam;
+    vehicle::Pchr_ride_eject(task, w->rider, w->exitPose);
+    w->rider = -1;
+    return;
+  }
+  uint8_t character = 0;
+  if (w->rider >= 0) {
+    if (!vehicle::Pchr_ride_seat(task, w->rider, w->seatX, w->seatY, &character)) {
+      vehicle::Pchr_ride_eject(task, w->rider, 1);
+      w->rider = -1;
+      return;
+    }
+    vehicle::Pchr_ride_hp_sync(task, w->rider);
+    return;
+  }
+  int n = 0;
+  if (!vehicle::Pchr_ride_pick(task, &w->entry, &n)) return;
+  if (!vehicle::Pchr_ride_seat(task, n, w->seatX, w->seatY, &character)) return;
+  w->rider = static_cast<int8_t>(n);
+  RIDE_STATUS s{};
+  vehicle::Pchr_ride_kind_status(w->kind, &s);
+  vehicle::Pchr_ride_status_init(n, &s);
+}
+
+struct STUB_HOLDER_WORK {
+  uint8_t holding;  // 0: lets go
+  uint8_t target;
+  uint8_t priority, kind, param;
+  int16_t dx, dy;
+};
+
+inline void Stub_holder(TASK* task) {
+  auto* w = Task_work<STUB_HOLDER_WORK>(task);
+  Pos_update(task);
+  if (w->holding) player::Player_grab(task, w->target, w->dx, w->dy, 0, w->kind, w->param, w->priority);
+}
+
+class SeatTest : public player_test::PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    vehicle::Vehicle_hooks_install();
+    Pal_init();
+    for (int b = 27; b < 45; ++b) {
+      Obj_bank_row_clear(b);
+      Obj_Bank_Table[b].textureData = kLoaded;
+    }
+    std::string floor;
+    for (int c = 0; c < 60; ++c) floor += "## ";
+    floor_ = floor;
+    world_test::setLayer(0, world_test::art({floor_.c_str()}), 0, 0);
+    vehicle::Pchr_ride_reset_all();
+    player::Player_grab_reset();
+    player::gSeatLinks = player::SeatLinks{};
+    Stage_flags = 0;
+    Play_start();
+    for (int n = 0; n < 2; ++n) {
+      fresh(n);
+      p(n)->drawFlags2 = 0;
+      w(n)->invuln_timer = 0;
+    }
+  }
+  void TearDown() override {
+    for (int b = 27; b < 45; ++b) Obj_bank_row_clear(b);
+    Stage_flags = 0;
+    PlayerTest::TearDown();
+  }
+  static TASK* vehicleAt(int16_t x, int16_t y, HIT_BOX entry = {-16, 0, 32, 48}) {
+    TASK* t = mover(px(x), px(y), "stub vehicle");
+    t->step = Stub_vehicle;
+    auto* w = Task_work<STUB_VEHICLE_WORK>(t);
+    *w = STUB_VEHICLE_WORK{entry, 0, 20, 1, 0, 1, 0, -1, 1};
+    Pos_update(t);
+    return t;
+  }
+  static TASK* holderAt(int16_t x, int16_t y, uint8_t priority, uint8_t kind, uint8_t param = 0) {
+    TASK* t = mover(px(x), px(y), "stub holder");
+    t->step = Stub_holder;
+    *Task_work<STUB_HOLDER_WORK>(t) = STUB_HOLDER_WORK{1, 0, priority, kind, param, 0, 10};
+    Pos_update(t);
+    return t;
+  }
+  // Player n in the air at (x, y), falling.
+  static void falling(int n, int16_t x, int16_t y) {
+    Pos_init(p(n)->posLink, &Map_frame, x, y);
+    Pos_update(p(n));
+    p(n)->drawFlags &= static_cast<uint8_t>(~player::kGrounded);
+    p(n)->posLink->vy = -px(1);
+    player::Player_fall(p(n));
+  }
+  // One frame of the ring: the vehicles and holders, then the players.
+  static void frame() {
+    world_test::WorldTest::frameStart();
+    runPass();
+  }
+  static std::string step(int n = 0) { return player::Player_step_ran(n); }
+  static int x(int n = 0) { return Int16of(p(n)->posLink->absX); }
+  static int y(int n = 0) { return Int16of(p(n)->posLink->absY); }
+  static bool seated(int n = 0) { return (w(n)->flags_a & player::kSeated) != 0; }
+  static bool seized(int n = 0) { return (w(n)->flags_a & player::kSeized) != 0; }
+
+  static inline const uint8_t kLoaded[1] = {1};
+  std::string floor_;
+};
+
+}  // namespace seat_test

@@ -10,6 +10,7 @@
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
 #include "game/player/player_effects.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
@@ -87,9 +88,8 @@ void animSpeedTowards(TASK* task, int32_t target, int shift) {
 
 void upperDefault(TASK* task) { work(task)->upper_routine = UpperRoutine::Player_upper_default; }
 
-// The seat and the grab record let go of a dying player; neither can hold it
-// until the vehicles and the holds exist.
-void releaseSeatAndGrab(TASK*) {}
+// The seat and the grab record let go of a dying player.
+void releaseSeatAndGrab(TASK* task) { Player_release_seat_grab(task); }
 
 void offScreenStep(TASK* task) {
   note(task, kOffScreen);

@@ -5,6 +5,7 @@
 #include "game/player/player_anim.h"
 #include "game/player/player_move.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
 #include "game/player/player_weapons.h"
@@ -27,7 +28,7 @@ bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 
 void keep(TASK* task, uint16_t frames, uint16_t easierFrames) {
   w(task)->flags_b |= kKeepCondition;
-  // The seat and the grab are left here once vehicles and holds land.
+  Player_release_seat_grab(task);
   w(task)->invuln_timer = easier() ? easierFrames : frames;
 }
 

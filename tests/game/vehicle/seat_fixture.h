@@ -1,8 +1,6 @@
 // The seat tests' world: the players' test world on a floor (block tops at
-// y 8) with the seat record's slots filled, play active, and two stubs that
-// stand in for the vehicles and the holders: a vehicle with an entry box, a
-// seat offset, an exit pose with its parameter and a switch that stops its
-// offers; a holder with a priority, a hold kind, a parameter and an offset.
+// y 8) with the seat record's slots filled, play active, and the stub
+// vehicle and holder (seat_stubs.h).
 #pragma once
 #include <string>
 
@@ -18,65 +16,11 @@
 #include "game/vehicle/vehicle_hooks.h"
 #include "game/world/obj_move.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/vehicle/seat_stubs.h"
 
 namespace seat_test {
 
 using world_test::px;
-
-struct STUB_VEHICLE_WORK {
-  HIT_BOX entry;
-  int16_t seatX, seatY;
-  uint8_t exitPose, exitParam;
-  uint8_t offering;  // 0: the vehicle stops offering (frozen or gone)
-  uint8_t eject;     // 255: throw the rider out with the exit pose this frame
-  int8_t rider;      // -1 none
-  uint8_t kind;
-};
-
-// Each frame: empty, it offers its seat to the player it picks; ridden, it
-// renews the offer (or ejects when asked), syncs the hit points.
-inline void Stub_vehicle(TASK* task) {
-  auto* w = Task_work<STUB_VEHICLE_WORK>(task);
-  Pos_update(task);
-  if (!w->offering) return;
-  if (w->rider >= 0 && w->eject) {
-    w->eject = 0;
-    task->hitStrength = w->exitParam;
-    vehicle::Pchr_ride_eject(task, w->rider, w->exitPose);
-    w->rider = -1;
-    return;
-  }
-  uint8_t character = 0;
-  if (w->rider >= 0) {
-    if (!vehicle::Pchr_ride_seat(task, w->rider, w->seatX, w->seatY, &character)) {
-      vehicle::Pchr_ride_eject(task, w->rider, 1);
-      w->rider = -1;
-      return;
-    }
-    vehicle::Pchr_ride_hp_sync(task, w->rider);
-    return;
-  }
-  int n = 0;
-  if (!vehicle::Pchr_ride_pick(task, &w->entry, &n)) return;
-  if (!vehicle::Pchr_ride_seat(task, n, w->seatX, w->seatY, &character)) return;
-  w->rider = static_cast<int8_t>(n);
-  RIDE_STATUS s{};
-  vehicle::Pchr_ride_kind_status(w->kind, &s);
-  vehicle::Pchr_ride_status_init(n, &s);
-}
-
-struct STUB_HOLDER_WORK {
-  uint8_t holding;  // 0: lets go
-  uint8_t target;
-  uint8_t priority, kind, param;
-  int16_t dx, dy;
-};
-
-inline void Stub_holder(TASK* task) {
-  auto* w = Task_work<STUB_HOLDER_WORK>(task);
-  Pos_update(task);
-  if (w->holding) player::Player_grab(task, w->target, w->dx, w->dy, 0, w->kind, w->param, w->priority);
-}
 
 class SeatTest : public player_test::PlayerTest {
  protected:
@@ -112,14 +56,14 @@ class SeatTest : public player_test::PlayerTest {
     TASK* t = mover(px(x), px(y), "stub vehicle");
     t->step = Stub_vehicle;
     auto* w = Task_work<STUB_VEHICLE_WORK>(t);
-    *w = STUB_VEHICLE_WORK{entry, 0, 20, 1, 0, 1, 0, -1, 1};
+    *w = STUB_VEHICLE_WORK{entry, 0, 20, 1, 0, 0, 0, 1, 0, 0, -1, 1, 0};
     Pos_update(t);
     return t;
   }
   static TASK* holderAt(int16_t x, int16_t y, uint8_t priority, uint8_t kind, uint8_t param = 0) {
     TASK* t = mover(px(x), px(y), "stub holder");
     t->step = Stub_holder;
-    *Task_work<STUB_HOLDER_WORK>(t) = STUB_HOLDER_WORK{1, 0, priority, kind, param, 0, 10};
+    *Task_work<STUB_HOLDER_WORK>(t) = STUB_HOLDER_WORK{priority, kind, param, 0, 0, 10, 0, 0, 0, 0};
     Pos_update(t);
     return t;
   }

@@ -58,13 +58,13 @@ TEST_F(SeatStatesTest, APlayerFallingIntoTheBoxSitsOnTheSeatUntilTheOffersStop) 
   EXPECT_EQ(step(), "Player_ride");
   EXPECT_EQ(y(), 28);
   // The vehicle stops offering: the next frame the player hops out high.
-  vw(v)->offering = 0;
+  vw(v)->stopped = 1;
   frame();
   EXPECT_FALSE(seated());
   EXPECT_EQ(step(), "Player_hop");
   EXPECT_GT(p(0)->posLink->vy, px(10));
   // The hop holds the seat off: the vehicle, offering again, waits.
-  vw(v)->offering = 1;
+  vw(v)->stopped = 0;
   for (int k = 0; k < 3; ++k) {
     frame();
     EXPECT_FALSE(seated()) << k;
@@ -169,7 +169,7 @@ TEST_F(SeatStatesTest, EachHoldKindLeftByTheHolderHasItsWayOut) {
     EXPECT_EQ(x(), 120);
     EXPECT_EQ(y(), 50);
     EXPECT_EQ(p(0)->hitDef, nullptr);
-    Task_work<STUB_HOLDER_WORK>(h)->holding = 0;
+    Task_work<STUB_HOLDER_WORK>(h)->released = 1;
     frame();
     EXPECT_FALSE(seized());
     if (!*c.step) {

@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 constexpr int16_t kGroundTop = 160;
 constexpr int kStartFrame = 2;
 const uint8_t kLoaded[1] = {1};
-const std::vector<int> kBanks = {24, 25, 27, 39};
+// The effects' banks, every character's and every ejection bank.
+const std::vector<int> kBanks = {24, 25, 27, 28, 29, 30, 31, 32, 39, 40, 41, 42, 43, 44};
 
 std::string tables() {
   stage_disc::StageTables s;
@@ -214,6 +215,11 @@ TEST_F(SeatRunTest, AnEjectedRiderRisesOnTheEjectBankAndComesDown) {
 TEST_F(SeatRunTest, AHoldOfKindThreeDropsThePlayer) {
   golden({seat_test::kStubHolderId, 100, kGroundTop, {1 | 3 << 8, 0, 0, 30, 30}, 60, kGroundTop, true, 90},
          "hold_kind_3.txt");
+}
+
+TEST_F(SeatRunTest, AHoldOfKindFiveRestartsThePlayerAsAnotherCharacter) {
+  golden({seat_test::kStubHolderId, 100, kGroundTop, {1 | 5 << 8, 0, 0, 30, 30}, 60, kGroundTop, true, 60},
+         "hold_kind_5.txt");
 }
 
 }  // namespace

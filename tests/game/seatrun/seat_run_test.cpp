@@ -168,14 +168,14 @@ class SeatRunTest : public world_test::WorldTest {
       if (line.find(" P 1 ") != std::string::npos && std::stoi(line) >= kStartFrame) out += line + "\n";
     return out;
   }
+  // The holder's identity is left out: the pool's generations run on from
+  // whatever ran before in the process.
   void golden(const Scenario& s, const char* name) {
-    const std::string first = play(s);
+    const std::string first = withoutHolder(play(s));
     kz6test::expectGoldenText("tests/game/seatrun", name, first);
     TearDown();
     SetUp();
-    // The pool's generations run on in the process: the holder's identity
-    // is another one in the second run.
-    EXPECT_EQ(withoutHolder(play(s)), withoutHolder(first)) << "a second run";
+    EXPECT_EQ(withoutHolder(play(s)), first) << "a second run";
   }
   static std::string withoutHolder(const std::string& lines) {
     std::istringstream in(lines);
@@ -185,7 +185,7 @@ class SeatRunTest : public world_test::WorldTest {
       std::vector<std::string> f;
       for (std::string w; fields >> w;) f.push_back(w);
       if (f.size() == 20) f[17] = "-";
-      for (const std::string& w : f) out += w + " ";
+      for (size_t i = 0; i < f.size(); ++i) out += (i ? " " : "") + f[i];
       out += "\n";
     }
     return out;

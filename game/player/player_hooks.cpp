@@ -7,12 +7,14 @@
 #include "game/player/player_effects.h"
 #include "game/player/player_entry.h"
 #include "game/player/player_entry_kinds.h"
+#include "game/player/player_flight.h"
 #include "game/player/player_grab.h"
 #include "game/player/player_grenade.h"
 #include "game/player/player_hud.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_popup.h"
 #include "game/player/player_rocket.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_services.h"
 #include "game/player/player_shot.h"
 #include "game/player/player_special.h"
@@ -63,6 +65,15 @@ void Player_hooks_install() {
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;
   gCoreHooks.Player_grab_reset = Player_grab_reset;
+  // The entries seat, seize and hop through the seat states; the ejection and
+  // the hops hand over to the descents and flight.
+  gEntryLinks.Player_ride = Player_ride;
+  gEntryLinks.Player_seized = Player_seized;
+  gEntryLinks.Player_hop_high = Player_hop_high;
+  gEntryLinks.Pchr_ride_leave = hook::Pchr_ride_leave;
+  gEntryLinks.Player_grab_release = Player_grab_release;
+  gSeatLinks.Player_eject_descent = Player_eject_descent;
+  gSeatLinks.Player_fly_reenter = Player_fly_reenter;
   gCoreHooks.Ring_pass_done = Player_trace_pass;
   gCoreHooks.Player_entry_start = Player_entry_start;
   gCoreHooks.Player_entry_idle = Player_entry_idle;

@@ -1,6 +1,7 @@
 #include "game/vehicle/vehicle_hooks.h"
 
 #include "game/core/hooks.h"
+#include "game/player/player_entry_kinds.h"
 #include "game/player/player_trace.h"
 #include "game/vehicle/ride.h"
 
@@ -29,6 +30,7 @@ void traceSeat(int n, int* state, int* pose) {
 
 void Vehicle_hooks_install() {
   player::Player_trace_seat(traceSeat);
+  player::gEntryLinks.Pchr_ride_unlink_one = Pchr_ride_unlink_one;
   gCoreHooks.Pchr_ride_status_get = Pchr_ride_status_get;
   gCoreHooks.Pchr_ride_kind_of = Pchr_ride_kind_of;
   gCoreHooks.Pchr_ride_kind_none = Pchr_ride_kind_none;

@@ -30,8 +30,7 @@
 #include "game/world/spawn.h"
 #include "game/world/world_hooks.h"
 #include "glue/kit_sound.h"
-#include "tests/game/core/layers_fixture.h"
-#include "tests/game/core/stage_disc.h"
+#include "tests/game/deaths/deaths_run.h"
 #include "tests/game/vehicle/seat_stubs.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
@@ -40,23 +39,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int16_t kGroundTop = 160;
+using deaths_run::kGroundTop;
 constexpr int kStartFrame = 2;
-const uint8_t kLoaded[1] = {1};
 // The effects' banks, every character's and every ejection bank.
-const std::vector<int> kBanks = {24, 25, 27, 28, 29, 30, 31, 32, 39, 40, 41, 42, 43, 44};
+const std::initializer_list<int> kBanks = {24, 25, 27, 28, 29, 30, 31, 32, 39, 40, 41, 42, 43, 44};
 
 std::string tables() {
-  stage_disc::StageTables s;
-  std::vector<std::string> rows;
-  for (int r = 0; r < 40; ++r) rows.push_back(std::string(128, r < 20 ? '.' : '#'));
-  s.collision = stage_disc::collisionMap(rows);
-  s.routes = layers_test::kRoutes;
-  s.layerScripts = "0 0 20  1 0 1 64 20 0  0xFFFF";
-  s.scrollScript =
-      "0 0 96 1 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n  15 -16 \\\n"
-      "  9 0 1 \\\n  9 1 0 \\\n  9 2 0 \\\n  6 2 97 100 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n  28 1024 \\\n"
-      "  0xFFFF";
+  stage_disc::StageTables s = deaths_run::stageOver(deaths_run::flatGround());
   for (int bank : kBanks) s.scripts[bank] = std::vector<std::string>(240, "hold");
   return stage_disc::tables(s);
 }
@@ -104,22 +93,12 @@ void startPlayer(const Scenario& s) {
 
 void driver(TASK*) {
   const int frame = gFrame++;
-  if (frame == 0) {
-    stage_disc::areaSetUp();
-    Hit_reset();
-    for (int bank : kBanks) {
-      Obj_Bank_Table[bank].textureData = kLoaded;
-      Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
-    }
+  if (deaths_run::driverFrame(frame, kBanks)) {
     Play_start();
     // As a stage start does, on records as fresh as in a process of their own.
     for (int n = 0; n < 2; ++n) *vehicle::Pchr_ride_record(n) = vehicle::PCHR_RIDE{};
     player::Player_grab_reset();
     vehicle::Pchr_ride_reset_all();
-  } else {
-    Scroll_frame();
-    Bg_scroll_update();
-    Hit_frame();
   }
   // The boot's first passes restart the players: the run starts after them.
   if (frame == kStartFrame) {

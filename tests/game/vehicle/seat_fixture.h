@@ -28,14 +28,10 @@ class SeatTest : public player_test::PlayerTest {
     PlayerTest::SetUp();
     vehicle::Vehicle_hooks_install();
     Pal_init();
-    for (int b = 27; b < 45; ++b) {
-      Obj_bank_row_clear(b);
-      Obj_Bank_Table[b].textureData = kLoaded;
-    }
-    std::string floor;
-    for (int c = 0; c < 60; ++c) floor += "## ";
-    floor_ = floor;
-    world_test::setLayer(0, world_test::art({floor_.c_str()}), 0, 0);
+    std::vector<int> banks;
+    for (int b = 27; b < 45; ++b) banks.push_back(b);
+    banksLoaded(banks);
+    floorLayer();
     vehicle::Pchr_ride_reset_all();
     player::Player_grab_reset();
     player::gSeatLinks = player::SeatLinks{};
@@ -85,9 +81,6 @@ class SeatTest : public player_test::PlayerTest {
   static int y(int n = 0) { return Int16of(p(n)->posLink->absY); }
   static bool seated(int n = 0) { return (w(n)->flags_a & player::kSeated) != 0; }
   static bool seized(int n = 0) { return (w(n)->flags_a & player::kSeized) != 0; }
-
-  static inline const uint8_t kLoaded[1] = {1};
-  std::string floor_;
 };
 
 }  // namespace seat_test

@@ -5,6 +5,7 @@
 #include "game/core/stage.h"
 #include "game/core/task.h"
 #include "game/data/hit_def.h"
+#include "game/world/boss_stand_in.h"
 #include "game/world/geo_maps.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
@@ -59,6 +60,7 @@ void World_hooks_install() {
   gCoreHooks.GeoObj_frame = GeoObj_frame;
   // The stage flow's own objects of the event tables.
   for (const STAGE_ENEMY_TASK& t : Stage_enemy_tasks) Enemy_task_register(t.id, t.function);
+  for (uint16_t id = kBossFirstEnemyId; id <= kBossLastEnemyId; ++id) Enemy_task_register(id, Boss_stand_in_Task);
   Items_install();
   gCoreHooks.Obj_move = Obj_move;
   gCoreHooks.Obj_ground_at_edge = Obj_ground_at_edge;

@@ -10,6 +10,7 @@
 #include "game/core/shared.h"
 #include "game/core/stage.h"
 #include "game/data/enemy_kind.h"
+#include "game/world/boss_stand_in.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
 #include "game/world/ladder.h"
@@ -397,6 +398,28 @@ TEST_F(SpawnTest, IdsWithoutTheirObjectSpawnAStandInThatSaysSoOnce) {
   EXPECT_NE(fatalOf([] { Enemy_task_register(kEnemyIds, hits_test::enemyTask); }), "");
 }
 
+// Until the bosses are built, each boss id clears the stage the frame it is
+// made, and the stage flow's loop sees the stage's end.
+TEST_F(SpawnTest, EachBossIdEndsItsStageAtOnce) {
+  for (uint16_t id = kBossFirstEnemyId; id <= kBossLastEnemyId; ++id) {
+    SCOPED_TRACE(id);
+    Enemy_task_register(id, Boss_stand_in_Task);
+    table("wait 0\nspawn id=0x0B\nframes 2\nspawn id=" + std::to_string(id) + "\nframes 0\n");
+    Stage_flags = kStageActive;
+    start();
+    EXPECT_EQ(frame(), (Ids{0x0B}));
+    frame();
+    EXPECT_EQ(Stage_end(), 0);
+    EXPECT_EQ(Play_active(), 255);
+    EXPECT_EQ(frame(), (Ids{id}));
+    EXPECT_EQ(Stage_end(), 255);
+    EXPECT_EQ(Play_active(), 0);
+    EXPECT_EQ(Task_alive(&Object_Parent), 0) << "the objects' parent ended";
+    for (TASK* t : tasksNamed("*(eidP + eid)")) EXPECT_NE(t->objectId, id) << "the stand-in ended";
+    Stage_flags = 0;
+  }
+}
+
 TEST_F(SpawnTest, TheScrollScriptSpawnsThroughTheHookSlot) {
   table("wait 0\nframes 0\n");
   start();
@@ -428,6 +451,7 @@ TEST(WorldHooks, TheStageFlowsEnemyIdsAndTheWorldsStageServicesAreRegistered) {
   EXPECT_EQ(Enemy_task_of(0xDB), Time_add_task);
   EXPECT_EQ(Enemy_task_of(0xDC), Bgm_fade_task);
   EXPECT_EQ(Enemy_task_of(0xDD), DEMO_NEXT_TASK);
+  for (uint16_t id = kBossFirstEnemyId; id <= kBossLastEnemyId; ++id) EXPECT_EQ(Enemy_task_of(id), Boss_stand_in_Task);
   EXPECT_EQ(gCoreHooks.Hit_kill_all, Hit_kill_all);
   EXPECT_EQ(gCoreHooks.Ladder_frame, Ladder_frame);
   EXPECT_EQ(gCoreHooks.GeoObj_reset, GeoObj_reset);

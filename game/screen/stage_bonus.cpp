@@ -21,6 +21,7 @@
 #include "game/data/prisoner_names.h"
 #include "game/screen/result_kit.h"
 #include "game/world/obj_service.h"
+#include "glue/kit_misc.h"
 
 namespace {
 
@@ -203,6 +204,9 @@ void windowVerdict(TASK* task) {
 
 void verdictStart(TASK* task) {
   BONUS_WINDOW_WORK* w = window(task);
+  // What the window added, for the runs' logs.
+  logPrintf("STAGE_BONUS_TASK : player %u adds %x%02x%02x, prisoners left %u and %u\n", w->player + 1u, w->total[2],
+            w->total[1], w->total[0], Horyo_count[0].shown, Horyo_count[1].shown);
   if (!(w->verdict & kVerdictShown)) {
     w->timer = 60;
     task->step = windowWait;

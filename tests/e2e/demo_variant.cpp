@@ -162,7 +162,10 @@ TracedRun tracedStageRun(const std::string& disc, const std::string& name, const
                d + "/trace.txt",
                "--frame-log",
                d + "/frames.log"};
-    args[i].insert(args[i].end(), more.begin(), more.end());
+    for (std::string a : more) {
+      for (size_t at; (at = a.find("{run}")) != std::string::npos;) a.replace(at, 5, std::to_string(i + 1));
+      args[i].push_back(a);
+    }
   }
   auto [one, two] = runKz6Pair(args[0], args[1], 240);
   EXPECT_EQ(one.status, 0) << one.err;

@@ -48,7 +48,8 @@ std::string writeVariant(const std::string& name, const std::vector<std::pair<st
 
 // A traced run of the disc's stage 0 with the pad script, two side by side
 // (the second only shows the first is repeatable: a difference fails the
-// test): the first run, its player trace and its frame log.
+// test): the first run, its player trace and its frame log. In `more`,
+// "{run}" stands for the run's number, 1 or 2 (for files each run writes).
 struct TracedRun {
   Kz6Run run;
   std::string trace, frames;

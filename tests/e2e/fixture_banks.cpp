@@ -22,4 +22,20 @@ std::string soldierHitRows() {
   return rows;
 }
 
+std::vector<std::string> prisonerBank() {
+  std::vector<std::string> s(69, "hold");
+  for (const auto& [n, text] : tk01_test::prisonerBank69()) s[n] = text;
+  // The stage result's picture of a rescued prisoner.
+  s[68] = "loop 0 cell 4 0 0 0 wait 8 cell 4 1 0 0 wait 8 next";
+  return s;
+}
+
+std::map<int, std::vector<int>> prisonerHitSets(int firstRow) { return {{69, {firstRow, firstRow + 1}}}; }
+
+std::string prisonerHitRows() {
+  std::string rows;
+  for (const std::string& row : tk01_test::prisonerHitRows()) rows += row + "\n";
+  return rows;
+}
+
 }  // namespace fixture_banks

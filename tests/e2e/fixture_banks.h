@@ -14,5 +14,11 @@ std::vector<std::string> soldierBank(int bank);
 std::map<int, std::vector<int>> soldierHitSets();
 // ... and those rows, to go first in the table.
 std::string soldierHitRows();
+// Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
+// variants, rows `firstRow` and after of Hit_Def_Table...
+std::vector<std::string> prisonerBank();
+std::map<int, std::vector<int>> prisonerHitSets(int firstRow);
+// ... and those rows.
+std::string prisonerHitRows();
 
 }  // namespace fixture_banks

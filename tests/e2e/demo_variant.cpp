@@ -115,6 +115,15 @@ std::string withStandingEntryAndFollow(std::string t) {
   return replaced(t, "  11 4200 0 2 0 512 \\\n", "");
 }
 
+std::string withFirstStageArea(const std::string& t, const std::string& areaRow) {
+  const std::string heading = "[Stage_Table]\n";
+  const size_t at = t.find(heading);
+  if (at == std::string::npos) throw std::runtime_error("the demo stage has no stage table");
+  const size_t first = at + heading.size(), second = t.find("\n0 \\\n", first);
+  if (second == std::string::npos) throw std::runtime_error("the demo stage table has one stage");
+  return t.substr(0, first) + "0  " + areaRow + t.substr(second);
+}
+
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows) {
   const size_t body = tableSpan(text, name).first;
   return text.substr(0, body) + rows + text.substr(body);

@@ -35,6 +35,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // and the camera following them (the scroll script's lock gone).
 std::string withStandingEntryAndFollow(std::string stageText);
 
+// The stage text with stage 0's record replaced by one area's row ("0 3 0
+// 0 1 0 2 \"label\" 0": close reveal script point event start music label
+// area).
+std::string withFirstStageArea(const std::string& stageText, const std::string& areaRow);
+
 // Rows added at the top of table `name` of a text.
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows);
 

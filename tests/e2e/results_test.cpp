@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <vector>
 
 #include "demo_variant.h"
@@ -27,13 +26,8 @@ char flatGround(int, int row, int, int rows) { return 8 * (rows - row) <= 96 ? '
 // camera follows them.
 std::string stageText() {
   std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), flatGround);
-  t = demo_variant::withStandingEntryAndFollow(t);
-  const std::string heading = "[Stage_Table]\n";
-  const size_t at = t.find(heading);
-  if (at == std::string::npos) throw std::runtime_error("the demo stage has no stage table");
-  const size_t first = at + heading.size(), second = t.find("\n0 \\\n", first);
-  if (second == std::string::npos) throw std::runtime_error("the demo stage table has one stage");
-  return t.substr(0, first) + "0  0 3 0 0 1 0 2 \"1-01:RESULTS\" 0" + t.substr(second);
+  return demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(t),
+                                          "0 3 0 0 1 0 2 \"1-01:RESULTS\" 0");
 }
 
 // The banner, two kneeling prisoners ahead of the player (facing it, running

@@ -43,13 +43,8 @@ char cellArt(int col, int row, int, int rows) {
 // kind 6) and the camera follows them (the script's lock is gone).
 std::string stageText() {
   std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
-  t = demo_variant::withStandingEntryAndFollow(t);
-  const std::string heading = "[Stage_Table]\n";
-  const size_t at = t.find(heading);
-  if (at == std::string::npos) throw std::runtime_error("the demo stage has no stage table");
-  const size_t first = at + heading.size(), second = t.find("\n0 \\\n", first);
-  if (second == std::string::npos) throw std::runtime_error("the demo stage table has one stage");
-  return t.substr(0, first) + "0  0 3 0 0 1 0 2 \"1-01:SOLDIERS\" 0" + t.substr(second);
+  return demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(t),
+                                          "0 3 0 0 1 0 2 \"1-01:SOLDIERS\" 0");
 }
 
 // One soldier of each id, 20 frames apart, placed from the view.

@@ -22,12 +22,14 @@ constexpr Range kOwners[] = {
 };
 
 // Rows whose routine is described without its number (the vehicles' tank
-// and jet routines, the cart's routines, the other
-// unnumbered soldier routines), and the rows whose operand widths are left
+// and jet routines, the other unnumbered soldier routines), and the rows whose operand widths are left
 // unsaid: the clone's and the likeness soldier's shots (161-167, whose two
 // kinds do not even agree on 163).
 constexpr Range kUnknown[] = {
-    {17, 22, 0}, {30, 32, 0}, {118, 123, 0}, {140, 140, 0}, {161, 167, 0},
+    {17, 22, 0},
+    {30, 32, 0},
+    {140, 140, 0},
+    {161, 167, 0},
 };
 
 constexpr uint32_t kRandomBranch = 41;

@@ -30,5 +30,11 @@ enum LevelTableId : uint32_t {
   kTk206FireLevel = 17,
   kTk206LongWaitLevel = 18,
   kTk206BulletSpeedLevel = 19,
-  kLevelTablesKnown = 20,
+  // the missile cart
+  kTk22aFireCountLevel = 20,
+  kTk22aShotIntervalLevel = 21,
+  kTk22aSalvoLevel = 22,
+  kTk22aShieldLevel = 23,
+  kTk22aMissileSpeedLevel = 24,
+  kLevelTablesKnown = 25,
 };

@@ -5,6 +5,7 @@
 
 #include "game/core/frame.h"
 #include "game/soldier/tk01_work.h"
+#include "game/soldier/tk22a.h"
 
 namespace soldier {
 
@@ -62,6 +63,10 @@ std::string Soldier_trace_lines() {
     if (onTk01Work(t, state)) {
       const TK01_WORK* w = Task_work<TK01_WORK>(t);
       std::snprintf(line, sizeof line, " %02X %d", w->sense, w->target);
+      out += line;
+    }
+    if (t->objectId >= 0x4b && t->objectId <= 0x50 && t->bankNumber == kCartBank) {
+      std::snprintf(line, sizeof line, " hp %d", t->hitPoints);
       out += line;
     }
     out += '\n';

@@ -2,7 +2,8 @@
 //   F E id step x y vx vy df sf anim [sense target]
 // one per live soldier and projectile of the soldier family (id the enemy id
 // in hex, step the state last entered, positions and speeds 16.16 in hex, df
-// and sf the draw flags; sense and target for the tasks on TK01_WORK).
+// and sf the draw flags; sense and target for the tasks on TK01_WORK; hp
+// for the missile cart and its plate).
 #pragma once
 #include <string>
 

@@ -96,6 +96,8 @@ class Tk01Test : public world_test::WorldTest {
       f.scripts[bank] = other;
     }
     for (const auto& [bank, scripts] : extraBanks_) f.scripts[bank] = scripts;
+    for (const std::string& row : extraHitRows_) f.hitDefs += row + "\n";
+    for (const auto& [bank, sets] : extraHitSets_) f.hitSets[bank] = sets;
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : extraBanks_) loadBank(bank);
     for (int bank : {22, 23, 24, int{kBank}, int{kPrisonerBank}}) loadBank(bank);
@@ -164,6 +166,10 @@ class Tk01Test : public world_test::WorldTest {
   std::map<int, std::map<int, std::string>> otherScripts_;
   // Banks besides the soldiers' that a test fixture installs, by animation.
   std::map<int, std::vector<std::string>> extraBanks_;
+  // Damage boxes of those banks: rows after the soldiers' (whose count
+  // soldierHitRows() gives), and each bank's list of rows.
+  std::vector<std::string> extraHitRows_;
+  std::map<int, std::vector<int>> extraHitSets_;
 };
 
 }  // namespace tk01_test

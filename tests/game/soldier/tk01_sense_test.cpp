@@ -99,6 +99,54 @@ uint16_t rifleFire(int d, int c) {
 }
 uint16_t rifleLongWait(int, int c) { return (c & 7) < 3 ? 5 : 8; }
 uint16_t rifleBulletSpeed(int, int c) { return (c & 7) < 3 ? 1024 : (c & 7) == 3 ? 1536 : 1280; }
+// The missile cart's values by difficulty pairs (keys 0, 2, 4, 6), one
+// player then two; "…" repeats the last value written to column 7.
+uint16_t cartValue(const std::vector<std::vector<uint16_t>> (&rows)[4], int d, int c) {
+  const std::vector<uint16_t>& r = rows[d < 2 ? 0 : d < 4 ? 1 : d < 6 ? 2 : 3][c >= 8];
+  const size_t i = static_cast<size_t>(c & 7);
+  return i < r.size() ? r[i] : r.back();
+}
+uint16_t cartFireCount(int d, int c) {
+  static const std::vector<std::vector<uint16_t>> v[4] = {
+      {{55, 33, 80, 30, 30, 30, 30, 30}, {50, 30, 70, 30, 30, 30, 30, 30}},
+      {{30, 18, 60, 15, 30}, {30, 18, 50, 15, 30}},
+      {{24, 16, 50, 15, 30}, {24, 15, 50, 10, 30}},
+      {{20, 14, 40, 10, 30}, {20, 14, 40, 10, 30}},
+  };
+  return cartValue(v, d, c);
+}
+uint16_t cartShotInterval(int, int c) {
+  static const uint16_t v[8] = {8, 18, 0, 0, 20, 20, 20, 20};
+  return v[c & 7];
+}
+uint16_t cartSalvo(int d, int c) {
+  static const std::vector<std::vector<uint16_t>> v[4] = {
+      {{1, 3, 6, 5, 5}, {1, 3, 6, 5, 7}},
+      {{1, 3, 8, 5, 5}, {1, 3, 8, 5, 7}},
+      {{1, 3, 8, 5, 5}, {1, 3, 8, 5, 7}},
+      {{1, 3, 8, 5, 6}, {1, 3, 8, 5, 8}},
+  };
+  return cartValue(v, d, c);
+}
+uint16_t cartShield(int d, int c) {
+  static const std::vector<std::vector<uint16_t>> v[4] = {
+      {{300, 350, 300, 100, 700}, {600, 700, 450, 200, 1050}},
+      {{400, 450, 450, 200, 800}, {800, 900, 600, 300, 1200}},
+      {{450, 500, 600, 300, 900}, {900, 1000, 750, 400, 1350}},
+      {{470, 510, 750, 400, 1000}, {920, 1020, 900, 500, 1500}},
+  };
+  return cartValue(v, d, c);
+}
+// In percent of 256 (200 is 512).
+uint16_t cartMissileSpeed(int d, int c) {
+  static const std::vector<std::vector<uint16_t>> v[4] = {
+      {{200, 200, 200, 250, 350}, {200, 200, 250, 300, 350}},
+      {{200, 300, 300, 350, 350}, {200, 300, 350, 400, 350}},
+      {{200, 300, 400, 400, 350}, {200, 300, 400, 450, 350}},
+      {{300, 300, 450, 450, 350}, {300, 300, 450, 500, 350}},
+  };
+  return cartValue(v, d, c);
+}
 
 class Tk01SenseTest : public Tk01Test {
  protected:
@@ -139,6 +187,11 @@ TEST_F(Tk01SenseTest, TheDemoDiscsLevelTablesHoldTheSoldiersValues) {
       {kTk206FireLevel, false, rifleFire},
       {kTk206LongWaitLevel, false, rifleLongWait},
       {kTk206BulletSpeedLevel, false, rifleBulletSpeed},
+      {kTk22aFireCountLevel, false, cartFireCount},
+      {kTk22aShotIntervalLevel, false, cartShotInterval},
+      {kTk22aSalvoLevel, false, cartSalvo},
+      {kTk22aShieldLevel, false, cartShield},
+      {kTk22aMissileSpeedLevel, true, cartMissileSpeed},
   };
   for (int players = 2; players >= 1; --players) {
     if (players == 1) onePlayerColumns();

@@ -1,0 +1,421 @@
+// The missile cart: set-up by id and spawn side, the stop point's reversal
+// against a ready countdown, braking, the parked cart, salvos and the
+// missile's homing, the wrecks, the driver's bail-out and fling, the plate
+// shot away, carts made without a driver or plate, and an out-of-range
+// driver kind.
+#include "game/soldier/tk22a.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/common/wrap.h"
+#include "game/core/game_work.h"
+#include "game/core/scroll.h"
+#include "game/soldier/soldier_trace.h"
+#include "game/world/geo_obj.h"
+#include "game/world/ride.h"
+#include "tests/game/soldier/tk01_fixture.h"
+
+namespace tk01_test {
+namespace {
+
+using namespace soldier;
+
+constexpr int16_t kGround = 8;
+
+class CartTest : public Tk01Test {
+ protected:
+  CartTest() {
+    std::vector<std::string> s(70, "loop 0 wait 8 next");
+    s[17] = units(24);  // braked to a stop, 12 frames
+    s[21] = units(20);  // the pause, 10 frames
+    s[41] = units(20);
+    s[44] = "wait 4 call 118 wait 110 end";
+    s[51] = s[55] = units(20);
+    s[59] = "call 119 set8 0 20 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+    s[63] = "call 119 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+    // The plate: low strikes, raised ones while the cannon is up, none and
+    // no box when it is destroyed.
+    for (int n : {4, 9, 14, 18, 25}) s[n] = "hitbox 0 set8 1 1 loop 0 wait 8 next";
+    s[35] = "hitbox 0 wait 12 set8 1 2 loop 0 wait 8 next";
+    s[45] = "hitbox 0 set8 1 2 loop 0 wait 8 next";
+    s[42] = "hitbox 0 wait 36 set8 1 1 loop 0 wait 8 next";
+    s[60] = s[65] = "set8 1 0 set8 4 0 wait 20 end";
+    extraBanks_[kCartBank] = s;
+    extraHitRows_ = {"2 2 0 0 -40 0 16 64"};
+    extraHitSets_[kCartBank] = {static_cast<int>(soldierHitRows().size())};
+    scripts_[174] = units(8);
+    scripts_[175] = scripts_[176] = units(20);
+    scripts_[92] = units(20);
+    otherScripts_[24][14] = units(10);
+  }
+  void SetUp() override {
+    Tk01Test::SetUp();
+    Tk22a_reset_notes();
+  }
+  static TASK* cart(TaskFn fn, uint16_t id, int16_t x, std::initializer_list<int16_t> words = {0, 0, 0, 0, 0}) {
+    TASK* t = spawn(fn, x, kGround + 40, words);
+    t->objectId = static_cast<int16_t>(id);
+    return t;
+  }
+  static TK22A_WORK* cw(TASK* t) { return Task_work<TK22A_WORK>(t); }
+  static std::vector<TASK*> live(const char* name) {
+    std::vector<TASK*> out;
+    for (TASK* e = Object_Parent.next; e != &Player_Tasks[0]; e = e->next)
+      if (e->step != Task_idle && e->name && std::string(e->name) == name) out.push_back(e);
+    return out;
+  }
+  static int16_t sx(const TASK* t) { return Int16of(t->posLink->absX); }
+  static int logCount(const std::string& text) {
+    int n = 0;
+    for (const std::string& l : kz6test::logLines()) n += l.find(text) != std::string::npos;
+    return n;
+  }
+  // Runs the set-up frame with the countdown held off.
+  static void started(TASK* t, int16_t countdown = 1000) {
+    frame();
+    cw(t)->fireCount = countdown;
+  }
+  static TASK* linkedTask(TaskRef r) {
+    TASK* t = Task_from(r);
+    return t && t->step != Task_idle ? t : nullptr;
+  }
+};
+
+TEST_F(CartTest, EachIdSetsItsWreckAndPlateAndTheSpawnSideSetsFacingAndStopPoint) {
+  struct Case {
+    TaskFn fn;
+    uint16_t id;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      {Tk22A_Task, 0x4b, kCartWreckStays},
+      {Tk22B_Task, 0x4c, kCartWreckStays | kCartWreckHigh},
+      {Tk22C_Task, 0x4d, 0},
+      {Tk22D_Task, 0x4e, kCartWreckStays | kCartNoShield},
+      {Tk22E_Task, 0x4f, kCartWreckStays | kCartWreckHigh | kCartNoShield},
+      {Tk22F_Task, 0x50, kCartNoShield},
+  };
+  for (const Case& c : cases) {
+    for (const int16_t x : {120, 121}) {
+      SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(x));
+      TASK* t = cart(c.fn, c.id, x, {1, 1, 1, 0, 0});
+      frame();
+      const TK22A_WORK* w = cw(t);
+      EXPECT_EQ(w->flags & 0x07, c.flags);
+      EXPECT_TRUE(w->flags & kCartParked);
+      EXPECT_TRUE(w->flags & kCartPaletteB);
+      EXPECT_EQ(w->driverKind, 1);
+      EXPECT_EQ(Int16of(t->posLink->absY), kGround) << "dropped onto the floor";
+      const bool right = x == 120;
+      EXPECT_EQ(static_cast<bool>(t->drawFlags & kMirrored), right);
+      EXPECT_EQ(static_cast<bool>(w->flags & kCartDriveRight), right);
+      EXPECT_EQ(w->stopX, right ? 96 : 224);
+      EXPECT_EQ(t->hitPoints, 100);
+      EXPECT_NE(t->rideSlot, kRideNone);
+      EXPECT_NE(linkedTask(w->driver), nullptr);
+      EXPECT_EQ(linkedTask(w->shield) != nullptr, !(c.flags & kCartNoShield));
+      Task_kill(t);
+      for (TASK* d : live("Tk22a_Hei_Task")) Task_kill(d);
+    }
+  }
+}
+
+TEST_F(CartTest, AtTheStopPointItReversesUnlessTheCountdownIsReadyInTheSameFrame) {
+  struct Case {
+    int16_t countdown;
+    bool reversed;
+  };
+  for (const Case c : {Case{1000, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.countdown);
+    TASK* t = cart(Tk22A_Task, 0x4b, 121);
+    started(t, c.countdown);
+    EXPECT_FALSE(cw(t)->flags & kCartDriveRight);
+    frame();  // at most 224 at once: the stop point's exit
+    EXPECT_EQ(static_cast<bool>(cw(t)->flags & kCartDriveRight), c.reversed);
+    EXPECT_NE(cw(t)->brakeStep, 0) << "it brakes either way";
+    Task_kill(t);
+  }
+}
+
+TEST_F(CartTest, ItBrakesToAStopInSixteenFramesAtHalfWheelSpeed) {
+  TASK* t = cart(Tk22A_Task, 0x4b, 121);
+  started(t);
+  frame();
+  ASSERT_EQ(cw(t)->brakeStep, 0x3000) << "a sixteenth of the 3 px speed toward smaller x, against it";
+  int frames = 1;
+  while (t->groundSpeed != 0 && frames < 40) {
+    EXPECT_EQ(t->anime.speed, 128);
+    frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 17) << "sixteen braking frames after the drive frame";
+  EXPECT_EQ(t->anime.number, 17u) << "the stop animation";
+  EXPECT_EQ(cw(t)->brakeStep, 0);
+}
+
+TEST_F(CartTest, ItsNextDriveRunsTheNewWayAndBrakesAtTheFarStopPoint) {
+  TASK* t = cart(Tk22A_Task, 0x4b, 121);
+  started(t);
+  const std::vector<uint32_t> seen = anims(t, 60);
+  EXPECT_TRUE(has(seen, 17) && has(seen, 3) && has(seen, 21));
+  EXPECT_EQ(t->anime.number, 13u) << "reversing: driving toward larger x while facing smaller x";
+  EXPECT_TRUE(cw(t)->flags & kCartDriveRight);
+  int16_t x = sx(t);
+  for (int f = 0; f < 60 && cw(t)->brakeStep == 0; ++f) {
+    frame();
+    EXPECT_GE(sx(t), x);
+    x = sx(t);
+  }
+  EXPECT_GE(x, 224);
+  EXPECT_LT(x, 224 + 4);
+  EXPECT_FALSE(cw(t)->flags & kCartDriveRight) << "reversed again at 224";
+}
+
+TEST_F(CartTest, AParkedCartNeverDrivesButFiresWhenReadyInsideTheView) {
+  struct Case {
+    int16_t x;
+    bool fires;
+  };
+  for (const Case c : {Case{160, true}, Case{300, false}}) {
+    SCOPED_TRACE(c.x);
+    TASK* t = cart(Tk22A_Task, 0x4b, c.x, {1, 0, 0, 0, 0});
+    started(t, 5);
+    const std::vector<uint32_t> seen = anims(t, 40);
+    EXPECT_EQ(sx(t), c.x);
+    EXPECT_FALSE(has(seen, 8) || has(seen, 13)) << "no drive";
+    EXPECT_EQ(has(seen, 34), c.fires) << "the cannon rises";
+    Task_kill(t);
+  }
+}
+
+TEST_F(CartTest, ASalvoFiresTheColumnsShotsThenLowersTheCannon) {
+  struct Case {
+    uint8_t column;
+    size_t missiles;
+  };
+  playerAt(0, 40, kGround);
+  for (const Case c : {Case{0, 1}, Case{1, 3}}) {
+    SCOPED_TRACE(static_cast<int>(c.column));
+    for (TASK* m : live("Missile_Task")) Task_kill(m);
+    TASK* t = cart(Tk22A_Task, 0x4b, 200, {1, 0, 0, 0, 0});
+    t->levelColumn = c.column;
+    started(t, 1);
+    std::set<TaskRef> made;
+    std::vector<uint32_t> seen;
+    for (int f = 0; f < 200 && !has(seen, 41); ++f) {
+      frame();
+      if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
+      for (TASK* m : live("Missile_Task")) {
+        made.insert(Task_ref(m));
+        EXPECT_EQ(m->objectId, kMissileEnemyId);
+        EXPECT_EQ(m->levelColumn, c.column) << "the maker's column";
+      }
+    }
+    EXPECT_EQ(made.size(), c.missiles);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{34, 44, 41})) << "raised, fired, lowered";
+    EXPECT_EQ(cw(t)->shotsLeft, 0);
+    Task_kill(t);
+  }
+}
+
+TEST_F(CartTest, AMissileTurnsOneStepPerIntervalWithoutWrapping) {
+  struct Case {
+    uint8_t direction, target, next;
+  };
+  for (const Case c : {Case{31, 0, 30}, Case{0, 31, 1}, Case{4, 1, 3}, Case{12, 12, 12}})
+    EXPECT_EQ(Missile_turn(c.direction, c.target), c.next) << int{c.direction} << " toward " << int{c.target};
+
+  // Facing right it sets off up and right at 2 px a frame (key 0, column 0:
+  // 200 of 256ths percent), and after 26 frames homes on the player level to
+  // its right, whose target number is 1, one step each third frame.
+  playerAt(0, 900, 120);
+  TASK* m = Task_make(&Object_Parent, Missile_Task, 0, "Missile_Task");
+  Pos_init(m->posLink, &Map_frame, 40, 60);
+  m->drawFlags |= kMirrored;
+  frame();
+  const MISSILE_WORK* mw = Task_work<MISSILE_WORK>(m);
+  EXPECT_EQ(mw->direction, 4);
+  EXPECT_FALSE(m->drawFlags & kMirrored);
+  EXPECT_GT(m->posLink->vx, 0x16000);
+  EXPECT_EQ(m->posLink->vx, m->posLink->vy);
+  std::vector<int> turnedAt;
+  uint8_t d = mw->direction;
+  for (int f = 1; f <= 45; ++f) {
+    frame();
+    if (mw->direction != d) turnedAt.push_back(f);
+    d = mw->direction;
+  }
+  EXPECT_EQ(turnedAt, (std::vector<int>{28, 31, 34}));
+  EXPECT_EQ(mw->direction, 1);
+  // The target leaves play below it: the missile flies on as it was.
+  Pos_init(Player_Tasks[0].posLink, &Map_frame, 300, -200);
+  Players_in_play_mask = 0;
+  for (int f = 0; f < 6; ++f) frame();
+  EXPECT_EQ(mw->direction, 1);
+  Players_in_play_mask = 1;
+  for (int f = 0; f < 6; ++f) frame();
+  // Back in play below and to the right (target number 27), it turns the
+  // long way, up through 2.
+  EXPECT_EQ(mw->direction, 3);
+}
+
+TEST_F(CartTest, AHitRecoilsAnIdleCartButNotOneRaisingItsCannon) {
+  struct Case {
+    int16_t countdown;  // 1: the cannon rises at once
+    uint8_t strength;   // the last hit's kind
+    uint32_t shown;     // the animation the next frame shows
+  };
+  for (const Case c : {Case{1000, 1, 51}, Case{1000, 12, 55}, Case{1, 1, 34}}) {
+    SCOPED_TRACE(std::to_string(c.countdown) + " " + std::to_string(c.strength));
+    TASK* t = cart(Tk22A_Task, 0x4b, 160, {1, 0, 0, 0, 0});
+    started(t, c.countdown);
+    frame();
+    t->hitStrength = c.strength;
+    frame();
+    EXPECT_EQ(t->anime.number, c.shown);
+    if (c.shown != 34) {
+      const std::vector<uint32_t> seen = anims(t, 14);
+      EXPECT_EQ(seen.back(), 3u) << "after the recoil a parked cart's pause goes back to idle";
+    }
+    Task_kill(t);
+  }
+}
+
+TEST_F(CartTest, DestroyedCartsExplodeOrLeaveAWreckUntilOffScreen) {
+  struct Case {
+    TaskFn fn;
+    uint16_t id;
+    bool wreck;
+    uint16_t cellBits;
+  };
+  const Case cases[] = {
+      {Tk22A_Task, 0x4b, true, 0}, {Tk22B_Task, 0x4c, true, 0x8000}, {Tk22C_Task, 0x4d, false, 0},
+      {Tk22D_Task, 0x4e, true, 0}, {Tk22E_Task, 0x4f, true, 0x8000}, {Tk22F_Task, 0x50, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TASK* t = cart(c.fn, c.id, 160, {1, 0, 0, 0, 0});
+    started(t);
+    const TaskRef ref = Task_ref(t);
+    t->drawFlags2 |= kKilled;
+    frame();
+    frame();
+    EXPECT_EQ(t->rideSlot, kRideNone) << "out of the ride table as the animation starts";
+    EXPECT_EQ(t->hitDef, nullptr);
+    for (int f = 0; f < 70 && Task_from(ref); ++f) frame();
+    ASSERT_EQ(Task_from(ref) != nullptr, c.wreck);
+    if (!c.wreck) {
+      EXPECT_FALSE(live("EFECT_BOMB5X7").empty());
+      continue;
+    }
+    ASSERT_NE(t->geoSlot, 255);
+    EXPECT_EQ(Geo_Obj_Table[t->geoSlot].map->highBits, c.cellBits);
+    EXPECT_EQ(Geo_Obj_Table[t->geoSlot].map->width, 8);
+    Camera_x = Px(400);
+    frame();
+    EXPECT_EQ(Task_from(ref), nullptr) << "the wreck ends off screen";
+    Camera_x = 0;
+  }
+}
+
+TEST_F(CartTest, TheDriverIsFlungByExplosivesAndBailsOutAsASoldierOtherwise) {
+  struct Case {
+    int16_t kind;
+    uint8_t strength;  // the last hit's kind
+    const char* becomes;
+  };
+  const Case cases[] = {
+      {0, 12, "Hei_chg_hongkong"}, {0, 1, "Tk01_flee_run"}, {1, 1, "Tk01_fall"},  // a rider start in the air
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.becomes);
+    for (TASK* d : live("Tk22a_Hei_Task")) Task_kill(d);
+    TASK* t = cart(Tk22A_Task, 0x4b, 160, {1, 0, c.kind, 0, 0});
+    started(t);
+    frame();
+    std::vector<TASK*> drivers = live("Tk22a_Hei_Task");
+    ASSERT_EQ(drivers.size(), 1u);
+    TASK* d = drivers[0];
+    EXPECT_EQ(Int16of(d->posLink->absY), kGround + 24);
+    t->drawFlags2 |= kKilled;
+    t->hitStrength = c.strength;
+    frame();
+    frame();
+    const bool flung = c.strength == 12;
+    if (!flung) {
+      EXPECT_EQ(d->objectId, 0x4b) << "still on the cart during its animation";
+      for (int f = 0; f < 12 && d->objectId != kSoldierEnemyId; ++f) frame();
+    }
+    ASSERT_EQ(d->objectId, kSoldierEnemyId);
+    EXPECT_EQ(d->kindClass, 1);
+    EXPECT_EQ(d->bankNumber, kSoldierBank);
+    EXPECT_NE(Soldier_trace_lines().find(std::string(" C ") + c.becomes), std::string::npos) << Soldier_trace_lines();
+    if (!flung && c.kind == 0) {
+      EXPECT_TRUE(d->drawFlags & kMirrored) << "turned away from the cart's facing";
+    }
+    Task_kill(t);
+  }
+}
+
+TEST_F(CartTest, APlateShotAwayClearsTheLinkAndTheCartRecoils) {
+  TASK* t = cart(Tk22A_Task, 0x4b, 160, {1, 0, 0, 0, 0});
+  started(t);
+  frame();
+  TASK* shield = linkedTask(cw(t)->shield);
+  ASSERT_NE(shield, nullptr);
+  EXPECT_EQ(shield->spare, 1) << "the low strike mode";
+  const std::string trace = Soldier_trace_lines();
+  EXPECT_NE(trace.find("Tk22a_Shield_Task"), std::string::npos);
+  EXPECT_NE(trace.find(" hp " + std::to_string(shield->hitPoints) + "\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" hp 100\n"), std::string::npos) << "the cart's";
+  const TaskRef ref = Task_ref(shield);
+  shield->hitPoints = 0;
+  frame();
+  EXPECT_EQ(cw(t)->shield, kNoTask);
+  EXPECT_EQ(t->anime.number, 55u);
+  EXPECT_EQ(shield->anime.number, 65u);
+  for (int f = 0; f < 15 && Task_from(ref); ++f) frame();
+  EXPECT_EQ(Task_from(ref), nullptr) << "the plate ends when its animation has";
+  EXPECT_NE(Task_from(Task_ref(t)), nullptr);
+}
+
+TEST_F(CartTest, ACartWithoutDriverOrPlateStillDrivesAndDies) {
+  // Too few free records for the parts: the make calls give the dummy.
+  std::vector<TASK*> filler;
+  TASK* t = cart(Tk22A_Task, 0x4b, 160, {0, 0, 0, 0, 0});
+  while (Task_free_count > 12) filler.push_back(Task_make(&Object_Parent, world_test::noStep, 0, "filler"));
+  frame();
+  for (TASK* f : filler) Task_kill(f);
+  EXPECT_EQ(cw(t)->driver, kNoTask);
+  EXPECT_EQ(cw(t)->shield, kNoTask);
+  cw(t)->fireCount = 1000;
+  const std::vector<uint32_t> seen = anims(t, 30);
+  EXPECT_TRUE(has(seen, 17)) << "drove and braked";
+  t->drawFlags2 |= kKilled;
+  bool alive = false;
+  anims(t, 70, &alive);
+  EXPECT_TRUE(alive) << "a wreck";
+}
+
+TEST_F(CartTest, ADriverKindAboveTwoTakesTheRandomPickAndIsLoggedOnce) {
+  for (const int16_t kind : {3, -1}) {
+    TASK* t = cart(Tk22A_Task, 0x4b, 160, {1, 0, kind, 0, 0});
+    started(t);
+    EXPECT_EQ(cw(t)->driverKind, 2);
+    frame();
+    TASK* d = live("Tk22a_Hei_Task").at(0);
+    t->drawFlags2 |= kKilled;
+    t->hitStrength = 1;
+    for (int f = 0; f < 16; ++f) frame();
+    EXPECT_EQ(d->objectId, kSoldierEnemyId) << "the driver leaves the cart";
+    Task_kill(t);
+    for (TASK* e : live("Tk22a_Hei_Task")) Task_kill(e);
+  }
+  EXPECT_EQ(logCount("enemy 0x4b: word 2 = 3 out of range"), 1);
+  EXPECT_EQ(logCount("out of range"), 1);
+}
+
+}  // namespace
+}  // namespace tk01_test

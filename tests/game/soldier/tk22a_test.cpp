@@ -5,15 +5,19 @@
 // driver kind.
 #include "game/soldier/tk22a.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/common/wrap.h"
+#include "game/core/frame.h"
 #include "game/core/game_work.h"
+#include "game/core/random.h"
 #include "game/core/scroll.h"
 #include "game/soldier/soldier_trace.h"
 #include "game/world/geo_obj.h"
+#include "game/world/hits.h"
 #include "game/world/ride.h"
 #include "tests/game/soldier/tk01_fixture.h"
 
@@ -52,6 +56,7 @@ class CartTest : public Tk01Test {
   }
   void SetUp() override {
     Tk01Test::SetUp();
+    Hit_reset();
     Tk22a_reset_notes();
   }
   static TASK* cart(TaskFn fn, uint16_t id, int16_t x, std::initializer_list<int16_t> words = {0, 0, 0, 0, 0}) {
@@ -320,6 +325,35 @@ TEST_F(CartTest, DestroyedCartsExplodeOrLeaveAWreckUntilOffScreen) {
   }
 }
 
+TEST_F(CartTest, ADestroyedCartDropsItsItemBehindItOnlyWhenItCarriesOne) {
+  struct Case {
+    int16_t kind, x;
+    size_t items;
+    int16_t itemX;
+  };
+  for (const Case c : {Case{0, 160, 0, 0}, Case{4, 160, 1, 176}, Case{4, 100, 1, 84}}) {
+    SCOPED_TRACE(std::to_string(c.kind) + " at " + std::to_string(c.x));
+    for (TASK* i : live("Item_Task")) Task_kill(i);
+    TASK* t = cart(Tk22A_Task, 0x4b, c.x, {1, 0, 0, c.kind, 77});
+    started(t);
+    t->drawFlags2 |= kKilled;
+    t->hitStrength = 1;
+    std::vector<TASK*> items;
+    for (int f = 0; f < 20 && items.empty(); ++f) {
+      frame();
+      items = live("Item_Task");
+    }
+    ASSERT_EQ(items.size(), c.items);
+    if (c.items) {
+      EXPECT_EQ(Int16of(items[0]->posLink->absX), c.itemX) << "16 px behind the cart";
+      EXPECT_EQ(Int16of(items[0]->posLink->absY), kGround + 32);
+      EXPECT_EQ(items[0]->parent, &Object_Parent);
+    }
+    Task_kill(t);
+    for (TASK* d : live("Tk22a_Hei_Task")) Task_kill(d);
+  }
+}
+
 TEST_F(CartTest, TheDriverIsFlungByExplosivesAndBailsOutAsASoldierOtherwise) {
   struct Case {
     int16_t kind;
@@ -381,6 +415,48 @@ TEST_F(CartTest, APlateShotAwayClearsTheLinkAndTheCartRecoils) {
   EXPECT_NE(Task_from(Task_ref(t)), nullptr);
 }
 
+// A player-side body that counts the frames it was hit in.
+int gVictimHits;
+void victimStep(TASK* t) {
+  static const HIT_DEF kBody{0, 1, nullptr, 0, 0, {-4, 0, 8, 8}, nullptr};
+  t->hitDef = &kBody;
+  t->hitPoints = 1000;
+  if (Hit_regist(t)) ++gVictimHits;
+  t->hitStrength = 0;
+}
+
+TEST_F(CartTest, ThePlateStrikesWhoeverTouchesItAndTheRamOnlyWhileDriving) {
+  struct Case {
+    TaskFn fn;
+    uint16_t id;
+    int16_t parked;
+    int16_t cartX, victimX, victimY;  // y above the floor
+    bool hit;
+  };
+  const Case cases[] = {
+      {Tk22A_Task, 0x4b, 1, 200, 170, 22, true},   // the plate's low strike
+      {Tk22D_Task, 0x4e, 1, 200, 170, 22, false},  // no plate
+      {Tk22D_Task, 0x4e, 1, 300, 275, 0, false},   // parked: no ram
+      {Tk22D_Task, 0x4e, 0, 300, 275, 0, true},    // the ram ahead of a cart driving in
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.cartX));
+    gVictimHits = 0;
+    TASK* t = cart(c.fn, c.id, c.cartX, {c.parked, 0, 0, 0, 0});
+    TASK* v = Task_make(&Object_Parent, victimStep, 0, "victim");
+    Pos_init(v->posLink, &Map_frame, c.victimX, static_cast<int16_t>(kGround + c.victimY));
+    started(t);
+    for (int f = 0; f < 4; ++f) {
+      frame();
+      Hit_frame();
+    }
+    EXPECT_EQ(gVictimHits > 0, c.hit);
+    Task_kill(v);
+    Task_kill(t);
+    for (TASK* d : live("Tk22a_Hei_Task")) Task_kill(d);
+  }
+}
+
 TEST_F(CartTest, ACartWithoutDriverOrPlateStillDrivesAndDies) {
   // Too few free records for the parts: the make calls give the dummy.
   std::vector<TASK*> filler;
@@ -415,6 +491,60 @@ TEST_F(CartTest, ADriverKindAboveTwoTakesTheRandomPickAndIsLoggedOnce) {
   }
   EXPECT_EQ(logCount("enemy 0x4b: word 2 = 3 out of range"), 1);
   EXPECT_EQ(logCount("out of range"), 1);
+}
+
+// Strikes the enemies in its box every eighth frame, by turns with plain and
+// explosive damage.
+void striker(TASK* t) {
+  static const ATTACK_DEF kPlain{{-48, 0, 96, 80}, 1, 28, 2, 40, nullptr};
+  static const ATTACK_DEF kExplosive{{-48, 0, 96, 80}, 9, 28, 2, 60, nullptr};
+  if (Frame_counter % 8 == 0) Hit_attack(t, Frame_counter % 16 ? &kPlain : &kExplosive);
+}
+
+TEST_F(CartTest, ThreeThousandSeededFramesOfCartsUnderFireEndWithNothingLeft) {
+  Rand_init(7);
+  const uint16_t before = Task_free_count;
+  TASK* s = Task_make(&Object_Parent, striker, 0, "striker");
+  const TaskFn kinds[6] = {Tk22A_Task, Tk22B_Task, Tk22C_Task, Tk22D_Task, Tk22E_Task, Tk22F_Task};
+  int spawned = 0;
+  size_t missiles = 0;
+  std::set<TaskRef> killed, left;  // carts destroyed, drivers off their carts
+  for (int f = 0; f < 3000; ++f) {
+    playerAt(0, static_cast<int16_t>(60 + f % 200), kGround);
+    playerAt(1, static_cast<int16_t>(260 - f % 120), kGround);
+    Pos_init(s->posLink, &Map_frame, static_cast<int16_t>(40 + (f * 7) % 240), kGround);
+    if (f < 2400 && f % 150 == 0) {
+      const int k = f / 150;
+      TASK* t =
+          cart(kinds[k % 6], static_cast<uint16_t>(0x4b + k % 6), static_cast<int16_t>(k % 2 ? 8 : 312),
+               {static_cast<int16_t>(k % 5 == 0), static_cast<int16_t>(k % 2), static_cast<int16_t>(k % 4), 0, 0});
+      t->levelColumn = static_cast<uint8_t>(k % 8);
+      ++spawned;
+    }
+    Hit_frame();
+    frame();
+    missiles = std::max(missiles, live("Missile_Task").size());
+    for (TASK* e : live("soldier"))
+      if (e->drawFlags2 & kKilled) killed.insert(Task_ref(e));
+    for (TASK* d : live("Tk22a_Hei_Task"))
+      if (d->objectId == kSoldierEnemyId) left.insert(Task_ref(d));
+  }
+  Task_kill(s);
+  // The view leaves whatever is left behind.
+  for (int f = 0; f < 200; ++f) {
+    Camera_x = Add32(Camera_x, Px(8));
+    Players_in_play_mask = 0;
+    Hit_frame();
+    frame();
+  }
+  Camera_x = 0;
+  EXPECT_EQ(spawned, 16);
+  EXPECT_GE(missiles, 2u);
+  EXPECT_GE(killed.size(), 8u);
+  EXPECT_GE(left.size(), 4u);
+  EXPECT_EQ(Task_free_count, before);
+  for (const RIDE_SLOT& r : Ride_Table) EXPECT_EQ(Task_from(r.owner), nullptr);
+  for (const GEO_OBJ& g : Geo_Obj_Table) EXPECT_EQ(g.map, nullptr);
 }
 
 }  // namespace

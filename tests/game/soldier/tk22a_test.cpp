@@ -18,6 +18,7 @@
 #include "game/soldier/soldier_trace.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
+#include "game/world/map_cell.h"
 #include "game/world/ride.h"
 #include "tests/game/soldier/tk01_fixture.h"
 
@@ -318,6 +319,13 @@ TEST_F(CartTest, DestroyedCartsExplodeOrLeaveAWreckUntilOffScreen) {
     ASSERT_NE(t->geoSlot, 255);
     EXPECT_EQ(Geo_Obj_Table[t->geoSlot].map->highBits, c.cellBits);
     EXPECT_EQ(Geo_Obj_Table[t->geoSlot].map->width, 8);
+    // The mound's top: solid over the middle, sloped at its shoulders, open
+    // at the ends.
+    const GEO_OBJ* g = &Geo_Obj_Table[t->geoSlot];
+    EXPECT_EQ(Geo_cell_get(g, 0, 20) & 0xFF, 92);
+    EXPECT_EQ(Geo_cell_get(g, -12, 20) & 0xFF, 60);
+    EXPECT_EQ(Geo_cell_get(g, -28, 20) & 0xFF, 88);
+    EXPECT_EQ(Geo_cell_get(g, -28, 4) & 0xFF, 60);
     Camera_x = Px(400);
     frame();
     EXPECT_EQ(Task_from(ref), nullptr) << "the wreck ends off screen";

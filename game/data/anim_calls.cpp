@@ -22,9 +22,9 @@ constexpr Range kOwners[] = {
 };
 
 // Rows whose routine is described without its number (the vehicles' tank
-// and jet routines, the other unnumbered soldier routines), and the rows whose operand widths are left
-// unsaid: the clone's and the likeness soldier's shots (161-167, whose two
-// kinds do not even agree on 163).
+// and jet routines, the other unnumbered soldier routines), and the rows
+// whose operand widths are left unsaid: the clone's and the likeness
+// soldier's shots (161-167, whose two kinds do not even agree on 163).
 constexpr Range kUnknown[] = {
     {17, 22, 0},
     {30, 32, 0},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/common/le.h"
+#include "game/common/wrap.h"
 #include "game/core/background.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -16,10 +17,13 @@
 #include "game/core/sprite.h"
 #include "game/core/stage.h"
 #include "game/data/objdata.h"
+#include "game/player/player_grab.h"
+#include "game/player/player_pad.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/obj_service.h"
 #include "game/world/spawn.h"
+#include "game/world/world_links.h"
 #include "glue/kit_misc.h"
 
 namespace soldier {
@@ -227,6 +231,117 @@ void fadeStep(TASK* t) {
   ++w->done;
 }
 
+// ---- the exits ----
+
+constexpr uint8_t kExitPriority = 1;
+constexpr int16_t kWalkFrames = 60;
+constexpr uint8_t kBothPlayers = 3;
+
+bool gNextReported = false;
+
+EXIT_WORK* exitWork(TASK* t) { return Task_work<EXIT_WORK>(t); }
+
+HIT_BOX exitBox(const EXIT_WORK* w) { return HIT_BOX{w->box[0], w->box[1], w->box[2], w->box[3]}; }
+
+// The players inside the box, as bits.
+uint8_t exitTouching(TASK* t) {
+  const HIT_BOX box = exitBox(exitWork(t));
+  uint8_t bits = 0;
+  for (int n = 0; n < 2; ++n)
+    if (player::Player_box_grab_test(t, n, &box, kExitPriority) >= 0) bits |= static_cast<uint8_t>(1 << n);
+  return bits;
+}
+
+void exitFire(TASK* t) {
+  const EXIT_WORK* w = exitWork(t);
+  Play_stop();
+  Wipe_center_set(screenX(t), screenY(t));
+  if (w->next != 0) {
+    Stage_next_set(w->next - 1);
+    return;
+  }
+  // Word 0 of 0 would ask for area 255, "none pending", and hold play for ever.
+  if (!gNextReported) {
+    gNextReported = true;
+    logPrintf("exit: next area 0 goes on to the following area\n");
+  }
+  Stage_next_advance();
+}
+
+// Touched players are held on the exit without input, and the exit fires.
+void exitZone(TASK* t) {
+  EXIT_WORK* w = exitWork(t);
+  w->touched |= exitTouching(t);
+  if (!w->touched) return;
+  exitFire(t);
+  for (int n = 0; n < 2; ++n) {
+    if (!(w->touched & (1 << n))) continue;
+    player::Player_grab(t, n, 0, 0, 0, 0, 0, kExitPriority);
+    player::Pad_override_idle(n);
+  }
+}
+
+void exitZoneStep(TASK* t) {
+  Pos_calc(t->posLink);
+  exitZone(t);
+}
+
+void exitWalkStep(TASK* t);
+void exitClimbStep(TASK* t);
+
+void exitWalkOut(TASK* t, bool climb) {
+  EXIT_WORK* w = exitWork(t);
+  Play_stop();
+  if (w->activeOff) Play_active_off();
+  WorldLinks& links = World_links();
+  (climb ? links.yClamp : links.xClamp) = 255;
+  w->countdown = kWalkFrames;
+  t->step = climb ? exitClimbStep : exitWalkStep;
+  t->step(t);
+}
+
+void exitWalkFrame(TASK* t, bool climb) {
+  Pos_calc(t->posLink);
+  EXIT_WORK* w = exitWork(t);
+  for (int n = 0; n < 2; ++n) {
+    if (!(w->walking & (1 << n)))
+      player::Pad_override_idle(n);
+    else if (climb)
+      player::Pad_override_walk_y(n, Int16of(t->posLink->y));
+    else
+      player::Pad_override_walk_x(n, Int16of(t->posLink->x));
+  }
+  // Held at -1 once spent: the exit fires every frame from then on.
+  if (w->countdown >= 0) --w->countdown;
+  if (w->countdown < 0) exitFire(t);
+  exitZone(t);
+}
+
+void exitWalkStep(TASK* t) { exitWalkFrame(t, false); }
+void exitClimbStep(TASK* t) { exitWalkFrame(t, true); }
+
+void exitWalkTouchStep(TASK* t) {
+  Pos_calc(t->posLink);
+  EXIT_WORK* w = exitWork(t);
+  w->walking |= exitTouching(t);
+  if (!w->walking) return;
+  if (w->allWalk == 0) w->walking = kBothPlayers;
+  w->box[0] = -16;
+  w->box[2] = 32;
+  exitWalkOut(t, false);
+}
+
+void exitClear(TASK* t) {
+  EXIT_WORK* w = exitWork(t);
+  w->touched = w->walking = 0;
+  w->countdown = 0;
+}
+
+void clampsClear() {
+  WorldLinks& links = World_links();
+  links.xClamp = links.yClamp = 0;
+}
+
 }  // namespace
 
 // ---- the sign ----
@@ -256,6 +371,32 @@ void Go_mark_set_Task(TASK* task) {
   kind[1] = x > View_left() && x < View_right() ? x : kSignX;
   kind[2] = y > View_bottom() && y < View_top() ? y : kSignY;
   Task_exit(task);
+}
+
+// ---- the exits ----
+
+void Exit_zone_Task(TASK* task) {
+  exitClear(task);
+  task->step = exitZoneStep;
+  exitZoneStep(task);
+}
+
+void Exit_walk_Task(TASK* task) {
+  exitClear(task);
+  exitWork(task)->walking = kBothPlayers;
+  exitWalkOut(task, false);
+}
+
+void Exit_walk_touch_Task(TASK* task) {
+  exitClear(task);
+  task->step = exitWalkTouchStep;
+  exitWalkTouchStep(task);
+}
+
+void Exit_climb_Task(TASK* task) {
+  exitClear(task);
+  exitWork(task)->walking = kBothPlayers;
+  exitWalkOut(task, true);
 }
 
 // ---- the setting objects ----
@@ -340,6 +481,7 @@ void Stage_control_reset() {
   std::memset(Arrival_list, 0, sizeof Arrival_list);
   for (int i = 0; i < 9; ++i) Le_put16(Arrival_list + 2 * i, static_cast<uint16_t>(kArrivalStart[i]));
   Le_put16(Arrival_list + 18, 0xFFFF);
+  gNextReported = false;
 }
 
 void Stage_control_register() {
@@ -351,10 +493,12 @@ void Stage_control_register() {
       {0xd1, Go_mark_set_Task},  {0xd2, P_Arrive_Task},     {0xd3, Spawn_count_clear_Task}, {0xd4, Follow_centre_Task},
       {0xd5, Route_offset_Task}, {0xd6, E_Count_Stop_Task}, {0xd7, Camera_speed_Task},      {0xcb, Wood_Yajirusi_Task},
       {0xcc, Kanban_Task},       {0xe0, Bg_fade_Task},      {0xe1, Route_offset_pos_Task},  {0xe3, Pit_line_Task},
+      {0xcd, Exit_zone_Task},    {0xce, Exit_walk_Task},    {0xcf, Exit_walk_touch_Task},   {0xe5, Exit_climb_Task},
   };
   for (const Entry& e : kEntries) Enemy_task_register(e.id, e.task);
   Debug_enemy_register(39, Wood_Yajirusi_Task);
   gCoreHooks.Go_mark_make = Go_mark_start;
+  gCoreHooks.Stage_clamps_clear = clampsClear;
   Stage_control_reset();
 }
 

@@ -57,6 +57,9 @@ extern uint8_t Arrival_list[2 * 18];
 void Go_mark_start(TASK* parent);
 void GO_MARK_TASK(TASK* task);
 
+// The exits: the zone holds whoever touches it and ends the area; the
+// walk-outs stop play and walk the players to the object (sideways, or up
+// and down for the climb-out) until a countdown of 60 or a touch ends it.
 void Exit_zone_Task(TASK* task);
 void Exit_walk_Task(TASK* task);
 void Exit_walk_touch_Task(TASK* task);
@@ -74,7 +77,8 @@ void Wood_Yajirusi_Task(TASK* task);
 void Kanban_Task(TASK* task);
 void Bg_fade_Task(TASK* task);
 
-// The ids above into the enemy table, the sign into the core's slot.
+// The ids above into the enemy table, the sign and the clamp switches'
+// clearing into the core's slots.
 void Stage_control_register();
 // Back to the state at program start (tests).
 void Stage_control_reset();

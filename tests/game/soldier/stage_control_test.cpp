@@ -18,10 +18,14 @@
 #include "game/core/scroll.h"
 #include "game/core/stage.h"
 #include "game/data/objdata.h"
+#include "game/player/player_grab.h"
+#include "game/player/player_pad.h"
 #include "game/soldier/soldier_hooks.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/spawn.h"
+#include "game/world/world_links.h"
 #include "tests/game/soldier/stage_objects_fixture.h"
+#include "tests/support/logtap.h"
 
 namespace {
 
@@ -309,6 +313,168 @@ TEST_F(StageControlTest, AColourFadeWritesItsByteEachFrameAndEndsAtTheEndValue) 
     EXPECT_EQ(Task_from(ref), nullptr);
     for (const BG_LAYER& l : Bg_layers) EXPECT_EQ(l.factor[0], 255);  // the alpha's scale stays
   }
+}
+
+// ---- the exits ----
+
+class ExitTest : public StageControlTest {
+ protected:
+  void SetUp() override {
+    StageControlTest::SetUp();
+    restart();
+  }
+  // Both players in play at x 100 and 40, free, on a running stage.
+  static void restart() {
+    Task_kill_children(&Object_Parent);
+    player::Player_grab_reset();
+    for (int n = 0; n < 2; ++n) player::Pad_override_clear(n);
+    World_links().xClamp = World_links().yClamp = 0;
+    playerAt(0, 100, 8);
+    playerAt(1, 40, 8);
+    Pos_calc(Player_Tasks[0].posLink);
+    Pos_calc(Player_Tasks[1].posLink);
+    Stage_flags |= kStageActive | kStageTime;
+    Area_to_enter = 255;
+    Stage_work()->areaNumber = 4;
+    Camera_x = 50 << 16;
+    Camera_y = -40 << 16;
+  }
+  void TearDown() override {
+    Camera_x = Camera_y = 0;
+    World_links().xClamp = World_links().yClamp = 0;
+    StageControlTest::TearDown();
+  }
+  static void moveTo(int n, int16_t x, int16_t y) {
+    Pos_init(Player_Tasks[n].posLink, &Map_frame, x, y);
+    Pos_calc(Player_Tasks[n].posLink);
+  }
+  static bool held(int n) {
+    uint8_t kind = 99;
+    return player::Player_grab_get(n, &kind) == 255 && kind == 0;
+  }
+  static bool fired() { return Area_to_enter != 255; }
+  static EXIT_WORK* exitWork(TASK* t) { return Task_work<EXIT_WORK>(t); }
+};
+
+TEST_F(ExitTest, AnExitZoneFiresOnATouchAndHoldsTheTouchingPlayerOnItsPoint) {
+  EXPECT_EQ(Enemy_task_of(0xcd), Exit_zone_Task);
+  TASK* t = spawn(0xcd, 200, 8, {3, -8, -8, 16, 32, 0, 0});
+  for (int f = 0; f < 5; ++f) frame();
+  EXPECT_FALSE(fired());
+  EXPECT_EQ(Play_time_stopped(), 0);
+  moveTo(0, 205, 8);
+  frame();
+  EXPECT_EQ(Area_to_enter, 2);  // word 0 is the area plus one
+  EXPECT_EQ(Wipe_center_x, 150);
+  EXPECT_EQ(Wipe_center_y, 48);
+  EXPECT_EQ(Play_time_stopped(), 255);
+  EXPECT_NE(Play_active(), 0) << "word 5 is 0";
+  // Held on the exit without input, even when something moves it off; the
+  // player who never touched is neither held nor stopped.
+  for (int f = 0; f < 3; ++f) {
+    moveTo(0, 260, 8);
+    frame();
+    EXPECT_EQ(Int16of(Player_Tasks[0].posLink->absX), 200);
+    EXPECT_TRUE(held(0));
+    EXPECT_EQ(player::Pad_override_get(0), player::Pad_idle);
+  }
+  EXPECT_FALSE(held(1));
+  EXPECT_FALSE(player::Pad_override_active(1));
+  EXPECT_EQ(Int16of(Player_Tasks[1].posLink->absX), 40);
+  EXPECT_EQ(exitWork(t)->touched, 1);
+}
+
+TEST_F(ExitTest, AWalkOutReleasesItsClampAndWalksThePlayersToTheObjectUntilItsCountdownRunsOut) {
+  struct Case {
+    const char* what;
+    uint16_t id;
+    int16_t allWalk, activeOff;
+    int toucher;      // the player stepping into the box first, -1 none
+    uint8_t walking;  // the players walked (the others stand idle)
+    bool climb;       // y clamp and a vertical walk
+  };
+  const Case cases[] = {
+      {"immediate", 0xce, 0, 1, -1, 3, false},
+      {"on touch, everybody", 0xcf, 0, 0, 1, 3, false},
+      {"on touch, the toucher alone", 0xcf, 1, 0, 1, 2, false},
+      {"climb-out", 0xe5, 0, 0, -1, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    EXPECT_EQ(Enemy_task_of(c.id), (c.id == 0xce   ? Exit_walk_Task
+                                    : c.id == 0xcf ? Exit_walk_touch_Task
+                                                   : Exit_climb_Task));
+    // Its box (x 300-350) far from both players and from the narrowed one.
+    TASK* t = spawn(c.id, 400, 100, {6, -100, -100, 50, 200, c.activeOff, c.allWalk});
+    if (c.toucher >= 0) {
+      for (int f = 0; f < 3; ++f) frame();
+      EXPECT_EQ(Play_time_stopped(), 0) << "nothing before the touch";
+      EXPECT_EQ(World_links().xClamp, 0);
+      moveTo(c.toucher, 320, 8);
+    }
+    frame();
+    EXPECT_EQ(Play_time_stopped(), 255);
+    EXPECT_EQ(Play_active() == 0, c.activeOff != 0);
+    EXPECT_EQ(World_links().xClamp, c.climb ? 0 : 255);
+    EXPECT_EQ(World_links().yClamp, c.climb ? 255 : 0);
+    const EXIT_WORK* w = exitWork(t);
+    EXPECT_EQ(w->walking, c.walking);
+    if (c.id == 0xcf) {
+      EXPECT_EQ((std::vector<int16_t>{w->box[0], w->box[2]}), (std::vector<int16_t>{-16, 32}));
+    }
+    const PadOverride walk = c.climb ? player::Pad_walk_y : player::Pad_walk_x;
+    for (int n = 0; n < 2; ++n) {
+      SCOPED_TRACE(n);
+      const bool walks = c.walking & (1 << n);
+      EXPECT_EQ(player::Pad_override_get(n), walks ? walk : player::Pad_idle);
+      if (walks) {
+        EXPECT_EQ(player::Pad_override_slots[n].target, c.climb ? 100 : 400);
+      }
+    }
+    // 60 frames counted after the start, the exit fires on the next.
+    int frames = 1;
+    while (!fired() && frames < 200) {
+      frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames, 61);
+    EXPECT_EQ(Area_to_enter, 5);
+    EXPECT_EQ(Wipe_center_x, 350);
+    EXPECT_EQ(Wipe_center_y, 140);
+    EXPECT_FALSE(held(0) || held(1)) << "nobody reached the exit";
+    hook::Stage_clamps_clear();
+    EXPECT_EQ(World_links().xClamp | World_links().yClamp, 0);
+  }
+}
+
+TEST_F(ExitTest, AWalkingPlayerWhoReachesTheNarrowedBoxIsHeldAndTheExitFiresAtOnce) {
+  TASK* t = spawn(0xcf, 200, 8, {2, -100, -8, 200, 32, 0, 1});
+  frame();  // player 1 at 100 touches the wide box
+  EXPECT_FALSE(fired());
+  EXPECT_EQ(player::Pad_override_get(0), player::Pad_walk_x);
+  // Still 16 pixels short of the narrowed box: walking, not held.
+  moveTo(0, 180, 8);
+  frame();
+  EXPECT_FALSE(fired());
+  EXPECT_FALSE(held(0));
+  moveTo(0, 190, 8);
+  frame();
+  EXPECT_EQ(Area_to_enter, 1);
+  EXPECT_TRUE(held(0));
+  EXPECT_EQ(player::Pad_override_get(0), player::Pad_idle);
+  EXPECT_GT(exitWork(t)->countdown, 0);
+}
+
+TEST_F(ExitTest, AnExitToArea0GoesOnToTheFollowingAreaAndSaysSoOnce) {
+  const int before = kz6test::timesLogged("goes on to the following area");
+  spawn(0xcd, 100, 8, {0, -8, -8, 16, 32, 0, 0});
+  spawn(0xce, 400, 100, {0, 0, 0, 0, 0, 0, 0});
+  frame();
+  EXPECT_EQ(Area_to_enter, 5) << "area 4's next, not 255";
+  for (int f = 0; f < 70; ++f) frame();
+  EXPECT_EQ(Area_to_enter, 5);
+  EXPECT_EQ(kz6test::timesLogged("goes on to the following area") - before, 1);
 }
 
 }  // namespace

@@ -119,6 +119,10 @@ void Bg_anim_upload();
 // 255 when the area's list changed and its images are being read.
 uint8_t Bg_write_area_set(uint16_t area);
 void Bg_write_enable(int start, int count);
+// Each entry also matches Bg_write_repeat - 1 places further along x, every
+// Bg_write_spacing x 128 pixels; a newly loaded list sets both to 1.
+extern int16_t Bg_write_repeat;
+extern int16_t Bg_write_spacing;
 void Bg_write_queue(int slot, int image);
 void Bg_write_match(int slot, int layer, int32_t column, int32_t row);
 void Bg_write_upload();

@@ -32,6 +32,9 @@ void queue(int slot, int image) {
 
 }  // namespace
 
+int16_t Bg_write_repeat = 1;
+int16_t Bg_write_spacing = 1;
+
 void Bg_write_reset() {
   for (WriteEntry& e : gEntries) e = WriteEntry{kEnd, 0, 0, 0};
   gQueued = 0;
@@ -53,6 +56,7 @@ uint8_t Bg_overwrite_load_start() {
 
 uint8_t Bg_write_area_set(uint16_t area) {
   Bg_write_reset();
+  Bg_write_repeat = Bg_write_spacing = 1;
   const uint32_t count = Bg_write_list_size(area);
   for (uint32_t i = 0; i < count; ++i) {
     const BgWriteEntry e = Bg_write_list_entry(area, i);
@@ -71,10 +75,14 @@ void Bg_write_enable(int start, int count) {
 void Bg_write_queue(int slot, int image) { queue(slot, image); }
 
 void Bg_write_match(int slot, int layer, int32_t column, int32_t row) {
+  const int repeats = Bg_write_repeat > 1 ? Bg_write_repeat : 1;
+  const int32_t x = column * kTile;
   for (int i = 0; i < kBgWriteEntries && gEntries[i].state != kEnd; ++i) {
     WriteEntry& e = gEntries[i];
-    if ((e.state != kArmed && e.state != kDone) || e.layer != layer || e.x != column * kTile || e.y != row * kTile)
-      continue;
+    if ((e.state != kArmed && e.state != kDone) || e.layer != layer || e.y != row * kTile) continue;
+    int k = 0;
+    while (k < repeats && e.x + int32_t{k} * Bg_write_spacing * kTile != x) ++k;
+    if (k == repeats) continue;
     BG_SLOT& s = Bg_slots[slot];
     // Where the map has no page, the upload marks the slot overwritten.
     if (s.wanted != kSlotEmpty && s.wanted != kSlotOverwritten) s.wanted = kSlotShown;

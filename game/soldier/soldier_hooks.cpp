@@ -10,6 +10,7 @@
 #include "game/soldier/carrier.h"
 #include "game/soldier/horyo.h"
 #include "game/soldier/item_boxes.h"
+#include "game/soldier/map_objects.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
@@ -92,6 +93,8 @@ void Soldier_hooks_install() {
     Enemy_task_register(k.id, k.task);
     if (k.debugRow >= 0) Debug_enemy_register(k.debugRow, k.task);
   }
+  Enemy_task_register(kMapObjEnemyId, MapObj_Task);
+  Enemy_task_register(kMapEffEnemyId, MapEff_task);
   player::Player_trace_more(Soldier_trace_lines);
   gSoldierWater = SoldierWaterSlots{player::Water_wade_2, player::Water_blast_0, player::Water_blast_1};
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;

@@ -187,6 +187,36 @@ TEST_F(BgTest, AnArmedOverwriteShowsWhereTheMapHasNoPage) {
   });
 }
 
+TEST_F(BgTest, AnOverwriteAlsoMatchesItsRepeatsAlongX) {
+  install({});
+  disc.addFile("KZ6_0101.afs", pageFile(26));
+  disc.addFile("KZ6_MAPWRI.afs", mkdisc::writeBgImageFile({{mkdisc::bgImageFilled(0xFFFF0000u, 2)}}));
+  bgWorld([] {
+    Bg_write_repeat = 3;
+    Bg_write_spacing = 7;
+    ASSERT_EQ(Bg_write_area_set(0), 255);
+    EXPECT_EQ(Bg_write_repeat, 1) << "a loaded list matches once";
+    EXPECT_EQ(Bg_write_spacing, 1);
+    streamIdle();
+    start();
+    // The entry stands at column 2; five columns on, column 7 takes slot 2.
+    const int slot = kNearSlots + 2;
+    Bg_write_enable(0, 1);
+    struct Case {
+      int16_t repeat, spacing;
+      int16_t overwrite;
+    } cases[] = {{1, 5, -1}, {2, 4, -1}, {2, 5, 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.repeat) + " every " + std::to_string(c.spacing));
+      Bg_write_repeat = c.repeat;
+      Bg_write_spacing = c.spacing;
+      frameAt(5 * 128);
+      Bg_write_upload();
+      EXPECT_EQ(Bg_slots[slot].overwrite, c.overwrite);
+    }
+  });
+}
+
 TEST_F(BgTest, PagesTheHeaderCannotServeStopTheStageLoad) {
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "game/core/game_work.h"
 #include "game/core/palette.h"
 #include "game/core/shared.h"
+#include "game/world/effect_bursts.h"
+#include "game/world/effects.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
 #include "game/world/map_cell.h"
@@ -325,6 +328,85 @@ TEST_F(MapObjTest, TheBranchBlastsOnceAndKeepsItsSolids) {
   progress(1000);
   frames(2);
   EXPECT_EQ(solids(), 2);
+}
+
+// The burst rows as the crumbling scenery hands them to the burst service.
+TEST_F(MapObjTest, BurstRowsGiveTheirTimesBoxesAndEffectShares) {
+  struct Row {
+    MapBurst burst;
+    uint16_t frames;
+    int16_t x, width, y, height;
+    std::map<std::string, int> shares;
+  };
+  const std::map<std::string, int> blastA{{"EFECT_BOMB2X3", 8}, {"EFECT_BOMB3X4", 8}};
+  const std::vector<Row> rows = {
+      {kBurstSteelA, 30, 16, 128, 0, 160, {{"EFECT_TEKKOTU1", 6}, {"EFECT_TEKKOTU2", 4}, {"EFECT_TEKKOTU3", 6}}},
+      {kBurstBlastA, 20, 16, 128, 0, 160, blastA},
+      {kBurstSteelB,
+       30,
+       64,
+       64,
+       0,
+       160,
+       {{"EFECT_IWA4", 2},
+        {"EFECT_RENGA2", 2},
+        {"FX_TEKKOTU4_077_2", 4},
+        {"FX_TEKKOTU5_077_2", 4},
+        {"FX_TEPPAN1_0B2_6", 2},
+        {"FX_TEPPAN2_0B2_6", 2}}},
+      {kBurstBlastB, 20, 64, 64, 0, 160, blastA},
+      {kBurstBlastBLong, 45, 64, 64, 0, 160, blastA},
+      {kBurstWoodA, 30, -32, 64, 0, 128, {{"EFECT_MOKUHEN1", 8}, {"EFECT_MOKUHEN2", 8}}},
+      {kBurstBlastC, 20, -32, 64, 0, 64, blastA},
+      {kBurstBlastCLong, 45, -32, 64, 0, 64, blastA},
+      {kBurstWoodB,
+       30,
+       -16,
+       48,
+       -16,
+       128,
+       {{"EFECT_MOKUHEN1", 2},
+        {"EFECT_MOKUHEN2", 2},
+        {"EFECT_MOKUHEN3", 2},
+        {"EFECT_MOKUHEN4", 2},
+        {"EFECT_MOKUHEN5", 4},
+        {"EFECT_MOKUHEN6", 4}}},
+      {kBurstBlastD, 45, -16, 48, -16, 64, blastA},
+      {kBurstRock,
+       45,
+       -32,
+       128,
+       -32,
+       128,
+       {{"FX_IWA4_074_6", 2},
+        {"FX_IWA5_074_6", 4},
+        {"EFECT_RENGA1", 2},
+        {"EFECT_RENGA4", 4},
+        {"FX_TEKKOTU1_1F2_5", 2},
+        {"FX_TEKKOTU2_1F2_5", 2}}},
+      {kBurstBlastE, 20, -32, 128, -32, 128, {{"EFECT_BOMB3X4", 8}, {"EFECT_BOMB5X7", 4}, {"EFECT_BOMB_KURUMA", 4}}},
+  };
+  ASSERT_EQ(rows.size(), size_t{kMapBursts});
+  for (const Row& r : rows) {
+    SCOPED_TRACE("burst " + std::to_string(r.burst));
+    const Rush_Row* row = Rush_row_get(Map_burst_handle(r.burst));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->interval, 2);
+    EXPECT_EQ(row->count, r.frames);
+    EXPECT_EQ(row->x, r.x);
+    EXPECT_EQ(row->width, r.width);
+    EXPECT_EQ(row->y, r.y);
+    EXPECT_EQ(row->height, r.height);
+    ASSERT_NE(row->pick, 0);
+    std::map<std::string, int> shares;
+    for (int k = 0; k < 16; ++k) {
+      std::string name = "(none)";
+      for (const Effect_Name_Row& e : Effect_Name_Table)
+        if (e.function && e.function == row->function.table[k]) name = e.name;
+      ++shares[name];
+    }
+    EXPECT_EQ(shares, r.shares);
+  }
 }
 
 // ---- map effects ----

@@ -70,6 +70,11 @@ enum Slot {
   kRideLeave,
   kGoMarkMake,
   kHoryoCountClearAll,
+  kBgLayerReset,
+  kBgLayerDemoSet,
+  kPaletteBackup,
+  kPaletteGrey,
+  kPaletteRestore,
   kSceneExec,
   kSceneInitList,
   kPickChoice,
@@ -360,6 +365,11 @@ void Pchr_ride_leave(int n) { run(gCoreHooks.Pchr_ride_leave, kRideLeave, "Pchr_
 
 void Go_mark_make(TASK* parent) { run(gCoreHooks.Go_mark_make, kGoMarkMake, "Go_mark_make", parent); }
 void Horyo_count_clear_all() { run(gCoreHooks.Horyo_count_clear_all, kHoryoCountClearAll, "Horyo_count_clear_all"); }
+void Bg_layer_reset() { run(gCoreHooks.Bg_layer_reset, kBgLayerReset, "Bg_layer_reset"); }
+void Bg_layer_demo_set() { run(gCoreHooks.Bg_layer_demo_set, kBgLayerDemoSet, "Bg_layer_demo_set"); }
+void Palette_Backup() { run(gCoreHooks.Palette_Backup, kPaletteBackup, "Palette_Backup"); }
+void Palette_Grey() { run(gCoreHooks.Palette_Grey, kPaletteGrey, "Palette_Grey"); }
+void Palette_Restore() { run(gCoreHooks.Palette_Restore, kPaletteRestore, "Palette_Restore"); }
 
 int32_t Scene_exec(uint8_t query) { return ask(gCoreHooks.Scene_exec, kSceneExec, "Scene_exec", int32_t{0}, query); }
 bool Scene_exec_filled() { return gCoreHooks.Scene_exec != nullptr; }

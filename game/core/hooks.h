@@ -146,6 +146,13 @@ struct CoreHooks {
   // The "GO" sign under the parent.
   void (*Go_mark_make)(TASK* parent) = nullptr;
   void (*Horyo_count_clear_all)() = nullptr;
+  // The story scenes' flashback: the layers to the fixed picture and back,
+  // the palette saved, toned down and put back.
+  void (*Bg_layer_reset)() = nullptr;
+  void (*Bg_layer_demo_set)() = nullptr;
+  void (*Palette_Backup)() = nullptr;
+  void (*Palette_Grey)() = nullptr;
+  void (*Palette_Restore)() = nullptr;
 
   // ---- of the screens ----
   // One frame of the current scene, then the answer to the query: non-zero
@@ -271,6 +278,11 @@ void Pchr_ride_leave(int n);
 
 void Go_mark_make(TASK* parent);
 void Horyo_count_clear_all();
+void Bg_layer_reset();
+void Bg_layer_demo_set();
+void Palette_Backup();
+void Palette_Grey();
+void Palette_Restore();
 
 // Empty: 0, every screen has ended.
 int32_t Scene_exec(uint8_t query);

@@ -238,6 +238,7 @@ void Pal_upload() {
 
 const PAL_SLOT& Pal_node(uint8_t slot) { return gNodes[slot & (kPalSlots - 1)]; }
 const uint16_t* Pal_slot_image(uint8_t slot) { return gImage[slot & (kPalSlots - 1)]; }
+uint16_t* Pal_ram() { return &gImage[0][0]; }
 
 uint8_t Pal_flash(TASK* task, uint16_t number) {
   const uint8_t current = task->palSlot;

@@ -54,6 +54,10 @@ void Pal_upload();
 const PAL_SLOT& Pal_node(uint8_t slot);
 // The 16 colours the slot shows (colour 0's bit 15: changed since upload).
 const uint16_t* Pal_slot_image(uint8_t slot);
+// The whole palette RAM image, kPalSlots x kPalSlotColors colours, for the
+// routines that tone every colour at once; a slot whose colour 0 has bit 15
+// set is uploaded at the next Pal_upload.
+uint16_t* Pal_ram();
 // The palette RAM image as a grid on the debug statistics page.
 void Pal_debug_draw();
 

@@ -8,6 +8,7 @@
 #include "game/player/player_trace.h"
 #include "game/player/player_water.h"
 #include "game/soldier/carrier.h"
+#include "game/soldier/flashback.h"
 #include "game/soldier/horyo.h"
 #include "game/soldier/item_boxes.h"
 #include "game/soldier/map_objects.h"
@@ -106,6 +107,11 @@ void Soldier_hooks_install() {
   Stage_control_register();
   Item_boxes_register();
   Carrier_register();
+  gCoreHooks.Bg_layer_reset = Bg_layer_reset;
+  gCoreHooks.Bg_layer_demo_set = Bg_layer_demo_set;
+  gCoreHooks.Palette_Backup = Palette_Backup;
+  gCoreHooks.Palette_Grey = Palette_Grey;
+  gCoreHooks.Palette_Restore = Palette_Restore;
 }
 
 }  // namespace soldier

@@ -59,28 +59,30 @@ struct Shapes {
   Shape<2, 16> branch;
 };
 
+// Built in place: the maps point into their own cells.
 Shapes& shapes() {
-  static Shapes s = [] {
-    Shapes n{};
-    filled(&n.column16, 0, 0, kSolidBits, kWall);
-    filled(&n.column20, 0, 0, kSolidBits, kWall);
-    filled(&n.topLedge, 0, 15, kSolidBits, kLedge);
-    filled(&n.shelf, 0, 0, 0x8100, kFloor);
-    filled(&n.deck, 0, 0, 0, kFloor);
-    filled(&n.deckEnd, 0, 0, 0, kFloor);
-    filled(&n.fence, 0, 0, kSolidBits, kWall);
-    filled(&n.stem, 14, 0, kSolidBits, kRightWall);
-    filled(&n.barricade, 0, 0, kSolidBits, kEmpty);
-    uint8_t* b = n.barricade.cells.data();
+  static Shapes s;
+  static const bool built = [] {
+    filled(&s.column16, 0, 0, kSolidBits, kWall);
+    filled(&s.column20, 0, 0, kSolidBits, kWall);
+    filled(&s.topLedge, 0, 15, kSolidBits, kLedge);
+    filled(&s.shelf, 0, 0, 0x8100, kFloor);
+    filled(&s.deck, 0, 0, 0, kFloor);
+    filled(&s.deckEnd, 0, 0, 0, kFloor);
+    filled(&s.fence, 0, 0, kSolidBits, kWall);
+    filled(&s.stem, 14, 0, kSolidBits, kRightWall);
+    filled(&s.barricade, 0, 0, kSolidBits, kEmpty);
+    uint8_t* b = s.barricade.cells.data();
     for (int r = 1; r < 16; ++r) b[4 * r + 3] = kWall;
     for (int r = 1; r < 9; ++r) b[4 * r] = kWall;
     for (int c = 0; c < 3; ++c) b[4 * 9 + c] = kCeiling;
-    filled(&n.branch, 7, 7, kSolidBits, kEmpty);
-    uint8_t* br = n.branch.cells.data();
+    filled(&s.branch, 7, 7, kSolidBits, kEmpty);
+    uint8_t* br = s.branch.cells.data();
     for (int r = 0; r < 16; ++r) br[2 * r] = kRightWall;
     br[2 * 15 + 1] = kSlope;
-    return n;
+    return true;
   }();
+  (void)built;
   return s;
 }
 
@@ -151,23 +153,25 @@ struct BurstRows {
   std::array<uint32_t, kMapBursts> handles;
 };
 
+// Built in place: the rows point into their sets, the handles at the rows.
 BurstRows& burstRows() {
-  static BurstRows r = [] {
-    BurstRows n{};
+  static BurstRows r;
+  static const bool built = [] {
     for (int b = 0; b < kMapBursts; ++b) {
       const BurstDef& d = kBursts[b];
       int at = 0;
       for (const EffectShare& e : d.set) {
         if (!e.name) break;
         const Effect_Name_Row* row = Effect_by_name(e.name);
-        for (int k = 0; k < e.count && at < 16; ++k) n.sets[b][at++] = row ? row->function : nullptr;
+        for (int k = 0; k < e.count && at < 16; ++k) r.sets[b][at++] = row ? row->function : nullptr;
       }
-      n.rows[b] = Rush_Row{0, 2, d.frames, d.x, d.width, d.y, d.height, 0, 1, {}};
-      n.rows[b].function.table = n.sets[b].data();
+      r.rows[b] = Rush_Row{0, 2, d.frames, d.x, d.width, d.y, d.height, 0, 1, {}};
+      r.rows[b].function.table = r.sets[b].data();
+      r.handles[b] = Rush_row_register(&r.rows[b]);
     }
-    for (int b = 0; b < kMapBursts; ++b) n.handles[b] = Rush_row_register(&n.rows[b]);
-    return n;
+    return true;
   }();
+  (void)built;
   return r;
 }
 

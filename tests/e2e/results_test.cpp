@@ -5,6 +5,8 @@
 // and fires: its shots free the prisoners and it walks into both; the stage
 // result tallies them into its window, the mission's complete banner follows
 // and the next mission's event table is read. Two runs side by side.
+// The last stage, rescued in its first area and cleared in its second, ends
+// the game through the mission all-over screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -110,6 +112,83 @@ TEST(Results, AClearedStageTalliesItsPrisonersAndTheNextMissionLoads) {
   for (const char* n : {"1", "2"}) {
     expectShot(shots + "/banner-" + n + ".png", "results_mission_complete");
   }
+}
+
+// Stage 4, the last, in two areas: the first on background area 0 (whose
+// banks hold the prisoners'), a kneeling prisoner by the arrival point and,
+// behind a scroll lock, the step to the next area; the second on background
+// area 20 (laid out as area 0, from its own page file), whose banks hold the
+// code names its result shows, and the boss.
+std::string lastStageText() {
+  std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), flatGround);
+  t = demo_variant::withStandingEntryAndFollow(t);
+  t = demo_variant::replaced(t,
+                             "  3 3 0 0 20 0 2 \"5-01:FIELD\" 0 \\\n  3 3 0 0 21 0 8 \"5-02:FIELD\" 0 \\\n"
+                             "  3 3 0 0 22 0 8 \"5-03:FIELD\" 0 \\\n  3 3 0 0 23 0 8 \"5-04:FIELD\" 0 \\\n"
+                             "  3 3 0 0 24 0 8 \"5-05:FIELD\" 0 \\\n  3 3 0 0 25 0 8 \"5-06:FIELD\" 0 \\\n"
+                             "  3 1 0 0 20 0 2 \"5-01:FIELD\" 0 \\\n",
+                             "  0 3 0 0 20 0 2 \"5-01:RESCUE\" 0 \\\n  3 3 0 0 21 0 2 \"5-02:LAST\" 20 \\\n");
+  // Background area 20 takes area 0's row.
+  const size_t table = t.find("[Bg_Area_Table]\n") + 16;
+  const size_t area1 = t.find("\n0xFFFF ", table) + 1;
+  const std::string area0 = t.substr(table, area1 - table);
+  size_t row20 = area1;
+  for (int row = 1; row < 20; ++row) row20 = t.find('\n', row20) + 1;
+  return t.replace(row20, t.find('\n', row20) + 1 - row20, area0);
+}
+
+std::string rescueEventTable() {
+  return "wait 0\n"
+         "spawn id=0xbc flags=3 x=200 y=200 params=0,0,1,0,0,0,1\n"
+         "lock 160\n"
+         "frames 200\n"
+         "spawn id=0xdd params=0,0,1,0\n"
+         "frames 0\n";
+}
+std::string lastEventTable() { return "wait 0\nframes 60\nspawn id=0xb3\nframes 0\n"; }
+
+const std::string& lastStageDisc() {
+  static const std::string path = [] {
+    const std::string d = demo_variant::scratchDir("last-stage-text");
+    std::ofstream(d + "/stage.txt") << lastStageText();
+    std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
+                                                               {{69, fixture_banks::prisonerBank()}},
+                                                               fixture_banks::prisonerHitSets(0));
+    std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(
+        demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", fixture_banks::prisonerHitRows());
+    std::ofstream(d + "/rescue.txt") << rescueEventTable();
+    std::ofstream(d + "/last.txt") << lastEventTable();
+    return demo_variant::writeVariant(
+        "last-stage-disc",
+        {{"< progdata.txt ", "< " + d + "/progdata.txt "},
+         {"content/banks.txt", d + "/banks.txt"},
+         {"content/stage.txt", d + "/stage.txt"},
+         {"  file KZ6_0101.afs < content/game/KZ6_0101.afs\n",
+          "  file KZ6_0101.afs < content/game/KZ6_0101.afs\n  file KZ6_0503.afs < content/game/KZ6_0101.afs\n"},
+         {"file eset_0501.bin < content/game/eset_0501.bin", "eset eset_0501.bin < " + d + "/rescue.txt"},
+         {"file eset_0502.bin < content/game/eset_0502.bin", "eset eset_0502.bin < " + d + "/last.txt"}});
+  }();
+  return path;
+}
+
+// The last stage's result window shows the code names from its own bank,
+// and the game ends through the mission all-over screen into the game over.
+TEST(Results, TheLastStageEndsTheGameThroughTheAllOverScreen) {
+  const std::string dir = demo_variant::scratchDir("last-stage-run");
+  std::ofstream(dir + "/pad.txt") << padScript();
+  const Kz6Run run = runKz6({"--headless", "--disc", lastStageDisc(), "--ms", dir + "/ms", "--gpi", "0x1",
+                             "--test-stage", "4", "--input", dir + "/pad.txt", "--frames", "3200"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& out = run.out;
+  size_t at = 0;
+  for (const char* line : {"Spawning enemy: 0xbc\n", "Spawning enemy: 0xdd\n", "gsFsOpen : eset_0502.bin\n",
+                           "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 adds 10000, prisoners left 0 and 0\n",
+                           "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n", "Scene_exec : code 5 "}) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  EXPECT_EQ(out.find("OBJSET ERROR"), std::string::npos);
 }
 
 }  // namespace

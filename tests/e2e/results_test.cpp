@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "demo_variant.h"
@@ -46,22 +47,31 @@ std::string eventTable() {
          "frames 0\n";
 }
 
+// A disc with the stage text, the prisoners' bank and damage boxes, and the
+// event tables (file, text) in place of the demo's; `more` further changes
+// of its description.
+std::string prisonerDisc(const std::string& name, const std::string& stage,
+                         const std::vector<std::pair<std::string, std::string>>& events,
+                         std::vector<std::pair<std::string, std::string>> more = {}) {
+  const std::string d = demo_variant::scratchDir(name + "-text");
+  std::ofstream(d + "/stage.txt") << stage;
+  std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
+                                                             {{69, fixture_banks::prisonerBank()}},
+                                                             fixture_banks::prisonerHitSets(0));
+  std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
+                                                                    "Hit_Def_Table", fixture_banks::prisonerHitRows());
+  more.push_back({"< progdata.txt ", "< " + d + "/progdata.txt "});
+  more.push_back({"content/banks.txt", d + "/banks.txt"});
+  more.push_back({"content/stage.txt", d + "/stage.txt"});
+  for (const auto& [file, text] : events) {
+    std::ofstream(d + "/" + file + ".txt") << text;
+    more.push_back({"file " + file + " < content/game/" + file, "eset " + file + " < " + d + "/" + file + ".txt"});
+  }
+  return demo_variant::writeVariant(name + "-disc", more);
+}
+
 const std::string& disc() {
-  static const std::string path = [] {
-    const std::string d = demo_variant::scratchDir("results-text");
-    std::ofstream(d + "/stage.txt") << stageText();
-    std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
-                                                               {{69, fixture_banks::prisonerBank()}},
-                                                               fixture_banks::prisonerHitSets(0));
-    std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(
-        demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", fixture_banks::prisonerHitRows());
-    std::ofstream(d + "/events.txt") << eventTable();
-    return demo_variant::writeVariant("results-disc", {{"< progdata.txt ", "< " + d + "/progdata.txt "},
-                                                       {"content/banks.txt", d + "/banks.txt"},
-                                                       {"content/stage.txt", d + "/stage.txt"},
-                                                       {"file eset_0101.bin < content/game/eset_0101.bin",
-                                                        "eset eset_0101.bin < " + d + "/events.txt"}});
-  }();
+  static const std::string path = prisonerDisc("results", stageText(), {{"eset_0101.bin", eventTable()}});
   return path;
 }
 
@@ -148,26 +158,10 @@ std::string rescueEventTable() {
 std::string lastEventTable() { return "wait 0\nframes 60\nspawn id=0xb3\nframes 0\n"; }
 
 const std::string& lastStageDisc() {
-  static const std::string path = [] {
-    const std::string d = demo_variant::scratchDir("last-stage-text");
-    std::ofstream(d + "/stage.txt") << lastStageText();
-    std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
-                                                               {{69, fixture_banks::prisonerBank()}},
-                                                               fixture_banks::prisonerHitSets(0));
-    std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(
-        demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", fixture_banks::prisonerHitRows());
-    std::ofstream(d + "/rescue.txt") << rescueEventTable();
-    std::ofstream(d + "/last.txt") << lastEventTable();
-    return demo_variant::writeVariant(
-        "last-stage-disc",
-        {{"< progdata.txt ", "< " + d + "/progdata.txt "},
-         {"content/banks.txt", d + "/banks.txt"},
-         {"content/stage.txt", d + "/stage.txt"},
-         {"  file KZ6_0101.afs < content/game/KZ6_0101.afs\n",
-          "  file KZ6_0101.afs < content/game/KZ6_0101.afs\n  file KZ6_0503.afs < content/game/KZ6_0101.afs\n"},
-         {"file eset_0501.bin < content/game/eset_0501.bin", "eset eset_0501.bin < " + d + "/rescue.txt"},
-         {"file eset_0502.bin < content/game/eset_0502.bin", "eset eset_0502.bin < " + d + "/last.txt"}});
-  }();
+  static const std::string path = prisonerDisc(
+      "last-stage", lastStageText(), {{"eset_0501.bin", rescueEventTable()}, {"eset_0502.bin", lastEventTable()}},
+      {{"  file KZ6_0101.afs < content/game/KZ6_0101.afs\n",
+        "  file KZ6_0101.afs < content/game/KZ6_0101.afs\n  file KZ6_0503.afs < content/game/KZ6_0101.afs\n"}});
   return path;
 }
 

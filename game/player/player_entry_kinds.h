@@ -17,8 +17,6 @@ struct EntryLinks {
   TaskFn Player_seized = nullptr;
   TaskFn Player_hop_high = nullptr;
   void (*Pchr_ride_unlink_one)(int n) = nullptr;
-  void (*Pchr_ride_leave)(int n) = nullptr;
-  void (*Player_grab_release)(int n) = nullptr;
 };
 extern EntryLinks gEntryLinks;
 

@@ -16,6 +16,7 @@
 #include "game/player/player_hit.h"
 #include "game/player/player_move.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_shot.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
@@ -74,7 +75,7 @@ void parachuteStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_step_note(task, "Player_parachute");
   pw->flags_b |= kKeepCondition;
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   TASK_POS& p = *task->posLink;
   if (Player_screen_height(task) > View.visibleTop - 16) {
     p.vy = approach(p.vy, kFreeFall, 5);
@@ -95,7 +96,7 @@ void parachuteStep(TASK* task) {
 
 void cutStep(TASK* task) {
   Player_step_note(task, "Player_parachute_cut");
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   TASK_POS& p = *task->posLink;
   p.vy = approach(p.vy, kFreeFall, 5);
   Player_move_air(task);
@@ -113,7 +114,7 @@ void descentLanded(TASK* task) {
 void dropInStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_step_note(task, "Player_drop_in");
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   Player_air_control(task, 0);
   Player_move_air(task);
   if (grounded(task)) return descentLanded(task);
@@ -129,7 +130,7 @@ void dropInStep(TASK* task) {
 
 void steerStep(TASK* task) {
   Player_step_note(task, "Player_drop_steer");
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   TASK_POS& p = *task->posLink;
   const uint16_t in = Player_input(task);
   int32_t target = 0;
@@ -267,7 +268,7 @@ void backToFlightStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_step_note(task, Hit ? "Player_hit_survive_sky" : "Player_fly_reenter");
   pw->flags_b |= kKeepCondition;
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   if (Hit)
     pw->invuln_timer = hook::Play_mode() == 1 ? 45 : 30;
   else
@@ -311,12 +312,6 @@ void skyFireStep(TASK* task) {
 }
 
 }  // namespace
-
-void Player_release_all(TASK* task) {
-  const int n = w(task)->port & 1;
-  if (gEntryLinks.Pchr_ride_leave) gEntryLinks.Pchr_ride_leave(n);
-  if (gEntryLinks.Player_grab_release) gEntryLinks.Player_grab_release(n);
-}
 
 int16_t Player_screen_height(const TASK* task) {
   return static_cast<int16_t>(Int16of(task->posLink->absY) - Int16of(Camera_y));

@@ -21,9 +21,6 @@ constexpr uint16_t kAimDown = 128, kAimLevel = 384, kAimUp = 640;
 // Screen heights of the descents.
 constexpr int16_t kCutBelow = 192, kDropOpenBelow = 180, kDropSteerBelow = 30;
 
-// The seat and the grab left (each frame of the descents and of flight's way
-// back); nothing while the seat and grab records are not in.
-void Player_release_all(TASK* task);
 // The player's height over the bottom of the screen, in pixels.
 int16_t Player_screen_height(const TASK* task);
 uint16_t Player_flight_aim(const TASK* task);

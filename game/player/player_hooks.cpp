@@ -70,8 +70,6 @@ void Player_hooks_install() {
   gEntryLinks.Player_ride = Player_ride;
   gEntryLinks.Player_seized = Player_seized;
   gEntryLinks.Player_hop_high = Player_hop_high;
-  gEntryLinks.Pchr_ride_leave = hook::Pchr_ride_leave;
-  gEntryLinks.Player_grab_release = Player_grab_release;
   gSeatLinks.Player_eject_descent = Player_eject_descent;
   gSeatLinks.Player_fly_reenter = Player_fly_reenter;
   gCoreHooks.Ring_pass_done = Player_trace_pass;

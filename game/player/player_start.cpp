@@ -10,6 +10,7 @@
 #include "game/player/player_entry_kinds.h"
 #include "game/player/player_flight.h"
 #include "game/player/player_pad.h"
+#include "game/player/player_seat.h"
 #include "game/player/player_states.h"
 #include "game/player/player_update.h"
 #include "game/player/player_water.h"
@@ -157,7 +158,7 @@ bool Player_entry_waiting(TASK* task) {
 
 uint8_t Player_entry_row_step(TASK* task) {
   Player_step_note(task, "Player_entry_row");
-  Player_release_all(task);
+  Player_release_seat_grab(task);
   Obj_move_ground_ride(task);
   return Player_anim_step(task);
 }

@@ -46,7 +46,7 @@ std::vector<std::string> rowsOf(const std::string& body) {
 
 }  // namespace
 
-std::string sourceText(const std::string& relative) { return readFile(std::string(KZ6_DEMO_SOURCE) + "/" + relative); }
+std::string sourceText(const std::string& relative) { return readFile(std::string(KZ6_BASE_SOURCE) + "/" + relative); }
 
 std::string withMap1(const std::string& stageText, const CellArt& cell) {
   const auto [body, next] = tableSpan(stageText, "Collision_Map_Table");
@@ -144,7 +144,7 @@ std::string writeVariant(const std::string& name, const std::vector<std::pair<st
     description.replace(at, from.size(), to);
   }
   mkdisc::Disc volume;
-  mkdisc::readDiscSpec(description, name + ".txt", KZ6_DEMO_SOURCE, volume);
+  mkdisc::readDiscSpec(description, name + ".txt", KZ6_BASE_SOURCE, volume);
   volume.write(d);
   return d;
 }

@@ -215,7 +215,7 @@ TEST(Game, TheDemoDiscBootsThroughItsBanks) {
 // members that the description lines give.
 std::string discWithProgramData(const std::string& name, const std::string& tables, const std::string& members = "") {
   const std::string disc = copyDemoDisc(name);
-  const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/game/";
+  const std::string content = std::string(KZ6_BASE_SOURCE) + "/content/game/";
   std::string description = "pod KZ6DATA.POD v4\n";
   if (!tables.empty()) {
     std::ofstream(disc + "/tables.txt") << tables;
@@ -233,19 +233,19 @@ std::string discWithProgramData(const std::string& name, const std::string& tabl
 
 // The demo disc's bank tables with the first script that s names replaced.
 std::string banksWith(const std::string& script, const std::string& replacement) {
-  std::string banks = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
+  std::string banks = readFile(std::string(KZ6_BASE_SOURCE) + "/content/banks.txt");
   const size_t at = banks.find(script);
   return at == std::string::npos ? banks : banks.replace(at, script.size(), replacement);
 }
 
 // The demo disc's text and sound tables, from its character table on.
 std::string textAndSoundTables() {
-  const std::string all = readFile(std::string(KZ6_DEMO_SOURCE) + "/progdata.txt");
+  const std::string all = readFile(std::string(KZ6_BASE_SOURCE) + "/progdata.txt");
   return all.substr(all.find("[Fix_Char_Table]"));
 }
 
 TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
-  const std::string screens = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/screens.txt");
+  const std::string screens = readFile(std::string(KZ6_BASE_SOURCE) + "/content/screens.txt");
   const std::string demos = textAndSoundTables() + std::string(kz6test::kNoStageTables) +
                             "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1536}\n" + screens;
   // The hit, enemy-kind and motion tables, empty or neutral.
@@ -260,7 +260,7 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
       {"a demo stream cut short",
        textAndSoundTables() + std::string(kz6test::kNoStageTables) +
            "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
-           readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt"),
+           readFile(std::string(KZ6_BASE_SOURCE) + "/content/banks.txt"),
        3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 1's animation 1, after bank 0's faces and its own animation 0.
       {"a script calling a routine of unknown operands",
@@ -282,8 +282,8 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
 // A copy of the demo disc whose data volume has some boot files replaced.
 std::string discWithBootFiles(const std::string& name, const std::map<std::string, std::vector<uint8_t>>& files) {
   const std::string disc = copyDemoDisc(name);
-  const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
-  std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_DEMO_SOURCE) +
+  const std::string content = std::string(KZ6_BASE_SOURCE) + "/content/";
+  std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + std::string(KZ6_BASE_SOURCE) +
                             "/progdata.txt " + content + "banks.txt " + content + "screens.txt " + content +
                             "stage.txt\n";
   // The boot's files and the screens' texture sets, which the system task's
@@ -307,7 +307,7 @@ std::string discWithBootFiles(const std::string& name, const std::map<std::strin
 }
 
 std::vector<uint8_t> contentFile(const std::string& name) {
-  const std::string text = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/" + name);
+  const std::string text = readFile(std::string(KZ6_BASE_SOURCE) + "/content/game/" + name);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -364,7 +364,7 @@ std::string itemBanks() {
       {84, "pick 1 2 cell 4 0 0 0 cell 4 1 0 0 wait 1 goto 84"},  // the roll
       {85, "cell 4 0 0 0 hold"},                                  // what it becomes
   };
-  const std::string banks = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/banks.txt");
+  const std::string banks = readFile(std::string(KZ6_BASE_SOURCE) + "/content/banks.txt");
   std::istringstream in(banks);
   std::string out, line;
   int bank = -1, animation = 0;
@@ -391,7 +391,7 @@ std::string itemBanks() {
 // The demo disc's program data with the item banks, its area held still: the
 // lock that scrolls it stops at once.
 std::string itemStageTables() {
-  const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
+  const std::string source = std::string(KZ6_BASE_SOURCE) + "/";
   std::string stage = readFile(source + "content/stage.txt");
   const std::string lock = " 11 4200 0 2 0 512 ";
   const size_t at = stage.find(lock);
@@ -417,7 +417,7 @@ StageRun runItemStage(const std::string& name, const std::string& events, const 
   // The event table, and the screens' texture sets the stage's screens read.
   std::string members = "  eset eset_0101.bin < " + dir + "/events.txt\n";
   for (const char* set : {"kz6_adve.pvm", "kz6_csel.pvm", "kz6_allo.pvm", "kz6_stff.pvm"})
-    members += std::string("  file ") + set + " < " + KZ6_DEMO_SOURCE + "/content/game/" + set + "\n";
+    members += std::string("  file ") + set + " < " + KZ6_BASE_SOURCE + "/content/game/" + set + "\n";
   const std::string disc = discWithProgramData(name, tables, members);
   std::vector<std::string> args = {"--headless", "--disc", disc,           "--ms", disc + "/ms",
                                    "--gpi",      "1",      "--test-stage", "0"};

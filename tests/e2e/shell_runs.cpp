@@ -40,7 +40,7 @@ std::string withProfileValue(const std::string& text, const std::string& key, co
 
 std::string copyDemoDisc(const std::string& name) {
   const std::string disc = makeTempDir(name);
-  std::filesystem::copy(KZ6_DEMO_DISC, disc, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(KZ6_BASE_DISC, disc, std::filesystem::copy_options::recursive);
   return disc;
 }
 

@@ -171,7 +171,7 @@ std::string demoFiles(const std::string& content) {
 
 // The demo disc's program-data text: its tables and its content's.
 std::string demoTables() {
-  const std::string source = std::string(KZ6_DEMO_SOURCE);
+  const std::string source = std::string(KZ6_BASE_SOURCE);
   const std::string content = source + "/content/";
   return readFile(source + "/progdata.txt") + readFile(content + "banks.txt") + readFile(content + "screens.txt") +
          readFile(content + "stage.txt");
@@ -182,7 +182,7 @@ std::string demoTables() {
 const std::string& stageDisc() {
   static const std::string disc = [] {
     const std::string d = copyDemoDisc("stages");
-    const std::string content = std::string(KZ6_DEMO_SOURCE) + "/content/";
+    const std::string content = std::string(KZ6_BASE_SOURCE) + "/content/";
     const std::string tables = withTable(withAutoScroll(withFieldAreas(demoTables())), "Stage_Table", kStageRows);
     std::ofstream(d + "/tables.txt") << tables;
     std::ofstream(d + "/spawns.txt") << kSpawnTable;
@@ -453,7 +453,7 @@ const std::string& playerDisc() {
     const std::string d = copyDemoDisc("player-run");
     std::ofstream(d + "/tables.txt") << playerTables();
     const std::string description = "pod KZ6DATA.POD v4\n  progdata progdata.bin < " + d + "/tables.txt\n" +
-                                    demoFiles(std::string(KZ6_DEMO_SOURCE) + "/content/") + "end\n";
+                                    demoFiles(std::string(KZ6_BASE_SOURCE) + "/content/") + "end\n";
     return writtenDisc(d, description);
   }();
   return disc;

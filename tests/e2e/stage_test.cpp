@@ -45,7 +45,7 @@ std::map<long, std::string> frameLog(const std::string& path) {
 
 // The demo disc's program data, loaded with the program's own check.
 bool loadDemoProgramData() {
-  const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
+  const std::string source = std::string(KZ6_BASE_SOURCE) + "/";
   std::string text;
   for (const char* file : {"progdata.txt", "content/banks.txt", "content/screens.txt", "content/stage.txt"})
     text += readFile(source + file);
@@ -119,7 +119,7 @@ class DemoLayer {
   DemoLayer(int layer, int format, uint32_t map)
       : layer_(Bg_area_map(0, layer)),
         format_(format),
-        file_(readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/KZ6_0101.afs")) {
+        file_(readFile(std::string(KZ6_BASE_SOURCE) + "/content/game/KZ6_0101.afs")) {
     ok_ = Collision_map(map, &map_) && file_.size() > 8 && map_.width * 16 == width() && map_.height * 16 == height();
   }
   bool ok() const { return ok_; }

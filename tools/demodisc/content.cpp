@@ -20,6 +20,7 @@
 
 #include "game/data/menu_tex_sets.h"
 #include "tools/demodisc/banks.h"
+#include "tools/demodisc/edition.h"
 #include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
 #include "tools/demodisc/screens.h"
@@ -287,12 +288,14 @@ std::vector<uint8_t> fixPvm() {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: demodisc_content OUTDIR\n");
+  const bool base = argc == 3 && std::string(argv[1]) == "--base";
+  if (argc != 2 && !base) {
+    std::fprintf(stderr, "usage: demodisc_content [--base] OUTDIR\n");
     return 2;
   }
+  demodisc::edition() = base ? demodisc::Edition::kBase : demodisc::Edition::kMission;
   try {
-    const fs::path out = argv[1];
+    const fs::path out = argv[argc - 1];
     save(out / "art/Mule_UI_01.tex", menuSheetA());
     save(out / "art/Mule_UI_02.tex", menuSheetB());
     save(out / "art/white.tex", solidTex(64, abgr(255, 255, 255)));

@@ -15,6 +15,7 @@
 #include "game/screen/scene.h"
 #include "game/screen/screen_hooks.h"
 #include "game/screen/select.h"
+#include "glue/kit_sound.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/notblank.h"
@@ -172,6 +173,7 @@ class ScreensRunTest : public world_test::WorldTest {
       initAsyncIO();
       EXPECT_THROW(Game_main(), Stop);
       resetKitFiles();
+      resetKitSound();  // the sound core's handles, so the next run can take them again
       shutdownAsyncIO();
     });
   }

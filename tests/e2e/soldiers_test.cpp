@@ -19,6 +19,7 @@
 #include "fixture_banks.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "soldier_disc.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -37,14 +38,6 @@ char cellArt(int col, int row, int, int rows) {
   if (x >= kLedgeFrom && x < kLedgeTo) top += kLedgeHeight;
   if (x >= kWall && x < kWall + 16) top += kWallHeight;
   return height <= top ? '#' : '.';
-}
-
-// Stage 0 is one area with event table 1; the players enter standing (route
-// kind 6) and the camera follows them (the script's lock is gone).
-std::string stageText() {
-  std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
-  return demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(t),
-                                          "0 3 0 0 1 0 2 \"1-01:SOLDIERS\" 0");
 }
 
 // One soldier of each id, 20 frames apart, placed from the view.
@@ -73,26 +66,9 @@ std::map<int, std::vector<std::string>> soldierBanks() {
 }
 
 const std::string& disc() {
-  static const std::string path = [] {
-    const std::string d = demo_variant::scratchDir("soldiers-text");
-    std::ofstream(d + "/stage.txt") << stageText();
-    // The soldiers' palette (526) is the first player's, so they are seen.
-    std::string banks = demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"), soldierBanks(),
-                                                fixture_banks::soldierHitSets());
-    const size_t player = banks.find("\n1 374 ");
-    if (player == std::string::npos) throw std::runtime_error("the demo banks have no palette 886");
-    const std::string colours = banks.substr(player + 7, banks.find('\n', player + 1) - player - 7);
-    std::ofstream(d + "/banks.txt") << demo_variant::withRowsFirst(banks, "Palette_Bank_Table",
-                                                                   "1 14 " + colours + "\n");
-    std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
-                                                                      "Hit_Def_Table", fixture_banks::soldierHitRows());
-    std::ofstream(d + "/events.txt") << eventTable();
-    return demo_variant::writeVariant("soldiers-disc", {{"< progdata.txt ", "< " + d + "/progdata.txt "},
-                                                        {"content/banks.txt", d + "/banks.txt"},
-                                                        {"content/stage.txt", d + "/stage.txt"},
-                                                        {"file eset_0101.bin < content/game/eset_0101.bin",
-                                                         "eset eset_0101.bin < " + d + "/events.txt"}});
-  }();
+  static const std::string path =
+      soldier_disc::write({"soldiers-disc", cellArt, "1-01:SOLDIERS", soldierBanks(), fixture_banks::soldierHitSets(),
+                           fixture_banks::soldierHitRows(), eventTable()});
   return path;
 }
 

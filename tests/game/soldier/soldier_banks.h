@@ -1,4 +1,5 @@
-// Banks 22-25 and 69 of the soldiers and prisoners as program data in mkdisc's text form: every
+// Banks 22-25 and 69 of the soldiers and prisoners (and 82, 91 and 97 of the
+// later soldiers) as program data in mkdisc's text form: every
 // animation that carries behaviour, at its length, with its events (palette
 // and weapon calls, flips, the ladder moves, variables and damage-box sets),
 // bank 25's nine damage-box variants and bank 69's two. Cells are placeholders; what the
@@ -23,6 +24,83 @@ inline std::string shot(int box, const std::string& run) {
 inline std::string cycle(int box, int units) {
   return (box >= 0 ? "hitbox " + std::to_string(box) + " " : std::string()) + "loop 0 cell 4 0 0 0" + waitUnits(units) +
          " next";
+}
+
+// An animation of n script units (two pass per frame) that then ends.
+inline std::string units(int n) {
+  std::string s;
+  for (; n > 0; n -= 100) s += "wait " + std::to_string(n > 100 ? 100 : n) + " ";
+  return s + "end";
+}
+
+// Bank 91, the rifle soldier's, at the lengths the states wait on (two units
+// a frame), with the variables and routines the code reads back.
+inline std::vector<std::string> rifleBank91() {
+  std::vector<std::string> s(45, "loop 0 wait 80 next");
+  s[5] = "wait 2 end";
+  s[6] = "call 135 loop 0 wait 96 call 135 next";
+  s[11] = units(24);
+  s[12] = "loop 0 call 129 call 136 wait 2 next";
+  s[15] = s[17] = s[21] = units(144);
+  s[18] = s[20] = units(404);
+  s[23] = units(344);
+  s[25] = "wait 20 set8 6 1 call 138 wait 80 end";
+  s[27] = "wait 20 call 138 wait 80 end";
+  s[28] = "wait 44 set8 0 0 end";
+  s[31] = "call 133 wait 8 call 134 set8 0 1 wait 12 end";
+  s[32] = "wait 36 set8 0 0 set8 6 1 call 138 wait 80 end";
+  s[34] = "wait 32 call 0 wait 24 end";
+  s[37] = "set8 0 1 loop 0 wait 64 next";
+  s[39] = "wait 24 set8 0 1 end";
+  s[41] =
+      "wait 12 call 131 wait 12 call 131 wait 12 call 132 wait 12 call 131 wait 12 call 131 wait 12 call 131 wait "
+      "12 call 131 end";
+  s[42] = "wait 12 call 130 wait 76 end";
+  return s;
+}
+
+// Bank 82, the missile cart's: the lengths its states wait on, the cannon's
+// routines, and the plate's strikes (low, raised while the cannon is up, none
+// and no box once destroyed). Its one damage box is cartHitRow().
+inline std::vector<std::string> cartBank82() {
+  std::vector<std::string> s(70, "loop 0 wait 8 next");
+  s[17] = units(24);  // braked to a stop, 12 frames
+  s[21] = units(20);  // the pause, 10 frames
+  s[41] = units(20);
+  s[44] = "wait 4 call 118 wait 110 end";
+  s[51] = s[55] = units(20);
+  s[59] = "call 119 set8 0 20 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+  s[63] = "call 119 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+  for (int n : {4, 9, 14, 18, 25}) s[n] = "hitbox 0 set8 1 1 loop 0 wait 8 next";
+  s[35] = "hitbox 0 wait 12 set8 1 2 loop 0 wait 8 next";
+  s[45] = "hitbox 0 set8 1 2 loop 0 wait 8 next";
+  s[42] = "hitbox 0 wait 36 set8 1 1 loop 0 wait 8 next";
+  s[60] = s[65] = "set8 1 0 set8 4 0 wait 20 end";
+  return s;
+}
+inline const std::string& cartHitRow() {
+  static const std::string row = "2 2 0 0 -40 0 16 64";
+  return row;
+}
+// The cart driver's animations in the soldiers' bank 25 and the smoke's in
+// bank 24, by bank and number.
+inline std::map<int, std::map<int, std::string>> cartDriverScripts() {
+  return {{25, {{174, units(8)}, {175, units(20)}, {176, units(20)}, {92, units(20)}}}, {24, {{14, units(10)}}}};
+}
+
+// Bank 97, the bats', with the lengths the bats wait on; the flapping and
+// flying animations loop.
+inline std::vector<std::string> batBank97() {
+  std::vector<std::string> s(22, "loop 0 wait 8 next");
+  s[5] = units(32);  // hit, 16 frames
+  s[8] = units(48);  // hit by an explosion, 24 frames
+  s[6] = s[9] = s[7] = s[10] = "hold";
+  s[11] = "loop 0 wait 100 wait 28 next";  // roosting, 64 frames
+  s[12] = units(64);
+  s[13] = units(188);
+  s[18] = units(96);  // the carrier shot down, 48 frames
+  s[21] = units(84);  // the pot breaking, 42 frames
+  return s;
 }
 
 // Bank 25's damage-box variants: Hit_Def_Table rows (key 6, side flags 2,

@@ -55,13 +55,6 @@ inline std::string demoLevelRows() {
   return text.substr(start, text.find("\n[", start) + 1 - start);
 }
 
-// An animation of n script units (two pass per frame) that then ends.
-inline std::string units(int n) {
-  std::string s;
-  for (; n > 0; n -= 100) s += "wait " + std::to_string(n > 100 ? 100 : n) + " ";
-  return s + "end";
-}
-
 class Tk01Test : public world_test::WorldTest {
  protected:
   void SetUp() override {

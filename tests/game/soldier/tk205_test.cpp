@@ -21,20 +21,7 @@ using namespace soldier;
 
 class BatTest : public Tk01Test {
  protected:
-  BatTest() {
-    // Bank 97 with the lengths the bats wait on; the flapping and flying
-    // animations loop.
-    std::vector<std::string> s(22, "loop 0 wait 8 next");
-    s[5] = units(32);  // hit, 16 frames
-    s[8] = units(48);  // hit by an explosion, 24 frames
-    s[6] = s[9] = s[7] = s[10] = "hold";
-    s[11] = "loop 0 wait 100 wait 28 next";  // roosting, 64 frames
-    s[12] = units(64);
-    s[13] = units(188);
-    s[18] = units(96);  // the carrier shot down, 48 frames
-    s[21] = units(84);  // the pot breaking, 42 frames
-    extraBanks_[kBatBank] = s;
-  }
+  BatTest() { extraBanks_[kBatBank] = batBank97(); }
   void SetUp() override {
     Tk01Test::SetUp();
     Tk205_reset_notes();

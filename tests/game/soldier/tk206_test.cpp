@@ -25,31 +25,7 @@ void terrain(const std::vector<std::string>& rows) {
 
 class RifleTest : public Tk01Test {
  protected:
-  RifleTest() {
-    // Bank 91 at the lengths the states wait on (two units a frame), with
-    // the variables and routines the code reads back.
-    std::vector<std::string> s(45, "loop 0 wait 80 next");
-    s[5] = "wait 2 end";
-    s[6] = "call 135 loop 0 wait 96 call 135 next";
-    s[11] = units(24);
-    s[12] = "loop 0 call 129 call 136 wait 2 next";
-    s[15] = s[17] = s[21] = units(144);
-    s[18] = s[20] = units(404);
-    s[23] = units(344);
-    s[25] = "wait 20 set8 6 1 call 138 wait 80 end";
-    s[27] = "wait 20 call 138 wait 80 end";
-    s[28] = "wait 44 set8 0 0 end";
-    s[31] = "call 133 wait 8 call 134 set8 0 1 wait 12 end";
-    s[32] = "wait 36 set8 0 0 set8 6 1 call 138 wait 80 end";
-    s[34] = "wait 32 call 0 wait 24 end";
-    s[37] = "set8 0 1 loop 0 wait 64 next";
-    s[39] = "wait 24 set8 0 1 end";
-    s[41] =
-        "wait 12 call 131 wait 12 call 131 wait 12 call 132 wait 12 call 131 wait 12 call 131 wait 12 call 131 wait "
-        "12 call 131 end";
-    s[42] = "wait 12 call 130 wait 76 end";
-    extraBanks_[kRifleBank] = s;
-  }
+  RifleTest() { extraBanks_[kRifleBank] = rifleBank91(); }
   void SetUp() override {
     Tk01Test::SetUp();
     Tk206_reset_notes();

@@ -32,28 +32,12 @@ constexpr int16_t kGround = 8;
 class CartTest : public Tk01Test {
  protected:
   CartTest() {
-    std::vector<std::string> s(70, "loop 0 wait 8 next");
-    s[17] = units(24);  // braked to a stop, 12 frames
-    s[21] = units(20);  // the pause, 10 frames
-    s[41] = units(20);
-    s[44] = "wait 4 call 118 wait 110 end";
-    s[51] = s[55] = units(20);
-    s[59] = "call 119 set8 0 20 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
-    s[63] = "call 119 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
-    // The plate: low strikes, raised ones while the cannon is up, none and
-    // no box when it is destroyed.
-    for (int n : {4, 9, 14, 18, 25}) s[n] = "hitbox 0 set8 1 1 loop 0 wait 8 next";
-    s[35] = "hitbox 0 wait 12 set8 1 2 loop 0 wait 8 next";
-    s[45] = "hitbox 0 set8 1 2 loop 0 wait 8 next";
-    s[42] = "hitbox 0 wait 36 set8 1 1 loop 0 wait 8 next";
-    s[60] = s[65] = "set8 1 0 set8 4 0 wait 20 end";
-    extraBanks_[kCartBank] = s;
-    extraHitRows_ = {"2 2 0 0 -40 0 16 64"};
+    extraBanks_[kCartBank] = cartBank82();
+    extraHitRows_ = {cartHitRow()};
     extraHitSets_[kCartBank] = {static_cast<int>(soldierHitRows().size())};
-    scripts_[174] = units(8);
-    scripts_[175] = scripts_[176] = units(20);
-    scripts_[92] = units(20);
-    otherScripts_[24][14] = units(10);
+    auto driver = cartDriverScripts();
+    for (const auto& [n, text] : driver[25]) scripts_[n] = text;
+    for (const auto& [n, text] : driver[24]) otherScripts_[24][n] = text;
   }
   void SetUp() override {
     Tk01Test::SetUp();

@@ -1,0 +1,57 @@
+#include "soldier_disc.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace soldier_disc {
+
+namespace {
+
+// The stage text with background area `area`'s row (one line) made area 0's.
+std::string withArea0As(const std::string& stage, int area) {
+  const std::string heading = "[Bg_Area_Table]\n";
+  const size_t table = stage.find(heading);
+  if (table == std::string::npos) throw std::runtime_error("the demo stage has no background areas");
+  size_t first = table + heading.size(), end = first;
+  while ((end = stage.find('\n', end)) != std::string::npos && stage[end - 1] == '\\') ++end;
+  const std::string area0 = stage.substr(first, end + 1 - first);
+  size_t row = end + 1;
+  for (int k = 1; k < area; ++k) row = stage.find('\n', row) + 1;
+  const size_t rowEnd = stage.find('\n', row);
+  if (row == 0 || rowEnd == std::string::npos || stage[rowEnd - 1] == '\\')
+    throw std::runtime_error("background area " + std::to_string(area) + " is not a one-line row");
+  return stage.substr(0, row) + area0 + stage.substr(rowEnd + 1);
+}
+
+}  // namespace
+
+std::string write(const Content& c) {
+  const std::string d = demo_variant::scratchDir(c.name + "-text");
+  std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), c.cells);
+  if (c.backgroundArea) stage = withArea0As(stage, c.backgroundArea);
+  std::ofstream(d + "/stage.txt") << demo_variant::withFirstStageArea(
+      demo_variant::withStandingEntryAndFollow(stage),
+      "0 3 0 0 1 0 2 \"" + c.label + "\" " + std::to_string(c.backgroundArea));
+  // The soldiers' palette (526) is the first player's, so they are seen.
+  std::string banks = demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"), c.banks, c.hitSets);
+  const size_t player = banks.find("\n1 374 ");
+  if (player == std::string::npos) throw std::runtime_error("the demo banks have no palette 886");
+  const std::string colours = banks.substr(player + 7, banks.find('\n', player + 1) - player - 7);
+  std::ofstream(d + "/banks.txt") << demo_variant::withRowsFirst(banks, "Palette_Bank_Table", "1 14 " + colours + "\n");
+  std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
+                                                                    "Hit_Def_Table", c.hitRows);
+  std::ofstream(d + "/events.txt") << c.events;
+  // The area's page file is area 0's (areas 1-3 are named after it).
+  if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");
+  const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
+  const std::string name = "KZ6_010" + std::to_string(c.backgroundArea + 1) + ".afs";
+  const std::string more = c.backgroundArea ? "\n  file " + name + " < content/game/KZ6_0101.afs" : "";
+  return demo_variant::writeVariant(
+      c.name, {{pages, pages + more},
+               {"< progdata.txt ", "< " + d + "/progdata.txt "},
+               {"content/banks.txt", d + "/banks.txt"},
+               {"content/stage.txt", d + "/stage.txt"},
+               {"file eset_0101.bin < content/game/eset_0101.bin", "eset eset_0101.bin < " + d + "/events.txt"}});
+}
+
+}  // namespace soldier_disc

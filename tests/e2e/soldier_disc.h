@@ -1,0 +1,31 @@
+// The soldier runs' discs: stage 0 as one area with event table 1, map 1
+// redrawn, the players entering standing and the camera following them;
+// banks given the soldiers' animations and damage boxes, palette 526 made
+// the first player's so the soldiers are seen, and an event table of the
+// run's own.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "demo_variant.h"
+
+namespace soldier_disc {
+
+struct Content {
+  std::string name;  // of the disc and its scratch folder
+  demo_variant::CellArt cells;
+  std::string label;  // the area's
+  std::map<int, std::vector<std::string>> banks;
+  std::map<int, std::vector<int>> hitSets;
+  std::string hitRows;  // first in Hit_Def_Table
+  std::string events;
+  // The background area the stage plays, its bank list the one the stage
+  // streams; an area other than 0 is area 0's background again.
+  int backgroundArea = 0;
+};
+
+// The disc's folder.
+std::string write(const Content& c);
+
+}  // namespace soldier_disc

@@ -149,6 +149,12 @@ std::string writeVariant(const std::string& name, const std::vector<std::pair<st
   return d;
 }
 
+std::vector<std::string> stageRunArgs(const std::string& disc, const std::string& dir, int frames) {
+  return {"--headless",          "--disc", disc,      "--ms",           dir + "/ms",
+          "--test-stage",        "0",      "--input", dir + "/pad.txt", "--frames",
+          std::to_string(frames)};
+}
+
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
                          const std::vector<std::string>& more) {
   std::string dirs[2];
@@ -156,21 +162,8 @@ TracedRun tracedStageRun(const std::string& disc, const std::string& name, const
   for (int i = 0; i < 2; ++i) {
     const std::string& d = dirs[i] = makeTempDir(name + "-" + std::to_string(i + 1));
     std::ofstream(d + "/pad.txt") << pad;
-    args[i] = {"--headless",
-               "--disc",
-               disc,
-               "--ms",
-               d + "/ms",
-               "--test-stage",
-               "0",
-               "--input",
-               d + "/pad.txt",
-               "--frames",
-               std::to_string(frames),
-               "--player-trace",
-               d + "/trace.txt",
-               "--frame-log",
-               d + "/frames.log"};
+    args[i] = stageRunArgs(disc, d, frames);
+    args[i].insert(args[i].end(), {"--player-trace", d + "/trace.txt", "--frame-log", d + "/frames.log"});
     for (std::string a : more) {
       for (size_t at; (at = a.find("{run}")) != std::string::npos;) a.replace(at, 5, std::to_string(i + 1));
       args[i].push_back(a);

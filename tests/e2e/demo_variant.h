@@ -51,6 +51,10 @@ std::string scratchDir(const std::string& name);
 // text the description lacks is an error.
 std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes);
 
+// The arguments of a headless run of the disc's stage 0 for `frames` frames,
+// its pad script dir/pad.txt and its memory stick dir/ms.
+std::vector<std::string> stageRunArgs(const std::string& disc, const std::string& dir, int frames);
+
 // A traced run of the disc's stage 0 with the pad script, two side by side
 // (the second only shows the first is repeatable: a difference fails the
 // test): the first run, its player trace and its frame log. In `more`,

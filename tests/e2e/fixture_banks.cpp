@@ -22,6 +22,25 @@ std::string soldierHitRows() {
   return rows;
 }
 
+std::map<int, std::vector<std::string>> laterSoldierBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  for (const auto& [bank, scripts] : tk01_test::cartDriverScripts())
+    for (const auto& [n, text] : scripts) banks[bank][n] = text;
+  banks[82] = tk01_test::cartBank82();
+  banks[91] = tk01_test::rifleBank91();
+  banks[97] = tk01_test::batBank97();
+  return banks;
+}
+
+std::map<int, std::vector<int>> laterSoldierHitSets() {
+  std::map<int, std::vector<int>> sets = soldierHitSets();
+  sets[82] = {static_cast<int>(tk01_test::soldierHitRows().size())};
+  return sets;
+}
+
+std::string laterSoldierHitRows() { return soldierHitRows() + tk01_test::cartHitRow() + "\n"; }
+
 std::vector<std::string> prisonerBank() {
   std::vector<std::string> s(69, "hold");
   for (const auto& [n, text] : tk01_test::prisonerBank69()) s[n] = text;

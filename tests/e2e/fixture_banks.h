@@ -14,6 +14,15 @@ std::vector<std::string> soldierBank(int bank);
 std::map<int, std::vector<int>> soldierHitSets();
 // ... and those rows, to go first in the table.
 std::string soldierHitRows();
+// The later soldiers' banks: 82 (the missile cart), 91 (the rifle soldier)
+// and 97 (the bats), with bank 24 and 25 as soldierBank gives them plus the
+// cart driver's and its smoke's animations...
+std::map<int, std::vector<std::string>> laterSoldierBanks();
+// ... bank 25's damage-box variants and the cart's, rows 0-9 of
+// Hit_Def_Table...
+std::map<int, std::vector<int>> laterSoldierHitSets();
+// ... and those rows.
+std::string laterSoldierHitRows();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

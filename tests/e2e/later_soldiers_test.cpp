@@ -127,7 +127,7 @@ std::vector<std::string> spawnLines(const std::vector<int>& ids) {
 struct Line {
   long frame;
   std::string id, state;
-  int32_t x, y, vx;
+  int32_t x, y, vx, vy;
 };
 std::vector<Line> soldierLines(const std::string& trace) {
   std::vector<Line> out;
@@ -135,12 +135,13 @@ std::vector<Line> soldierLines(const std::string& trace) {
   for (std::string text; std::getline(in, text);) {
     std::istringstream fields(text);
     Line l{};
-    std::string kind, x, y, vx;
-    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx;
+    std::string kind, x, y, vx, vy;
+    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx >> vy;
     if (kind != "E") continue;
     l.x = static_cast<int32_t>(std::stoul(x, nullptr, 16));
     l.y = static_cast<int32_t>(std::stoul(y, nullptr, 16));
     l.vx = static_cast<int32_t>(std::stoul(vx, nullptr, 16));
+    l.vy = static_cast<int32_t>(std::stoul(vy, nullptr, 16));
     out.push_back(l);
   }
   return out;
@@ -181,12 +182,18 @@ TEST(LaterSoldiers, EachIdSpawnsInOrderAndClimbsFlocksBrakesAndFiresTheSameTwice
   EXPECT_LT(past->x >> 16, kStepFrom);
   EXPECT_EQ(past->y, 96 << 16);
 
-  // The flock: five bats together.
+  // The flock: five bats together, each diving from a slot of its own (the
+  // slot sets the first frame's dive).
   std::map<long, int> flock;
+  std::set<int32_t> dives;
   for (const Line& l : lines)
-    if (l.id == "2F" && l.state == "Tk205a_go") ++flock[l.frame];
+    if (l.id == "2F" && l.state == "Tk205a_go") {
+      if (flock.empty() || flock.begin()->first == l.frame) dives.insert(l.vy);
+      ++flock[l.frame];
+    }
   ASSERT_FALSE(flock.empty());
   EXPECT_EQ(flock.begin()->second, 5);
+  EXPECT_EQ(dives.size(), 5u);
   int most = 0;
   for (const auto& [frame, n] : flock) most = std::max(most, n);
   EXPECT_EQ(most, 5);

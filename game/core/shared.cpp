@@ -29,3 +29,4 @@ const bool kCellsBlank = [] {
 }  // namespace
 
 HORYO_COUNT Horyo_count[2] = {};
+uint16_t Boss05_freeze = 0;

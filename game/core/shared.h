@@ -31,6 +31,11 @@ struct HORYO_COUNT {
 };
 extern HORYO_COUNT Horyo_count[2];
 
+// ---- written by the bosses ----
+// Non-zero while the fifth stage's boss holds the bridge segments still:
+// they only draw. The boss clears it when it starts.
+extern uint16_t Boss05_freeze;
+
 // ---- written by the camera ----
 // The map position of the view's left and bottom edges (16.16), and the
 // screen shake in force this frame (-8..8 pixels).

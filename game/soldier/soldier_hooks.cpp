@@ -16,6 +16,7 @@
 #include "game/soldier/soldier_later.h"
 #include "game/soldier/soldier_trace.h"
 #include "game/soldier/soldier_weapons.h"
+#include "game/soldier/st5_geometry.h"
 #include "game/soldier/stage_control.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
@@ -105,6 +106,7 @@ void Soldier_hooks_install() {
   player::gPlayerEntryLinks.Horyo_count_clear = Horyo_count_clear;
   gCoreHooks.Horyo_count_clear_all = Horyo_count_clear_all;
   Stage_control_register();
+  St5_geometry_register();
   Item_boxes_register();
   Carrier_register();
   gCoreHooks.Bg_layer_reset = Bg_layer_reset;

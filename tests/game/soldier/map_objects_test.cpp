@@ -78,12 +78,7 @@ class MapObjTest : public Tk01Test {
   }
   // Made as the spawner makes it: by its enemy id.
   static TASK* make(int16_t x, int16_t y, std::initializer_list<int16_t> words, uint16_t id) {
-    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "scenery");
-    t->objectId = static_cast<int16_t>(id);
-    Pos_init(t->posLink, &Map_frame, x, y);
-    int i = 0;
-    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
-    return t;
+    return spawnById(id, x, y, words);
   }
   // Spawn words 0-8: type, top word, end mark, damage box, solid offset.
   static TASK* scenery(int16_t type, int16_t endMark = 0, int16_t x = 100) {

@@ -71,12 +71,7 @@ class StageObjectsTest : public tk01_test::Tk01Test {
 
   // The object of the enemy id at map (x, y) with its spawn words, not yet run.
   static TASK* spawn(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
-    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "object");
-    t->objectId = static_cast<int16_t>(id);
-    Pos_init(t->posLink, &Map_frame, x, y);
-    int i = 0;
-    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
-    return t;
+    return spawnById(id, x, y, words);
   }
   // Frames until the sign starts a showing (its passes set), at most
   // `limit`; -1 when it did not.

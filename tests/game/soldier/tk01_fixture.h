@@ -23,6 +23,7 @@
 #include "game/soldier/soldier_hooks.h"
 #include "game/soldier/tk01_states.h"
 #include "game/soldier/tk01_work.h"
+#include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/game/world/world_fixture.h"
@@ -124,11 +125,29 @@ class Tk01Test : public world_test::WorldTest {
     for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
     return t;
   }
+  // The object of an enemy id at map (x, y) with its spawn words, made as the
+  // spawner makes it (through the registry), not yet run.
+  static TASK* spawnById(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
+    TASK* t = Task_make(&Object_Parent, Enemy_task_of(id), 0, "spawned");
+    t->objectId = static_cast<int16_t>(id);
+    Pos_init(t->posLink, &Map_frame, x, y);
+    int i = 0;
+    for (int16_t v : words) reinterpret_cast<int16_t*>(t->work)[i++] = v;
+    return t;
+  }
   static soldier::TK01_WORK* w(TASK* t) { return soldier::Tk01_work(t); }
   // One stage frame: the terrain's services, then the ring.
   static void frame() {
     frameStart();
     runPass();
+  }
+  // Stage frames with the hit pages turning, so that attacks land.
+  static void hitFrames(int n) {
+    for (int f = 0; f < n; ++f) {
+      frameStart();
+      Hit_frame();
+      runPass();
+    }
   }
 
   // Runs up to `frames` frames; the animations the soldier shows, each once

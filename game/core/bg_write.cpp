@@ -13,8 +13,10 @@ constexpr int32_t kTile = 128;
 struct WriteEntry {
   int16_t state;
   int16_t x, y, layer;
+  uint32_t arming;  // which Bg_write_enable armed it last
 };
 WriteEntry gEntries[kBgWriteEntries + 1];
+uint32_t gArmings = 0;
 int gLoadedArea = -1;
 
 struct Upload {
@@ -36,7 +38,7 @@ int16_t Bg_write_repeat = 1;
 int16_t Bg_write_spacing = 1;
 
 void Bg_write_reset() {
-  for (WriteEntry& e : gEntries) e = WriteEntry{kEnd, 0, 0, 0};
+  for (WriteEntry& e : gEntries) e = WriteEntry{kEnd, 0, 0, 0, 0};
   gQueued = 0;
 }
 
@@ -60,7 +62,7 @@ uint8_t Bg_write_area_set(uint16_t area) {
   const uint32_t count = Bg_write_list_size(area);
   for (uint32_t i = 0; i < count; ++i) {
     const BgWriteEntry e = Bg_write_list_entry(area, i);
-    gEntries[i] = WriteEntry{kOff, e.x, e.y, e.layer};
+    gEntries[i] = WriteEntry{kOff, e.x, e.y, e.layer, 0};
   }
   if (static_cast<int>(area) == gLoadedArea || !Bg_area_present(area)) return 0;
   gLoadedArea = area;
@@ -68,8 +70,12 @@ uint8_t Bg_write_area_set(uint16_t area) {
 }
 
 void Bg_write_enable(int start, int count) {
+  ++gArmings;
   for (int i = start; i < start + count && i < kBgWriteEntries && gEntries[i].state != kEnd; ++i)
-    if (i >= 0) gEntries[i].state = kArmed;
+    if (i >= 0) {
+      gEntries[i].state = kArmed;
+      gEntries[i].arming = gArmings;
+    }
 }
 
 void Bg_write_queue(int slot, int image) { queue(slot, image); }
@@ -77,19 +83,25 @@ void Bg_write_queue(int slot, int image) { queue(slot, image); }
 void Bg_write_match(int slot, int layer, int32_t column, int32_t row) {
   const int repeats = Bg_write_repeat > 1 ? Bg_write_repeat : 1;
   const int32_t x = column * kTile;
+  BG_SLOT& s = Bg_slots[slot];
+  // Of the entries at this place the slot shows the one armed last (of one
+  // arming, the last in the list), so a wall's later stages stay shown.
+  int shown = -1;
+  bool fresh = false;
   for (int i = 0; i < kBgWriteEntries && gEntries[i].state != kEnd; ++i) {
     WriteEntry& e = gEntries[i];
     if ((e.state != kArmed && e.state != kDone) || e.layer != layer || e.y != row * kTile) continue;
     int k = 0;
     while (k < repeats && e.x + int32_t{k} * Bg_write_spacing * kTile != x) ++k;
     if (k == repeats) continue;
-    BG_SLOT& s = Bg_slots[slot];
     // Where the map has no page, the upload marks the slot overwritten.
     if (s.wanted != kSlotEmpty && s.wanted != kSlotOverwritten) s.wanted = kSlotShown;
-    // A slot that took another page since shows the image again.
-    if (e.state == kArmed || s.overwrite != i) queue(slot, i);
+    if (shown < 0 || e.arming >= gEntries[shown].arming) shown = i;
+    fresh = fresh || e.state == kArmed;
     e.state = kDone;
   }
+  // A slot that took another page since shows the image again.
+  if (shown >= 0 && (fresh || s.overwrite != shown)) queue(slot, shown);
 }
 
 void Bg_write_upload() {

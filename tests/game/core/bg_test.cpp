@@ -187,6 +187,30 @@ TEST_F(BgTest, AnArmedOverwriteShowsWhereTheMapHasNoPage) {
   });
 }
 
+// A wall's stages rewrite the same pages one after another: the image armed
+// last stays, frame after frame, and arming an earlier one again brings it back.
+TEST_F(BgTest, OfOverwritesAtOnePlaceTheOneArmedLastStaysShown) {
+  install({{"Bg_Write_Table", areas("2 256 0 2 256 0 2", "0")}});
+  disc.addFile("KZ6_0101.afs", pageFile(26));
+  disc.addFile("KZ6_MAPWRI.afs", mkdisc::writeBgImageFile(
+                                     {{mkdisc::bgImageFilled(0xFFFF0000u, 2), mkdisc::bgImageFilled(0xFF00FF00u, 2)}}));
+  bgWorld([] {
+    ASSERT_EQ(Bg_write_area_set(0), 255);
+    streamIdle();
+    start();
+    const int slot = kNearSlots + 2;  // column 2, row 0
+    for (int armed : {0, 1, 0}) {
+      SCOPED_TRACE("armed " + std::to_string(armed));
+      Bg_write_enable(armed, 1);
+      for (int frame = 0; frame < 3; ++frame) {
+        frameAt(0);
+        Bg_write_upload();
+        EXPECT_EQ(Bg_slots[slot].overwrite, armed) << "frame " << frame;
+      }
+    }
+  });
+}
+
 TEST_F(BgTest, AnOverwriteAlsoMatchesItsRepeatsAlongX) {
   install({});
   disc.addFile("KZ6_0101.afs", pageFile(26));

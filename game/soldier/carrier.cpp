@@ -1,6 +1,7 @@
 #include "game/soldier/carrier.h"
 
 #include <cstdlib>
+#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -14,6 +15,7 @@
 #include "game/data/hit_def.h"
 #include "game/data/level_ids.h"
 #include "game/soldier/horyo.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/hits.h"
 #include "game/world/item.h"
@@ -132,7 +134,9 @@ void surpriseStep(TASK* t);
 void turnAwayStep(TASK* t);
 void leaveStep(TASK* t);
 
-void enter(TASK* t, uint32_t anim, TaskFn step) {
+// Entering a state: noted for the trace under the entry's name.
+void enter(TASK* t, uint32_t anim, TaskFn step, const char* state = std::source_location::current().function_name()) {
+  Soldier_state_note(t, state);
   Anime_set(t, anim, 256);
   t->step = step;
   step(t);
@@ -143,9 +147,11 @@ void surprise(TASK* t) {
   enter(t, kSurprise, surpriseStep);
 }
 
+// A touch's surprise (a wall's too), told apart from the empty one's in the trace.
 void surpriseFaced(TASK* t) {
   face(t, Int16of(t->posLink->absX) <= 160);
   surprise(t);
+  Soldier_state_note(t, __func__);
 }
 
 void turnAway(TASK* t) {
@@ -156,6 +162,7 @@ void turnAway(TASK* t) {
   }
   t->groundSpeed = 0;
   t->posLink->vx = 0;
+  Soldier_state_note(t, __func__);
   t->step = turnAwayStep;
   turnAwayStep(t);
 }
@@ -266,7 +273,7 @@ void start(TASK* t, uint16_t palette) {
   t->basePriority = t->drawPriority = kCarrierPriority;
   w->itemParameter = static_cast<uint16_t>(Level_value(t, kCarrierItemLevel));
   t->groundSpeed = 0;
-  enter(t, kWalk, walkStep);
+  enter(t, kWalk, walkStep, "walk");
 }
 
 // Row 52: the stride's speed from variable 5, by her facing.

@@ -26,6 +26,7 @@
 #include "game/world/obj_service.h"
 #include "game/world/ride.h"
 #include "game/world/spawn.h"
+#include "glue/kit_misc.h"
 
 namespace soldier {
 
@@ -637,6 +638,9 @@ void Horyo_count_kind(int n) {
   player::Prisoner_count_add(n & 1);
   HORYO_COUNT& c = Horyo_count[n & 1];
   c.shown = static_cast<int16_t>(std::min<int>(c.shown + 1, kHoryoShownMost));
+  uint16_t continues = 0, rescued = 0;
+  player::Prisoner_count_get(n & 1, &continues, &rescued);
+  logPrintf("Horyo_count : player %d shows %d, rescued %u\n", (n & 1) + 1, c.shown, unsigned{rescued});
 }
 
 void Horyo_count_clear_all() { Horyo_count[0] = Horyo_count[1] = HORYO_COUNT{}; }

@@ -12,6 +12,7 @@
 #include "game/data/level_ids.h"
 #include "game/player/player_water.h"
 #include "game/soldier/horyo.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
@@ -64,6 +65,7 @@ void crateBreak(TASK* t) {
   Spawn_group_leave(t);
   Anime_set(t, crateKind(t).broken, 256);
   GeoObj_clear(t);
+  Soldier_state_note(t, "crateBreak");
   t->step = crateBrokenStep;
   crateBrokenStep(t);
 }
@@ -92,6 +94,7 @@ void crateStart(TASK* t, int16_t kind) {
   Obj_drop_ground(t);
   Anime_set(t, k.stand, 256);
   Obj_stop(t);
+  Soldier_state_note(t, "crateStand");
   t->step = crateStandStep;
   crateStandStep(t);
 }
@@ -187,6 +190,7 @@ void releasingStep(TASK* t) {
 }
 
 void releaseStart(TASK* t) {
+  Soldier_state_note(t, "releasing");
   t->step = releasingStep;
   releasingStep(t);
 }
@@ -214,6 +218,7 @@ void releaseSetup(TASK* t, bool setB, bool prisoners) {
   if (w->hitPoints == 0) t->drawFlags2 |= kKilled;
   if (w->count == 0) w->count = static_cast<int16_t>(1 + Rand_range(3));
   w->splash = 0;
+  Soldier_state_note(t, "releaseWait");
   t->step = waitingStep;
   waitingStep(t);
 }

@@ -7,6 +7,7 @@
 #include "game/core/palette.h"
 #include "game/core/sound.h"
 #include "game/soldier/map_objects.h"
+#include "game/soldier/soldier_trace.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/geo_obj.h"
@@ -265,6 +266,8 @@ void crumble(TASK* t, const Destructible& d, GEO_MAP* shape) {
       Task_exit(t);
     }
     ++w->stage;
+    static const char* const kStageNotes[] = {"damaged_1", "damaged_2", "damaged_3"};
+    if (stage < 3) Soldier_state_note(t, kStageNotes[stage]);
   }
   stand(t, shape);
 }
@@ -344,6 +347,8 @@ void setUp(TASK* t, const Destructible& d, TaskFn step) {
   t->hitDef = &work(t)->def;
   work(t)->stage = 1;
   t->step = step;
+  // The damage stages show in the trace.
+  Soldier_state_note(t, "standing");
 }
 
 }  // namespace

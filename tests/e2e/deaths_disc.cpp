@@ -70,17 +70,19 @@ std::map<int, std::vector<std::string>> fixtureBanks() {
   return banks;
 }
 
+std::string tablesText(const std::string& hitRows) {
+  std::string tables = demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", hitRows);
+  tables = withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
+  return withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
+}
+
 const std::string& disc() {
   static const std::string path = [] {
     const std::string d = demo_variant::scratchDir("deaths-text");
     std::ofstream(d + "/stage.txt") << stageText();
     std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
                                                                fixtureBanks(), fixture_banks::soldierHitSets());
-    std::string tables = demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table",
-                                                     fixture_banks::soldierHitRows());
-    tables = withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
-    tables = withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
-    std::ofstream(d + "/progdata.txt") << tables;
+    std::ofstream(d + "/progdata.txt") << tablesText(fixture_banks::soldierHitRows());
     return demo_variant::writeVariant("deaths-disc", {{"< progdata.txt ", "< " + d + "/progdata.txt "},
                                                       {"content/banks.txt", d + "/banks.txt"},
                                                       {"content/stage.txt", d + "/stage.txt"}});

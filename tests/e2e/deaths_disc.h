@@ -23,6 +23,9 @@ std::string stageText();
 // cell starts each animation of the player's and its shots' banks, so they
 // are seen.
 std::map<int, std::vector<std::string>> fixtureBanks();
+// The program tables' text with `hitRows` first in Hit_Def_Table and the
+// upper-body tests' motion rows and maps, which bank 27's scripts read.
+std::string tablesText(const std::string& hitRows);
 // The disc, written once for the test binary (removed when it ends).
 const std::string& disc();
 

@@ -7,8 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tests/support/golden.h"
+#include "tests/support/notblank.h"
 #include "tools/mkdisc/lib/discspec.h"
 
 namespace demo_variant {
@@ -177,6 +180,15 @@ TracedRun tracedStageRun(const std::string& disc, const std::string& name, const
   EXPECT_EQ(readFile(dirs[1] + "/frames.log"), r.frames) << "a second run";
   for (const std::string& d : dirs) fs::remove_all(d);
   return r;
+}
+
+void expectShot(const std::string& path, const std::string& golden) {
+  SCOPED_TRACE(path);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hh::display::readPng(path, pixels, w, h));
+  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+  kz6test::expectGoldenPicture("tests/e2e", golden, pixels, w, h);
 }
 
 }  // namespace demo_variant

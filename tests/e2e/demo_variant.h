@@ -66,4 +66,8 @@ struct TracedRun {
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
                          const std::vector<std::string>& more = {});
 
+// The PNG at path, a picture at all, matches tests/e2e's golden picture
+// `golden`.
+void expectShot(const std::string& path, const std::string& golden);
+
 }  // namespace demo_variant

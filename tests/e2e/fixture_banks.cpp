@@ -57,4 +57,12 @@ std::string prisonerHitRows() {
   return rows;
 }
 
+std::vector<std::string> prisonerAndCarrierBank() {
+  std::vector<std::string> s = prisonerBank();
+  for (const auto& [n, text] : tk01_test::carrierScripts()) s[n] = text;
+  return s;
+}
+
+std::vector<std::string> stageObjectBank(int bank) { return tk01_test::stageObjectBank(bank); }
+
 }  // namespace fixture_banks

@@ -1,4 +1,4 @@
-// The soldiers' banks 22-25 as their tests hold them (tests/game/soldier's
+// The soldiers', prisoners' and stage objects' banks as their tests hold them (tests/game/soldier's
 // bank data), for the discs of the end-to-end runs.
 #pragma once
 #include <map>
@@ -29,5 +29,9 @@ std::vector<std::string> prisonerBank();
 std::map<int, std::vector<int>> prisonerHitSets(int firstRow);
 // ... and those rows.
 std::string prisonerHitRows();
+// Bank 69 with the carrier's animations as well.
+std::vector<std::string> prisonerAndCarrierBank();
+// The stage objects' banks 6, 21 and 128 as their tests hold them.
+std::vector<std::string> stageObjectBank(int bank);
 
 }  // namespace fixture_banks

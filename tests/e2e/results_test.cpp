@@ -15,10 +15,7 @@
 
 #include "demo_variant.h"
 #include "fixture_banks.h"
-#include "handheld/display/png.h"
 #include "run_kz6.h"
-#include "tests/support/golden.h"
-#include "tests/support/notblank.h"
 
 namespace {
 
@@ -87,15 +84,6 @@ std::string padScript() {
   return pad + "400 -\n";
 }
 
-void expectShot(const std::string& path, const std::string& golden) {
-  SCOPED_TRACE(path);
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(hh::display::readPng(path, pixels, w, h));
-  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
-  kz6test::expectGoldenPicture("tests/e2e", golden, pixels, w, h);
-}
-
 TEST(Results, AClearedStageTalliesItsPrisonersAndTheNextMissionLoads) {
   const std::string shots = demo_variant::scratchDir("results-shots");
   const std::vector<std::string> more = {"--gpi", "0x1", "--screenshot",
@@ -120,7 +108,7 @@ TEST(Results, AClearedStageTalliesItsPrisonersAndTheNextMissionLoads) {
   EXPECT_NE(run.trace.find(" E BC rescue "), std::string::npos);
   EXPECT_NE(run.trace.find(" E BC salute "), std::string::npos);
   for (const char* n : {"1", "2"}) {
-    expectShot(shots + "/banner-" + n + ".png", "results_mission_complete");
+    demo_variant::expectShot(shots + "/banner-" + n + ".png", "results_mission_complete");
   }
 }
 

@@ -232,6 +232,33 @@ inline std::map<int, std::string> prisonerBank69() {
   return a;
 }
 
+// The stage objects' banks: the GO sign's (21; each animation plays
+// kSignFrames), the signs' (128; idle animations hold, nods play kNodFrames),
+// the crates' (6; standing holds, breaking gives the item after a frame and
+// lasts kBreakFrames), and the carrier's animations of bank 69 (a stride of 1
+// pixel a frame, her reactions kReactFrames).
+constexpr int kSignFrames = 10;
+constexpr int kNodFrames = 4;
+constexpr int kBreakFrames = 6;
+constexpr int kReactFrames = 5;
+inline std::vector<std::string> stageObjectBank(int bank) {
+  if (bank == 21) return std::vector<std::string>(15, "wait " + std::to_string(2 * kSignFrames) + " end");
+  if (bank == 128) {
+    std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
+    for (int n = 12; n <= 20; ++n) signs[n] = "hold";
+    return signs;
+  }
+  std::vector<std::string> crates(6, "hold");
+  crates[4] = crates[5] = "wait 2 call 93 wait " + std::to_string(2 * kBreakFrames) + " end";
+  return crates;
+}
+inline std::map<int, std::string> carrierScripts() {
+  std::map<int, std::string> a;
+  a[43] = "loop 0 set32 5 -65536 call 53 wait 2 next";
+  for (int n : {60, 61, 62}) a[n] = "wait " + std::to_string(2 * kReactFrames) + " end";
+  return a;
+}
+
 // Banks 22-24: the projectiles, the explosions they leave and the smoke.
 inline std::map<int, std::string> soldierBank(int bank) {
   std::map<int, std::string> a;

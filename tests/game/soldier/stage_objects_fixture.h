@@ -28,29 +28,18 @@ namespace stage_objects_test {
 
 using namespace soldier;
 
-constexpr int kSignFrames = 10;  // each of the sign's animations plays this long
-constexpr int kNodFrames = 4;
-constexpr int kBreakFrames = 6;
-constexpr int kReactFrames = 5;
+using tk01_test::kBreakFrames;
+using tk01_test::kNodFrames;
+using tk01_test::kReactFrames;
+using tk01_test::kSignFrames;
 
 class StageObjectsTest : public tk01_test::Tk01Test {
  protected:
   StageObjectsTest() {
-    extraBanks_[21] = std::vector<std::string>(15, "wait " + std::to_string(2 * kSignFrames) + " end");
-    // The signs: idle animations hold, nods play for kNodFrames.
-    std::vector<std::string> signs(21, "wait " + std::to_string(2 * kNodFrames) + " end");
-    for (int n = 12; n <= 20; ++n) signs[n] = "hold";
-    extraBanks_[128] = signs;
-    // The crates: standing holds, breaking gives the item after a frame.
-    std::vector<std::string> crates(6, "hold");
-    crates[4] = crates[5] = "wait 2 call 93 wait " + std::to_string(2 * kBreakFrames) + " end";
-    extraBanks_[6] = crates;
+    for (int bank : {6, 21, 128}) extraBanks_[bank] = tk01_test::stageObjectBank(bank);
     // The items' banks: every animation holds.
     for (int bank : {2, 3}) extraBanks_[bank] = std::vector<std::string>(172, "hold");
-    // The carrier, in the prisoners' bank: a stride of 1 pixel a frame, her
-    // short reactions.
-    otherScripts_[kPrisonerBank][43] = "loop 0 set32 5 -65536 call 53 wait 2 next";
-    for (int n : {60, 61, 62}) otherScripts_[kPrisonerBank][n] = "wait " + std::to_string(2 * kReactFrames) + " end";
+    for (const auto& [n, text] : tk01_test::carrierScripts()) otherScripts_[kPrisonerBank][n] = text;
   }
   void SetUp() override {
     Tk01Test::SetUp();

@@ -80,6 +80,8 @@ void markShow(TASK* t) {
   w->passes = 2;
   w->kindA = p.kindA, w->xA = p.xA, w->yA = p.yA;
   w->kindB = p.kindB, w->xB = p.xB, w->yB = p.yB;
+  logPrintf("GO_MARK_TASK : shows kinds %d at (%d, %d) and %d at (%d, %d)\n", w->kindA, w->xA, w->yA, w->kindB, w->xB,
+            w->yB);
   markAnims(t);
   t->step = markShowStep;
   markShowStep(t);

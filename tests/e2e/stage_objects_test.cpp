@@ -318,6 +318,10 @@ TEST(StageObjects, PrisonersAreCountedTheWallFallsAndTheExitLeadsToTheNextArea) 
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
   }
+  // The GO sign setting's part A shows at once, where the setting stood
+  // (map y 150 is 126 above the camera's), part B as the stage start left it.
+  const size_t setting = out.find("Spawning enemy: 0xd1\n");
+  EXPECT_NE(out.find("GO_MARK_TASK : shows kinds 2 at (160, 126) and 0 at (264, 160)\n", setting), std::string::npos);
   EXPECT_EQ(out.find("not made"), std::string::npos);
   EXPECT_EQ(out.find("OBJSET ERROR"), std::string::npos) << "every bank an object binds was loaded";
 

@@ -2,37 +2,43 @@
 # description, and the content that demodisc_content draws and composes).
 set(KZ6_DEMO_DISC ${CMAKE_BINARY_DIR}/demodisc)
 set(_demo_src ${CMAKE_BINARY_DIR}/demodisc-src)
-add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
+# The drawing and composing code is a library, so that tests can look at
+# what it draws; the command is content.cpp.
+add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp)
-target_link_libraries(demodisc_content PRIVATE mkdisc_lib PkgConfig::PNG)
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/figure.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/player_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/soldier_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp)
+target_link_libraries(demodisc_lib PUBLIC mkdisc_lib)
+add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)
+target_link_libraries(demodisc_content PRIVATE demodisc_lib PkgConfig::PNG)
 # Two discs from the same tools: the demo disc (the default --disc, its
 # mission) and the fixture base, the milestone's earlier content, which the
 # end-to-end fixture discs are written from so that the mission's growth
 # leaves their runs alone.
 set(_demo_deps demodisc_content mkdisc disccheck ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
     ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt)
-function(kz6_make_disc disc src stamp comment)
+function(kz6_make_disc disc src stamp comment check)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${disc}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${src}
-    COMMAND $<TARGET_FILE:demodisc_content> ${ARGN} ${src}/content
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt ${src}/demodisc.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt ${src}/progdata.txt
+    COMMAND $<TARGET_FILE:demodisc_content> ${ARGN} ${src}/content ${src}/progdata.txt
     COMMAND $<TARGET_FILE:mkdisc> ${src}/demodisc.txt ${disc}
-    COMMAND $<TARGET_FILE:disccheck> ${disc}
+    COMMAND $<TARGET_FILE:disccheck> ${check} ${disc}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${_demo_deps}
     COMMENT ${comment})
 endfunction()
-kz6_make_disc(${KZ6_DEMO_DISC} ${_demo_src} ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp "Making the demo disc")
+kz6_make_disc(${KZ6_DEMO_DISC} ${_demo_src} ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp "Making the demo disc" --mission)
 set(KZ6_BASE_DISC ${CMAKE_BINARY_DIR}/basedisc)
 set(KZ6_BASE_SOURCE ${CMAKE_BINARY_DIR}/basedisc-src)
 kz6_make_disc(${KZ6_BASE_DISC} ${KZ6_BASE_SOURCE} ${KZ6_BASE_DISC}/PSP_GAME/USRDIR/.stamp
-  "Making the fixture base disc" --base)
+  "Making the fixture base disc" "" --base)
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp ${KZ6_BASE_DISC}/PSP_GAME/USRDIR/.stamp)
 add_dependencies(kz6 demodisc)
 target_compile_definitions(kz6_program PRIVATE KZ6_DEFAULT_DISC="${KZ6_DEMO_DISC}")

@@ -8,6 +8,10 @@
 
 #include "game/data/objset.h"
 #include "tools/demodisc/bank_art.h"
+#include "tools/demodisc/edition.h"
+#include "tools/demodisc/player_art.h"
+#include "tools/demodisc/prop_art.h"
+#include "tools/demodisc/soldier_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -135,14 +139,22 @@ DemoBanks makeDemoBanks() {
   std::string scripts =
       "# The object banks' animations, one a row (tools/mkdisc/README.md has the mnemonics).\n"
       "[Anime_Script_Table]\n";
-  std::string banks = "[Hit_Box_List]\n[Obj_Bank_Data]\n";
+  std::string banks = "[Obj_Bank_Data]\n";
   std::string palettes = "[Palette_Bank_Table]\n";
   int row = 0;
-  const std::map<int, DrawnBank> drawn = {
+  const std::map<int, DrawnBank> base = {
       {kFaceBank, makeFaceBank()},          {kWeaponBank, makeWeaponBank()},
       {kShotBank, makeShotBank(kShotBank)}, {kRapidShotBank, makeShotBank(kRapidShotBank)},
       {kItemBank, makeItemBank()},          {kSignBank, makeSignBank()},
       {kSparkBank, makeSparkBank()}};
+  std::map<int, DrawnBank> drawn = base;
+  if (mission()) {
+    for (int c = 0; c < kPlayerCharacters; ++c) drawn[kFirstPlayerBank + c] = makePlayerBank(c);
+    for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
+    for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+  }
+  std::string hitList;
+  int hitRow = 0, hitDef = 0;
   for (int b = 0; b < kObjBanks; ++b) {
     const auto d = drawn.find(b);
     std::vector<mkdisc::Tile4> tiles;
@@ -160,14 +172,26 @@ DemoBanks makeDemoBanks() {
                   : n < 4          ? kAnimations[n]
                                    : kFireAnimations[n - 4]) +
                  "\n";
-    banks += std::to_string(row) + " " + std::to_string(count) + " 0 0\n";
+    // A drawn bank's damage-box sets: rows of Hit_Def_Table, listed in turn.
+    const size_t hits = d != drawn.end() ? d->second.hitDefs.size() : 0;
+    banks += std::to_string(row) + " " + std::to_string(count) + " " + std::to_string(hits ? hitRow : 0) + " " +
+             std::to_string(hits) + "\n";
+    for (size_t k = 0; k < hits; ++k) {
+      hitList += std::to_string(hitDef++) + "\n";
+      out.hitDefRows += d->second.hitDefs[k] + "\n";
+    }
+    hitRow += static_cast<int>(hits);
     row += count;
-    palettes += palette(b) + "\n";
+    palettes += (mission() && (b == 4 || b == 5) ? playerPaletteRow(b) : palette(b)) + "\n";
   }
   for (const auto& [b, d] : drawn)
     for (const std::string& p : d.palettes) palettes += p + "\n";
-  for (int k = 0; k < 2; ++k) palettes += playerPalette(k) + "\n";
-  out.tables = scripts + banks + palettes;
+  for (int k = 0; k < 2; ++k) palettes += (mission() ? playerPaletteRow(886 + k) : playerPalette(k)) + "\n";
+  out.tables = scripts + "[Hit_Box_List]\n" + hitList + banks + palettes;
+  if (mission()) {
+    out.motionRows = playerMotionRows();
+    out.motionMaps = playerMotionMaps();
+  }
   out.compositionPack = mkdisc::writeOffsetPack(compositions);
   out.texturePartition = mkdisc::writeAfs(textures);
   out.panelTexture = panelTexture();

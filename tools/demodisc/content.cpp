@@ -1,8 +1,10 @@
-// demodisc_content OUTDIR: draws and composes the demo disc's own content
+// demodisc_content [--base] OUTDIR [PROGDATA]: draws and composes the demo disc's own content
 // (textures, sounds, the menu music, the sample lists, the unlockables table,
 // the save icon and picture, the arcade game's boot partitions and its text
 // font) into OUTDIR, where the demo disc's description
-// picks the files up. Everything is made here from arithmetic alone, so the
+// picks the files up; the mission also completes the program-data text
+// PROGDATA in place (its damage boxes and the players' motion tables, which
+// the text keeps as the fixture base has them). Everything is made here from arithmetic alone, so the
 // same build makes the same bytes.
 #include <png.h>
 
@@ -14,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void save(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
+  if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
@@ -287,15 +290,51 @@ std::vector<uint8_t> fixPvm() {
   return mkdisc::writePvm(pages);
 }
 
+namespace {
+
+// The text of a file, and back.
+std::string load(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The body of table `name` of a program-data text (its rows up to the next
+// table) replaced by `rows`, or `rows` put before it.
+std::string withTable(const std::string& text, const std::string& name, const std::string& rows, bool first) {
+  const std::string heading = "[" + name + "]\n";
+  const size_t at = text.find(heading);
+  if (at == std::string::npos) throw std::runtime_error("the program data has no table " + name);
+  const size_t body = at + heading.size();
+  if (first) return text.substr(0, body) + rows + text.substr(body);
+  size_t end = body;
+  while (end < text.size() && text[end] != '[') {
+    const size_t next = text.find('\n', end);
+    end = next == std::string::npos ? text.size() : next + 1;
+  }
+  // The comment lines before the next table stay with it.
+  size_t keep = end;
+  while (keep > body) {
+    const size_t line = text.rfind('\n', keep - 2);
+    const size_t from = line == std::string::npos || line < body ? body : line + 1;
+    if (from >= keep || (text[from] != '#' && text[from] != '\n')) break;
+    keep = from;
+  }
+  return text.substr(0, body) + rows + text.substr(keep);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool base = argc == 3 && std::string(argv[1]) == "--base";
-  if (argc != 2 && !base) {
-    std::fprintf(stderr, "usage: demodisc_content [--base] OUTDIR\n");
+  const bool base = argc >= 3 && std::string(argv[1]) == "--base";
+  const int args = argc - (base ? 2 : 1);
+  if (args < 1 || args > 2 || (!base && args != 2)) {
+    std::fprintf(stderr, "usage: demodisc_content [--base] OUTDIR [PROGDATA] (the mission needs PROGDATA)\n");
     return 2;
   }
   demodisc::edition() = base ? demodisc::Edition::kBase : demodisc::Edition::kMission;
   try {
-    const fs::path out = argv[argc - 1];
+    const fs::path out = argv[base ? 2 : 1];
     save(out / "art/Mule_UI_01.tex", menuSheetA());
     save(out / "art/Mule_UI_02.tex", menuSheetB());
     save(out / "art/white.tex", solidTex(64, abgr(255, 255, 255)));
@@ -375,6 +414,13 @@ int main(int argc, char** argv) {
     save(out / "game/cmp_all.pak", banks.compositionPack);
     save(out / "game/kz6_fix_256x256.pvr", banks.panelTexture);
     save(out / "banks.txt", banks.tables);
+    if (demodisc::mission()) {
+      const fs::path progdata = argv[base ? 3 : 2];
+      std::string text = withTable(load(progdata), "Hit_Def_Table", banks.hitDefRows, true);
+      text = withTable(text, "Motion_Row_Table", banks.motionRows, false);
+      text = withTable(text, "Player_Motion_Map", banks.motionMaps, false);
+      save(progdata, text);
+    }
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their
     // texture sets are files of the data volume.

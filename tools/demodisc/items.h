@@ -20,6 +20,7 @@ struct DrawnBank {
   std::vector<mkdisc::CompositionCell> cells;
   std::vector<std::string> animations;  // scripts by animation number
   std::vector<std::string> palettes;    // Palette_Bank_Table rows
+  std::vector<std::string> hitDefs;     // its damage-box sets, Hit_Def_Table rows
 };
 
 DrawnBank makeItemBank();

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
+#include "game/core/anim_call.h"
+#include "game/data/anim_calls.h"
 #include "game/data/menu_tex_sets.h"
 #include "tests/support/files.h"
 #include "tools/mkdisc/lib/afs.h"
@@ -27,8 +30,9 @@ std::string joined(const std::vector<std::string>& faults) {
 
 TEST(DiscCheck, TheDemoDiscPasses) {
   std::string summary;
-  EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary)), "");
+  EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary, true)), "");
   EXPECT_NE(summary.find("133 banks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("named animations and palettes"), std::string::npos) << summary;
 }
 
 TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
@@ -153,6 +157,73 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
   }
 }
 
+// The demo disc written again from its sources with the banks' text changed
+// by `change`.
+fs::path discWithBanks(const std::function<std::string(std::string)>& change) {
+  const fs::path dir = kz6test::freshTestDir("disccheck-banks");
+  const fs::path src = dir / "src";
+  fs::create_directories(dir);
+  fs::copy(KZ6_BINARY_DIR "/demodisc-src", src, fs::copy_options::recursive);
+  const fs::path banks = src / "content/banks.txt";
+  kz6test::writeFile(banks, change(kz6test::readFile(banks)));
+  const std::string make = std::string(MKDISC_BINARY) + " " + (src / "demodisc.txt").string() + " " +
+                           (dir / "disc").string() + " >/dev/null";
+  EXPECT_EQ(std::system(make.c_str()), 0) << make;
+  return dir;
+}
+
+// Line `n` after the heading of bank b's animations replaced by `row`.
+std::string withAnimation(std::string banks, int bank, int n, const std::string& row) {
+  size_t at = banks.find("# bank " + std::to_string(bank) + " ");
+  if (at == std::string::npos) throw std::runtime_error("no bank " + std::to_string(bank));
+  for (int k = 0; k <= n; ++k) at = banks.find('\n', at) + 1;
+  return banks.substr(0, at) + row + banks.substr(banks.find('\n', at));
+}
+
+TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
+  // The checker fills the call table as the game does: a routine with no
+  // operands that nothing registers is one a script may not call.
+  ASSERT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, nullptr, true)), "");
+  uint32_t unbuilt = 0;
+  while (unbuilt < kAnimCalls && (Anim_call_built(unbuilt) || Anim_call_operand_bytes(unbuilt) != 0)) ++unbuilt;
+  ASSERT_LT(unbuilt, static_cast<uint32_t>(kAnimCalls));
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> change;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {"the carrier's hand-over emptied", [](std::string b) { return withAnimation(b, 69, 62, "null"); },
+       "bank 69 animation 62 (an object plays it) does not exist"},
+      {"a soldier's knife drawing nothing", [](std::string b) { return withAnimation(b, 25, 70, "wait 8 end"); },
+       "bank 25 animation 70 (an object plays it) draws nothing"},
+      {"a crate drawing a cell its bank lacks",
+       [](std::string b) { return withAnimation(b, 6, 2, "cell 4 999 0 0 hold"); },
+       "bank 6 animation 2 (an object plays it) draws cell 999, which its bank leaves empty"},
+      {"the first player's standing legs emptied", [](std::string b) { return withAnimation(b, 27, 0, "null"); },
+       "bank 27 animation 0 (character 0's motion"},
+      {"a call of a routine nobody registers",
+       [unbuilt](std::string b) {
+         return withAnimation(b, 128, 0, "call " + std::to_string(unbuilt) + " cell 4 0 0 0 hold");
+       },
+       "bank 128 animation 0 calls routine " + std::to_string(unbuilt) + ", which no built part registers"},
+      {"the soldiers' palette gone",
+       [](std::string b) {
+         const size_t at = b.find("\n1 14 ");
+         return b.substr(0, at) + b.substr(b.find('\n', at + 1));
+       },
+       "palette 526 shows 0 colours"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = discWithBanks(c.change);
+    const std::string faults = joined(disccheck::checkDisc((dir / "disc").string(), nullptr, true));
+    EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+    // The rules are the mission's: the same disc passes without them.
+    EXPECT_EQ(joined(disccheck::checkDisc((dir / "disc").string())), "") << c.what;
+    fs::remove_all(dir);
+  }
+}
+
 TEST(DiscCheck, ADiscOver24MegabytesFails) {
   const fs::path disc = damagedDisc([](auto&) {});
   kz6test::writeFile(disc / "PSP_GAME/USRDIR/FILLER.BIN", std::string(24u << 20, 'x'));
@@ -165,7 +236,8 @@ TEST(DiscCheck, TheCommandFailsOnAFaultyDisc) {
   const fs::path disc = damagedDisc([](auto& f) { f.erase("fix.pvm"); });
   const std::string command = std::string(DISCCHECK_BINARY) + " " + disc.string() + " 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
-  EXPECT_EQ(WEXITSTATUS(std::system((std::string(DISCCHECK_BINARY) + " " KZ6_DEMO_DISC " >/dev/null").c_str())), 0);
+  EXPECT_EQ(
+      WEXITSTATUS(std::system((std::string(DISCCHECK_BINARY) + " --mission " KZ6_DEMO_DISC " >/dev/null").c_str())), 0);
   fs::remove_all(disc);
 }
 
@@ -194,8 +266,9 @@ TEST(DiscCheck, TwoBuildsOfTheDemoDiscAreTheSameBytes) {
     fs::create_directories(src);
     fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/demodisc.txt", src / "demodisc.txt");
     fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/progdata.txt", src / "progdata.txt");
-    const std::string make = std::string(DEMODISC_CONTENT_BINARY) + " " + (src / "content").string() + " && " +
-                             MKDISC_BINARY + " " + (src / "demodisc.txt").string() + " " + disc.string();
+    const std::string make = std::string(DEMODISC_CONTENT_BINARY) + " " + (src / "content").string() + " " +
+                             (src / "progdata.txt").string() + " && " + MKDISC_BINARY + " " +
+                             (src / "demodisc.txt").string() + " " + disc.string();
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     discs[i] = tree(disc);
   }

@@ -14,6 +14,7 @@
 #include "game/data/menu_tex_sets.h"
 #include "game/data/progdata.h"
 #include "game/world/spawn_check.h"
+#include "tools/disccheck/lib/named_art.h"
 #include "tools/mkdisc/lib/pod.h"
 #include "tools/mkdisc/lib/pvr.h"
 
@@ -311,9 +312,16 @@ class Checker {
     }
   }
 
+  // The mission's rules: the animations and palettes the built objects name.
+  void namedArt() {
+    const std::vector<uint8_t>* pack = member("KZ6DATA.POD", "cmp_all.pak");
+    if (!pack || !Prog_data().loaded()) return;
+    for (std::string& f : checkNamedArt(*pack, &checked_.named)) fault(f);
+  }
+
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0, named = 0;
   } checked_;
 
  private:
@@ -340,7 +348,7 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> checkDisc(const std::string& disc, std::string* summary) {
+std::vector<std::string> checkDisc(const std::string& disc, std::string* summary, bool mission) {
   Checker c(disc);
   c.size();
   c.files();
@@ -350,12 +358,15 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
   c.pageFile();
   c.eventTables();
   c.bankTextures();
+  if (mission) c.namedArt();
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
                std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.mapPages) +
                " map entries, " + std::to_string(c.checked_.banks) + " banks, " + std::to_string(c.checked_.tables) +
-               " event tables, all good";
+               " event tables" +
+               (mission ? ", " + std::to_string(c.checked_.named) + " named animations and palettes" : "") +
+               ", all good";
   return c.faults;
 }
 

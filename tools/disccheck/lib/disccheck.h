@@ -41,7 +41,8 @@ extern const size_t kStageFileCount;
 std::map<std::string, std::vector<uint8_t>> readPod(const std::string& path);
 
 // The faults found on the disc rooted at `disc` (empty when it passes), and
-// a count of what was checked in `summary`.
-std::vector<std::string> checkDisc(const std::string& disc, std::string* summary = nullptr);
+// a count of what was checked in `summary`. The demo mission's disc is held
+// to its own rules besides (named_art.h).
+std::vector<std::string> checkDisc(const std::string& disc, std::string* summary = nullptr, bool mission = false);
 
 }  // namespace disccheck

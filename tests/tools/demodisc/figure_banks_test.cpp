@@ -1,0 +1,273 @@
+// The mission's drawn player, soldier and prisoner banks: their scripts keep
+// the events of the banks the player and soldier tests are written against
+// (the routine calls, variables and damage-box sets at the same units, the
+// same lengths), and a sheet of their frames to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "game/data/anim_calls.h"
+#include "tests/game/player/upper_scripts.h"
+#include "tests/game/soldier/soldier_banks.h"
+#include "tests/support/golden.h"
+#include "tools/demodisc/edition.h"
+#include "tools/demodisc/player_art.h"
+#include "tools/demodisc/prop_art.h"
+#include "tools/demodisc/soldier_art.h"
+
+namespace {
+
+using demodisc::DrawnBank;
+
+// A script's events with the units at which they happen; the cells it shows
+// are left out, so two scripts that differ only in their frames agree.
+std::vector<std::string> timeline(const std::string& script) {
+  std::istringstream in(script);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  std::vector<std::string> events;
+  int units = 0;
+  auto event = [&](size_t from, size_t count) {
+    std::string e = std::to_string(units) + ":";
+    for (size_t k = from; k < from + count && k < t.size(); ++k) e += " " + t[k];
+    events.push_back(e);
+  };
+  for (size_t i = 0; i < t.size();) {
+    const std::string& w = t[i];
+    if (w == "cell") {
+      i += 5;
+    } else if (w == "wait") {
+      units += std::stoi(t[i + 1]);
+      i += 2;
+    } else if (w == "call") {
+      const int bytes = Anim_call_operand_bytes(static_cast<uint32_t>(std::stoi(t[i + 1])));
+      event(i, 2 + static_cast<size_t>(bytes));
+      i += 2 + static_cast<size_t>(bytes);
+    } else if (w == "pick") {
+      event(i, 3);
+      i += 3;
+    } else if (w == "switch") {
+      const size_t rows = static_cast<size_t>(std::stoi(t[i + 2]));
+      event(i, 3 + 2 * rows);
+      i += 3 + 2 * rows;
+    } else {
+      static const std::map<std::string, size_t> operands = {{"set8", 2}, {"set16", 2},  {"set32", 2}, {"hitbox", 1},
+                                                             {"loop", 1}, {"branch", 3}, {"goto", 1},  {"dec", 1}};
+      const auto o = operands.find(w);
+      const size_t n = o == operands.end() ? 0 : o->second;
+      event(i, 1 + n);
+      i += 1 + n;
+    }
+  }
+  events.push_back(std::to_string(units) + ": (length)");
+  return events;
+}
+
+std::vector<std::string> fromFixture(const std::string& script) { return timeline(script); }
+
+// Drawing a disc's content is for the mission edition.
+class FigureBanks : public ::testing::Test {
+ protected:
+  void SetUp() override { demodisc::edition() = demodisc::Edition::kMission; }
+};
+
+TEST_F(FigureBanks, FramesAreDrawnWithoutMovingAnyEvent) {
+  // Each case: a script, the frames, the step; what it must become.
+  const struct {
+    std::string script;
+    std::vector<int> cells;
+    int step;
+    std::string want;
+  } cases[] = {
+      {"hitbox 1 cell 4 0 0 0 call 60 wait 20 call 69 wait 5 end",
+       {7, 8, 9},
+       8,
+       "hitbox 1 cell 4 7 0 0 call 60 wait 8 cell 4 8 0 0 wait 8 cell 4 9 0 0 wait 4 call 69 wait 5 end"},
+      // The second cell of a script starts from its own frame.
+      {"cell 4 0 0 0 wait 4 loop 0 cell 4 1 0 0 wait 16 next",
+       {3, 4},
+       8,
+       "cell 4 3 0 0 wait 4 loop 0 cell 4 4 0 0 wait 8 cell 4 3 0 0 wait 8 next"},
+      // A pick's rows take the frames in order and its wait is not cut.
+      {"pick 6 3 cell 4 0 0 0 cell 4 1 0 0 cell 4 2 0 0 wait 24 end",
+       {5, 6, 7, 8},
+       8,
+       "pick 6 3 cell 4 5 0 0 cell 4 6 0 0 cell 4 7 0 0 wait 24 end"},
+      // No cell: nothing drawn, nothing cut; one frame: nothing cut.
+      {"call 69 wait 24 end", {1, 2}, 8, "call 69 wait 24 end"},
+      {"cell 4 0 0 0 wait 30 end", {2}, 8, "cell 4 2 0 0 wait 30 end"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(demodisc::withFrames(c.script, c.cells, c.step), c.want) << c.script;
+}
+
+TEST_F(FigureBanks, SoldierAndPrisonerScriptsKeepTheirEvents) {
+  const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
+  const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
+  const DrawnBank& prisoner = banks.at(demodisc::kPrisonerBank);
+  for (const auto& [n, script] : tk01_test::soldierBank25()) {
+    ASSERT_LT(static_cast<size_t>(n), soldier.animations.size());
+    EXPECT_EQ(timeline(soldier.animations[static_cast<size_t>(n)]), fromFixture(script)) << "bank 25 animation " << n;
+  }
+  for (const auto& [n, script] : tk01_test::prisonerBank69()) {
+    ASSERT_LT(static_cast<size_t>(n), prisoner.animations.size());
+    EXPECT_EQ(timeline(prisoner.animations[static_cast<size_t>(n)]), fromFixture(script)) << "bank 69 animation " << n;
+  }
+  // The damage-box sets the scripts name are the ones the tests use.
+  ASSERT_EQ(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
+  for (size_t k = 0; k < soldier.hitDefs.size(); ++k) EXPECT_EQ(soldier.hitDefs[k], tk01_test::soldierHitRows()[k]);
+  EXPECT_EQ(prisoner.hitDefs, tk01_test::prisonerHitRows());
+}
+
+// The player's rows: row r's animation through the mission's motion tables.
+struct Motions {
+  std::vector<std::vector<int>> rows;  // 111 x 10
+  std::vector<int> map;                // motion -> animation, -1 none
+};
+Motions motions() {
+  Motions m;
+  std::istringstream rows(demodisc::playerMotionRows());
+  for (std::string line; std::getline(rows, line);) {
+    std::istringstream in(line);
+    std::vector<int> r;
+    for (int v; in >> v;) r.push_back(v);
+    m.rows.push_back(r);
+  }
+  std::istringstream maps(demodisc::playerMotionMaps());
+  std::string first;
+  std::getline(maps, first);
+  std::istringstream in(first);
+  std::string w;
+  in >> w;  // the character
+  while (in >> w) m.map.push_back(w == "-" ? -1 : std::stoi(w));
+  return m;
+}
+
+TEST_F(FigureBanks, PlayerRowsCallTheirRoutinesWhereTheTestsExpect) {
+  const Motions m = motions();
+  ASSERT_EQ(m.rows.size(), 111u);
+  const DrawnBank bank = demodisc::makePlayerBank(0);
+  auto scriptOf = [&](int row, int condition) -> std::string {
+    const int motion = m.rows[static_cast<size_t>(row)][static_cast<size_t>(condition)];
+    if (!motion) return "";
+    const int a = m.map.at(static_cast<size_t>(motion));
+    return a < 0 ? "" : bank.animations.at(static_cast<size_t>(a));
+  };
+  // The fire, knife and throw rows: the fixture's events at the fixture's
+  // units (the shot's and the throw's muzzle are the art's own).
+  auto callsOnly = [](std::vector<std::string> t) {
+    for (std::string& e : t)
+      if (e.find(" call 3 ") != std::string::npos || e.find(" call 5 ") != std::string::npos)
+        e = e.substr(0, e.find(" call ") + 7);
+    return t;
+  };
+  for (int row = 50; row <= 82; ++row) {
+    const int fixture = player_test::animOfRow(row);
+    if (fixture != player_test::kFire && fixture != player_test::kKnife && fixture != player_test::kThrow) continue;
+    EXPECT_EQ(callsOnly(timeline(scriptOf(row, 0))),
+              callsOnly(timeline(player_test::kUpperScripts[static_cast<size_t>(fixture)])))
+        << "row " << row;
+  }
+  // The rows the states need exist in conditions 0-4, with a script; the
+  // rows that exist for no condition have no motion.
+  for (int row : {1, 2, 5, 6, 9, 12, 21, 39, 40, 41, 43, 44, 47, 49, 52, 53, 60, 65, 71, 77, 91, 93, 96, 98})
+    for (int c = 0; c <= 4; ++c) EXPECT_NE(scriptOf(row, c), "") << "row " << row << " condition " << c;
+  for (int row : {11, 42, 45})
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(m.rows[static_cast<size_t>(row)][static_cast<size_t>(c)], 0) << row;
+  // Crouching fire of weapon 18 is conditions 2 and 4's; the rest of the
+  // crouching fire rows theirs.
+  EXPECT_EQ(scriptOf(20, 0), "");
+  EXPECT_NE(scriptOf(20, 2), "");
+  EXPECT_EQ(scriptOf(15, 2), "");
+}
+
+// The cells an animation's script shows, in order.
+std::vector<int> cellsOf(const std::string& script) {
+  std::istringstream in(script);
+  std::vector<int> cells;
+  std::string w, sel, cell;
+  while (in >> w)
+    if (w == "cell" && in >> sel >> cell) cells.push_back(std::stoi(cell));
+  return cells;
+}
+
+// A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
+// the first and the fourth player, the soldiers, the prisoners and the
+// carrier, the crates, weapons, explosions and signs.
+TEST_F(FigureBanks, SheetOfFrames) {
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 9;
+  std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
+  auto palette = [](const std::string& row) {
+    std::istringstream in(row);
+    int bank = 0, number = 0;
+    in >> bank >> number;
+    std::vector<uint32_t> colours;
+    for (std::string c; in >> c;) {
+      const int v = std::stoi(c, nullptr, 0);
+      auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
+      colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
+    }
+    return colours;
+  };
+  int slot = 0;
+  auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
+    for (int c : cells) {
+      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - 4;
+      ++slot;
+      for (const auto& part : bank.cells.at(static_cast<size_t>(c)).parts)
+        for (int col = 0; col < part.columns; ++col)
+          for (int r = 0; r < part.rows; ++r) {
+            const auto& tile = bank.tiles.at(part.tiles.at(static_cast<size_t>(col * part.rows + r)));
+            for (int v = 0; v < 16; ++v)
+              for (int u = 0; u < 16; ++u) {
+                const int index = tile[static_cast<size_t>(v * 16 + u)];
+                const int x = ox + part.x + col * 16 + u, y = oy + part.y + r * 16 + v;
+                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * kSheetRows)
+                  sheet[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
+              }
+          }
+    }
+  };
+  // The cells of some animations, each shown once.
+  auto shown = [](const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
+    std::vector<int> cells;
+    for (int a : animations)
+      for (int c : cellsOf(bank.animations.at(static_cast<size_t>(a))))
+        if (cells.size() < most && std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
+    return cells;
+  };
+  auto row = [&](int from) { slot = from * kColumns; };
+  // The player: legs, upper body, whole-body poses, deaths.
+  const DrawnBank player = demodisc::makePlayerBank(0);
+  const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
+  row(0);
+  draw(player, blue, shown(player, {0, 1, 2, 3, 4, 6, 10, 11, 12}, 16));
+  row(1);
+  draw(player, blue, shown(player, {13, 14, 19, 20, 22, 25, 26, 28, 29, 30, 31, 32}, 16));
+  const DrawnBank fourth = demodisc::makePlayerBank(3);
+  row(2);
+  draw(fourth, palette(demodisc::playerPaletteRow(887)), shown(fourth, {1, 10, 11, 13, 14, 21, 22, 29}, 16));
+  const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
+  const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
+  row(3);
+  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {0, 9, 10, 13, 17, 26, 42, 44, 70}, 16));
+  row(4);
+  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {11, 36, 91, 93, 112, 143}, 16));
+  const DrawnBank& prisoner = banks.at(demodisc::kPrisonerBank);
+  row(5);
+  draw(prisoner, palette(prisoner.palettes.at(0)), shown(prisoner, {2, 5, 6, 15, 21, 24, 37, 39, 68}, 16));
+  row(6);
+  draw(prisoner, palette(prisoner.palettes.at(7)), shown(prisoner, {43, 44, 60, 62, 63}, 16));
+  const std::map<int, DrawnBank> props = demodisc::makePropBanks();
+  row(7);
+  draw(props.at(6), palette(props.at(6).palettes.at(0)), shown(props.at(6), {2, 4}, 4));
+  draw(props.at(22), palette(props.at(22).palettes.at(4)), shown(props.at(22), {76, 78, 82, 69}, 12));
+  row(8);
+  draw(props.at(23), palette(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
+  draw(props.at(128), palette(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
+  draw(props.at(70), palette(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+#include "tools/demodisc/prop_art.h"
+
+#include <cmath>
+
+#include "tools/demodisc/figure.h"
+#include "tools/demodisc/sheet.h"
+#include "tools/demodisc/soldier_art.h"
+
+namespace demodisc {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+std::string cellRun(const std::vector<int>& cells, int wait) {
+  std::string s;
+  for (int c : cells) s += "cell 4 " + std::to_string(c) + " 0 0 wait " + std::to_string(wait) + " ";
+  return s;
+}
+
+int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
+  const size_t cell = bank.cells.size();
+  setCell(bank, cell, {s.part(bank, x, y)});
+  return static_cast<int>(cell);
+}
+
+// ---- bank 6: crates ----
+
+// A crate 32 pixels square: a frame of dark boards round planks and a
+// cross brace; `band` 0 or 1 picks the wood's shade (two kinds).
+Sheet crateSheet(int band) {
+  Sheet s(2, 2);
+  const int dark = 3 + 4 * band, mid = 4 + 4 * band, light = 5 + 4 * band;
+  s.paint([=](double x, double y) {
+    if (x < 1 || x > 31 || y < 1 || y > 31) return 0;
+    if (x < 2 || x > 30 || y < 2 || y > 30) return 1;
+    if (x < 5 || x > 27 || y < 5 || y > 27) return (x + y < 12) ? light : dark;
+    if (std::abs((x - 16) - (y - 16)) < 2.2 || std::abs((x - 16) + (y - 16)) < 2.2) return light;
+    return static_cast<int>(y) % 6 == 0 ? dark : mid;
+  });
+  return s;
+}
+
+// The crate breaking: its boards flying apart, `t` 0-1 of the way.
+Sheet crateBreak(int band, double t) {
+  Sheet s(4, 4);
+  const int dark = 3 + 4 * band, light = 5 + 4 * band;
+  for (int k = 0; k < 7; ++k) {
+    const double a = (k * 51 % 360) * kPi / 180, d = 6 + 22 * t;
+    const double cx = 32 + d * std::cos(a), cy = 44 - d * std::sin(a) * 0.8 + 18 * t * t;
+    const double turn = a + 3 * t;
+    for (double u = -6; u <= 6; u += 0.5)
+      for (double v = -1.5; v <= 1.5; v += 0.5) {
+        const int x = static_cast<int>(cx + u * std::cos(turn) - v * std::sin(turn));
+        const int y = static_cast<int>(cy + u * std::sin(turn) + v * std::cos(turn));
+        s.put(x, y, std::abs(v) > 1 ? 1 : (k & 1) ? dark : light);
+      }
+  }
+  return s;
+}
+
+DrawnBank crateBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(6, "");
+  for (int kind = 0; kind < 2; ++kind) {
+    const int stand = addCell(bank, crateSheet(kind), -16, -32);
+    std::vector<int> pieces;
+    for (double t : {0.15, 0.45, 0.75}) pieces.push_back(addCell(bank, crateBreak(kind, t), -32, -56));
+    // Standing holds; breaking gives the item after a frame.
+    bank.animations[static_cast<size_t>(2 + kind)] = "cell 4 " + std::to_string(stand) + " 0 0 hold";
+    bank.animations[static_cast<size_t>(4 + kind)] = "cell 4 " + std::to_string(pieces[0]) + " 0 0 wait 2 call 93 " +
+                                                     cellRun({pieces[0], pieces[1], pieces[2]}, 4) + "end";
+  }
+  for (int a : {0, 1}) bank.animations[static_cast<size_t>(a)] = bank.animations[2];
+  // The two kinds' woods (939 and 207): 3-5 and 7-9 of one ramp each.
+  auto woods = [&](int r, int g, int b) {
+    std::vector<int> v = {40, 24, 8, 40, 24, 8};
+    for (double t : {0.6, 0.8, 1.0, 1.2}) {
+      v.push_back(std::min(255, static_cast<int>(r * t)));
+      v.push_back(std::min(255, static_cast<int>(g * t)));
+      v.push_back(std::min(255, static_cast<int>(b * t)));
+    }
+    v.insert(v.end(), v.begin() + 6, v.end());
+    return v;
+  };
+  bank.palettes.push_back(paletteRow(1, 939 - 512, woods(168, 112, 56)));
+  bank.palettes.push_back(paletteRow(0, 207, woods(144, 136, 120)));
+  return bank;
+}
+
+// ---- bank 22: the soldiers' weapons and the ally's wave ----
+
+Sheet grenade(double turn) {
+  Sheet s(1, 1);
+  s.paint([turn](double x, double y) {
+    const double dx = x - 8, dy = y - 8;
+    const double u = dx * std::cos(turn) + dy * std::sin(turn), v = -dx * std::sin(turn) + dy * std::cos(turn);
+    if (std::abs(u) < 1 && v < -3 && v > -5.5) return 12;  // the lever
+    const double e = u * u / 9 + v * v / 16;
+    if (e > 1) return 0;
+    return e > 0.7 ? 1 : u + v < -1 ? 9 : 5;
+  });
+  return s;
+}
+
+Sheet rocket(double angle) {
+  Sheet s(2, 2);
+  const double c = std::cos(angle), sn = std::sin(angle);
+  s.paint([=](double x, double y) {
+    const double dx = x - 16, dy = y - 16;
+    const double u = dx * c - dy * sn, v = dx * sn + dy * c;  // u along the flight, up is -y
+    if (u > -9 && u < 7 && std::abs(v) < 2.2) return std::abs(v) > 1.4 ? 1 : u > 4 ? 12 : 7;
+    if (u > -9 && u < -5 && std::abs(v) < 4) return 6;                                      // fins
+    if (u < -9 && u > -15 && std::abs(v) < 2.5 - (-9 - u) * 0.3) return u > -12 ? 15 : 13;  // the flame
+    return 0;
+  });
+  return s;
+}
+
+Sheet ball(double r, int core, int rim) {
+  Sheet s(2, 2);
+  s.paint([=](double x, double y) {
+    const double d = std::hypot(x - 16, y - 16);
+    if (d > r) return 0;
+    return d > r - 1.2 ? rim : d < r * 0.5 ? 15 : core;
+  });
+  return s;
+}
+
+Sheet wave(double r) {
+  Sheet s(4, 4);
+  s.paint([=](double x, double y) {
+    const double d = std::hypot(x - 32, y - 32);
+    if (std::abs(d - r) > 2.5) return 0;
+    return std::abs(d - r) < 1 ? 15 : 11;
+  });
+  return s;
+}
+
+DrawnBank weaponBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(86, "");
+  std::vector<int> spin, rockets, flames;
+  for (int k = 0; k < 3; ++k) spin.push_back(addCell(bank, grenade(k * 2.1), -8, -8));
+  for (int k = 0; k < 8; ++k) rockets.push_back(addCell(bank, rocket(k * kPi / 4), -16, -16));
+  for (int k = 0; k < 4; ++k) flames.push_back(addCell(bank, ball(5 + 2 * k, 12, 8), -16, -16));
+  const int flash = addCell(bank, ball(6, 14, 12), -16, -16), smoke = addCell(bank, ball(9, 6, 4), -16, -16);
+  std::vector<int> rings;
+  for (int k = 0; k < 3; ++k) rings.push_back(addCell(bank, wave(12 + 8 * k), -32, -32));
+  auto cells = [](const std::vector<int>& c, size_t n) {
+    std::string s;
+    for (size_t k = 0; k < n; ++k) s += " cell 4 " + std::to_string(c[k % c.size()]) + " 0 0";
+    return s;
+  };
+  // The thrown grenade picks its turn (variable 11), the rocket its
+  // direction (variable 10), as the weapons' scripts do.
+  bank.animations[76] = "loop 0 pick 11 3" + cells(spin, 3) + " wait 4 next";
+  bank.animations[78] = "loop 0 pick 10 8" + cells(rockets, 8) + " wait 2 next";
+  bank.animations[79] = withFrames("loop 0 cell 4 0 0 0 wait 8 next", {spin[0], spin[1]}, 4);
+  bank.animations[80] = withFrames("loop 0 cell 4 0 0 0 wait 8 next", {flames[0], flames[1]}, 4);
+  bank.animations[81] = "cell 4 " + std::to_string(flash) + " 0 0 wait 2 end";
+  bank.animations[82] = withFrames("cell 4 0 0 0 wait 20 end", {flames[1], flames[2], flames[3], smoke}, 5);
+  bank.animations[85] = withFrames("loop 0 cell 4 0 0 0 wait 2 next", {flames[0]}, 2);
+  bank.animations[69] = "loop 0 " + cellRun(rings, 1) + "next";
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = "cell 4 " + std::to_string(smoke) + " 0 0 wait 8 end";
+  // The grenades' and rockets' palettes (861, 868, 869, 875, 530, 531), the
+  // bazooka soldier's (164, 165, 892), the blood (890, 954).
+  bank.palettes = {ramp(1, 861 - 512, 120, 128, 96), ramp(1, 868 - 512, 112, 120, 88), ramp(1, 869 - 512, 200, 120, 48),
+                   ramp(1, 875 - 512, 96, 112, 72),  ramp(1, 530 - 512, 232, 144, 48), ramp(1, 531 - 512, 248, 200, 96),
+                   ramp(0, 164, 104, 120, 80),       ramp(0, 165, 96, 104, 72),        ramp(1, 892 - 512, 112, 120, 80),
+                   ramp(1, 890 - 512, 200, 24, 24),  ramp(1, 954 - 512, 160, 160, 168)};
+  return bank;
+}
+
+// ---- bank 23: explosions ----
+
+Sheet fireball(double t, uint32_t seed) {
+  Sheet s(4, 4);
+  const double r = 6 + 24 * std::sqrt(t);
+  s.paint([=](double x, double y) {
+    const double dx = x - 32, dy = y - 40 + 10 * t;
+    const double a = std::atan2(dy, dx);
+    const double edge = r * (0.8 + 0.2 * std::sin(5 * a + seed) * std::cos(3 * a - seed));
+    const double d = std::hypot(dx, dy);
+    if (d > edge) return 0;
+    if (t > 0.6 && ((static_cast<int>(x) * 7 + static_cast<int>(y) * 13 + static_cast<int>(seed)) % 5) < (t - 0.6) * 10)
+      return 0;
+    const double heat = 1 - d / edge + (1 - t) * 0.6;
+    return heat > 1.1 ? 15 : heat > 0.8 ? 13 : heat > 0.5 ? 11 : heat > 0.3 ? 8 : 4;
+  });
+  return s;
+}
+
+DrawnBank explosionBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(42, "");
+  std::vector<int> big, small;
+  for (int k = 0; k < 8; ++k) big.push_back(addCell(bank, fireball((k + 1) / 8.0, static_cast<uint32_t>(k)), -32, -64));
+  // 20 and 29 play 40 units, 41 30.
+  bank.animations[20] = withFrames("cell 4 0 0 0 wait 40 end", big, 5);
+  bank.animations[29] = withFrames("cell 4 0 0 0 wait 40 end", big, 5);
+  small = {big[0], big[2], big[4], big[6], big[7]};
+  bank.animations[41] = withFrames("cell 4 0 0 0 wait 30 end", small, 6);
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = withFrames("cell 4 0 0 0 wait 24 end", small, 6);
+  return bank;
+}
+
+// ---- bank 70: the rescued prisoner of the stage result ----
+
+DrawnBank resultBank() {
+  DrawnBank bank = emptyBank();
+  FigureLook look;
+  look.headgear = 6;
+  look.gun = false;
+  Pose p;
+  p.gun = false;
+  p.arm[0] = 150, p.forearm[0] = 170, p.arm[1] = 10, p.forearm[1] = 20;
+  Pose q = p;
+  q.arm[0] = 165, q.forearm[0] = 200;
+  std::vector<int> wave;
+  for (const Pose& pose : {p, q})
+    wave.push_back(addCell(bank, drawFigure(look, pose, FigurePart::kWhole, 4, 4, 28, 60), -28, -60));
+  bank.animations.assign(51, "cell 4 " + std::to_string(wave[0]) + " 0 0 hold");
+  bank.animations[50] = "loop 0 " + cellRun(wave, 8) + "next";
+  return bank;
+}
+
+// ---- bank 128: wooden signs ----
+
+// A wooden arrow on a post, pointing `angle` (0 right, counter-clockwise),
+// tilted by `nod` degrees.
+Sheet woodSign(double angle, double nod, bool board) {
+  Sheet s(4, 4);
+  const double a = (angle + nod) * kPi / 180;
+  s.paint([=](double x, double y) {
+    if (std::abs(x - 32) < 2 && y > 30 && y < 63) return x < 32 ? 4 : 6;  // the post
+    const double dx = x - 32, dy = y - 22;
+    const double u = dx * std::cos(a) - dy * std::sin(a), v = dx * std::sin(a) + dy * std::cos(a);
+    if (board) {
+      if (std::abs(dx) > 20 || std::abs(dy) > 12) return 0;
+      return (std::abs(dx) > 18.5 || std::abs(dy) > 10.5) ? 1 : static_cast<int>(y) % 5 == 0 ? 5 : 7;
+    }
+    const bool shaft = u > -18 && u < 6 && std::abs(v) < 5;
+    const bool head = u >= 6 && u < 18 && std::abs(v) < (18 - u) * 0.9;
+    if (!shaft && !head) return 0;
+    const bool rim = (shaft && (std::abs(v) > 3.8 || u < -16.8)) || (head && std::abs(v) > (18 - u) * 0.9 - 1.3);
+    return rim ? 1 : v < -1 ? 9 : 7;
+  });
+  return s;
+}
+
+DrawnBank signBank() {
+  DrawnBank bank = emptyBank();
+  bank.animations.assign(21, "");
+  bank.animations[0] = "cell 4 " + std::to_string(addCell(bank, woodSign(0, 0, true), -32, -64)) + " 0 0 hold";
+  // Kinds 0-8: right, up-right, up, up-left, left, down-left, down, down-right, right.
+  for (int kind = 0; kind < 9; ++kind) {
+    const double angle = 45.0 * (kind % 8);
+    const int still = addCell(bank, woodSign(angle, 0, false), -32, -64);
+    const int tilt = addCell(bank, woodSign(angle, 12, false), -32, -64);
+    bank.animations[static_cast<size_t>(12 + kind)] = "cell 4 " + std::to_string(still) + " 0 0 hold";
+    bank.animations[static_cast<size_t>(2 + kind)] = cellRun({tilt, still}, 4) + "end";
+  }
+  bank.animations[1] = bank.animations[0];
+  bank.animations[11] = bank.animations[0];
+  // The board (285) and the arrows (1219, 1463): wood in two shades.
+  bank.palettes = {ramp(0, 285, 176, 128, 72), ramp(2, 1219 - 1024, 168, 112, 56), ramp(2, 1463 - 1024, 200, 152, 88)};
+  return bank;
+}
+
+}  // namespace
+
+std::map<int, DrawnBank> makePropBanks() {
+  std::map<int, DrawnBank> banks;
+  banks[6] = crateBank();
+  banks[22] = weaponBank();
+  banks[23] = explosionBank();
+  banks[70] = resultBank();
+  banks[128] = signBank();
+  return banks;
+}
+
+std::map<int, std::string> drawGoSigns(DrawnBank& bank, size_t firstCell) {
+  // The sign's kinds and the animation each plays.
+  static const int kAnims[13] = {0, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 12, 14};
+  static const double kAngles[13] = {0, 180, 90, 270, 45, 315, 135, 225, 0, 0, 180, 90, 270};
+  std::map<int, std::string> out;
+  size_t cell = firstCell;
+  for (int k = 0; k < 13; ++k) {
+    // Drawn at double resolution: "GO" over an arrow, 48 x 40 pixels.
+    Sheet s(6, 5);
+    const double a = kAngles[k] * kPi / 180;
+    s.paint([a](double x, double y) {
+      const double dx = x - 48, dy = y - 56;
+      const double u = dx * std::cos(a) - dy * std::sin(a), v = dx * std::sin(a) + dy * std::cos(a);
+      const bool shaft = u > -20 && u < 4 && std::abs(v) < 6;
+      const bool head = u >= 4 && u < 22 && std::abs(v) < (22 - u) * 0.9;
+      if (!shaft && !head) return 0;
+      const bool rim = (shaft && std::abs(v) > 4.5) || (head && std::abs(v) > (22 - u) * 0.9 - 1.5);
+      return rim ? 1 : 12;
+    });
+    s.text((s.width() - Sheet::textWidth("GO", 4)) / 2, 4, "GO", 4, 4, 15, 6);
+    Sheet dim(6, 5);
+    for (int y = 0; y < dim.height(); ++y)
+      for (int x = 0; x < dim.width(); ++x)
+        if (const int i = s.at(x, y)) dim.put(x, y, std::max(1, i - 6));
+    setCell(bank, cell, {s.part(bank, -48, -40)});
+    setCell(bank, cell + 1, {dim.part(bank, -48, -40)});
+    out[kAnims[k]] =
+        "cell 4 " + std::to_string(cell) + " 0 0 wait 14 cell 4 " + std::to_string(cell + 1) + " 0 0 wait 6 end";
+    cell += 2;
+  }
+  return out;
+}
+
+}  // namespace demodisc

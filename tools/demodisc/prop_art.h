@@ -1,0 +1,18 @@
+// The mission's other drawn banks: the crates (6), the soldiers' weapons and
+// the ally's wave (22), the explosions (23), the rescued prisoner of the
+// stage result (70) and the wooden signs (128), each animation at the length
+// and with the calls the objects that play them expect.
+#pragma once
+#include <map>
+
+#include "tools/demodisc/items.h"
+
+namespace demodisc {
+
+std::map<int, DrawnBank> makePropBanks();
+
+// Bank 21's GO sign, one arrow a kind, drawn into the sign bank's cells from
+// `firstCell` on; returns the animations by number.
+std::map<int, std::string> drawGoSigns(DrawnBank& bank, size_t firstCell);
+
+}  // namespace demodisc

@@ -1,0 +1,280 @@
+#include "tools/disccheck/lib/named_art.h"
+
+#include <set>
+
+#include "game/core/anim_call.h"
+#include "game/data/anim_calls.h"
+#include "game/data/anime_script.h"
+#include "game/data/objdata.h"
+#include "game/data/objset.h"
+#include "game/data/player_motion.h"
+#include "game/player/player_hooks.h"
+#include "game/soldier/soldier_hooks.h"
+#include "game/vehicle/vehicle_hooks.h"
+#include "game/world/world_hooks.h"
+
+namespace disccheck {
+
+namespace {
+
+std::vector<int> span(int from, int to) {
+  std::vector<int> v;
+  for (int n = from; n <= to; ++n) v.push_back(n);
+  return v;
+}
+std::vector<int> join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> v;
+  for (const std::vector<int>& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+}  // namespace
+
+// Transcribed from the objects' own descriptions, not from the content's
+// code, so that the two are checked against each other.
+const std::vector<NamedAnimations>& namedAnimations() {
+  static const std::vector<NamedAnimations> table = {
+      // The prisoners, the ally and the carrier; the rescued prisoner's
+      // pictures of the stage result.
+      {69, join({{2},
+                 span(4, 8),
+                 span(10, 13),
+                 span(15, 28),
+                 {30, 32, 36, 37, 39, 43, 44},
+                 span(60, 63),
+                 span(68, 70),
+                 {72}})},
+      {70, {50}},
+      // The GO sign's kinds, the captions and markers.
+      {21, join({{0}, span(2, 8), span(10, 14), {17, 18, 21, 22}, span(31, 34), {37}})},
+      // The common soldiers: moves, attacks, cover, ladder, flight, deaths;
+      // the grenadier, the bazooka soldier, the walk-in soldier.
+      {25, join({span(0, 3),
+                 span(5, 15),
+                 span(17, 20),
+                 {23, 24, 26, 28},
+                 span(30, 33),
+                 {36, 40, 42},
+                 span(44, 49),
+                 {52, 64, 65, 67, 68, 70},
+                 span(72, 76),
+                 {91, 92, 93, 99, 112, 118, 123, 135, 136, 138, 139, 142, 143},
+                 {146, 149, 151, 152, 154},
+                 {190, 191, 192, 193, 196, 198, 200, 201, 206, 208, 209, 212},
+                 span(213, 216)})},
+      // Their weapons and the ally's wave, the explosions, the blood sprays
+      // and the fires.
+      {22, {69, 76, 78, 79, 80, 81, 82, 85}},
+      {23, {20, 29, 41}},
+      {24, {2, 3, 4, 7, 71, 72, 142, 177, 178}},
+      // The crates standing and breaking; the wooden signs idle and nodding.
+      {6, span(2, 5)},
+      {128, join({{0}, span(2, 10), span(12, 20)})},
+  };
+  return table;
+}
+
+const std::vector<int>& namedPalettes() {
+  static const std::vector<int> palettes = {// The players (characters 0-3 in their first colours).
+                                            886, 887, 4, 5,
+                                            // The soldiers, their blood and weapons, the bazooka soldier.
+                                            526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892,
+                                            // The prisoners, the special ones, the ally's wave, the carrier.
+                                            897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
+                                            // The GO sign, the wooden signs and board, the crates, the banner.
+                                            293, 285, 1219, 1463, 939, 207, 938, 958,
+                                            // The weapon boxes, the items, the shots, the counters and pop-ups.
+                                            893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941,
+                                            944, 952, 953, 973, 974};
+  return palettes;
+}
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24) : 0;
+}
+
+// The cells of each bank in the composition pack, whether each shows a tile.
+class Cells {
+ public:
+  explicit Cells(const std::vector<uint8_t>& pack) : pack_(pack) {}
+  // Cell `cell` of the bank exists and has a part with a tile.
+  bool drawn(int bank, uint32_t cell) const {
+    const uint32_t count = le32(pack_, 12);
+    if (static_cast<uint32_t>(bank) >= count) return false;
+    const uint32_t entry = le32(pack_, 16 + 4 * static_cast<size_t>(bank));
+    if (!entry || cell >= le32(pack_, entry)) return false;
+    size_t at = entry + le32(pack_, entry + 16 + 4 * static_cast<size_t>(cell));
+    if (at + 2 > pack_.size()) return false;
+    const int parts = pack_[at];
+    at += 2;
+    for (int p = 0; p < parts && at + 6 <= pack_.size(); ++p) {
+      const size_t tiles = static_cast<size_t>(pack_[at + 4]) * pack_[at + 5];
+      at += 6;
+      for (size_t t = 0; t < tiles && at + 2 <= pack_.size(); ++t, at += 2)
+        if (pack_[at] | pack_[at + 1]) return true;
+    }
+    return false;
+  }
+
+ private:
+  const std::vector<uint8_t>& pack_;
+};
+
+// What an animation does in a straight line from its start: the cells it
+// draws and the routines it calls.
+struct Walk {
+  std::vector<uint32_t> cells;
+  std::vector<uint32_t> calls;
+};
+
+Walk walk(const uint8_t* blob, uint32_t size, uint32_t at) {
+  Walk w;
+  std::vector<bool> endless;  // the open loops, endless or not
+  while (at < size) {
+    const uint8_t op = blob[at];
+    auto has = [&](uint32_t n) { return at + n <= size; };
+    switch (op) {
+      case kOpWait:
+        if (!has(2) || blob[at + 1] == 0) return w;  // a hold
+        at += 2;
+        break;
+      case kOpCell:
+        if (!has(8)) return w;
+        if (Be_u16(blob + at + 2) != kAnimeNoCell) w.cells.push_back(Be_u16(blob + at + 2));
+        at += 8;
+        break;
+      case kOpLoop:
+        if (!has(2)) return w;
+        endless.push_back(blob[at + 1] == 0);
+        at += 2;
+        break;
+      case kOpLoopEnd:
+        if (!endless.empty() && endless.back()) return w;
+        if (!endless.empty()) endless.pop_back();
+        at += 1;
+        break;
+      case kOpEnd:
+      case kOpGoto: return w;
+      case kOpSound: at += 3; break;
+      case kOpSoundRand: at += 6; break;
+      case kOpBranch: at += 5; break;
+      case kOpPick: {
+        if (!has(3)) return w;
+        const uint32_t rows = blob[at + 2];
+        for (uint32_t r = 0; r < rows && has(3 + 8 * (r + 1)); ++r)
+          if (Be_u16(blob + at + 3 + 8 * r + 2) != kAnimeNoCell) w.cells.push_back(Be_u16(blob + at + 3 + 8 * r + 2));
+        at += 3 + 8 * rows;
+        break;
+      }
+      case kOpCall: {
+        if (!has(2)) return w;
+        const uint32_t index = blob[at + 1];
+        w.calls.push_back(index);
+        AnimCallLayout layout;
+        if (Anim_call_layout(index, blob + at + 2, size - at - 2, layout) != AnimCallFault::kNone) return w;
+        at += 2 + layout.span;
+        break;
+      }
+      case kOpSet8: at += 3; break;
+      case kOpSet16: at += 4; break;
+      case kOpSet32: at += 6; break;
+      case kOpDec:
+      case kOpHitBox: at += 2; break;
+      case kOpSwitch:
+        if (!has(3)) return w;
+        at += 5 + 4 * static_cast<uint32_t>(blob[at + 2]);
+        break;
+      default: at += 1;
+    }
+  }
+  return w;
+}
+
+// The call table as the game fills it: the core's rows and the world's,
+// players', vehicles' and soldiers' (the screens' rows stay out, above the
+// checker's layer; no bank script calls them).
+void registerCalls() {
+  static const bool done = [] {
+    World_hooks_install();
+    player::Player_hooks_install();
+    vehicle::Vehicle_hooks_install();
+    soldier::Soldier_hooks_install();
+    Anim_call_table_init();
+    return true;
+  }();
+  (void)done;
+}
+
+// The players' fixed motions besides those their rows give: the switch
+// poses, the rests, the hits and recoveries, the morph, the gold death.
+constexpr uint16_t kFixedMotions[] = {36, 37, 38, 95, 97, 111, 112, 134, 225, 230};
+
+}  // namespace
+
+std::vector<std::string> checkNamedArt(const std::vector<uint8_t>& compositionPack, int* checked) {
+  registerCalls();
+  std::vector<std::string> faults;
+  const Cells cells(compositionPack);
+  uint32_t size = 0;
+  const uint8_t* blob = Anime_scripts(&size);
+  auto where = [](int bank, uint32_t a) { return "bank " + std::to_string(bank) + " animation " + std::to_string(a); };
+  // An animation that must show: it exists, draws, and every cell it draws
+  // is one of its bank's with a tile.
+  auto shows = [&](int bank, uint32_t a, const std::string& why) {
+    ++*checked;
+    const OBJ_ANIME_TABLE* table = Obj_anime_table(static_cast<uint32_t>(bank));
+    const uint32_t start = table && a < table->count ? Obj_anime_script(table, a) : 0;
+    if (!start) return faults.push_back(where(bank, a) + " (" + why + ") does not exist");
+    const Walk w = walk(blob, size, start);
+    if (w.cells.empty()) return faults.push_back(where(bank, a) + " (" + why + ") draws nothing");
+    for (uint32_t c : w.cells)
+      if (!cells.drawn(bank, c))
+        return faults.push_back(where(bank, a) + " (" + why + ") draws cell " + std::to_string(c) +
+                                ", which its bank leaves empty");
+  };
+  for (const NamedAnimations& n : namedAnimations())
+    for (int a : n.animations) shows(n.bank, static_cast<uint32_t>(a), "an object plays it");
+  // Every motion the players' rows reach, and their fixed motions.
+  for (uint32_t c = 0; c < kPlayerCharacters; ++c) {
+    std::set<uint32_t> motions(std::begin(kFixedMotions), std::end(kFixedMotions));
+    for (uint32_t row = 0; row < kMotionRows; ++row)
+      for (uint32_t condition = 0; condition < 5; ++condition)
+        if (const uint16_t m = Motion_row_entry(row, condition)) motions.insert(m);
+    for (uint32_t m : motions) {
+      const uint16_t a = Player_motion_anim(c, m);
+      const std::string why = "character " + std::to_string(c) + "'s motion " + std::to_string(m);
+      if (a == kNoMotionAnim)
+        faults.push_back("character " + std::to_string(c) + " has no animation for motion " + std::to_string(m));
+      else
+        shows(27 + static_cast<int>(c), a, why);
+    }
+  }
+  // Every call of every script names a registered routine.
+  for (uint32_t bank = 0; bank < kObjBanks; ++bank) {
+    const OBJ_ANIME_TABLE* table = Obj_anime_table(bank);
+    for (uint32_t a = 0; table && a < table->count; ++a)
+      if (const uint32_t start = Obj_anime_script(table, a))
+        for (uint32_t call : walk(blob, size, start).calls)
+          if (!Anim_call_built(call))
+            faults.push_back(where(static_cast<int>(bank), a) + " calls routine " + std::to_string(call) +
+                             ", which no built part registers");
+  }
+  // Every palette set shows at least three colours that are neither clear
+  // nor black.
+  for (int p : namedPalettes()) {
+    ++*checked;
+    const uint8_t* colours =
+        Palette_bank_colors(static_cast<uint32_t>(p / kPalBankPalettes), static_cast<uint32_t>(p % kPalBankPalettes));
+    int shown = 0;
+    for (int k = 1; colours && k < kPalColors; ++k) {
+      const int c = colours[2 * k] | colours[2 * k + 1] << 8;
+      if ((c & 0x8000) && (c & 0x7FFF)) ++shown;
+    }
+    if (shown < 3) faults.push_back("palette " + std::to_string(p) + " shows " + std::to_string(shown) + " colours");
+  }
+  return faults;
+}
+
+}  // namespace disccheck

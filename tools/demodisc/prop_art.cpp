@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
@@ -204,6 +205,8 @@ DrawnBank explosionBank() {
   bank.animations[41] = withFrames("cell 4 0 0 0 wait 30 end", small, 6);
   for (std::string& a : bank.animations)
     if (a.empty()) a = withFrames("cell 4 0 0 0 wait 24 end", small, 6);
+  // The hand grenade's burst (888) and the strike's flash (867): fire.
+  bank.palettes = {ramp(1, 888 - 512, 255, 144, 32), ramp(1, 867 - 512, 255, 216, 96)};
   return bank;
 }
 
@@ -270,11 +273,129 @@ DrawnBank signBank() {
   return bank;
 }
 
+// ---- bank 1: the parachute and the thrown guns ----
+
+// The canopy over the rider: a dome of panels with its lines down to the
+// harness; `sway` tilts it, `fold` (0-1) closes it.
+Sheet canopy(double sway, double fold) {
+  Sheet s(4, 4);
+  const double width = 28 * (1 - 0.7 * fold), height = 14 * (1 - 0.4 * fold);
+  const double tilt = sway * kPi / 180;
+  s.paint([=](double x, double y) {
+    const double dx = x - 32, dy = y - 44;
+    const double u = dx * std::cos(tilt) + dy * std::sin(tilt), v = -dx * std::sin(tilt) + dy * std::cos(tilt);
+    const double top = -40, base = top + height;
+    if (v >= top && v <= base) {
+      const double half = width * std::sqrt(std::max(0.0, 1 - std::pow((base - v) / height, 2)));
+      if (std::abs(u) <= half) {
+        if (std::abs(u) > half - 1.2 || v > base - 1.2) return 1;
+        return (static_cast<int>((u + 40) / 7) & 1) ? 13 : 10;
+      }
+    }
+    // The lines from the canopy's rim to the harness at (0, -8).
+    for (double end : {-width, -width / 3, width / 3, width}) {
+      const double t = (v - base) / (-8 - base);
+      if (t >= 0 && t <= 1 && std::abs(u - end * (1 - t)) < 0.6) return 4;
+    }
+    return 0;
+  });
+  return s;
+}
+
+Sheet thrownGun(double turn, bool machineGun) {
+  Sheet s(2, 2);
+  const double c = std::cos(turn), sn = std::sin(turn), length = machineGun ? 12 : 9;
+  s.paint([=](double x, double y) {
+    const double dx = x - 16, dy = y - 16;
+    const double u = dx * c + dy * sn, v = -dx * sn + dy * c;
+    if (std::abs(u) < length && std::abs(v) < 1.6) return std::abs(v) > 1 ? 1 : 14;
+    if (u > -length && u < -length + 5 && v > 0 && v < 5) return 4;  // the stock
+    if (machineGun && std::abs(u + 2) < 3 && v > 0 && v < 6) return 13;
+    return 0;
+  });
+  return s;
+}
+
+DrawnBank effectBank() {
+  DrawnBank bank = emptyBank();
+  std::vector<int> rifle, heavy;
+  for (int k = 0; k < 4; ++k) {
+    rifle.push_back(addCell(bank, thrownGun(k * kPi / 4, false), -16, -16));
+    heavy.push_back(addCell(bank, thrownGun(k * kPi / 4, true), -16, -16));
+  }
+  const std::string spin = "loop 0 " + cellRun(rifle, 3) + "next";
+  bank.animations.assign(306, spin);
+  bank.animations[7] = "loop 0 " + cellRun(rifle, 2) + "next";
+  bank.animations[10] = "loop 0 " + cellRun(heavy, 3) + "next";
+  // The parachute: open and swaying over the rider (19), blown away once
+  // he lets go (21), folding when he lands (22).
+  const int left = addCell(bank, canopy(-5, 0), -32, -64), right = addCell(bank, canopy(5, 0), -32, -64);
+  std::vector<int> away, folding;
+  for (int k = 1; k <= 4; ++k) away.push_back(addCell(bank, canopy(10 + 12 * k, 0.1 * k), -32, -64));
+  for (int k = 1; k <= 4; ++k) folding.push_back(addCell(bank, canopy(0, 0.22 * k), -32, -64));
+  bank.animations[19] = "loop 0 " + cellRun({left, right}, 16) + "next";
+  bank.animations[21] = cellRun(away, 8) + "end";
+  bank.animations[22] = cellRun(folding, 4) + "end";
+  // The parachute's cloth (909), the heavy gun's (4138, a run-time palette).
+  bank.palettes = {ramp(1, 909 - 512, 232, 232, 208)};
+  return bank;
+}
+
+// ---- bank 18: the player's grenade; bank 24's blood and fires ----
+
+DrawnBank grenadeBank() {
+  DrawnBank bank = emptyBank();
+  std::vector<int> spin;
+  for (int k = 0; k < 4; ++k) spin.push_back(addCell(bank, grenade(k * kPi / 2), -8, -8));
+  bank.animations.assign(3, "loop 0 " + cellRun(spin, 3) + "next");
+  bank.palettes = {ramp(1, 636 - 512, 96, 120, 72)};
+  return bank;
+}
+
+Sheet spray(double t, int drops, double reach) {
+  Sheet s(4, 4);
+  for (int k = 0; k < drops; ++k) {
+    const double a = (40 + 100.0 * k / std::max(1, drops - 1)) * kPi / 180;
+    const double d = reach * t * (0.6 + 0.4 * ((k * 7) % 5) / 4.0);
+    const double cx = 32 + d * std::cos(a), cy = 44 - d * std::sin(a) + 12 * t * t;
+    const double r = 2.6 * (1 - 0.6 * t) + 0.6;
+    for (int y = -4; y <= 4; ++y)
+      for (int x = -4; x <= 4; ++x)
+        if (std::hypot(x, y) <= r)
+          s.put(static_cast<int>(cx) + x, static_cast<int>(cy) + y, std::hypot(x, y) > r - 1 ? 4 : 9);
+  }
+  return s;
+}
+
+DrawnBank sparkAndBloodBank() {
+  DrawnBank bank = makeSparkBank();
+  bank.animations.resize(262, bank.animations.front());
+  // Blood sprays: 2 the soldier's, 3 the player's, 4 the big one.
+  auto sprayAnim = [&](int drops, double reach) {
+    std::vector<int> cells;
+    for (int k = 1; k <= 5; ++k) cells.push_back(addCell(bank, spray(k / 5.0, drops, reach), -32, -56));
+    return cellRun(cells, 3) + "end";
+  };
+  bank.animations[2] = sprayAnim(6, 16);
+  bank.animations[3] = sprayAnim(5, 12);
+  bank.animations[4] = sprayAnim(10, 26);
+  // The fires (177, 178): flames flickering for 20 units.
+  std::vector<int> flames;
+  for (int k = 0; k < 4; ++k)
+    flames.push_back(addCell(bank, fireball(0.2 + 0.1 * (k % 2), static_cast<uint32_t>(k)), -32, -64));
+  bank.animations[177] = cellRun(flames, 5) + "end";
+  bank.animations[178] = cellRun({flames[2], flames[3], flames[0], flames[1]}, 5) + "end";
+  return bank;
+}
+
 }  // namespace
 
 std::map<int, DrawnBank> makePropBanks() {
   std::map<int, DrawnBank> banks;
+  banks[1] = effectBank();
   banks[6] = crateBank();
+  banks[18] = grenadeBank();
+  banks[24] = sparkAndBloodBank();
   banks[22] = weaponBank();
   banks[23] = explosionBank();
   banks[70] = resultBank();

@@ -1,6 +1,8 @@
-// The mission's other drawn banks: the crates (6), the soldiers' weapons and
+// The mission's other drawn banks: the parachute and the thrown guns (1),
+// the crates (6), the player's grenade (18), the soldiers' weapons and
 // the ally's wave (22), the explosions (23), the rescued prisoner of the
-// stage result (70) and the wooden signs (128), each animation at the length
+// stage result (70), the blood sprays and fires among the sparks (24) and
+// the wooden signs (128), each animation at the length
 // and with the calls the objects that play them expect.
 #pragma once
 #include <map>

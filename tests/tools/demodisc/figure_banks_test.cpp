@@ -194,9 +194,10 @@ std::vector<int> cellsOf(const std::string& script) {
 
 // A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
 // the first and the fourth player, the soldiers, the prisoners and the
-// carrier, the crates, weapons, explosions and signs.
+// carrier, the crates, weapons, explosions and signs, the parachute, the
+// grenade and the blood.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 9;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 10;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -210,10 +211,10 @@ TEST_F(FigureBanks, SheetOfFrames) {
     }
     return colours;
   };
-  int slot = 0;
+  int slot = 0, lift = 4;  // the origin this far above a slot's foot
   auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
     for (int c : cells) {
-      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - 4;
+      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - lift;
       ++slot;
       for (const auto& part : bank.cells.at(static_cast<size_t>(c)).parts)
         for (int col = 0; col < part.columns; ++col)
@@ -267,6 +268,14 @@ TEST_F(FigureBanks, SheetOfFrames) {
   draw(props.at(23), palette(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
   draw(props.at(128), palette(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
   draw(props.at(70), palette(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
+  // The parachute, the thrown gun, the grenade, the blood and the fire.
+  row(9);
+  draw(props.at(1), palette(props.at(1).palettes.at(0)), shown(props.at(1), {19, 22}, 6));
+  lift = 24;
+  draw(props.at(1), palette(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
+  lift = 24;
+  draw(props.at(18), palette(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
+  draw(props.at(24), palette(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 5));
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }
 

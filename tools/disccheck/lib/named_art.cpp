@@ -66,7 +66,10 @@ const std::vector<NamedAnimations>& namedAnimations() {
       // and the fires.
       {22, {69, 76, 78, 79, 80, 81, 82, 85}},
       {23, {20, 29, 41}},
-      {24, {2, 3, 4, 7, 71, 72, 142, 177, 178}},
+      {24, {2, 3, 4, 7, 71, 72, 142, 177, 178, 185, 261}},
+      // The parachute and the thrown guns; the player's grenade.
+      {1, {6, 7, 10, 19, 21, 22}},
+      {18, {2}},
       // The crates standing and breaking; the wooden signs idle and nodding.
       {6, span(2, 5)},
       {128, join({{0}, span(2, 10), span(12, 20)})},
@@ -83,6 +86,8 @@ const std::vector<int>& namedPalettes() {
                                             897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
                                             // The GO sign, the wooden signs and board, the crates, the banner.
                                             293, 285, 1219, 1463, 939, 207, 938, 958,
+                                            // The parachute, the player's grenade and its burst, the strike's flash.
+                                            909, 636, 888, 867,
                                             // The weapon boxes, the items, the shots, the counters and pop-ups.
                                             893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941,
                                             944, 952, 953, 973, 974};

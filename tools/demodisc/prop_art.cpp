@@ -163,6 +163,9 @@ DrawnBank weaponBank() {
   bank.animations[82] = withFrames("cell 4 0 0 0 wait 20 end", {flames[1], flames[2], flames[3], smoke}, 5);
   bank.animations[85] = withFrames("loop 0 cell 4 0 0 0 wait 2 next", {flames[0]}, 2);
   bank.animations[69] = "loop 0 " + cellRun(rings, 1) + "next";
+  // The rifle soldier's bullet.
+  const int bullet = addCell(bank, ball(2.5, 12, 8), -16, -16), glow = addCell(bank, ball(3.5, 12, 8), -16, -16);
+  bank.animations[60] = "loop 0 " + cellRun({bullet, glow}, 2) + "next";
   for (std::string& a : bank.animations)
     if (a.empty()) a = "cell 4 " + std::to_string(smoke) + " 0 0 wait 8 end";
   // The grenades' and rockets' palettes (861, 868, 869, 875, 530, 531), the

@@ -522,6 +522,76 @@ DrawnBank prisonerBank() {
   return bank;
 }
 
+// The rifle soldier (bank 91): his animations at the lengths his states
+// wait on, with the variables and routines his code reads back (the walk's
+// stride 135, the climb's lift 129 and 136, the shot 138, the strike's 133
+// and 134, the sink's 131 and 132, the pop-up's 130), drawn as a soldier in
+// a cap with a long rifle; 44 is the rifle he drops.
+std::map<int, std::string> rifleScripts() {
+  std::map<int, std::string> a;
+  auto units = [](int n) {
+    std::string s;
+    for (; n > 0; n -= 100) s += "wait " + std::to_string(n > 100 ? 100 : n) + " ";
+    return s + "end";
+  };
+  a[5] = "wait 2 end";
+  a[6] = "call 135 loop 0 wait 96 call 135 next";
+  a[11] = units(24);
+  a[12] = "loop 0 call 129 call 136 wait 2 next";
+  a[15] = a[17] = a[21] = units(144);
+  a[18] = a[20] = units(404);
+  a[23] = units(344);
+  a[25] = "wait 20 set8 6 1 call 138 wait 80 end";
+  a[27] = "wait 20 call 138 wait 80 end";
+  a[28] = "wait 44 set8 0 0 end";
+  a[31] = "call 133 wait 8 call 134 set8 0 1 wait 12 end";
+  a[32] = "wait 36 set8 0 0 set8 6 1 call 138 wait 80 end";
+  a[34] = "wait 32 call 0 wait 24 end";
+  a[37] = "set8 0 1 loop 0 wait 64 next";
+  a[39] = "wait 24 set8 0 1 end";
+  a[41] =
+      "wait 12 call 131 wait 12 call 131 wait 12 call 132 wait 12 call 131 wait 12 call 131 wait 12 call 131 wait 12 "
+      "call 131 end";
+  a[42] = "wait 12 call 130 wait 76 end";
+  return a;
+}
+constexpr int kRifleAnimations = 45;
+
+DrawnBank rifleBank() {
+  DrawnBank bank = emptyBank();
+  FigureLook look;
+  look.headgear = 0;
+  Frames f(bank, look);
+  std::map<Look, std::vector<int>> drawn;
+  auto cellsOf = [&](Look l) {
+    auto d = drawn.find(l);
+    if (d == drawn.end()) d = drawn.emplace(l, f.cells(poses(l, true))).first;
+    return d->second;
+  };
+  static const std::map<int, Look> looks = {
+      {6, Look::kWalk},   {8, Look::kShoot},   {10, Look::kCrouch}, {11, Look::kStand}, {12, Look::kClimb},
+      {25, Look::kShoot}, {27, Look::kCrouch}, {28, Look::kCrouch}, {31, Look::kKnife}, {32, Look::kCrouch},
+      {34, Look::kTurn},  {37, Look::kCrouch}, {39, Look::kCrouch}, {41, Look::kJump},  {42, Look::kJump},
+  };
+  const std::map<int, std::string> scripts = rifleScripts();
+  // The dropped rifle: a long gun turning.
+  Pose rifle = base(true);
+  std::vector<int> dropped;
+  for (int k = 0; k < 4; ++k) {
+    Pose p = lying(rifle, 45 + 90 * k, 0);
+    p.pivot = 22;
+    dropped.push_back(f.cells({p}).front());
+  }
+  for (int a = 0; a < kRifleAnimations; ++a) {
+    const auto l = looks.find(a);
+    const auto s = scripts.find(a);
+    const std::string script = "cell 4 0 0 0 " + (s != scripts.end() ? s->second : "loop 0 wait 80 next");
+    bank.animations.push_back(withFrames(script, cellsOf(l != looks.end() ? l->second : Look::kStand), 8));
+  }
+  bank.animations[44] = withFrames("loop 0 cell 4 0 0 0 wait 16 next", dropped, 4);
+  return bank;
+}
+
 }  // namespace
 
 std::map<int, DrawnBank> makeSoldierBanks() {
@@ -549,6 +619,10 @@ std::map<int, DrawnBank> makeSoldierBanks() {
   prisoner.palettes.push_back(figurePalette(155, colours({176, 72, 120}, skirt, hair)));
   prisoner.palettes.push_back(figurePalette(2608, colours({72, 152, 96}, skirt, hair)));
   banks[kPrisonerBank] = std::move(prisoner);
+  // The rifle soldier's own colours (159): a grey-blue uniform.
+  DrawnBank rifle = rifleBank();
+  rifle.palettes.push_back(figurePalette(159, colours({96, 112, 136}, {72, 80, 96}, {128, 48, 48})));
+  banks[kRifleBank] = std::move(rifle);
   return banks;
 }
 

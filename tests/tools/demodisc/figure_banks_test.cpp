@@ -195,9 +195,9 @@ std::vector<int> cellsOf(const std::string& script) {
 // A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
 // the first and the fourth player, the soldiers, the prisoners and the
 // carrier, the crates, weapons, explosions and signs, the parachute, the
-// grenade and the blood.
+// grenade and the blood, the rifle soldier.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 10;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 11;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -275,7 +275,12 @@ TEST_F(FigureBanks, SheetOfFrames) {
   draw(props.at(1), palette(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
   lift = 24;
   draw(props.at(18), palette(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
-  draw(props.at(24), palette(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 5));
+  draw(props.at(24), palette(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 4));
+  // The rifle soldier.
+  const DrawnBank& rifle = banks.at(demodisc::kRifleBank);
+  row(10);
+  lift = 4;
+  draw(rifle, palette(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }
 

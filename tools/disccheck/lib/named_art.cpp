@@ -64,7 +64,10 @@ const std::vector<NamedAnimations>& namedAnimations() {
                  span(213, 216)})},
       // Their weapons and the ally's wave, the explosions, the blood sprays
       // and the fires.
-      {22, {69, 76, 78, 79, 80, 81, 82, 85}},
+      {22, {60, 69, 76, 78, 79, 80, 81, 82, 85}},
+      // The rifle soldier: walk, aims, stances, fire, duck, turn, climb,
+      // strike, sink, pop-up, waits, and the rifle he drops.
+      {91, join({{5, 6, 8, 10, 11, 12, 15, 17, 18, 20, 21, 23, 25, 27, 28, 31, 32, 34, 37, 39, 41, 42, 44}})},
       {23, {20, 29, 41}},
       {24, {2, 3, 4, 7, 71, 72, 142, 177, 178, 185, 261}},
       // The parachute and the thrown guns; the player's grenade.
@@ -81,7 +84,7 @@ const std::vector<int>& namedPalettes() {
   static const std::vector<int> palettes = {// The players (characters 0-3 in their first colours).
                                             886, 887, 4, 5,
                                             // The soldiers, their blood and weapons, the bazooka soldier.
-                                            526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892,
+                                            526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
                                             // The prisoners, the special ones, the ally's wave, the carrier.
                                             897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
                                             // The GO sign, the wooden signs and board, the crates, the banner.

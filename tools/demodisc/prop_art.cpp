@@ -391,6 +391,143 @@ DrawnBank sparkAndBloodBank() {
   return bank;
 }
 
+// ---- bank 97: bats; bank 82: the missile cart ----
+
+std::string units(int n) {
+  std::string s;
+  for (; n > 0; n -= 100) s += "wait " + std::to_string(n > 100 ? 100 : n) + " ";
+  return s + "end";
+}
+
+// The bats' animations at the lengths the bats wait on; the flapping and
+// flying ones loop.
+std::vector<std::string> batScripts() {
+  std::vector<std::string> s(22, "loop 0 wait 8 next");
+  s[5] = units(32);
+  s[8] = units(48);
+  s[6] = s[9] = s[7] = s[10] = "hold";
+  s[11] = "loop 0 wait 100 wait 28 next";
+  s[12] = units(64);
+  s[13] = units(188);
+  s[18] = units(96);
+  s[21] = units(84);
+  return s;
+}
+
+// The cart's: the lengths its states wait on, the cannon's routines
+// (118-121), and the plate's strikes (variable 1: low, raised while the
+// cannon is up, none once destroyed).
+std::vector<std::string> cartScripts() {
+  std::vector<std::string> s(70, "loop 0 wait 8 next");
+  s[17] = units(24);
+  s[21] = units(20);
+  s[41] = units(20);
+  s[44] = "wait 4 call 118 wait 110 end";
+  s[51] = s[55] = units(20);
+  s[59] = "call 119 set8 0 20 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+  s[63] = "call 119 set8 4 0 wait 24 call 120 call 121 sound 61 wait 102 end";
+  for (int n : {4, 9, 14, 18, 25}) s[static_cast<size_t>(n)] = "hitbox 0 set8 1 1 loop 0 wait 8 next";
+  s[35] = "hitbox 0 wait 12 set8 1 2 loop 0 wait 8 next";
+  s[45] = "hitbox 0 set8 1 2 loop 0 wait 8 next";
+  s[42] = "hitbox 0 wait 36 set8 1 1 loop 0 wait 8 next";
+  s[60] = s[65] = "set8 1 0 set8 4 0 wait 20 end";
+  return s;
+}
+
+// A bat: a furry body with ears and two wings at `beat` (-1 down to 1 up);
+// `hang` folds them for roosting upside down; `pot` adds the clay pot the
+// carriers hold.
+Sheet bat(double beat, bool hang, bool pot) {
+  Sheet s(4, 3);
+  s.paint([=](double x, double y) {
+    const double dx = x - 32, dy = hang ? 18 - (y - 10) : y - 22;
+    if (std::hypot(dx / 4.5, dy / 5.5) <= 1) return std::hypot(dx, dy) > 4.2 ? 1 : dy < -1 ? 6 : 4;  // the body
+    if (std::abs(dy + 6) < 2.5 && std::abs(std::abs(dx) - 2.5) < 1 && dy < -4) return 4;             // the ears
+    if (std::abs(dx) < 1.2 && std::abs(dy + 1) < 0.8) return 14;                                     // the eyes
+    if (!hang) {
+      const double span = std::abs(dx);
+      if (span > 3 && span < 26) {
+        const double edge = -beat * (span - 3) * 0.55;  // the wing's leading edge
+        const double scallop = 3 + 2.5 * std::abs(std::sin(span * 0.45));
+        if (dy > edge - 1 && dy < edge + scallop) return dy < edge + 0.6 ? 1 : 8;
+      }
+    } else if (std::abs(dx) < 5.5 && std::abs(dy) < 8) {
+      return std::abs(dx) > 4.5 ? 1 : 8;
+    }
+    if (pot && std::hypot(dx / 5, (dy - 11) / 5) <= 1) return std::hypot(dx, dy - 11) > 4.5 ? 1 : dx < -1 ? 12 : 10;
+    return 0;
+  });
+  return s;
+}
+
+DrawnBank batBank(const std::vector<std::string>& scripts) {
+  DrawnBank bank = emptyBank();
+  std::vector<int> flapping, carrying;
+  for (double beat : {1.0, -0.9}) {  // the loops show two frames a beat
+    flapping.push_back(addCell(bank, bat(beat, false, false), -32, -40));
+    carrying.push_back(addCell(bank, bat(beat, false, true), -32, -40));
+  }
+  const std::vector<int> roost = {addCell(bank, bat(0, true, false), -32, -40)};
+  const std::vector<int> hit = {flapping[1], addCell(bank, bat(-0.2, false, false), -32, -36)};
+  std::vector<int> shards;
+  for (double t : {0.2, 0.5, 0.8}) shards.push_back(addCell(bank, crateBreak(2, t), -32, -56));
+  for (size_t a = 0; a < scripts.size(); ++a) {
+    const std::vector<int>& cells = a == 11 || a == 12 || a == 13             ? roost
+                                    : a == 5 || a == 8 || (a >= 6 && a <= 10) ? hit
+                                    : a == 21                                 ? shards
+                                    : a >= 14 && a <= 20                      ? carrying
+                                                                              : flapping;
+    bank.animations.push_back(withFrames("cell 4 0 0 0 " + scripts[a], cells, a == 21 ? 28 : 4));
+  }
+  // The bats (183, 148), the pots and their breaking (322, 323, 2616-2619).
+  bank.palettes = {ramp(0, 183, 120, 88, 120),         ramp(0, 148, 160, 128, 48),
+                   ramp(0, 322, 176, 112, 72),         ramp(0, 323, 200, 128, 80),
+                   ramp(5, 2616 - 2560, 184, 120, 72), ramp(5, 2617 - 2560, 168, 104, 64),
+                   ramp(5, 2618 - 2560, 176, 112, 72), ramp(5, 2619 - 2560, 176, 112, 72)};
+  return bank;
+}
+
+// The missile cart: a tracked wagon with a launcher (raised `lift` 0-1) and
+// a steel plate in front; `plate` false leaves the plate off.
+Sheet cart(double lift, bool plate, int wheel) {
+  Sheet s(8, 5);
+  s.paint([=](double x, double y) {
+    const double dx = x - 64, dy = y - 80;            // the feet point at (64, 80): y up is negative
+    if (dy > -14 && dy <= -2 && std::abs(dx) < 34) {  // the tracks
+      if (std::abs(dx) > 32.5 || dy < -12.8 || dy > -3.2) return 1;
+      return (static_cast<int>(dx + 40 + wheel * 2) % 8 < 2) ? 2 : 4;
+    }
+    if (dy > -30 && dy <= -14 && std::abs(dx + 2) < 30)
+      return std::abs(dx + 2) > 28.5 || dy < -28.5 ? 1 : dy < -24 ? 8 : 6;
+    // The launcher on its pivot at (-6, -30), raised by lift.
+    const double a = (10 + 35 * lift) * kPi / 180;
+    const double u = (dx + 6) * std::cos(a) + (dy + 30) * std::sin(a),
+                 v = -(dx + 6) * std::sin(a) + (dy + 30) * std::cos(a);
+    if (u > -4 && u < 26 && v > -8 && v < 0)
+      return (u > 24 || v < -7 || v > -1) ? 1 : static_cast<int>(u) % 7 == 0 ? 5 : 9;
+    if (plate && dx > 26 && dx < 33 && dy > -46 && dy <= -2) return dx > 31.5 || dy < -44.5 ? 1 : dx < 28 ? 12 : 10;
+    return 0;
+  });
+  return s;
+}
+
+DrawnBank cartBank(const std::vector<std::string>& scripts) {
+  DrawnBank bank = emptyBank();
+  std::vector<int> rolling, raised, bare;
+  for (int w = 0; w < 4; ++w) rolling.push_back(addCell(bank, cart(0, true, w), -64, -80));
+  for (double l : {0.4, 0.8, 1.0}) raised.push_back(addCell(bank, cart(l, true, 0), -64, -80));
+  bare.push_back(addCell(bank, cart(0, false, 0), -64, -80));
+  for (size_t a = 0; a < scripts.size(); ++a) {
+    const std::vector<int>& cells = a == 44 || a == 59 || a == 63 ? raised : a == 60 || a == 65 ? bare : rolling;
+    bank.animations.push_back(withFrames("cell 4 0 0 0 " + scripts[a], cells, 4));
+  }
+  bank.hitDefs = {"2 2 0 0 -40 0 16 64"};
+  // Its two looks (539, 540), the wreck (541), the plate (520), the cannon (547).
+  bank.palettes = {ramp(1, 539 - 512, 112, 120, 88), ramp(1, 540 - 512, 136, 112, 80), ramp(1, 541 - 512, 88, 80, 72),
+                   ramp(1, 520 - 512, 160, 168, 176), ramp(1, 547 - 512, 120, 128, 136)};
+  return bank;
+}
+
 }  // namespace
 
 std::map<int, DrawnBank> makePropBanks() {
@@ -403,6 +540,8 @@ std::map<int, DrawnBank> makePropBanks() {
   banks[23] = explosionBank();
   banks[70] = resultBank();
   banks[128] = signBank();
+  banks[kBatBank] = batBank(batScripts());
+  banks[kCartBank] = cartBank(cartScripts());
   return banks;
 }
 

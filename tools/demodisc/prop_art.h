@@ -2,7 +2,8 @@
 // the crates (6), the player's grenade (18), the soldiers' weapons and
 // the ally's wave (22), the explosions (23), the rescued prisoner of the
 // stage result (70), the blood sprays and fires among the sparks (24) and
-// the wooden signs (128), each animation at the length
+// the wooden signs (128), the missile cart (82) and the bats (97), each
+// animation at the length
 // and with the calls the objects that play them expect.
 #pragma once
 #include <map>
@@ -10,6 +11,8 @@
 #include "tools/demodisc/items.h"
 
 namespace demodisc {
+
+constexpr int kCartBank = 82, kBatBank = 97;
 
 std::map<int, DrawnBank> makePropBanks();
 

@@ -147,6 +147,9 @@ std::map<int, std::string> soldierScripts() {
   a[214] = once(1, 12);
   a[215] = once(1, 12);
   a[216] = cycle(2, 24);
+  // The missile cart's driver: seated, bailing out.
+  a[174] = once(-1, 8);
+  a[175] = a[176] = once(-1, 20);
   return a;
 }
 constexpr int kSoldierAnimations = 217;
@@ -260,19 +263,23 @@ enum class Look {
 
 Look soldierLook(int a) {
   static const std::map<int, Look> looks = {
-      {0, Look::kWalk},     {1, Look::kStand},   {2, Look::kStand},       {3, Look::kCrouch},  {5, Look::kJump},
-      {6, Look::kJump},     {7, Look::kCrouch},  {8, Look::kCrouchThrow}, {9, Look::kThrow},   {10, Look::kCrouchThrow},
-      {11, Look::kShoot},   {12, Look::kThrow},  {13, Look::kShoot},      {14, Look::kCrouch}, {15, Look::kCrouch},
-      {17, Look::kIdle},    {18, Look::kIdle},   {19, Look::kIdle},       {20, Look::kIdle},   {23, Look::kTurn},
-      {24, Look::kTurn},    {26, Look::kAlert},  {28, Look::kCrouch},     {30, Look::kCrouch}, {31, Look::kStand},
-      {32, Look::kWalk},    {33, Look::kWalk},   {36, Look::kJump},       {40, Look::kJump},   {42, Look::kFlee},
-      {44, Look::kClimb},   {45, Look::kClimb},  {46, Look::kClimb},      {47, Look::kClimb},  {48, Look::kClimb},
-      {49, Look::kClimb},   {52, Look::kThrow},  {64, Look::kRun},        {65, Look::kJump},   {67, Look::kJump},
-      {68, Look::kKnife},   {70, Look::kKnife},  {72, Look::kTurn},       {73, Look::kAlert},  {74, Look::kShoot},
-      {75, Look::kWalk},    {76, Look::kTurn},   {190, Look::kStand},     {191, Look::kTurn},  {192, Look::kShoot},
-      {193, Look::kWalk},   {196, Look::kRun},   {198, Look::kCrouch},    {200, Look::kStand}, {201, Look::kShoot},
-      {206, Look::kCrouch}, {208, Look::kKnife}, {209, Look::kTurn},      {212, Look::kWalk},  {213, Look::kThrow},
-      {214, Look::kShoot},  {215, Look::kShoot}, {216, Look::kCrouch},
+      {0, Look::kWalk},     {1, Look::kStand},        {2, Look::kStand},    {3, Look::kCrouch},
+      {5, Look::kJump},     {6, Look::kJump},         {7, Look::kCrouch},   {8, Look::kCrouchThrow},
+      {9, Look::kThrow},    {10, Look::kCrouchThrow}, {11, Look::kShoot},   {12, Look::kThrow},
+      {13, Look::kShoot},   {14, Look::kCrouch},      {15, Look::kCrouch},  {17, Look::kIdle},
+      {18, Look::kIdle},    {19, Look::kIdle},        {20, Look::kIdle},    {23, Look::kTurn},
+      {24, Look::kTurn},    {26, Look::kAlert},       {28, Look::kCrouch},  {30, Look::kCrouch},
+      {31, Look::kStand},   {32, Look::kWalk},        {33, Look::kWalk},    {36, Look::kJump},
+      {40, Look::kJump},    {42, Look::kFlee},        {44, Look::kClimb},   {45, Look::kClimb},
+      {46, Look::kClimb},   {47, Look::kClimb},       {48, Look::kClimb},   {49, Look::kClimb},
+      {52, Look::kThrow},   {64, Look::kRun},         {65, Look::kJump},    {67, Look::kJump},
+      {68, Look::kKnife},   {70, Look::kKnife},       {72, Look::kTurn},    {73, Look::kAlert},
+      {74, Look::kShoot},   {75, Look::kWalk},        {76, Look::kTurn},    {190, Look::kStand},
+      {191, Look::kTurn},   {192, Look::kShoot},      {193, Look::kWalk},   {196, Look::kRun},
+      {198, Look::kCrouch}, {200, Look::kStand},      {201, Look::kShoot},  {206, Look::kCrouch},
+      {208, Look::kKnife},  {209, Look::kTurn},       {212, Look::kWalk},   {213, Look::kThrow},
+      {214, Look::kShoot},  {215, Look::kShoot},      {216, Look::kCrouch}, {174, Look::kCrouch},
+      {175, Look::kJump},   {176, Look::kJump},
   };
   if (const auto f = looks.find(a); f != looks.end()) return f->second;
   if (a == 112 || a == 146) return Look::kBurn;
@@ -588,7 +595,7 @@ DrawnBank rifleBank() {
     const std::string script = "cell 4 0 0 0 " + (s != scripts.end() ? s->second : "loop 0 wait 80 next");
     bank.animations.push_back(withFrames(script, cellsOf(l != looks.end() ? l->second : Look::kStand), 8));
   }
-  bank.animations[44] = withFrames("loop 0 cell 4 0 0 0 wait 16 next", dropped, 4);
+  bank.animations[44] = withFrames("loop 0 cell 4 0 0 0 wait 80 next", dropped, 4);
   return bank;
 }
 

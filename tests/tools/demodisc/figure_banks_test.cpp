@@ -102,7 +102,7 @@ TEST_F(FigureBanks, FramesAreDrawnWithoutMovingAnyEvent) {
   for (const auto& c : cases) EXPECT_EQ(demodisc::withFrames(c.script, c.cells, c.step), c.want) << c.script;
 }
 
-TEST_F(FigureBanks, SoldierAndPrisonerScriptsKeepTheirEvents) {
+TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
   const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
   const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
   const DrawnBank& prisoner = banks.at(demodisc::kPrisonerBank);
@@ -113,6 +113,28 @@ TEST_F(FigureBanks, SoldierAndPrisonerScriptsKeepTheirEvents) {
   for (const auto& [n, script] : tk01_test::prisonerBank69()) {
     ASSERT_LT(static_cast<size_t>(n), prisoner.animations.size());
     EXPECT_EQ(timeline(prisoner.animations[static_cast<size_t>(n)]), fromFixture(script)) << "bank 69 animation " << n;
+  }
+  // The later soldiers' banks, every animation of them; the cart's driver.
+  const std::map<int, DrawnBank> props = demodisc::makePropBanks();
+  const struct {
+    int bank;
+    const DrawnBank& drawn;
+    std::vector<std::string> fixture;
+  } later[] = {
+      {demodisc::kRifleBank, banks.at(demodisc::kRifleBank), tk01_test::rifleBank91()},
+      {demodisc::kCartBank, props.at(demodisc::kCartBank), tk01_test::cartBank82()},
+      {demodisc::kBatBank, props.at(demodisc::kBatBank), tk01_test::batBank97()},
+  };
+  for (const auto& l : later) {
+    ASSERT_EQ(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
+    for (size_t n = 0; n < l.fixture.size(); ++n)
+      EXPECT_EQ(timeline(l.drawn.animations[n]), fromFixture(l.fixture[n])) << "bank " << l.bank << " animation " << n;
+  }
+  EXPECT_EQ(props.at(demodisc::kCartBank).hitDefs, std::vector<std::string>{tk01_test::cartHitRow()});
+  for (const auto& [n, script] : tk01_test::cartDriverScripts().at(25)) {
+    if (n == 92) continue;  // the common soldiers' collapse: it holds, as theirs does
+    EXPECT_EQ(timeline(soldier.animations.at(static_cast<size_t>(n))), fromFixture(script))
+        << "bank 25 animation " << n;
   }
   // The damage-box sets the scripts name are the ones the tests use.
   ASSERT_EQ(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
@@ -195,9 +217,9 @@ std::vector<int> cellsOf(const std::string& script) {
 // A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
 // the first and the fourth player, the soldiers, the prisoners and the
 // carrier, the crates, weapons, explosions and signs, the parachute, the
-// grenade and the blood, the rifle soldier.
+// grenade and the blood, the rifle soldier, the bats and the missile cart.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 11;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 13;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -281,6 +303,19 @@ TEST_F(FigureBanks, SheetOfFrames) {
   row(10);
   lift = 4;
   draw(rifle, palette(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
+  // The bats, and the missile cart (two slots wide, every other slot).
+  const DrawnBank& bats = props.at(demodisc::kBatBank);
+  row(11);
+  lift = 16;
+  draw(bats, palette(bats.palettes.at(0)), shown(bats, {2, 5, 11, 16, 21}, 16));
+  const DrawnBank& cart = props.at(demodisc::kCartBank);
+  lift = 4;
+  const std::vector<int> carts = shown(cart, {2, 44, 60}, 5);
+  for (size_t k = 0; k < carts.size(); ++k) {
+    row(12);
+    slot += 1 + 3 * static_cast<int>(k);
+    draw(cart, palette(cart.palettes.at(0)), {carts[k]});
+  }
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }
 

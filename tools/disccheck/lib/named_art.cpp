@@ -70,6 +70,11 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {91, join({{5, 6, 8, 10, 11, 12, 15, 17, 18, 20, 21, 23, 25, 27, 28, 31, 32, 34, 37, 39, 41, 42, 44}})},
       {23, {20, 29, 41}},
       {24, {2, 3, 4, 7, 71, 72, 142, 177, 178, 185, 261}},
+      // The missile cart (its drive, stops, cannon and plate) and its
+      // driver; the bats flapping, hit, roosting, carrying and the pot.
+      {82, join({{4, 9, 14, 17, 18, 21, 25, 35}, span(41, 45), {51, 55, 59, 60, 63, 65}})},
+      {25, {174, 175, 176}},
+      {97, join({span(2, 13), {16, 17, 18, 19, 21}})},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -85,6 +90,8 @@ const std::vector<int>& namedPalettes() {
                                             886, 887, 4, 5,
                                             // The soldiers, their blood and weapons, the bazooka soldier.
                                             526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
+                                            // The missile cart, the bats and their pots.
+                                            539, 540, 541, 520, 547, 183, 148, 322, 323, 2616, 2617, 2618, 2619,
                                             // The prisoners, the special ones, the ally's wave, the carrier.
                                             897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
                                             // The GO sign, the wooden signs and board, the crates, the banner.

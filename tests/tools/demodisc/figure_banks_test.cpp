@@ -131,7 +131,8 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
       EXPECT_EQ(timeline(l.drawn.animations[n]), fromFixture(l.fixture[n])) << "bank " << l.bank << " animation " << n;
   }
   EXPECT_EQ(props.at(demodisc::kCartBank).hitDefs, std::vector<std::string>{tk01_test::cartHitRow()});
-  for (const auto& [n, script] : tk01_test::cartDriverScripts().at(25)) {
+  const auto driver = tk01_test::cartDriverScripts();
+  for (const auto& [n, script] : driver.at(25)) {
     if (n == 92) continue;  // the common soldiers' collapse: it holds, as theirs does
     EXPECT_EQ(timeline(soldier.animations.at(static_cast<size_t>(n))), fromFixture(script))
         << "bank 25 animation " << n;

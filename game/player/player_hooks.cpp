@@ -126,6 +126,7 @@ void Player_hooks_install() {
   };
   gPlayerServices.Player_ammo_add = [](int n, int count) { return Player_ammo_add(n, static_cast<int16_t>(count)); };
   gPlayerServices.Player_weapon_get = [](int n) -> int { return Player_weapon_of(n); };
+  gPlayerServices.Player_body_get = Player_body_of;
   gPlayerServices.Popup_score = Popup_score_task;
   gPlayerServices.Popup_counter_reset = Popup_counter_clear;
   gPlayerServices.Obj_air_drag = Air_drag;

@@ -2,6 +2,7 @@
 
 #include "game/core/hooks.h"
 #include "game/core/stage.h"
+#include "game/data/hit_def.h"
 #include "game/player/player_beam.h"
 #include "game/player/player_grab.h"
 #include "game/player/player_pad.h"
@@ -207,6 +208,14 @@ void Player_bomb_get(int n, uint8_t* kind, uint8_t* count) {
   const PLAYER_WORK* w = Player_work(Player_by_bit(n));
   *kind = w->bomb_kind;
   *count = w->bombs;
+}
+
+bool Player_body_of(int n, TASK** body, HIT_BOX* box) {
+  TASK* task = Player_by_bit(n);
+  *body = task;
+  if (!task->hitDef) return false;
+  *box = task->hitDef->bounds;
+  return true;
 }
 
 uint8_t Player_can_throw(int n) { return Player_work(Player_by_bit(n))->live_grenades < 2 ? 255 : 0; }

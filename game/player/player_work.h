@@ -9,6 +9,8 @@
 #include "game/core/anime.h"
 #include "game/core/task.h"
 
+struct HIT_BOX;
+
 namespace player {
 
 // The upper-body routine a work area holds: an id into the routine table
@@ -190,6 +192,10 @@ uint8_t Player_weapon_of(int n);
 int16_t Player_ammo_get(int n);
 void Player_bomb_get(int n, uint8_t* kind, uint8_t* count);
 uint8_t Player_can_throw(int n);
+// The player's task and the bounding box of its damage-box definition; false
+// (no box) when it has none. The items reach it as Player_body_get, where a
+// rider's vehicle answers first (Vehicle_hooks_install).
+bool Player_body_of(int n, TASK** body, HIT_BOX* box);
 // Sets the lock of both live players; whether player 2 lives.
 uint8_t Player_lock_both();
 void Player_unlock_both();

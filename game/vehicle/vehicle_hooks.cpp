@@ -3,7 +3,9 @@
 #include "game/core/hooks.h"
 #include "game/player/player_entry_kinds.h"
 #include "game/player/player_trace.h"
+#include "game/player/player_work.h"
 #include "game/vehicle/ride.h"
+#include "game/world/item_links.h"
 
 namespace vehicle {
 
@@ -20,6 +22,15 @@ int findParent(TASK* task) {
   return n;
 }
 
+// A rider's vehicle stands for it.
+bool bodyGet(int n, TASK** body, HIT_BOX* box) {
+  if (TASK* vehicle = Pchr_ride_body_get(n, box)) {
+    *body = vehicle;
+    return true;
+  }
+  return player::Player_body_of(n, body, box);
+}
+
 void traceSeat(int n, int* state, int* pose) {
   const PCHR_RIDE& r = *Pchr_ride_record(n);
   *state = r.state;
@@ -30,6 +41,7 @@ void traceSeat(int n, int* state, int* pose) {
 
 void Vehicle_hooks_install() {
   player::Player_trace_seat(traceSeat);
+  gPlayerServices.Player_body_get = bodyGet;
   player::gEntryLinks.Pchr_ride_unlink_one = Pchr_ride_unlink_one;
   gCoreHooks.Pchr_ride_status_get = Pchr_ride_status_get;
   gCoreHooks.Pchr_ride_kind_of = Pchr_ride_kind_of;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/core/stage.h"
+#include "game/data/hit_def.h"
 #include "game/player/player_services.h"
 #include "game/world/item_links.h"
 #include "tests/game/player/player_fixture.h"
@@ -138,6 +139,24 @@ TEST_F(PlayerTest, PlayerNumbersSelectByLowBitOrByNonZero) {
   // The items reach it through their slot.
   EXPECT_EQ(Player_weapon_get(3), 2);
   EXPECT_EQ(Player_form_get(0), 0);
+}
+
+// The items' pick-up box is the player's damage bounds, none without them.
+TEST_F(PlayerTest, TheItemsTakeThePlayersDamageBoundsForItsBody) {
+  const HIT_DEF body{4, 1, nullptr, 0, 0, {-12, 0, 24, 40}, nullptr};
+  p(0)->hitDef = &body;
+  p(1)->hitDef = nullptr;
+  TASK* task = nullptr;
+  HIT_BOX box{};
+  ASSERT_TRUE(Player_body_get(0, &task, &box));
+  EXPECT_EQ(task, p(0));
+  EXPECT_EQ(box.x, -12);
+  EXPECT_EQ(box.y, 0);
+  EXPECT_EQ(box.w, 24);
+  EXPECT_EQ(box.h, 40);
+  EXPECT_FALSE(Player_body_get(1, &task, &box));
+  EXPECT_EQ(task, p(1));
+  p(0)->hitDef = nullptr;
 }
 
 TEST_F(PlayerTest, ReadyCheckWaitsOnlyForALiveKilledPlayer) {

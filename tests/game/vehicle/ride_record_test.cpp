@@ -8,6 +8,7 @@
 
 #include "game/core/frame.h"
 #include "game/vehicle/ride.h"
+#include "game/world/item_links.h"
 #include "tests/game/vehicle/seat_fixture.h"
 
 namespace {
@@ -256,6 +257,12 @@ TEST_F(RideRecordTest, TheStatusShowsTheVehicleOnlyWhileItsRiderLives) {
   Pchr_ride_body_set(v, 1, &body);
   EXPECT_EQ(Pchr_ride_body_get(1, &box), v);
   EXPECT_EQ(box.w, 40);
+  // The items pick up with it, not with the rider.
+  TASK* picker = nullptr;
+  box = HIT_BOX{};
+  EXPECT_TRUE(player::Player_body_get(1, &picker, &box));
+  EXPECT_EQ(picker, v);
+  EXPECT_EQ(box.w, 40);
   Task_static_kill(p(1));
   hook::Pchr_ride_status_get(1, &got);
   EXPECT_EQ(got.kind, 0);
@@ -264,6 +271,8 @@ TEST_F(RideRecordTest, TheStatusShowsTheVehicleOnlyWhileItsRiderLives) {
   // A vehicle that has gone leaves no body behind.
   Task_kill(v);
   EXPECT_EQ(Pchr_ride_body_get(1, &box), nullptr);
+  player::Player_body_get(1, &picker, &box);
+  EXPECT_EQ(picker, p(1));
   // The kinds' defaults: the tank's 48 hit points and 10 bombs of kind 4.
   RIDE_STATUS d{};
   hook::Pchr_ride_kind_status(1, &d);

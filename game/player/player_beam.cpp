@@ -378,7 +378,8 @@ void Laser_reset() {
 
 void Laser_sound_step() {
   if (Laser_live_count != 0) {
-    Se_req(kBeamSound, 0);
+    // The players' beams: heard in their trace.
+    Player_sound(kBeamSound);
     Laser_sound_flag = 1;
     return;
   }

@@ -179,8 +179,11 @@ TEST_F(Beam, TurningRoundEndsALevelFadeButNotASlopedOne) {
 TEST_F(Beam, Sound106IsHeldWhileABeamRuns) {
   renew();
   frame();
+  Player_sounds_heard().clear();
   Laser_sound_step();
   EXPECT_EQ(Laser_sound_flag, 1);
+  // The players' trace hears it.
+  EXPECT_EQ(Player_sounds_heard(), std::vector<int16_t>{106});
   const std::vector<uint32_t> v = pieces(40);
   ASSERT_FALSE(v.empty());
   // pieces() stepped the sound once the beam had gone: the flag is down.

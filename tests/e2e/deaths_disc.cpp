@@ -1,11 +1,9 @@
 #include "deaths_disc.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "demo_variant.h"
 #include "fixture_banks.h"
-#include "shell_runs.h"
 #include "tests/game/player/upper_scripts.h"
 
 namespace deaths_disc {
@@ -26,15 +24,6 @@ char cellArt(int col, int row, int, int rows) {
 std::vector<std::string> seen(std::vector<std::string> scripts) {
   for (std::string& s : scripts) s = "cell 4 0 0 0 " + s;
   return scripts;
-}
-
-// The table `name` of a text with its body replaced by `rows`.
-std::string withTableBody(const std::string& text, const std::string& name, const std::string& rows) {
-  const size_t at = text.find("[" + name + "]\n");
-  if (at == std::string::npos) throw std::runtime_error("no table " + name);
-  const size_t body = at + name.size() + 3;
-  const size_t next = text.find("\n[", body - 1);
-  return text.substr(0, body) + rows + (next == std::string::npos ? "" : text.substr(next + 1));
 }
 
 }  // namespace
@@ -72,21 +61,18 @@ std::map<int, std::vector<std::string>> fixtureBanks() {
 
 std::string tablesText(const std::string& hitRows) {
   std::string tables = demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", hitRows);
-  tables = withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
-  return withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
+  tables = demo_variant::withTableBody(tables, "Motion_Row_Table", player_test::upperMotionRows());
+  return demo_variant::withTableBody(tables, "Player_Motion_Map", player_test::upperMotionMaps());
+}
+
+std::string banksText(const std::map<int, std::vector<std::string>>& banks, std::map<int, std::vector<int>> hitSets) {
+  hitSets.merge(fixture_banks::soldierHitSets());
+  return demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"), banks, hitSets);
 }
 
 const std::string& disc() {
-  static const std::string path = [] {
-    const std::string d = demo_variant::scratchDir("deaths-text");
-    std::ofstream(d + "/stage.txt") << stageText();
-    std::ofstream(d + "/banks.txt") << demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"),
-                                                               fixtureBanks(), fixture_banks::soldierHitSets());
-    std::ofstream(d + "/progdata.txt") << tablesText(fixture_banks::soldierHitRows());
-    return demo_variant::writeVariant("deaths-disc", {{"< progdata.txt ", "< " + d + "/progdata.txt "},
-                                                      {"content/banks.txt", d + "/banks.txt"},
-                                                      {"content/stage.txt", d + "/stage.txt"}});
-  }();
+  static const std::string path = demo_variant::writeStageDisc(
+      "deaths", {stageText(), banksText(fixtureBanks()), tablesText(fixture_banks::soldierHitRows()), {}});
   return path;
 }
 

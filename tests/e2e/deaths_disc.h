@@ -26,6 +26,10 @@ std::map<int, std::vector<std::string>> fixtureBanks();
 // The program tables' text with `hitRows` first in Hit_Def_Table and the
 // upper-body tests' motion rows and maps, which bank 27's scripts read.
 std::string tablesText(const std::string& hitRows);
+// The demo banks' text with these banks' animations and the soldiers' damage
+// boxes (and any more banks' of `hitSets`).
+std::string banksText(const std::map<int, std::vector<std::string>>& banks,
+                      std::map<int, std::vector<int>> hitSets = {});
 // The disc, written once for the test binary (removed when it ends).
 const std::string& disc();
 

@@ -33,13 +33,6 @@ std::string padScript() {
   return pad;
 }
 
-std::vector<std::string> fields(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> f;
-  for (std::string w; in >> w;) f.push_back(w);
-  return f;
-}
-
 // One death of player 1, by the frames its phases began.
 struct Death {
   long start = -1, phase = -1, end = -1;  // phase: the corpse's or the off-screen end's
@@ -58,7 +51,7 @@ TEST(Deaths, PitDeathsRejoinsAndTheRoadToTheGamesEnd) {
   bool walked = false;
   std::istringstream in(trace);
   for (std::string line; std::getline(in, line);) {
-    const std::vector<std::string> f = fields(line);
+    const std::vector<std::string> f = demo_variant::fields(line);
     if (f.size() > 2 && f[1] == "S")
       for (size_t i = 2; i < f.size(); ++i)
         if (f[i] == "158") wades.push_back(std::stol(f[0]));

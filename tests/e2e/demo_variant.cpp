@@ -132,6 +132,18 @@ std::string withRowsFirst(const std::string& text, const std::string& name, cons
   return text.substr(0, body) + rows + text.substr(body);
 }
 
+std::string withTableBody(const std::string& text, const std::string& name, const std::string& rows) {
+  const auto [body, next] = tableSpan(text, name);
+  return text.substr(0, body) + rows + text.substr(next);
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> f;
+  for (std::string w; in >> w;) f.push_back(w);
+  return f;
+}
+
 std::string scratchDir(const std::string& name) {
   gCleanup.paths.push_back(makeTempDir(name));
   return gCleanup.paths.back();
@@ -156,6 +168,21 @@ std::vector<std::string> stageRunArgs(const std::string& disc, const std::string
   return {"--headless",          "--disc", disc,      "--ms",           dir + "/ms",
           "--test-stage",        "0",      "--input", dir + "/pad.txt", "--frames",
           std::to_string(frames)};
+}
+
+std::string writeStageDisc(const std::string& name, const StageTexts& texts) {
+  const std::string d = scratchDir(name + "-text");
+  std::ofstream(d + "/stage.txt") << texts.stage;
+  std::ofstream(d + "/banks.txt") << texts.banks;
+  std::ofstream(d + "/progdata.txt") << texts.progdata;
+  std::vector<std::pair<std::string, std::string>> changes = {{"< progdata.txt ", "< " + d + "/progdata.txt "},
+                                                              {"content/banks.txt", d + "/banks.txt"},
+                                                              {"content/stage.txt", d + "/stage.txt"}};
+  for (const auto& [file, text] : texts.events) {
+    std::ofstream(d + "/" + file + ".txt") << text;
+    changes.push_back({"file " + file + " < content/game/" + file, "eset " + file + " < " + d + "/" + file + ".txt"});
+  }
+  return writeVariant(name + "-disc", changes);
 }
 
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,

@@ -43,6 +43,12 @@ std::string withFirstStageArea(const std::string& stageText, const std::string& 
 // Rows added at the top of table `name` of a text.
 std::string withRowsFirst(const std::string& text, const std::string& name, const std::string& rows);
 
+// The table `name` of a text with its body replaced by `rows`.
+std::string withTableBody(const std::string& text, const std::string& name, const std::string& rows);
+
+// The words of a trace line.
+std::vector<std::string> fields(const std::string& line);
+
 // A fresh folder for a disc's texts, removed when the test binary ends.
 std::string scratchDir(const std::string& name);
 
@@ -54,6 +60,16 @@ std::string writeVariant(const std::string& name, const std::vector<std::pair<st
 // The arguments of a headless run of the disc's stage 0 for `frames` frames,
 // its pad script dir/pad.txt and its memory stick dir/ms.
 std::vector<std::string> stageRunArgs(const std::string& disc, const std::string& dir, int frames);
+
+// A stage disc's own texts in place of the demo's: the stage, the banks, the
+// program data's tables and event tables (file name, text).
+struct StageTexts {
+  std::string stage, banks, progdata;
+  std::vector<std::pair<std::string, std::string>> events;
+};
+// The demo disc written (as writeVariant) with those texts, kept in a fresh
+// folder of their own.
+std::string writeStageDisc(const std::string& name, const StageTexts& texts);
 
 // A traced run of the disc's stage 0 with the pad script, two side by side
 // (the second only shows the first is repeatable: a difference fails the

@@ -36,5 +36,15 @@ enum LevelTableId : uint32_t {
   kTk22aSalvoLevel = 22,
   kTk22aShieldLevel = 23,
   kTk22aMissileSpeedLevel = 24,
-  kLevelTablesKnown = 25,
+  // the shield soldier: 25-26 of mode 2 (value groups), speeds in 1/256
+  // pixel a frame, timers in frames
+  kTk65WalkSpeedLevel = 25,
+  kTk65RangeLevel = 26,
+  kTk65BurstLevel = 27,
+  kTk65WaitLevel = 28,
+  kTk65AimLevel = 29,
+  kTk65RestLevel = 30,
+  kTk65ShieldHpLevel = 31,
+  kTk65ShotSpeedLevel = 32,
+  kLevelTablesKnown = 33,
 };

@@ -23,6 +23,7 @@
 #include "game/soldier/tk205.h"
 #include "game/soldier/tk206.h"
 #include "game/soldier/tk22a.h"
+#include "game/soldier/tk65.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/spawn.h"
 
@@ -55,6 +56,7 @@ void registerAnimCalls() {
   Carrier_calls_register();
   Tk206_anim_calls_register();
   Tk22a_anim_calls_register();
+  Tk65_anim_calls_register();
 }
 
 struct Kind {
@@ -63,14 +65,23 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x0c, 23, Tk01_Task},    {0x0d, 24, Tk03_Task},    {0x0e, 25, Tk04_Task},       {0x0f, 26, Tk05_Task},
-    {0x10, 27, Tk44a_Task},   {0x11, 28, Tk44b_Task},   {0x12, 29, Tk44c_Task},      {0x13, 30, Tk44d_Task},
-    {0x0b, 60, Tk100_Task},   {0x14, 55, Tk02_Task},    {0x15, -1, Tk02_Fixed_Task}, {0x16, 59, Tk201_Task},
-    {0x2f, -1, Tk205_A_Task}, {0x30, 53, Tk205_B_Task}, {0x31, 54, Tk205_C_Task},    {0x32, -1, Tk205_D_Task},
-    {0xbc, 32, Horyo_A_Task}, {0xbd, 33, Horyo_B_Task}, {0xbe, 34, Horyo_C_Task},    {0xbf, 35, Horyo_D_Task},
-    {0x17, -1, Tk206_Task},   {0x18, 57, Tk206b_Task},  {0x19, 58, Tk206az_Task},    {0x4b, 56, Tk22A_Task},
-    {0x4c, -1, Tk22B_Task},   {0x4d, -1, Tk22C_Task},   {0x4e, -1, Tk22D_Task},      {0x4f, -1, Tk22E_Task},
-    {0x50, -1, Tk22F_Task},
+    {0x0c, 23, Tk01_Task},           {0x0d, 24, Tk03_Task},
+    {0x0e, 25, Tk04_Task},           {0x0f, 26, Tk05_Task},
+    {0x10, 27, Tk44a_Task},          {0x11, 28, Tk44b_Task},
+    {0x12, 29, Tk44c_Task},          {0x13, 30, Tk44d_Task},
+    {0x0b, 60, Tk100_Task},          {0x14, 55, Tk02_Task},
+    {0x15, -1, Tk02_Fixed_Task},     {0x16, 59, Tk201_Task},
+    {0x2f, -1, Tk205_A_Task},        {0x30, 53, Tk205_B_Task},
+    {0x31, 54, Tk205_C_Task},        {0x32, -1, Tk205_D_Task},
+    {0xbc, 32, Horyo_A_Task},        {0xbd, 33, Horyo_B_Task},
+    {0xbe, 34, Horyo_C_Task},        {0xbf, 35, Horyo_D_Task},
+    {0x17, -1, Tk206_Task},          {0x18, 57, Tk206b_Task},
+    {0x19, 58, Tk206az_Task},        {0x4b, 56, Tk22A_Task},
+    {0x4c, -1, Tk22B_Task},          {0x4d, -1, Tk22C_Task},
+    {0x4e, -1, Tk22D_Task},          {0x4f, -1, Tk22E_Task},
+    {0x50, -1, Tk22F_Task},          {0x2a, 31, Tk65_Task},
+    {0x2b, -1, Tk65_Crouch_Task},    {0x2c, -1, Tk65_Post_Task},
+    {0x2d, -1, Tk65_Post_High_Task}, {0x2e, -1, Tk65_Post_Crouch_Task},
 };
 
 bool gWaterReported[3];

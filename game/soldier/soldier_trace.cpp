@@ -65,7 +65,8 @@ std::string Soldier_trace_lines() {
       std::snprintf(line, sizeof line, " %02X %d", w->sense, w->target);
       out += line;
     }
-    if (t->objectId >= 0x4b && t->objectId <= 0x50 && t->bankNumber == kCartBank) {
+    const bool shield = t->name && std::strcmp(t->name, "Shield_Task") == 0;
+    if ((t->objectId >= 0x4b && t->objectId <= 0x50 && t->bankNumber == kCartBank) || shield) {
       std::snprintf(line, sizeof line, " hp %d", t->hitPoints);
       out += line;
     }

@@ -3,7 +3,7 @@
 // one per live soldier and projectile of the soldier family (id the enemy id
 // in hex, step the state last entered, positions and speeds 16.16 in hex, df
 // and sf the draw flags; sense and target for the tasks on TK01_WORK; hp
-// for the missile cart and its plate).
+// for the missile cart and its plate and for the soldiers' shields).
 #pragma once
 #include <string>
 

@@ -60,7 +60,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk44b_Task", nullptr, {1, 0, 0, -1, 0, 0, 0, E}},                            // 28
     {"Tk44c_Task", nullptr, {1, 0, 0, -1, 0, 0, 0, E}},                            // 29
     {"Tk44d_Task", nullptr, {1, 0, 0, -1, 0, 0, 0, E}},                            // 30
-    {"Tk65_Task", nullptr, {E}},                                                   // 31
+    {"Tk65_Task", nullptr, {2, 1, 3, 0, E}},                                       // 31
     {"Horyo_A_Task", nullptr, {0, 3, 1, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},   // 32
     {"Horyo_B_Task", nullptr, {0, 3, 1, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},   // 33
     {"Horyo_C_Task", nullptr, {0, 3, 1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // 34

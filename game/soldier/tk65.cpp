@@ -186,17 +186,15 @@ void stopIn(TASK* t);
 
 // The stands' own end: hits make the soldier flinch.
 void standEnd(TASK* t) {
-  TK65_WORK* w = work(t);
-  --w->attack_timer;
+  --work(t)->attack_timer;
   if (hitCheck(t)) {
-    if (t->drawFlags2 & kKilled) {
-      t->step = dying;
-    } else {
-      t->step = Dmg_is_explosive(t) ? flinchBlast : flinch;
-    }
+    if (!(t->drawFlags2 & kKilled)) t->step = Dmg_is_explosive(t) ? flinchBlast : flinch;
     t->hitStrength = 0;
   }
-  if (t->step != dying && farOff(t)) removal(t);
+  if (t->drawFlags2 & kKilled)
+    t->step = dying;
+  else if (farOff(t))
+    removal(t);
 }
 
 void roamStandStep(TASK* t) {

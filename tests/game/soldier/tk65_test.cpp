@@ -727,5 +727,56 @@ TEST_F(ShieldTest, TheFiveIdsTheDebugRowAndTheRoutinesAreRegistered) {
   for (uint32_t row = 79; row <= 92; ++row) EXPECT_TRUE(Anim_call_built(row)) << row;
 }
 
+// Strikes the enemies in its narrow box every eighth frame, by turns with
+// plain and explosive damage.
+void striker(TASK* t) {
+  static const ATTACK_DEF kPlain{{-4, 0, 8, 48}, 1, 28, 2, 40, nullptr};
+  static const ATTACK_DEF kExplosive{{-4, 0, 8, 48}, 9, 28, 2, 60, nullptr};
+  if (Frame_counter % 8 == 0) Hit_attack(t, Frame_counter % 16 ? &kPlain : &kExplosive);
+}
+
+TEST_F(ShieldTest, ThreeThousandSeededFramesOfShieldSoldiersUnderFireEndWithNothingLeft) {
+  Rand_init(11);
+  const uint16_t before = Task_free_count;
+  TASK* s = Task_make(&Object_Parent, striker, 0, "striker");
+  const TaskFn kinds[5] = {Tk65_Task, Tk65_Crouch_Task, Tk65_Post_Task, Tk65_Post_High_Task, Tk65_Post_Crouch_Task};
+  int spawned = 0;
+  std::set<TaskRef> fled, shots;
+  for (int f = 0; f < 3000; ++f) {
+    playerAt(0, static_cast<int16_t>(60 + f % 200), f % 300 < 150 ? kGround : 70);
+    playerAt(1, static_cast<int16_t>(260 - f % 120), kGround);
+    Pos_init(s->posLink, &Map_frame, static_cast<int16_t>(40 + (f * 3) % 240), kGround);
+    if (f < 2400 && f % 100 == 0) {
+      const int k = f / 100;
+      TASK* t = soldierOf(kinds[k % 5], static_cast<uint16_t>(0x2a + k % 5), static_cast<int16_t>(k % 2 ? 30 : 290),
+                          {static_cast<int16_t>(k % 3), static_cast<int16_t>(k % 4 ? 0 : 160),
+                           static_cast<int16_t>(k % 3 == 1 ? 4 : 0), 60});
+      t->levelColumn = static_cast<uint8_t>(k % 8);
+      ++spawned;
+    }
+    Hit_frame();
+    frame();
+    for (TASK* e : live("soldier"))
+      if (e->objectId == kSoldierEnemyId && e->bankNumber == kSoldierBank) fled.insert(Task_ref(e));
+    for (const char* name : {"Gun_Task", "Gun_U_Task", "Gun_D_Task"})
+      for (TASK* g : live(name)) shots.insert(Task_ref(g));
+  }
+  Task_kill(s);
+  // The view leaves whatever is left behind.
+  for (int f = 0; f < 200; ++f) {
+    Camera_x = Add32(Camera_x, Px(8));
+    Players_in_play_mask = 0;
+    Hit_frame();
+    frame();
+  }
+  Camera_x = 0;
+  EXPECT_EQ(spawned, 24);
+  EXPECT_GE(fled.size(), 6u) << "soldiers that lost their shields or died";
+  EXPECT_GE(shots.size(), 100u);
+  EXPECT_EQ(Task_free_count, before);
+  for (const RIDE_SLOT& r : Ride_Table) EXPECT_EQ(Task_from(r.owner), nullptr);
+  for (const GEO_OBJ& g : Geo_Obj_Table) EXPECT_EQ(g.map, nullptr);
+}
+
 }  // namespace
 }  // namespace tk01_test

@@ -727,18 +727,12 @@ TEST_F(ShieldTest, TheFiveIdsTheDebugRowAndTheRoutinesAreRegistered) {
   for (uint32_t row = 79; row <= 92; ++row) EXPECT_TRUE(Anim_call_built(row)) << row;
 }
 
-// Strikes the enemies in its narrow box every eighth frame, by turns with
-// plain and explosive damage.
-void striker(TASK* t) {
-  static const ATTACK_DEF kPlain{{-4, 0, 8, 48}, 1, 28, 2, 40, nullptr};
-  static const ATTACK_DEF kExplosive{{-4, 0, 8, 48}, 9, 28, 2, 60, nullptr};
-  if (Frame_counter % 8 == 0) Hit_attack(t, Frame_counter % 16 ? &kPlain : &kExplosive);
-}
-
 TEST_F(ShieldTest, ThreeThousandSeededFramesOfShieldSoldiersUnderFireEndWithNothingLeft) {
   Rand_init(11);
   const uint16_t before = Task_free_count;
-  TASK* s = Task_make(&Object_Parent, striker, 0, "striker");
+  // A narrow strike every eighth frame, by turns plain and explosive.
+  TASK* s = strike(0, kGround, {-4, 0, 8, 48}, 40);
+  gPeriod = 8;
   const TaskFn kinds[5] = {Tk65_Task, Tk65_Crouch_Task, Tk65_Post_Task, Tk65_Post_High_Task, Tk65_Post_Crouch_Task};
   int spawned = 0;
   std::set<TaskRef> fled, shots;
@@ -746,6 +740,7 @@ TEST_F(ShieldTest, ThreeThousandSeededFramesOfShieldSoldiersUnderFireEndWithNoth
     playerAt(0, static_cast<int16_t>(60 + f % 200), f % 300 < 150 ? kGround : 70);
     playerAt(1, static_cast<int16_t>(260 - f % 120), kGround);
     Pos_init(s->posLink, &Map_frame, static_cast<int16_t>(40 + (f * 3) % 240), kGround);
+    gAttack.damageType = f % 16 < 8 ? 1 : 9;
     if (f < 2400 && f % 100 == 0) {
       const int k = f / 100;
       TASK* t = soldierOf(kinds[k % 5], static_cast<uint16_t>(0x2a + k % 5), static_cast<int16_t>(k % 2 ? 30 : 290),

@@ -25,8 +25,10 @@ std::string soldierHitRows() {
 std::map<int, std::vector<std::string>> laterSoldierBanks() {
   std::map<int, std::vector<std::string>> banks;
   for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
-  for (const auto& [bank, scripts] : tk01_test::cartDriverScripts())
-    for (const auto& [n, text] : scripts) banks[bank][n] = text;
+  for (const auto& scripts : {tk01_test::cartDriverScripts(), tk01_test::shieldScripts()})
+    for (const auto& [bank, rows] : scripts)
+      for (const auto& [n, text] : rows) banks[bank][n] = text;
+  banks[77] = tk01_test::shieldBank77();
   banks[82] = tk01_test::cartBank82();
   banks[91] = tk01_test::rifleBank91();
   banks[97] = tk01_test::batBank97();

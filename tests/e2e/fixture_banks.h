@@ -14,9 +14,10 @@ std::vector<std::string> soldierBank(int bank);
 std::map<int, std::vector<int>> soldierHitSets();
 // ... and those rows, to go first in the table.
 std::string soldierHitRows();
-// The later soldiers' banks: 82 (the missile cart), 91 (the rifle soldier)
-// and 97 (the bats), with bank 24 and 25 as soldierBank gives them plus the
-// cart driver's and its smoke's animations...
+// The later soldiers' banks: 77 (the shield soldier), 82 (the missile cart),
+// 91 (the rifle soldier) and 97 (the bats), with banks 22-25 as soldierBank
+// gives them plus the cart driver's and its smoke's animations and those the
+// shield soldier's tasks start...
 std::map<int, std::vector<std::string>> laterSoldierBanks();
 // ... bank 25's damage-box variants and the cart's, rows 0-9 of
 // Hit_Def_Table...

@@ -1,7 +1,7 @@
-// A long seeded run of the rifle soldiers', bats' and carts' ids over a floor
-// with a step and a wall, two players moving about, a striker hitting what
-// it meets and the view scrolling on: nothing crashes or hangs, and once the
-// view has moved past them every task they made has ended.
+// A long seeded run of the rifle and shield soldiers', bats' and carts' ids
+// over a floor with a step and a wall, two players moving about, a striker
+// hitting what it meets and the view scrolling on: nothing crashes or hangs,
+// and once the view has moved past them every task they made has ended.
 #include <algorithm>
 #include <set>
 
@@ -13,6 +13,7 @@
 #include "game/soldier/tk205.h"
 #include "game/soldier/tk206.h"
 #include "game/soldier/tk22a.h"
+#include "game/soldier/tk65.h"
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/soldier/tk01_fixture.h"
@@ -34,6 +35,11 @@ class LaterSoakTest : public Tk01Test {
     for (const auto& [n, text] : driver[25]) scripts_[n] = text;
     for (const auto& [n, text] : driver[24]) otherScripts_[24][n] = text;
     otherScripts_[23][20] = units(40);  // the medium explosion
+    extraBanks_[kShieldBank] = shieldBank77();
+    for (const auto& [bank, scripts] : shieldScripts())
+      for (const auto& [n, text] : scripts) (bank == kBank ? scripts_[n] : otherScripts_[bank][n]) = text;
+    // The items' banks, for the shield soldiers' items.
+    extraBanks_[2] = extraBanks_[3] = std::vector<std::string>(200, "hold");
   }
   void SetUp() override {
     Tk01Test::SetUp();
@@ -64,8 +70,8 @@ TEST_F(LaterSoakTest, FiveThousandSeededFramesOfTheLaterIdsEndWithTheRingAsItWas
   Rand_init(32);
   const uint16_t before = Task_free_count;
   TASK* s = Task_make(&Object_Parent, striker, 0, "striker");
-  // The shield soldier's 0x2a-0x2e come in once it is built.
-  const uint16_t ids[] = {0x17, 0x18, 0x19, 0x2f, 0x30, 0x31, 0x32, 0x4b, 0x4c, 0x4d, 0x4e, 0x4f, 0x50};
+  const uint16_t ids[] = {0x17, 0x18, 0x19, 0x2a, 0x2b, 0x2c, 0x2d, 0x2e, 0x2f,
+                          0x30, 0x31, 0x32, 0x4b, 0x4c, 0x4d, 0x4e, 0x4f, 0x50};
   constexpr int kIds = sizeof ids / sizeof ids[0];
   int spawned = 0, most = 0;
   std::set<uint16_t> killed;  // ids of the tasks that died
@@ -88,6 +94,11 @@ TEST_F(LaterSoakTest, FiveThousandSeededFramesOfTheLaterIdsEndWithTheRingAsItWas
       if (id <= 0x19) {
         const int16_t words[3] = {static_cast<int16_t>(k % 4), static_cast<int16_t>(k % 3), 120};
         std::copy(words, words + 3, w);
+      } else if (id <= 0x2e) {
+        // Gun, ram or random; walking in to x 160 by turns; every third carries an item.
+        const int16_t words[4] = {static_cast<int16_t>(k % 3), static_cast<int16_t>(k % 2 ? 160 : 0),
+                                  static_cast<int16_t>(k % 3 == 1 ? 4 : 0), 60};
+        std::copy(words, words + 4, w);
       } else if (id <= 0x32) {
         const int16_t words[7] = {static_cast<int16_t>(k % 2),
                                   static_cast<int16_t>(1 + k % 5),
@@ -116,10 +127,13 @@ TEST_F(LaterSoakTest, FiveThousandSeededFramesOfTheLaterIdsEndWithTheRingAsItWas
     most = std::max(most, live);
   }
   Task_kill(s);
-  // The players leave; whatever is left behind goes with the view.
+  // The players leave, far above the view (a swarm goes on chasing the
+  // player it last chose, in play or not); whatever is left behind goes
+  // with the view.
   Players_in_play_mask = 0;
   for (int f = 0; f < 300; ++f) {
     Camera_x = Add32(Camera_x, Px(8));
+    for (TASK& p : Player_Tasks) Pos_init(p.posLink, &Map_frame, static_cast<int16_t>(Int16of(Camera_x) + 160), 3000);
     Hit_frame();
     frame();
   }

@@ -26,7 +26,6 @@
 #include "game/world/obj_move.h"
 #include "game/world/ride.h"
 #include "tests/game/soldier/tk01_fixture.h"
-#include "tests/game/soldier/tk65_bank.h"
 
 namespace tk01_test {
 namespace {
@@ -49,7 +48,7 @@ class ShieldTest : public Tk01Test {
     extraBanks_[kShieldBank] = shieldBank77();
     // The items' banks, for the carried items.
     extraBanks_[2] = extraBanks_[3] = std::vector<std::string>(200, "hold");
-    for (const auto& [bank, scripts] : shieldOtherScripts())
+    for (const auto& [bank, scripts] : shieldScripts())
       for (const auto& [n, text] : scripts) (bank == kBank ? scripts_[n] : otherScripts_[bank][n]) = text;
   }
   void SetUp() override {

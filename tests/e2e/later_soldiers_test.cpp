@@ -1,12 +1,14 @@
 // The later soldiers on a stage of their own: stage 0's map 1 redrawn as
 // flat ground with a 16-px step and a wall; its event table spawns each of
-// the rifle soldiers', the bats' and the missile carts' ids at set frames, a
-// golden flock of five and a column-1 cart among them; banks 82, 91 and 97
-// are their bank data, 22-25 the soldiers'. Player 1 joins with START, walks
-// right and fires. Each spawn is logged in order; the trace shows a rifle
-// soldier climbing the step, the five flock bats, a cart braking at its stop
-// point and a salvo of three missiles; two runs side by side give the same
-// trace and frames, both golden. Each spawn word the game checks has a table
+// the rifle soldiers', the shield soldiers', the bats' and the missile carts'
+// ids at set frames, an item-carrying shield soldier, a golden flock of five
+// and a column-1 cart among them; banks 77, 82, 91 and 97 are their bank
+// data, 22-25 the soldiers'. Player 1 joins with START, walks right and
+// fires. Each spawn is logged in order; the trace shows a rifle soldier
+// climbing the step, a shield shot down and its soldier fleeing as a common
+// soldier, the five flock bats, a cart braking at its stop point and a salvo
+// of three missiles; two runs side by side give the same trace and frames,
+// both golden. Each spawn word the game checks has a table
 // of its own, its note logged once.
 #include <gtest/gtest.h>
 
@@ -64,18 +66,17 @@ std::string eventTable(const std::vector<Spawn>& spawns) {
 const std::vector<Spawn>& runSpawns() {
   static const std::vector<Spawn> spawns = {
       {0x19, 3, 300, 200, "0,0,200", 20},  // patrols left, over the step
-      {0x17, 3, 310, 200, "1,0,0", 20},
-      {0x18, 3, 290, 200, "2,1,0", 40},
-      // The shield soldier's five ids go here.
-      {0x2f, 3, 200, 200, "1,5,0", 30},  // the golden flock
-      {0x30, 3, 250, 180, "0,3,1,0", 30},
-      {0x31, 3, 220, 170, "0,0,-60,0,60,-20,0", 30},
-      {0x32, 3, 300, 190, "0,1", 30},
-      {0x4b, 7, 330, 200, "0,0,0,0,0", 230},
-      {0x4c, 3, -10, 200, "0,1,1,0,0", 30},
-      {0x4d, 3, 330, 200, "1,0,2,0,0", 30},
-      {0x4e, 3, 330, 200, "0,0,0,0,0", 30},
-      {0x4f, 3, -10, 200, "0,1,1,0,0", 30},
+      {0x17, 3, 310, 200, "1,0,0", 20},     {0x18, 3, 290, 200, "2,1,0", 40},
+      {0x2a, 3, 300, 200, "0,1,0,0", 30},   // walks up to his range
+      {0x2b, 3, 280, 200, "1,0,0,0", 30},   // a crouching ram soldier
+      {0x2c, 3, 290, 200, "0,0,4,60", 30},  // posted, carrying an item
+      {0x2d, 3, 310, 200, "0,0,0,0", 30},   // posted behind a high shield
+      {0x2e, 3, 270, 200, "1,0,0,0", 30},   // posted behind a low shield
+      {0x2f, 3, 200, 200, "1,5,0", 30},     // the golden flock
+      {0x30, 3, 250, 180, "0,3,1,0", 30},   {0x31, 3, 220, 170, "0,0,-60,0,60,-20,0", 30},
+      {0x32, 3, 300, 190, "0,1", 30},       {0x4b, 7, 330, 200, "0,0,0,0,0", 230},
+      {0x4c, 3, -10, 200, "0,1,1,0,0", 30}, {0x4d, 3, 330, 200, "1,0,2,0,0", 30},
+      {0x4e, 3, 330, 200, "0,0,0,0,0", 30}, {0x4f, 3, -10, 200, "0,1,1,0,0", 30},
       {0x50, 3, 330, 200, "0,0,2,0,0", 0},
   };
   return spawns;
@@ -89,8 +90,8 @@ std::string writeDisc(const std::string& name, const std::vector<Spawn>& spawns)
                               eventTable(spawns), 1});
 }
 
-// The last cart comes at frame 581 of the trace.
-constexpr int kFrames = 600;
+// The last cart comes at frame 731 of the trace.
+constexpr int kFrames = 750;
 
 // START, the choice confirmed; then square pressed every 12 frames, walking
 // right until frame kWalkEnd.
@@ -181,6 +182,32 @@ TEST(LaterSoldiers, EachIdSpawnsInOrderAndClimbsFlocksBrakesAndFiresTheSameTwice
   EXPECT_LE(start->x >> 16, kStepTo + 16) << "backed off the step's side by a cell";
   EXPECT_LT(past->x >> 16, kStepFrom);
   EXPECT_EQ(past->y, 96 << 16);
+
+  // A shield shot down: its hit points reach 0, and the soldier behind it
+  // turns into a common soldier (id 0xc), startled for the 44 units of bank
+  // 25's animation 26, then fleeing.
+  long shotDown = -1;
+  {
+    std::istringstream in(run.trace);
+    for (std::string text; std::getline(in, text) && shotDown < 0;) {
+      const size_t hp = text.find(" hp ");
+      if (text.find(" E 2A ") != std::string::npos && hp != std::string::npos && std::stoi(text.substr(hp + 4)) <= 0)
+        shotDown = std::stol(text);
+    }
+  }
+  ASSERT_GE(shotDown, 0);
+  const long startled = at("C", "Tk65_lose_shield"), fled = at("C", "Tk01_flee_run");
+  EXPECT_GE(startled, shotDown);
+  EXPECT_LE(startled, shotDown + 2);
+  EXPECT_EQ(fled, startled + 21);
+  const Line* after = nullptr;
+  for (const Line& l : lines)
+    if (l.frame == startled && l.state == "Tk65_lose_shield") after = &l;
+  ASSERT_TRUE(after);
+  bool same = false;
+  for (const Line& l : lines)
+    same |= l.frame == startled - 1 && l.id >= "2A" && l.id <= "2E" && l.x == after->x && l.y == after->y;
+  EXPECT_TRUE(same) << "the startled soldier stands where a shield soldier stood";
 
   // The flock: five bats together, each diving from a slot of its own (the
   // slot sets the first frame's dive).

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
 #include "game/core/hooks.h"
@@ -148,6 +149,16 @@ class Tk01Test : public world_test::WorldTest {
       Hit_frame();
       runPass();
     }
+  }
+  // The players gone, the view moves on 8 px a frame for n frames, then
+  // comes back: whatever was left behind has ended.
+  static void viewLeaves(int n) {
+    Players_in_play_mask = 0;
+    for (int f = 0; f < n; ++f) {
+      Camera_x = Add32(Camera_x, Px(8));
+      hitFrames(1);
+    }
+    Camera_x = 0;
   }
 
   // Runs up to `frames` frames; the animations the soldier shows, each once

@@ -522,14 +522,7 @@ TEST_F(CartTest, ThreeThousandSeededFramesOfCartsUnderFireEndWithNothingLeft) {
       if (d->objectId == kSoldierEnemyId) left.insert(Task_ref(d));
   }
   Task_kill(s);
-  // The view leaves whatever is left behind.
-  for (int f = 0; f < 200; ++f) {
-    Camera_x = Add32(Camera_x, Px(8));
-    Players_in_play_mask = 0;
-    Hit_frame();
-    frame();
-  }
-  Camera_x = 0;
+  viewLeaves(200);
   EXPECT_EQ(spawned, 16);
   EXPECT_GE(missiles, 2u);
   EXPECT_GE(killed.size(), 8u);

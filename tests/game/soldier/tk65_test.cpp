@@ -90,20 +90,13 @@ class ShieldTest : public Tk01Test {
     Pos_init(a->posLink, &Map_frame, x, y);
     return a;
   }
-  static void frames(int n) {
-    for (int f = 0; f < n; ++f) {
-      Hit_frame();
-      frame();
-    }
-  }
   // Runs up to n frames; the animations the soldier shows, each once per
   // change, stopping early at `until`.
   static std::vector<uint32_t> shows(TASK* t, int n, uint32_t until = 0) {
     std::vector<uint32_t> seen;
     const TaskRef ref = Task_ref(t);
     for (int f = 0; f < n && Task_from(ref); ++f) {
-      Hit_frame();
-      frame();
+      hitFrames(1);
       if (!Task_from(ref)) break;
       if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
       if (until && t->anime.number == until) break;
@@ -234,7 +227,7 @@ TEST_F(ShieldTest, ScenarioRowsRunTheStatesOfBothMachines) {
     std::set<TaskRef> shots;
     std::vector<uint32_t> seen{t->anime.number};
     for (int f = 0; f < c.frames; ++f) {
-      frames(1);
+      hitFrames(1);
       if (seen.back() != t->anime.number) seen.push_back(t->anime.number);
       for (TASK* g : live("Gun_Task")) shots.insert(Task_ref(g));
     }
@@ -267,7 +260,7 @@ TEST_F(ShieldTest, ASoldierThatWalksIntoAWallStopsTurnsAndWaits29FramesBeforeWal
   seen = shows(t, 60, 1);
   int standing = 1;
   while (standing < 60) {
-    frames(1);
+    hitFrames(1);
     if (t->anime.number != 1) break;
     ++standing;
   }
@@ -339,7 +332,7 @@ TEST_F(ShieldTest, ShotsOnTheShieldHurtOnlyItAndMakeTheGuardingSoldierFlinch) {
     gPeriod = 8;
     bool flinched = false, flashed = false;
     for (int f = 0; f < 17; ++f) {
-      frames(1);
+      hitFrames(1);
       flinched |= t->anime.number == 42;
       flashed |= t->flashCount > 0;
     }
@@ -366,7 +359,7 @@ TEST_F(ShieldTest, WhileRammingTheShieldOpensAndShotsReachTheSoldier) {
   uint32_t diedIn = 0;
   int units = 0;
   for (int f = 0; f < 30 && !diedIn; ++f) {
-    frames(1);
+    hitFrames(1);
     units += 2;
     if (t->drawFlags2 & kKilled) diedIn = t->anime.number;
     if (units < 4) {
@@ -413,7 +406,7 @@ TEST_F(ShieldTest, LosingTheShieldStartlesTheSoldierIntoAFleeingCommonSoldier) {
     if (c.item) {
       t->hitStrength = 1;
       t->drawFlags2 |= kKilled;
-      frames(30);
+      hitFrames(30);
       EXPECT_EQ(live("Item_Task").size(), 1u) << "nothing more is dropped";
     }
     Task_kill_children(&Object_Parent);
@@ -460,12 +453,12 @@ TEST_F(ShieldTest, ADyingSoldierBecomesABodyOrAnItemCarrierExplodesDroppingItOnc
     EXPECT_EQ(yOf(bombs[0]), kGround + 24);
     if (c.gore) {
       EXPECT_EQ(t->anime.number, 92u);
-      frames(11);
+      hitFrames(11);
       EXPECT_TRUE(Task_alive(t));
-      frames(1);
+      hitFrames(1);
       EXPECT_FALSE(Task_alive(t)) << "ends with the 24 units of its explosion (its flying shield holds the record)";
     }
-    frames(20);
+    hitFrames(20);
     EXPECT_EQ(live("Item_Task").size(), 1u);
     Task_kill_children(&Object_Parent);
   }
@@ -514,7 +507,7 @@ TEST_F(ShieldTest, APlayerOnTheRaisedShieldStandsOnItUntilTheSoldierFires) {
   sw(t)->attack_timer = 30;
   int onShield = 0, inCover = 0;
   for (int f = 0; f < 28; ++f) {
-    frames(1);
+    hitFrames(1);
     if (t->anime.number != 18) break;
     ++inCover;
     const int h = yOf(&Player_Tasks[0]) - yOf(t);
@@ -522,10 +515,10 @@ TEST_F(ShieldTest, APlayerOnTheRaisedShieldStandsOnItUntilTheSoldierFires) {
   }
   EXPECT_EQ(inCover, 28) << "the player above keeps him in cover";
   EXPECT_GE(onShield, 20) << "the player came to rest on the shield";
-  for (int f = 0; f < 10 && t->anime.number == 18; ++f) frames(1);
+  for (int f = 0; f < 10 && t->anime.number == 18; ++f) hitFrames(1);
   EXPECT_EQ(t->anime.number, 26u) << "the gun raised in cover";
   EXPECT_EQ(t->geoSlot, 255) << "the solid is let go";
-  frames(12);
+  hitFrames(12);
   EXPECT_LT(yOf(&Player_Tasks[0]) - yOf(t), 32) << "the player has dropped";
   Player_Tasks[0].step = world_test::noStep;
 }
@@ -537,7 +530,7 @@ TEST_F(ShieldTest, APostedHighSoldierFiresUpFromCoverWithANewHandEachReturn) {
   std::set<TaskRef> hands, shots;
   std::vector<uint32_t> seen;
   for (int f = 0; f < 260; ++f) {
-    frames(1);
+    hitFrames(1);
     if (seen.empty() || seen.back() != t->anime.number) seen.push_back(t->anime.number);
     for (TASK* h : live("Hand_Task")) {
       hands.insert(Task_ref(h));
@@ -626,7 +619,7 @@ TEST_F(ShieldTest, GunShotsFlyAtTheLevelSpeedAndSparkOnWallsButVanishInWater) {
     ASSERT_NE(Task_from(ref), nullptr);
     EXPECT_EQ(g->bankNumber, 24);
     EXPECT_EQ(g->anime.number, c.spark);
-    frames(10);
+    hitFrames(10);
     EXPECT_EQ(Task_from(ref), nullptr) << "the spark ends with its animation";
   }
 }
@@ -748,22 +741,14 @@ TEST_F(ShieldTest, ThreeThousandSeededFramesOfShieldSoldiersUnderFireEndWithNoth
       t->levelColumn = static_cast<uint8_t>(k % 8);
       ++spawned;
     }
-    Hit_frame();
-    frame();
+    hitFrames(1);
     for (TASK* e : live("soldier"))
       if (e->objectId == kSoldierEnemyId && e->bankNumber == kSoldierBank) fled.insert(Task_ref(e));
     for (const char* name : {"Gun_Task", "Gun_U_Task", "Gun_D_Task"})
       for (TASK* g : live(name)) shots.insert(Task_ref(g));
   }
   Task_kill(s);
-  // The view leaves whatever is left behind.
-  for (int f = 0; f < 200; ++f) {
-    Camera_x = Add32(Camera_x, Px(8));
-    Players_in_play_mask = 0;
-    Hit_frame();
-    frame();
-  }
-  Camera_x = 0;
+  viewLeaves(200);
   EXPECT_EQ(spawned, 24);
   EXPECT_GE(fled.size(), 6u) << "soldiers that lost their shields or died";
   EXPECT_GE(shots.size(), 100u);

@@ -238,7 +238,7 @@ TEST_F(SpawnFuzz, RandomValidTablesPassTheCheckAndRun) {
   for (uint32_t seed = 1; seed <= 1000 || budget.more(); ++seed) {
     TableMaker maker(seed);
     const std::string text = maker.table();
-    const Bytes table = mkdisc::writeEset(text, "random.txt");
+    const Bytes table = mkdisc::writeEset(text, "random.txt", mkdisc::SpawnWords::kAny);
     if (table.size() > kEsetBufferSize) continue;
     SpawnFault fault{};
     ASSERT_TRUE(Spawn_table_fault(table.data(), static_cast<uint32_t>(table.size()), &fault))
@@ -259,7 +259,7 @@ TEST_F(SpawnFuzz, DamagedTablesAreRefusedOrRunSafely) {
   const FuzzBudget budget;
   for (uint32_t seed = 1; seed <= 4000 || budget.more(); ++seed) {
     TableMaker maker(seed);
-    Bytes table = mkdisc::writeEset(maker.table(), "random.txt");
+    Bytes table = mkdisc::writeEset(maker.table(), "random.txt", mkdisc::SpawnWords::kAny);
     if (table.size() > kEsetBufferSize) continue;
     for (int flips = 1 + static_cast<int>(rng() % 3); flips > 0; --flips)
       table[rng() % table.size()] = static_cast<uint8_t>(rng() % 4 ? rng() : rng() % 16);

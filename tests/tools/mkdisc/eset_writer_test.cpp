@@ -187,4 +187,58 @@ TEST(EsetWriter, TheDiscRefusesTablesTheGameWouldStopOn) {
   std::filesystem::remove_all(dir);
 }
 
+// Spawn words that would run an object into a fault are refused on the
+// line that holds them, their neighbours in range written; the unchecked
+// form of the disc keeps them for the game's own tests.
+TEST(EsetWriter, SpawnWordsOutsideTheSafeFormsAreRefused) {
+  struct Case {
+    const char* spawn;
+    const char* error;  // null: written
+  } cases[] = {
+      {"id=0xcd params=2,0,0,64,64", nullptr},
+      {"id=0xcd params=0,0,0,64,64", "spawn 0xCD: an exit's word 0"},
+      {"id=0xcd", "spawn 0xCD: an exit's word 0"},  // a missing word is 0
+      {"id=0xce params=0", "spawn 0xCE: an exit's word 0"},
+      {"id=0xcf params=0", "spawn 0xCF: an exit's word 0"},
+      {"id=0xe5 params=0", "spawn 0xE5: an exit's word 0"},
+      {"id=0xe0 params=1,3,1", nullptr},
+      {"id=0xe0 params=0,3,1", "spawn 0xE0: a fade lasts at least 1 frame"},
+      {"id=0xda params=3,1", nullptr},
+      {"id=0xda params=0,0", "spawn 0xDA: a timed map effect's period"},
+      {"id=0xda params=6", "spawn 0xDA: a timed map effect's period"},
+      {"id=0xda params=1,0", nullptr},  // variants 1 and 2 have no period
+      {"id=0xda params=7,0", nullptr},
+      {"id=0xc0 params=1,0,3,100", nullptr},
+      {"id=0xc0 params=1,5,3,100", nullptr},
+      {"id=0xc0 params=1,1,3,100", "spawn 0xC0: a carrier's item row"},
+      {"id=0xc1 params=1,6,3,100", "spawn 0xC1: a carrier's item row"},
+      {"id=0xc1 params=1,-1", "spawn 0xC1: a carrier's item row"},
+      {"id=0xdf params=2,1", nullptr},
+      {"id=0xdf params=3,1", "spawn 0xDF: a bridge's type"},
+      {"id=0xdf params=-1", "spawn 0xDF: a bridge's type"},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / "kz6-eset-safe";
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spawn);
+    const std::string text = std::string("wait 0\nframes 2\nspawn ") + c.spawn + "\n";
+    const std::string error = errorOf(text);
+    if (c.error) {
+      EXPECT_NE(error.find(std::string("fixture.txt:3: ") + c.error), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
+    EXPECT_NO_THROW(mkdisc::writeEset(text, "any.txt", mkdisc::SpawnWords::kAny));
+    std::ofstream(dir / "table.txt") << text;
+    mkdisc::Disc disc;
+    EXPECT_NO_THROW(mkdisc::readDiscSpec("eset eset_0101.bin unchecked < table.txt\n", "disc.txt", dir.string(), disc));
+    if (c.error) {
+      mkdisc::Disc refused;
+      EXPECT_THROW(mkdisc::readDiscSpec("eset eset_0101.bin < table.txt\n", "disc.txt", dir.string(), refused),
+                   std::runtime_error);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

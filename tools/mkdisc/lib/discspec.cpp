@@ -327,7 +327,8 @@ class Parser {
       const std::vector<uint8_t> text = readHostFile(line, source);
       std::vector<uint8_t> bytes;
       try {
-        bytes = writeEset(std::string(text.begin(), text.end()), hostPath(source));
+        bytes = writeEset(std::string(text.begin(), text.end()), hostPath(source),
+                          unchecked ? SpawnWords::kAny : SpawnWords::kSafe);
         if (!unchecked) checkEset(bytes, hostPath(source));
       } catch (const EsetError& error) {
         // The text's own file and line say where.

@@ -1,6 +1,7 @@
 #include "tools/mkdisc/lib/eset.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -120,8 +121,43 @@ Words tokenize(const std::string& line) {
   return words;
 }
 
+// The spawn words whose other values run objects into a fault: refused.
+void safeWords(int64_t id, const std::vector<int64_t>& words) {
+  auto word = [&](size_t i) { return i < words.size() ? words[i] : 0; };
+  char id_text[8];
+  std::snprintf(id_text, sizeof id_text, "0x%02X", static_cast<unsigned>(id));
+  const std::string object = std::string("spawn ") + id_text + ": ";
+  switch (id) {
+    case 0xCD:  // the exits: word 0 is the next stage plus one
+    case 0xCE:
+    case 0xCF:
+    case 0xE5:
+      if (word(0) == 0) fail(object + "an exit's word 0 (the next stage plus one) is 0");
+      break;
+    case 0xE0:
+      if (word(0) < 1) fail(object + "a fade lasts at least 1 frame (word 0)");
+      break;
+    case 0xDA: {
+      const int64_t variant = word(0) & 0xFFFF;
+      if ((variant == 0 || (variant >= 3 && variant <= 6)) && (word(1) & 0xFFFF) == 0)
+        fail(object + "a timed map effect's period (word 1) is at least 1");
+      break;
+    }
+    case 0xC0:
+    case 0xC1:
+      if (word(1) < 0 || word(1) == 1 || word(1) > 5) fail(object + "a carrier's item row (word 1) is 0 or 2-5");
+      break;
+    case 0xDF:
+      if (word(0) < 0 || word(0) > 2) fail(object + "a bridge's type (word 0) is 0-2");
+      break;
+    default: break;
+  }
+}
+
 class Writer {
  public:
+  explicit Writer(SpawnWords forms) : forms_(forms) {}
+
   std::vector<uint8_t> finish() {
     if (!frames_.empty())
       fail("a block without its closing '}' (opened on line " + std::to_string(frames_.back().line) + ")");
@@ -291,13 +327,17 @@ class Writer {
       put16(b, w.value("x", 0, -0x8000, 0x7FFF));
       put16(b, w.value("y", 0, -0x8000, 0x7FFF));
       if (!w.option("id")) fail("a spawn needs id=");
-      put16(b, w.value("id", 0, 0, 0xFFFF));
+      const int64_t id = w.value("id", 0, 0, 0xFFFF);
+      put16(b, id);
+      std::vector<int64_t> words;
       if (auto params = w.option("params")) {
         std::string list = *params;
         for (char& c : list)
           if (c == ',') c = ' ';
-        for (const std::string& p : splitWords(list)) put16(b, number(p, -0x8000, 0x7FFF, "a parameter"));
+        for (const std::string& p : splitWords(list)) words.push_back(number(p, -0x8000, 0x7FFF, "a parameter"));
       }
+      for (int64_t v : words) put16(b, v);
+      if (forms_ == SpawnWords::kSafe) safeWords(id, words);
       return emit(b, w);
     }
     if (k == "center") {
@@ -377,6 +417,7 @@ class Writer {
   bool sawOpening_ = false, sawMain_ = false, lastTopEnd_ = false;
   size_t mainAt_ = 2;
   int line_ = 0;
+  SpawnWords forms_;
 };
 
 }  // namespace
@@ -389,8 +430,8 @@ std::vector<uint8_t> esetExpression(const std::string& words) {
   }
 }
 
-std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName) {
-  Writer writer;
+std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName, SpawnWords forms) {
+  Writer writer(forms);
   std::istringstream in(text);
   std::string raw;
   int number = 0;

@@ -15,7 +15,15 @@ struct EsetError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName);
+// kSafe refuses the spawn words that run an object into a fault: an exit
+// (0xcd-0xcf, 0xe5) whose word 0 is 0, a fade (0xe0) shorter than a frame, a
+// timed map effect (0xda variants 0, 3-6) with a period of 0, a carrier's
+// (0xc0, 0xc1) item row other than 0 and 2-5, a bridge (0xdf) type above 2.
+// kAny keeps them, for tables that only the game's own check judges.
+enum class SpawnWords { kSafe, kAny };
+
+std::vector<uint8_t> writeEset(const std::string& text, const std::string& sourceName,
+                               SpawnWords forms = SpawnWords::kSafe);
 
 // The event table buffer of the stage flow.
 constexpr size_t kEsetMostBytes = 8192;

@@ -11,6 +11,7 @@
 #include "glue/kit_input.h"
 #include "tests/game/core/core_fixture.h"
 #include "tests/support/files.h"
+#include "tools/mkdisc/lib/demo_pad.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace {
@@ -130,6 +131,48 @@ TEST_F(CoreTest, DemoEndsAtItsStreamsEndAndFeedsNothingMore) {
   Demo_step();
   EXPECT_EQ(Port_input[0].held, 0u);
   EXPECT_EQ(Port_input[1].held, 0u);
+}
+
+// A pad script written as a stream plays back as written through the
+// demo input: both ports' held bits from each line's frame on, through
+// waits of every form (under 7, 7 closed at once, 7 and a remainder, past
+// 255), a line that changes nothing and several changes in one frame; the
+// stream runs out in its last change's frame.
+TEST_F(CoreTest, PadScriptsPlayBackAsWritten) {
+  Task_restart(&Stage_Task, core_test::noStep);
+  Area_started = 1;
+  struct Line {
+    int frame;
+    uint32_t port0, port1;
+    const char* text;
+  };
+  const Line lines[] = {
+      {0, 0x8, 0, "0 right"},          {3, 0x18, 0, "3 right+a"},    {10, 0x8, 0x4, "10 right left"},
+      {20, 0x8, 0x4, "20 right left"}, {21, 0, 0x24, "21 - left+b"}, {290, 0x21, 0, "290 b+up -"},
+      {558, 0x100, 0, "558 e"},        {559, 0, 0, "559 -"},
+  };
+  std::string script;
+  for (const Line& l : lines) script += std::string(l.text) + "\n";
+  const mkdisc::DemoPad pad = mkdisc::demoStreamFromPad(script, "pad.txt");
+  ASSERT_EQ(pad.stream.size(), kDemoStreamBytes);
+  ASSERT_NO_FATAL_FAILURE(installTables("[Demo_Data_Table]\n" + mkdisc::demoStreamText(pad.stream) + "\n" +
+                                        mkdisc::demoStreamText(pad.stream) + "\n"));
+  Demo_start(0);
+  size_t next = 0;
+  uint32_t expected = 0;
+  int frame = 0;
+  for (; Demo_state == 1 && frame < 2000; ++frame) {
+    Demo_step();
+    while (next < std::size(lines) && lines[next].frame == frame) {
+      expected = lines[next].port0 << 16 | lines[next].port1;
+      ++next;
+    }
+    ASSERT_EQ(Demo_word & ~0x200u, expected) << "frame " << frame;
+  }
+  EXPECT_EQ(next, std::size(lines));
+  EXPECT_EQ(Demo_state, 2);
+  EXPECT_EQ(frame - 1, pad.lastFrame) << "the stream ends in its last change's frame";
+  EXPECT_GE(pad.lastFrame, 559);
 }
 
 // The demo disc's attract demos press buttons on player 1's port, and each

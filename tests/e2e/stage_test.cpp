@@ -1,8 +1,10 @@
-// The demo disc's test stage, run as a player would start it: `--test-stage`
-// on the default disc, its pictures, its frame log and its music.
+// The demo disc's stages, run as a player would start them: `--test-stage`
+// on the default disc, the mission's ground and arena as drawn and as their
+// collision maps hold them, their pictures and their music.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -45,7 +47,7 @@ std::map<long, std::string> frameLog(const std::string& path) {
 
 // The demo disc's program data, loaded with the program's own check.
 bool loadDemoProgramData() {
-  const std::string source = std::string(KZ6_BASE_SOURCE) + "/";
+  const std::string source = std::string(KZ6_DEMO_SOURCE) + "/";
   std::string text;
   for (const char* file : {"progdata.txt", "content/banks.txt", "content/screens.txt", "content/stage.txt"})
     text += readFile(source + file);
@@ -58,8 +60,9 @@ bool loadDemoProgramData() {
 // The demo disc's program data passes the program's own check, and its
 // stage records are the game's: kind flags, areas, close and reveal kinds,
 // event tables, start positions and music, every area on background area 0
-// with scroll script 0 and route point 0 (none in the end markers).
-TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
+// with scroll script 0 and route point 0 (none in the end markers) but the
+// first mission's arena, on background area 1 with scroll script 1.
+TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
   ASSERT_TRUE(loadDemoProgramData());
   struct Record {
     int flags;
@@ -101,25 +104,26 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheTestArea) {
       EXPECT_EQ(a.eventTable, r.event[i]);
       EXPECT_EQ(a.startPosition, r.start[i]);
       EXPECT_EQ(a.music, r.music[i]);
-      EXPECT_EQ(a.backgroundArea, 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : 0);
+      const bool arena = n == 0 && i == 1;
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena ? 1 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
     }
   }
   Prog_data().clear();
 }
 
-// A layer of the demo stage's area 0 as drawn on its pages and as its
-// collision map holds it, both in game pixels with y up from the layer's
-// bottom.
+// A layer of a demo stage area as drawn on its pages and as its collision
+// map holds it, both in game pixels with y up from the layer's bottom.
 class DemoLayer {
  public:
   static constexpr int kPage = 128, kCell = 8;
-  // Background layer `layer` (pages in `format`) over collision map `map`.
-  DemoLayer(int layer, int format, uint32_t map)
-      : layer_(Bg_area_map(0, layer)),
+  // Background area `area`'s layer `layer` (pages in `format`, in the page
+  // file `file`) over collision map `map`.
+  DemoLayer(uint32_t area, const char* file, int layer, int format, uint32_t map)
+      : layer_(Bg_area_map(area, layer)),
         format_(format),
-        file_(readFile(std::string(KZ6_BASE_SOURCE) + "/content/game/KZ6_0101.afs")) {
+        file_(readFile(std::string(KZ6_DEMO_SOURCE) + "/content/game/" + file)) {
     ok_ = Collision_map(map, &map_) && file_.size() > 8 && map_.width * 16 == width() && map_.height * 16 == height();
   }
   bool ok() const { return ok_; }
@@ -173,74 +177,92 @@ class DemoLayer {
 // over the whole layer: every pixel the map makes solid (the game's own
 // shapes, at the pixel's centre) is drawn on the layer's page, and every
 // pixel drawn where the map is not solid is a tuft of grass standing at most
-// two pixels above solid ground. The middle layer's one-way floors lie on
-// its ledges: under every floor's surface the planks are drawn, over every
-// column of the floor.
+// two pixels above solid ground; the pit is empty from top to bottom. The
+// middle layer's one-way floors lie on its ledges: under every floor's
+// surface the planks are drawn, over every column of the floor. For the
+// ground (area 0: its two ledges, 256 and 416 pixels, and a pit of 48) and
+// the arena (area 1: level, no ledge, no pit).
 TEST(DemoStage, TheLayersDrawTheGroundTheirCollisionMapsHold) {
   ASSERT_TRUE(loadDemoProgramData());
-  DemoLayer near(2, 2, 1);  // scroll layer 0, ARGB4444 pages, map 1
-  ASSERT_TRUE(near.ok());
-  auto solid = [&](int x, int y) {
-    if (y < 0) return true;
-    const int32_t d = near.ydist(x, y);
-    return d != kGeoNone && d < 0;
-  };
-  size_t solidPixels = 0, faults = 0;
-  std::string firstFault;
-  auto fault = [&](const char* what, int x, int y) {
-    if (faults++ == 0) firstFault = std::string(what) + " at " + std::to_string(x) + ", " + std::to_string(y);
-  };
-  for (int x = 0; x < near.width(); ++x)
-    for (int y = 0; y < near.height(); ++y) {
-      const bool s = solid(x, y), d = near.drawn(x, y);
-      solidPixels += s;
-      if (s && !d) fault("near: solid but not drawn", x, y);
-      if (d && !s && !solid(x, y - 1) && !solid(x, y - 2)) fault("near: drawn over no ground", x, y);
+  struct Area {
+    uint32_t area;
+    const char* file;
+    uint32_t nearMap, middleMap;
+    size_t floorColumns, pitColumns;
+  } areas[] = {{0, "KZ6_0101.afs", 1, 2, 672, 48}, {1, "KZ6_0102.afs", 3, 4, 0, 0}};
+  for (const Area& area : areas) {
+    SCOPED_TRACE(area.file);
+    DemoLayer near(area.area, area.file, 2, 2, area.nearMap);  // scroll layer 0, ARGB4444 pages
+    ASSERT_TRUE(near.ok());
+    auto solid = [&](int x, int y) {
+      if (y < 0) return true;
+      const int32_t d = near.ydist(x, y);
+      return d != kGeoNone && d < 0;
+    };
+    size_t solidPixels = 0, faults = 0, pitColumns = 0;
+    std::string firstFault;
+    auto fault = [&](const char* what, int x, int y) {
+      if (faults++ == 0) firstFault = std::string(what) + " at " + std::to_string(x) + ", " + std::to_string(y);
+    };
+    for (int x = 0; x < near.width(); ++x) {
+      bool any = false;
+      for (int y = 0; y < near.height(); ++y) {
+        const bool s = solid(x, y), d = near.drawn(x, y);
+        solidPixels += s;
+        any |= s || d;
+        if (s && !d) fault("near: solid but not drawn", x, y);
+        if (d && !s && !solid(x, y - 1) && !solid(x, y - 2)) fault("near: drawn over no ground", x, y);
+      }
+      pitColumns += !any;
     }
-  EXPECT_GT(solidPixels, static_cast<size_t>(near.width()) * 96) << "the ground is at least as high as its level part";
+    EXPECT_GT(solidPixels, static_cast<size_t>(near.width()) * 90) << "the ground is about as high as its level part";
+    EXPECT_EQ(pitColumns, area.pitColumns) << "columns with neither ground nor anything drawn";
 
-  DemoLayer middle(1, 0, 2);  // scroll layer 1, ARGB1555 pages, map 2
-  ASSERT_TRUE(middle.ok());
-  size_t floorColumns = 0;
-  for (int x = 0; x < middle.width(); ++x)
-    for (int y = DemoLayer::kCell - 1; y < middle.height(); y += DemoLayer::kCell) {
-      if (middle.shape(x, y) == kShapeEmpty) continue;
-      // The floor's surface, from the top row of its cell.
-      const int32_t d = middle.ydist(x, y);
-      ASSERT_NE(d, kGeoNone) << x << ", " << y;
-      const int surface = y - (d >> 16);
-      ++floorColumns;
-      if (!middle.drawn(x, surface - 1)) fault("middle: a floor over nothing drawn", x, surface);
-    }
-  EXPECT_EQ(floorColumns, 512u) << "the two ledges' floors, 256 pixels each";
-  EXPECT_EQ(faults, 0u) << firstFault;
+    DemoLayer middle(area.area, area.file, 1, 0, area.middleMap);  // scroll layer 1, ARGB1555 pages
+    ASSERT_TRUE(middle.ok());
+    size_t floorColumns = 0;
+    for (int x = 0; x < middle.width(); ++x)
+      for (int y = DemoLayer::kCell - 1; y < middle.height(); y += DemoLayer::kCell) {
+        if (middle.shape(x, y) == kShapeEmpty) continue;
+        // The floor's surface, from the top row of its cell.
+        const int32_t d = middle.ydist(x, y);
+        ASSERT_NE(d, kGeoNone) << x << ", " << y;
+        const int surface = y - (d >> 16);
+        ++floorColumns;
+        if (!middle.drawn(x, surface - 1)) fault("middle: a floor over nothing drawn", x, surface);
+      }
+    EXPECT_EQ(floorColumns, area.floorColumns) << "the ledges' floors";
+    EXPECT_EQ(faults, 0u) << firstFault;
+  }
   Prog_data().clear();
 }
 
-// Player 1 presses START after the area's wipe; the pictures come once the
-// stage has run on past where, with nobody in, the game over would stand, and
-// before the choice's countdown brings the player in.
-constexpr int kStart = 60, kFirstShot = 200, kSecondShot = 260;
+// Player 1 presses START after the area's wipe and confirms the choice; the
+// player enters standing and walks right from flip 120, the view following.
+// The pictures come before the first wave, which waits for progress 160.
+constexpr int kStart = 60, kWalk = 120, kFirstShot = 150, kSecondShot = 185;
 
-// Stage 0 scrolls by itself over its three layers with items falling onto
-// its ground: two pictures 60 flips apart differ, each shows a landscape and
-// matches its golden picture, every flip between them is a new picture, and
-// the stage's music plays into the WAV.
-TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
+// The mission's ground scrolls with its player over its three layers: two
+// pictures 35 flips apart differ, each shows a landscape and matches its
+// golden picture, the flips before the second are new pictures, and the
+// stage's music plays into the WAV.
+TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
   const std::string dir = makeTempDir("demo-stage");
   const std::string first = dir + "/first.png", second = dir + "/second.png";
-  const std::string pad = padScript(dir, "pad.txt", {{kStart, "start"}});
-  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", "0", "--input", pad, "--frames",
-                       std::to_string(kSecondShot + 1), "--frame-log", dir + "/frames.log", "--screenshot",
-                       std::to_string(kFirstShot) + ":" + first, "--screenshot",
+  std::ofstream(dir + "/pad.txt") << kStart << " start\n"
+                                  << kStart + 6 << " -\n90 square\n96 -\n"
+                                  << kWalk << " right\n";
+  Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", "0", "--input",
+                       dir + "/pad.txt", "--frames", std::to_string(kSecondShot + 1), "--frame-log",
+                       dir + "/frames.log", "--screenshot", std::to_string(kFirstShot) + ":" + first, "--screenshot",
                        std::to_string(kSecondShot) + ":" + second, "--wav", dir + "/stage.wav"});
   ASSERT_EQ(run.status, 0) << run.err;
   // The stage's content: its page file, its event table (checked, not
-  // refused), its items and its music.
+  // refused) with the mission's banner, and its music.
   for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0101.afs as id 0", "Starting music 02_stg1_1_22k.at3",
-                           "gsFsOpen : eset_0101.bin", "Spawning enemy: 0xc8"})
+                           "gsFsOpen : eset_0101.bin", "Spawning enemy: 0xd8"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
-  for (const char* fault : {"ETBL", "Error", "has no animation"})
+  for (const char* fault : {"ETBL", "Error", "ERROR", "has no animation"})
     EXPECT_EQ(run.out.find(fault), std::string::npos) << fault << "\n" << run.out;
 
   const std::vector<uint32_t> a = readPicture(first), b = readPicture(second);
@@ -253,7 +275,7 @@ TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
   kz6test::expectGoldenPicture("tests/e2e", "test_stage_second", b);
 
   const std::map<long, std::string> crcs = frameLog(dir + "/frames.log");
-  for (long flip = kFirstShot + 1; flip <= kSecondShot; ++flip) {
+  for (long flip = kSecondShot - 15; flip <= kSecondShot; ++flip) {
     ASSERT_TRUE(crcs.count(flip) && crcs.count(flip - 1)) << flip;
     EXPECT_NE(crcs.at(flip), crcs.at(flip - 1)) << "flip " << flip << " shows the same picture as the one before";
   }
@@ -272,19 +294,24 @@ TEST(DemoStage, TheTestStageScrollsItsLayersDropsItemsAndPlaysItsMusic) {
 }
 
 // Stages entered part-way, by a fade and as an attract demo start on the
-// same area: each loads its own event table and drops its items.
-TEST(DemoStage, OtherStagesEnterTheTestArea) {
+// ground: each loads its own event table and spawns from it (the item
+// drops of the areas the mission leaves alone, the last mission's banner).
+TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
     const char* stage;
     const char* table;
-  } cases[] = {{"9", "eset_0505.bin"}, {"4:6", "eset_0501.bin"}, {"6", "eset_0101.bin"}, {"13", "eset_0202.bin"}};
+    const char* spawn;
+  } cases[] = {{"9", "eset_0505.bin", "0xc8"},
+               {"4:6", "eset_0501.bin", "0xd8"},
+               {"6", "eset_0101.bin", "0xc"},
+               {"13", "eset_0202.bin", "0xc8"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(std::string("gsFsOpen : ") + c.table), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Spawning enemy: 0xc8"), std::string::npos);
+    EXPECT_NE(run.out.find(std::string("Spawning enemy: ") + c.spawn + "\n"), std::string::npos);
     EXPECT_EQ(run.out.find("ETBL"), std::string::npos);
   }
   fs::remove_all(dir);

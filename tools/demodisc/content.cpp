@@ -26,6 +26,7 @@
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
+#include "tools/demodisc/mission.h"
 #include "tools/demodisc/screens.h"
 #include "tools/demodisc/stage.h"
 #include "tools/mkdisc/lib/afs.h"
@@ -380,6 +381,8 @@ int main(int argc, char** argv) {
       list.records.push_back(mkdisc::sampleRecordFor(name, wav));
     }
     save(out / "at3kz6/02_stg1_1_22k.at3", stage.stageMusic);
+    save(out / "at3kz6/03_stg1_2_22k.at3", stage.arenaMusic);
+    save(out / "game/KZ6_0102.afs", stage.arenaPageFile);
     for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
     save(out / "game/KZ6_0101.afs", stage.pageFile);
     save(out / "game/KZ6_MAPANM.afs", stage.animFile);
@@ -419,7 +422,8 @@ int main(int argc, char** argv) {
       std::string text = withTable(load(progdata), "Hit_Def_Table", banks.hitDefRows, true);
       text = withTable(text, "Motion_Row_Table", banks.motionRows, false);
       text = withTable(text, "Player_Motion_Map", banks.motionMaps, false);
-      save(progdata, text);
+      // The attract demos' streams, from the mission's pad scripts.
+      save(progdata, demodisc::withMissionDemos(text));
     }
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their

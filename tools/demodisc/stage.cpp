@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "tools/demodisc/edition.h"
+#include "tools/demodisc/mission.h"
 #include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/eset.h"
 #include "tools/mkdisc/lib/music.h"
@@ -63,40 +65,56 @@ std::string eventTableText(int n) {
 // Pages are 128 game pixels square (256 texels, each game pixel 2 x 2).
 constexpr int kPage = 128;
 constexpr int kSide = mkdisc::kBgImageSide;
-// The layers' sizes in pages (far, middle, near) and the map y of the top
-// of the middle and near layers (origins 32 and 24 in 16-pixel units).
-constexpr int kFarW = 35, kFarH = 2, kMidW = 36, kMidH = 4, kNearW = 36, kNearH = 3;
-constexpr int kMidTop = kMidH * kPage, kNearTop = kNearH * kPage;
-constexpr int kColumns = kNearW * kPage / 8;  // 8-pixel collision columns
 // The ground: level at kBaseGround, terraces of 16-pixel slopes (one every
-// 128 pixels) from kRiseA, of 32-pixel slopes from kRiseB, level again from
-// kRiseEnd, 256 pixels higher; the route's camera rises with it at 1/8 and
+// 128 pixels) from riseA, of 32-pixel slopes from riseB, level again from
+// riseEnd, 256 pixels higher; the route's camera rises with it at 1/8 and
 // 1/4.
-constexpr int kBaseGround = 96, kRiseA = 1280, kRiseB = 2304, kRiseEnd = 2816;
+constexpr int kBaseGround = 96;
 // The one-way ledges of the middle layer: from x0 to x1 at height top.
 struct Ledge {
   int x0, x1, top;
 };
-constexpr Ledge kLedges[] = {{640, 896, 160}, {3328, 3584, 416}};
+// A stage area's ground, drawn on its three layers and held by its
+// collision maps. Sizes in pages (far, middle, near).
+struct Ground {
+  int farW, farH, midW, midH, nearW, nearH;
+  int riseA, riseB, riseEnd;  // past the width: level throughout
+  std::vector<Ledge> ledges;
+  int pitX0 = 0, pitX1 = 0;  // no ground at all from pitX0 to pitX1
+  int ladderX = -1;          // a ladder up to the first high ledge
+  int wallX = -1;            // a steel wall standing on that ledge
+  int mapTop(int pages) const { return pages * kPage; }
+  int columns() const { return nearW * kPage / 8; }  // 8-pixel collision columns
+};
+
+// The test stage's area 0 (the fixture base's).
+Ground baseGround() { return {35, 2, 36, 4, 36, 3, 1280, 2304, 2816, {{640, 896, 160}, {3328, 3584, 416}}}; }
 
 struct Terrain {
-  int height[kColumns + 1];  // at each column's left edge
-  bool slope[kColumns];      // the column rises 8 pixels across it
-  Terrain() {
+  const Ground& g;
+  std::vector<int> height;  // at each column's left edge
+  std::vector<bool> slope;  // the column rises 8 pixels across it
+  explicit Terrain(const Ground& ground) : g(ground), height(ground.columns() + 1), slope(ground.columns()) {
     int h = kBaseGround;
-    for (int c = 0; c < kColumns; ++c) {
-      const int x = 8 * c, o = (x - kRiseA) % kPage;
+    const int columns = g.columns();
+    for (int c = 0; c < columns; ++c) {
+      const int x = 8 * c, o = (x - g.riseA) % kPage;
       height[c] = h;
-      slope[c] = (x >= kRiseA && x < kRiseB && o >= 56 && o < 72) || (x >= kRiseB && x < kRiseEnd && o >= 48 && o < 80);
+      slope[c] =
+          (x >= g.riseA && x < g.riseB && o >= 56 && o < 72) || (x >= g.riseB && x < g.riseEnd && o >= 48 && o < 80);
       if (slope[c]) h += 8;
     }
-    height[kColumns] = h;
+    height[columns] = h;
   }
-  // The ground's height under game pixel x (its centre).
-  double surface(int x) const {
-    const int c = std::clamp(x / 8, 0, kColumns - 1);
+  bool pit(int x) const { return x >= g.pitX0 && x < g.pitX1; }
+  // The ground's height under game pixel x (its centre), and 0 over the pit.
+  double surface(int x) const { return pit(x) ? 0 : level(x); }
+  // The same, with the pit filled in: what the hills behind stand on.
+  double level(int x) const {
+    const int c = std::clamp(x / 8, 0, g.columns() - 1);
     return height[c] + (slope[c] ? (x - 8 * c) + 0.5 : 0);
   }
+  int groundAt(int column) const { return pit(8 * column) ? 0 : height[column]; }
 };
 
 // Small hashes, so a pattern is the same wherever it is drawn.
@@ -143,6 +161,7 @@ bool clear(const std::vector<uint32_t>& picture) {
 // The near layer at game pixel x, map height y: grass over layered earth
 // with stones (their pattern repeats every page, so buried pages repeat).
 uint32_t groundColor(const Terrain& t, int x, int y) {
+  if (t.pit(x)) return 0;
   const double depth = t.surface(x) - (y + 0.5);
   if (depth < 0) {
     // Tufts of grass stand a pixel or two above the edge.
@@ -167,11 +186,36 @@ uint32_t groundColor(const Terrain& t, int x, int y) {
 // The middle layer: rolling hills behind the ground, and the ledges' planks
 // on their posts; clear everywhere else.
 double hillTop(const Terrain& t, int x) {
-  return t.surface(x) + 56 + 34 * std::sin(2 * M_PI * x / 768.0) + 18 * std::sin(2 * M_PI * x / 320.0 + 1.3);
+  return t.level(x) + 56 + 34 * std::sin(2 * M_PI * x / 768.0) + 18 * std::sin(2 * M_PI * x / 320.0 + 1.3);
 }
 
-uint32_t hillColor(const Terrain& t, int x, int y) {
-  for (const Ledge& l : kLedges) {
+// The steel wall on the high ledge: riveted plates, 32 wide and 128 high.
+constexpr int kWallWidth = 32, kWallHeight = 128;
+uint32_t wallColor(int x, int y) {
+  if (x == 0 || x == kWallWidth - 1 || y == kWallHeight - 1) return rgb5(48, 52, 64);
+  if ((x % 16 == 4 || x % 16 == 11) && y % 32 == 6) return rgb5(200, 204, 216);  // rivets
+  if (y % 32 == 0) return rgb5(72, 76, 88);
+  return rgb5(120 + 4 * (x % 16 < 8), 128 + 4 * (x % 16 < 8), 144);
+}
+
+// The ladder up to the high ledge: two rails and a rung every 8 pixels.
+uint32_t ladderColor(int x, int y) {
+  if (x == 1 || x == 14) return rgb5(96, 64, 32);
+  if (x == 2 || x == 13) return rgb5(144, 96, 48);
+  if (x > 2 && x < 13 && y % 8 < 2) return y % 8 ? rgb5(120, 80, 40) : rgb5(168, 112, 56);
+  return 0;
+}
+
+uint32_t hillColor(const Terrain& t, int x, int y, bool wall = true) {
+  const Ground& g = t.g;
+  if (wall && g.wallX >= 0 && x >= g.wallX && x < g.wallX + kWallWidth) {
+    const int top = g.ledges.back().top;
+    if (y >= top && y < top + kWallHeight) return wallColor(x - g.wallX, kWallHeight - 1 - (y - top));
+  }
+  if (g.ladderX >= 0 && x >= g.ladderX && x < g.ladderX + 16 && y >= t.surface(x) - 2 && y < g.ledges.back().top - 6) {
+    if (const uint32_t c = ladderColor(x - g.ladderX, y)) return c;
+  }
+  for (const Ledge& l : g.ledges) {
     if (x < l.x0 || x >= l.x1 || y >= l.top) continue;
     if (y >= l.top - 6) return (x - l.x0) % 16 == 0 || y == l.top - 6 ? rgb5(90, 56, 24) : rgb5(160, 104, 48);
     const int post = (x - l.x0) % 64;
@@ -237,7 +281,7 @@ std::vector<uint32_t> flagFrame(int k) {
 // signpost planted in the ground.
 std::vector<uint32_t> signPage(const Terrain& t) {
   return pagePicture([&t](int x, int v) -> uint32_t {
-    const int gx = 3 * kPage + x, y = kNearTop - 2 * kPage - v - 1;
+    const int gx = 3 * kPage + x, y = t.g.mapTop(t.g.nearH) - 2 * kPage - v - 1;
     const double ground = t.surface(gx);
     if (x >= 40 && x < 88 && y >= ground + 30 && y < ground + 52)
       return (x == 40 || x == 87 || y == static_cast<int>(ground) + 30) ? argb4(90, 60, 30) : argb4(200, 150, 80);
@@ -272,11 +316,11 @@ std::string layerMap(int w, int h, PageOf pageOf) {
 
 // A collision map's row: "W H" and its cells as text art, top row first.
 template <class CellOf>
-std::string collisionMap(int rows, CellOf cellOf) {
-  std::string text = std::to_string(kColumns / 2) + " " + std::to_string(rows / 2);
+std::string collisionMap(int columns, int rows, CellOf cellOf) {
+  std::string text = std::to_string(columns / 2) + " " + std::to_string(rows / 2);
   for (int r = 0; r < rows; ++r) {
     text += " \\\n  \"";
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < columns; ++c) {
       const char cell = cellOf(c, r);
       text += cell == '\\' ? std::string("\\\\") : std::string(1, cell);
     }
@@ -296,6 +340,7 @@ constexpr int kRouteStartY = 24, kLockStop = 4200;
 struct AreaRow {
   int close, reveal, event, start, music;
   const char* label;  // null: the event table's mission and area, "M-AA:FIELD"
+  int script = 0, background = 0;
 };
 struct StageRow {
   int flags;
@@ -312,6 +357,9 @@ std::vector<StageRow> stageRows() {
   };
   std::vector<StageRow> rows(14);
   rows[0] = {0, mission(0, 3, {1, 2, 3, 4, 5}, {2, 3, 3, 3, 3})};
+  // The demo mission's second area is the arena, background area 1 under
+  // scroll script 1.
+  if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
@@ -342,18 +390,21 @@ std::string missionArea(int n) {
 }
 
 std::string stageTable() {
-  std::string text =
-      "# Every area plays background area 0 with scroll script 0 and route point\n"
-      "# 0. Per area: close reveal script point event start music \"label\" area.\n"
-      "[Stage_Table]\n";
+  std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
+                                 "# 0 but the first mission's arena (background area 1, script 1). Per\n"
+                                 "# area: close reveal script point event start music \"label\" area.\n"
+                                 "[Stage_Table]\n"
+                               : "# Every area plays background area 0 with scroll script 0 and route point\n"
+                                 "# 0. Per area: close reveal script point event start music \"label\" area.\n"
+                                 "[Stage_Table]\n";
   for (const StageRow& row : stageRows()) {
     text += std::to_string(row.flags);
     for (const AreaRow& a : row.areas) {
       const bool end = a.reveal == 6 || a.reveal == 7;
       const std::string label = a.label ? a.label : missionArea(a.event) + ":FIELD";
       char line[128];
-      std::snprintf(line, sizeof line, " \\\n  %d %d %d %d %d %d %d \"%s\" 0", a.close, a.reveal, end ? 65535 : 0,
-                    end ? 65535 : 0, a.event, a.start, a.music, label.c_str());
+      std::snprintf(line, sizeof line, " \\\n  %d %d %d %d %d %d %d \"%s\" %d", a.close, a.reveal,
+                    end ? 65535 : a.script, end ? 65535 : 0, a.event, a.start, a.music, label.c_str(), a.background);
       text += line;
     }
     text += "\n";
@@ -361,48 +412,79 @@ std::string stageTable() {
   return text;
 }
 
+// A scroll script's set-up block: route `route` from (0, kRouteStartY),
+// route-point table 1, the layers at the map frame, following both axes
+// about (96, 128), the pit 16 pixels below the view, layer scripts from
+// `layers`, the far layer at half the speed across and held on the
+// screen's height, all layers on, shadows a quarter high.
+std::string scrollSetUp(int route, int layers) {
+  const std::string l = std::to_string(layers), m = std::to_string(layers + 1), n = std::to_string(layers + 2);
+  return "0 0 " + std::to_string(kRouteStartY) + " " + std::to_string(route) +
+         " \\\n  4 1 0 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n"
+         "  15 -16 \\\n  9 0 " +
+         l + " \\\n  9 1 " + m + " \\\n  9 2 " + n +
+         " \\\n  6 2 50 0 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n"
+         "  28 1024 \\\n";
+}
+
 std::string scrollScript() {
+  if (mission())
+    return "# Script 0 (the ground): route 1 from (0, " + std::to_string(kRouteStartY) +
+           "), route-point table 1, the layers at\n"
+           "# the map frame, following both axes about (96, 128), the pit 16 pixels\n"
+           "# below the view, layer scripts 1-3, the far layer at half the speed\n"
+           "# across and held on the screen's height, all layers on, shadows a\n"
+           "# quarter high. Script 1 (the arena): the same on route 2, layer scripts\n"
+           "# 4-6.\n"
+           "[Scroll_Script_Table]\n" +
+           scrollSetUp(1, 1) + "  0xFFFF\n" + scrollSetUp(2, 4) + "  0xFFFF\n";
   return "# Script 0: route 1 from (0, " + std::to_string(kRouteStartY) +
          "), route-point table 1, the layers at the map frame,\n"
          "# following both axes about (96, 128), the pit 16 pixels below the view,\n"
          "# layer scripts 1-3, the far layer at half the speed across and held on\n"
          "# the screen's height, all layers on, shadows a quarter high; then a lock\n"
          "# of kind 0 that scrolls at 512 (2 pixels a frame) with nobody playing.\n"
-         "[Scroll_Script_Table]\n"
-         "0 0 " +
-         std::to_string(kRouteStartY) +
-         " 1 \\\n  4 1 0 \\\n  5 0 0 0 \\\n  5 1 0 0 \\\n  5 2 0 0 \\\n  13 0xFFFF \\\n  12 96 128 0 0 \\\n"
-         "  15 -16 \\\n  9 0 1 \\\n  9 1 2 \\\n  9 2 3 \\\n  6 2 50 0 \\\n  7 0 1 \\\n  7 1 1 \\\n  7 2 1 \\\n"
-         "  28 1024 \\\n  11 " +
-         std::to_string(kLockStop) + " 0 2 0 512 \\\n  0xFFFF\n";
+         "[Scroll_Script_Table]\n" +
+         scrollSetUp(1, 1) + "  11 " + std::to_string(kLockStop) + " 0 2 0 512 \\\n  0xFFFF\n";
 }
 
 // The first stage's music: a march of 16 beats at 120 a minute (8 seconds),
 // a bass on the beat and a tune over it drawn from a pentatonic scale, each
 // note faded in and out so that none begins or ends mid-wave. It loops whole.
-std::vector<uint8_t> stageMusic() {
-  constexpr int kRate = 44100, kBeat = kRate / 2, kBeats = 16;
-  constexpr double kScale[6] = {261.63, 293.66, 329.63, 392.00, 440.00, 523.25};
-  constexpr double kBass[4] = {65.41, 65.41, 87.31, 98.00};
-  Lcg rng{0x70E5u};
-  int tune[2 * kBeats];
-  for (int& note : tune) note = rng.below(6);
+// The arena's tune is a quicker one (150 a minute) in a minor scale over a
+// bass of its own, drawn from another seed.
+struct Tune {
+  int beatsPerMinute;
+  double scale[6], bass[4];
+  uint32_t seed;
+};
+constexpr Tune kMarch = {120, {261.63, 293.66, 329.63, 392.00, 440.00, 523.25}, {65.41, 65.41, 87.31, 98.00}, 0x70E5u};
+constexpr Tune kArenaTune = {
+    150, {220.00, 261.63, 293.66, 329.63, 392.00, 440.00}, {55.00, 55.00, 73.42, 82.41}, 0xA12Eu};
+
+std::vector<uint8_t> stageMusic(const Tune& tune) {
+  constexpr int kRate = 44100, kBeats = 16;
+  const int kBeat = kRate * 60 / tune.beatsPerMinute;
+  Lcg rng{tune.seed};
+  int notes[2 * kBeats];
+  for (int& note : notes) note = rng.below(6);
   mkdisc::PcmMusic music;
   music.samples.resize(static_cast<size_t>(kBeats) * kBeat * 2);
   for (int i = 0; i < kBeats * kBeat; ++i) {
     const int beat = i / kBeat, half = i / (kBeat / 2);
     const double tb = static_cast<double>(i % kBeat) / kBeat;
     const double th = static_cast<double>(i % (kBeat / 2)) / (kBeat / 2);
+    const double beatSeconds = static_cast<double>(kBeat) / kRate;
     auto envelope = [](double t, double length) {
       return std::min(1.0, t * length / 0.005) * std::min(1.0, (1 - t) * length / 0.01) * (1 - 0.7 * t);
     };
     const double seconds = static_cast<double>(i) / kRate;
-    const double f = kBass[(beat / 4) % 4];
+    const double f = tune.bass[(beat / 4) % 4];
     const double bass =
-        0.22 * envelope(tb, 0.5) * (std::sin(2 * M_PI * f * seconds) + 0.3 * std::sin(4 * M_PI * f * seconds));
-    const double g = kScale[tune[half]];
-    const double lead =
-        0.16 * envelope(th, 0.25) * (std::sin(2 * M_PI * g * seconds) + 0.25 * std::sin(6 * M_PI * g * seconds));
+        0.22 * envelope(tb, beatSeconds) * (std::sin(2 * M_PI * f * seconds) + 0.3 * std::sin(4 * M_PI * f * seconds));
+    const double g = tune.scale[notes[half]];
+    const double lead = 0.16 * envelope(th, beatSeconds / 2) *
+                        (std::sin(2 * M_PI * g * seconds) + 0.25 * std::sin(6 * M_PI * g * seconds));
     // The lead leans left, the bass right.
     const double left = bass * 0.8 + lead, right = bass + lead * 0.7;
     music.samples[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(32767 * left));
@@ -428,80 +510,185 @@ mkdisc::WavSound pointSound() {
   return sound;
 }
 
+// An area's three layers drawn onto pages of its page file (far, middle,
+// near, in that order), as the area row's three layer maps.
+std::string drawLayers(const Terrain& t, PageFile& pages) {
+  const Ground& g = t.g;
+  const int midTop = g.mapTop(g.midH), nearTop = g.mapTop(g.nearH);
+  // Far (RGB565), middle (ARGB1555, clear above the hills) and near
+  // (ARGB4444, clear above the ground) layers; the map rows run down from
+  // each layer's top.
+  const std::string far = layerMap(g.farW, g.farH, [&](int c, int r) {
+    return pages.add(pagePicture([&](int x, int v) { return skyColor(c % 7 * kPage + x, r * kPage + v); }), 1);
+  });
+  const std::string mid = layerMap(g.midW, g.midH, [&](int c, int r) {
+    return pages.add(pagePicture([&](int x, int v) { return hillColor(t, c * kPage + x, midTop - r * kPage - v - 1); }),
+                     0);
+  });
+  const std::string near = layerMap(g.nearW, g.nearH, [&](int c, int r) {
+    return pages.add(
+        pagePicture([&](int x, int v) { return groundColor(t, c * kPage + x, nearTop - r * kPage - v - 1); }), 2);
+  });
+  return far + " \\\n  " + mid + " \\\n  " + near;
+}
+
+std::vector<uint8_t> pageFileOf(PageFile& pages, const char* area) {
+  if (pages.images.size() > 511) throw std::runtime_error(std::string(area) + " needs more than 511 pages");
+  std::vector<std::vector<std::vector<uint8_t>>> entries;
+  for (std::vector<uint8_t>& image : pages.images) entries.push_back({std::move(image)});
+  return mkdisc::writeBgImageFile(entries);
+}
+
+// The near layer's map: level ground and 45-degree slopes, nothing over the
+// pit; the middle layer's: its ledges' one-way floors along their planks.
+std::string groundMaps(const Terrain& t) {
+  const Ground& g = t.g;
+  const int columns = g.columns(), nearTop = g.mapTop(g.nearH), midTop = g.mapTop(g.midH);
+  std::string text = collisionMap(columns, nearTop / 8, [&](int c, int r) {
+    const int bottom = nearTop - 8 * (r + 1);
+    if (t.pit(8 * c)) return '.';
+    if (bottom < t.height[c]) return '#';
+    return t.slope[c] && bottom == t.height[c] ? '/' : '.';
+  });
+  text += collisionMap(columns, midTop / 8, [&](int c, int r) {
+    for (const Ledge& l : g.ledges)
+      if (8 * c >= l.x0 && 8 * c < l.x1 && midTop - 8 * r == l.top) return '=';
+    return '.';
+  });
+  return text;
+}
+
+// ---- the demo mission's ground and arena ----
+// The ground: level, the terraces up, a high level stretch with a ledge
+// (a ladder at its foot, a steel wall at its far end), a pit, level to the
+// end: 42 pages, a route of 5,009.
+Ground missionGround() {
+  Ground g{35, 2, 42, 5, 42, 3, 1280, 2304, 2816, {{640, 896, 160}, {3200, 3616, 416}}};
+  g.pitX0 = 3904;
+  g.pitX1 = 3952;
+  g.ladderX = 3200;
+  g.wallX = 3584 + 16;
+  return g;
+}
+constexpr int kMissionRouteEnd = 5009;
+// The arena: level ground, 8 pages, a route of 657.
+Ground arenaGround() { return {8, 2, 8, 4, 8, 3, 1 << 20, 1 << 20, 1 << 20, {}}; }
+constexpr int kArenaRouteEnd = 657;
+
+// The wall's page column of the middle layer, its two pages (rows 0 and 1),
+// redrawn without it: overwrite entries 0 and 1, armed when it falls.
+std::vector<std::vector<uint8_t>> wallGoneImages(const Terrain& t) {
+  const Ground& g = t.g;
+  const int column = g.wallX / kPage, midTop = g.mapTop(g.midH);
+  std::vector<std::vector<uint8_t>> images;
+  for (int row = 0; row < 2; ++row)
+    images.push_back(mkdisc::bgImage(pagePicture([&](int x, int v) {
+                                       return hillColor(t, column * kPage + x, midTop - row * kPage - v - 1, false);
+                                     }),
+                                     0));
+  return images;
+}
+
+std::string layerScript(int map, const Ground& g, int layer) {
+  // Near layer: map origin 24 (its height in 16-pixel units); middle: its own.
+  const int w = (layer == 0 ? g.nearW : layer == 1 ? g.midW : g.farW) * 8;
+  const int h = (layer == 0 ? g.nearH : layer == 1 ? g.midH : g.farH) * 8;
+  if (layer == 2) return "0 0 0  1 0 0 " + std::to_string(g.farW) + " " + std::to_string(g.farH) + " 0  0xFFFF\n";
+  return "0 0 " + std::to_string(h) + "  1 0 " + std::to_string(map) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " 0  0xFFFF\n";
+}
+
 }  // namespace
 
 DemoStage makeDemoStage() {
   DemoStage out;
-  const Terrain terrain;
+  const Ground ground = mission() ? missionGround() : baseGround();
+  const Terrain terrain(ground);
   PageFile pages;
-  // Far (RGB565), middle (ARGB1555, clear above the hills) and near
-  // (ARGB4444, clear above the ground) layers; the map rows run down from
-  // each layer's top.
-  const std::string far = layerMap(kFarW, kFarH, [&](int c, int r) {
-    return pages.add(pagePicture([&](int x, int v) { return skyColor(c % 7 * kPage + x, r * kPage + v); }), 1);
-  });
-  const std::string mid = layerMap(kMidW, kMidH, [&](int c, int r) {
-    return pages.add(
-        pagePicture([&](int x, int v) { return hillColor(terrain, c * kPage + x, kMidTop - r * kPage - v - 1); }), 0);
-  });
-  const std::string near = layerMap(kNearW, kNearH, [&](int c, int r) {
-    return pages.add(
-        pagePicture([&](int x, int v) { return groundColor(terrain, c * kPage + x, kNearTop - r * kPage - v - 1); }),
-        2);
-  });
-  if (pages.images.size() > 511) throw std::runtime_error("area 0 needs more than 511 pages");
-  std::vector<std::vector<std::vector<uint8_t>>> pageEntries;
-  for (std::vector<uint8_t>& image : pages.images) pageEntries.push_back({std::move(image)});
-  out.pageFile = mkdisc::writeBgImageFile(pageEntries);
+  const std::string area0 = drawLayers(terrain, pages);
+  out.pageFile = pageFileOf(pages, "area 0");
   std::vector<std::vector<uint8_t>> flag;
   for (int k = 0; k < 4; ++k) flag.push_back(mkdisc::bgImage(flagFrame(k), 2));
   out.animFile = mkdisc::writeBgImageFile({flag});
   std::vector<std::vector<std::vector<uint8_t>>> writes(24);
-  writes[0].push_back(mkdisc::bgImage(signPage(terrain), 2));
+  if (mission())
+    writes[0] = wallGoneImages(terrain);
+  else
+    writes[0].push_back(mkdisc::bgImage(signPage(terrain), 2));
   out.writeFile = mkdisc::writeBgImageFile(writes);
 
-  // Map 1, the near layer's ground: level, 45-degree slopes; map 2, the
-  // middle layer's ledges, one-way floors along their planks.
   std::string t = "# ---- the test stage (tools/demodisc/stage.cpp) ----\n[Collision_Map_Table]\n";
-  t += collisionMap(kNearTop / 8, [&](int c, int r) {
-    const int bottom = kNearTop - 8 * (r + 1);
-    if (bottom < terrain.height[c]) return '#';
-    return terrain.slope[c] && bottom == terrain.height[c] ? '/' : '.';
-  });
-  t += collisionMap(kMidTop / 8, [&](int c, int r) {
-    for (const Ledge& l : kLedges)
-      if (8 * c >= l.x0 && 8 * c < l.x1 && kMidTop - 8 * r == l.top) return '=';
-    return '.';
-  });
-  t += "# 1: the near layer (scroll layer 0) on map 1 from y 384; 2: the middle\n"
-       "# layer (scroll layer 1) on map 2 from y 512; 3: the far layer.\n"
-       "[Layer_Script_Table]\n"
-       "0 0 24  1 0 1 288 24 0  0xFFFF\n"
-       "0 0 32  1 0 2 288 32 0  0xFFFF\n"
-       "0 0 0  1 0 0 35 2 0  0xFFFF\n";
-  t += "# Route 1: level, then rising to the right (1/8, then 1/4), level again.\n"
-       "[Route_Table]\n"
-       "4241  0 5 0 0  " +
-       std::to_string(kRiseA) + " 4 0 0  " + std::to_string(kRiseB) + " 3 0 0  " + std::to_string(kRiseEnd) +
-       " 5 0 0\n";
+  t += groundMaps(terrain);
+  // The arena's page file is on both discs; the fixture base's tables leave
+  // background area 1 empty.
+  const Ground arena = arenaGround();
+  const Terrain arenaTerrain(arena);
+  PageFile arenaPages;
+  const std::string arenaLayers = drawLayers(arenaTerrain, arenaPages);
+  out.arenaPageFile = pageFileOf(arenaPages, "area 1");
+  std::string area1 = "0xFFFF 1 1 -2 1 1 -2 1 1 -2";
+  if (mission()) {
+    area1 = "0xFFFF \\\n  " + arenaLayers;
+    t += groundMaps(arenaTerrain);
+    t += "# 1: the near layer (scroll layer 0) on map 1 from its top; 2: the middle\n"
+         "# layer (scroll layer 1) on map 2 from its top; 3: the far layer. 4-6: the\n"
+         "# arena's, on maps 3 and 4.\n"
+         "[Layer_Script_Table]\n" +
+         layerScript(1, ground, 0) + layerScript(2, ground, 1) + layerScript(0, ground, 2) + layerScript(3, arena, 0) +
+         layerScript(4, arena, 1) + layerScript(0, arena, 2);
+    t += "# Route 1: level, then rising to the right (1/8, then 1/4), level again.\n"
+         "# Route 2, the arena's: level.\n"
+         "[Route_Table]\n" +
+         std::to_string(kMissionRouteEnd) + "  0 5 0 0  " + std::to_string(ground.riseA) + " 4 0 0  " +
+         std::to_string(ground.riseB) + " 3 0 0  " + std::to_string(ground.riseEnd) + " 5 0 0\n" +
+         std::to_string(kArenaRouteEnd) + "  0 5 0 0\n";
+  } else {
+    t += "# 1: the near layer (scroll layer 0) on map 1 from y 384; 2: the middle\n"
+         "# layer (scroll layer 1) on map 2 from y 512; 3: the far layer.\n"
+         "[Layer_Script_Table]\n"
+         "0 0 24  1 0 1 288 24 0  0xFFFF\n"
+         "0 0 32  1 0 2 288 32 0  0xFFFF\n"
+         "0 0 0  1 0 0 35 2 0  0xFFFF\n";
+    t += "# Route 1: level, then rising to the right (1/8, then 1/4), level again.\n"
+         "[Route_Table]\n"
+         "4241  0 5 0 0  " +
+         std::to_string(ground.riseA) + " 4 0 0  " + std::to_string(ground.riseB) + " 3 0 0  " +
+         std::to_string(ground.riseEnd) + " 5 0 0\n";
+  }
   t += "# Set 0: the flag by the start, four frames of 8 (near layer, in front).\n"
        "[Bg_Anim_Set_Table]\n"
        "0 10 192 " +
-       std::to_string(kNearTop - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
-  t += "[Bg_Area_Table]\n0 \\\n  " + far + " \\\n  " + mid + " \\\n  " + near + "\n";
-  for (int a = 1; a < 24; ++a) t += "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
+       std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
+  t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
+  for (int a = 2; a < 24; ++a) t += "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
   t += "[Bg_Area7_Table]\n";
-  t += "# Area 0: the signpost over the near layer's page (3, 2), once armed.\n[Bg_Write_Table]\n1 384 256 2\n";
+  if (mission()) {
+    // The wall's page column of the middle layer (layer 1), rows 0 and 1.
+    const int x = ground.wallX / kPage * kPage;
+    t += "# Area 0: the steel wall's two pages of the middle layer without it, armed\n"
+         "# when it falls (its last damage stage arms entries 0 and 1).\n[Bg_Write_Table]\n2 " +
+         std::to_string(x) + " 0 1  " + std::to_string(x) + " " + std::to_string(kPage) + " 1\n";
+  } else {
+    t += "# Area 0: the signpost over the near layer's page (3, 2), once armed.\n[Bg_Write_Table]\n1 384 256 2\n";
+  }
   for (int a = 1; a < 24; ++a) t += "0\n";
   t += "[Bg_Dig_Mask_Table]\n";
   t += "# The items a re-entering player drops, by the route-point rows' index.\n[Item_Kind_List]\n";
   for (int kind : {1, 4, 3, 2, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 18}) t += std::to_string(kind) + "\n";
-  t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 11.\n"
-       "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 11\n";
-  // Kind 2 drops the player to the ground at once: the disc has no parachute
-  // art, and the runs stay short.
-  t += "# The first point: (72, 256) by the camera, moving 16 right, kind 2.\n"
-       "[Route_Point_Table]\n72 256 3 16 0 2\n";
+  if (mission()) {
+    // The players enter standing (kind 6): the mission's view follows them.
+    t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 6.\n"
+         "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 6\n";
+    t += "# The first point: (72, 256) by the camera, moving 16 right, kind 6.\n"
+         "[Route_Point_Table]\n72 256 3 16 0 6\n";
+  } else {
+    t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 11.\n"
+         "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 11\n";
+    // Kind 2 drops the player to the ground at once: the disc has no parachute
+    // art, and the runs stay short.
+    t += "# The first point: (72, 256) by the camera, moving 16 right, kind 2.\n"
+         "[Route_Point_Table]\n72 256 3 16 0 2\n";
+  }
   t += scrollScript() + stageTable();
   out.tables = t;
 
@@ -510,11 +697,14 @@ DemoStage makeDemoStage() {
     for (int area = 1; area <= kAreasOfMission[mission - 1]; ++area) {
       char name[32];
       std::snprintf(name, sizeof name, "eset_%02d%02d.bin", mission, area);
-      std::vector<uint8_t> table = mkdisc::writeEset(eventTableText(++n), name);
+      ++n;
+      const std::string text = demodisc::mission() ? missionEventTable(mission, area) : std::string();
+      std::vector<uint8_t> table = mkdisc::writeEset(text.empty() ? eventTableText(n) : text, name);
       mkdisc::checkEset(table, name);
       out.eventTables.emplace_back(name, std::move(table));
     }
-  out.stageMusic = stageMusic();
+  out.stageMusic = stageMusic(kMarch);
+  out.arenaMusic = stageMusic(kArenaTune);
   out.sounds.emplace_back("POINT", pointSound());
   return out;
 }

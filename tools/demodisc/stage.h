@@ -21,7 +21,9 @@ struct DemoStage {
   std::string tables;              // the stage tables, program-data text form
   // "eset_0101.bin" ... "eset_0506.bin" and their bytes, in table order.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> eventTables;
-  std::vector<uint8_t> stageMusic;  // "02_stg1_1_22k.at3", a looping tune
+  std::vector<uint8_t> arenaPageFile;  // "KZ6_0102.afs", the demo mission's arena (area 1)
+  std::vector<uint8_t> stageMusic;     // "02_stg1_1_22k.at3", a looping tune
+  std::vector<uint8_t> arenaMusic;     // "03_stg1_2_22k.at3", the arena's
   // The samples the stage's sounds ask for (name without ".wav").
   std::vector<std::pair<std::string, mkdisc::WavSound>> sounds;
 };

@@ -175,28 +175,32 @@ TEST_F(CoreTest, PadScriptsPlayBackAsWritten) {
   EXPECT_GE(pad.lastFrame, 559);
 }
 
-// The demo disc's attract demos press buttons on player 1's port, and each
-// stream runs out, which ends its demo, within 1,200 frames of the area start.
+// The attract demos of the demo disc and of the fixture base press buttons
+// on player 1's port, and each stream runs out, which ends its demo, within
+// 1,200 frames of the area start.
 TEST_F(CoreTest, TheDemoDiscsStreamsEndWithin1200Frames) {
   Task_restart(&Stage_Task, core_test::noStep);
   Area_started = 1;
-  const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");
-  const size_t from = text.find("[Demo_Data_Table]");
-  ASSERT_NE(from, std::string::npos);
-  ASSERT_NO_FATAL_FAILURE(installTables(text.substr(from, text.find("\n[", from) + 1 - from)));
-  for (uint16_t demo = 0; demo < kDemoStreams; ++demo) {
-    SCOPED_TRACE(demo);
-    Demo_start(demo);
-    int frames = 0, pressed = 0;
-    while (Demo_state == 1 && frames < 5000) {
-      Demo_step();
-      ++frames;
-      if (Port_input[0].pressed) ++pressed;
+  for (const char* disc : {"/demodisc-src", "/basedisc-src"}) {
+    SCOPED_TRACE(disc);
+    const std::string text = kz6test::readFile(std::string(KZ6_BINARY_DIR) + disc + "/progdata.txt");
+    const size_t from = text.find("[Demo_Data_Table]");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(installTables(text.substr(from, text.find("\n[", from) + 1 - from)));
+    for (uint16_t demo = 0; demo < kDemoStreams; ++demo) {
+      SCOPED_TRACE(demo);
+      Demo_start(demo);
+      int frames = 0, pressed = 0;
+      while (Demo_state == 1 && frames < 5000) {
+        Demo_step();
+        ++frames;
+        if (Port_input[0].pressed) ++pressed;
+      }
+      EXPECT_EQ(Demo_state, 2);
+      EXPECT_LE(frames, 1200);
+      EXPECT_GE(frames, 600);  // long enough to show the stage
+      EXPECT_GE(pressed, 6);
     }
-    EXPECT_EQ(Demo_state, 2);
-    EXPECT_LE(frames, 1200);
-    EXPECT_GE(frames, 600);  // long enough to show the stage
-    EXPECT_GE(pressed, 6);
   }
 }
 

@@ -1,0 +1,205 @@
+#include "tools/demodisc/mission.h"
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "tools/mkdisc/lib/demo_pad.h"
+
+namespace demodisc {
+
+namespace {
+
+// The ground's heights the objects stand on (the drawn ground of stage.cpp:
+// level at 96, 352 past the terraces, the high ledge's floor at 416).
+constexpr int kLow = 96, kHigh = 352, kLedgeTop = 416;
+
+// A table's main events by the stage progress they wait for; each chunk
+// follows its wait, in progress order.
+class Events {
+ public:
+  // The chunk of `text` from progress p on.
+  Events& at(int p, const std::string& text) {
+    chunks_[p] += text;
+    return *this;
+  }
+  std::string text(const std::string& opening) const {
+    std::string t = "opening\n" + opening + "main\n";
+    if (!chunks_.count(0)) t += "wait 0\n";
+    for (const auto& [p, chunk] : chunks_) t += "wait " + std::to_string(p) + "\n" + chunk;
+    // Past the last chunk the table waits for good: its end byte would send
+    // it back to the opening, whose waits have all passed.
+    return t + "frames 0\n";
+  }
+
+ private:
+  std::map<int, std::string> chunks_;
+};
+
+std::string spawn(const char* id, const std::string& where, const std::string& params, int group = -1) {
+  std::string line = std::string("  spawn id=") + id;
+  if (group >= 0) line += " group=" + std::to_string(group);
+  return line + " " + where + (params.empty() ? "" : " params=" + params) + "\n";
+}
+// A place by the view: x from its left, y from its foot (the objects drop
+// onto the ground below).
+std::string byView(int x, int y = 200) { return "flags=3 x=" + std::to_string(x) + " y=" + std::to_string(y); }
+// A place on the map.
+std::string onMap(int x, int y) { return "flags=0 x=" + std::to_string(x) + " y=" + std::to_string(y); }
+
+// The soldiers' spawn words by kind: the walk-in soldier walks 60 pixels in
+// and throws twice; the common soldiers may use ladders and act after 10
+// frames; the grenadier throws every 40 frames and leaves after 300; the
+// bazooka soldier fires every 30.
+const char* walkIn() { return "60,20,40,2,0,0,0"; }
+const char* common() { return "1,10,30,120,0,0,0"; }
+const char* grenadier() { return "0,20,40,300"; }
+const char* bazooka() { return "1,0,30,0"; }
+
+// A wave's end: the scroll locks at `lock`, the table waits for group g to
+// be gone (or at most two rounds of the spawn counter to 120, eight
+// seconds, so that a soldier stuck out of reach holds nobody for good), the
+// back stop stays at the lock and the GO sign shows.
+std::string lockedUntilGone(int lock, int g) {
+  const std::string gone = "g" + std::to_string(g) + " 0 ==";
+  std::string t = "  lock " + std::to_string(lock) + " back=0\n";
+  for (int round = 0; round < 2; ++round) {
+    const std::string label = "held" + std::to_string(lock) + "g" + std::to_string(g) + "r" + std::to_string(round);
+    t += (round ? "  count_clear\n" : "") + label + ":\n  count_up\n  until " + gone +
+         " count 120 >= or jump=" + label + "\n";
+  }
+  return t + "  backstop " + std::to_string(lock) + "\n" + spawn("0xd1", "flags=0", "0,0,1");
+}
+
+// The ground (mission m's first area): the banner of mission m, then the
+// waves, prisoners and objects along the route; its end is the exit zone to
+// the arena in mission 1, the boss stand-in in the later missions.
+std::string groundTable(int m, const char* ending) {
+  const std::string opening = spawn("0xd8", "flags=0", std::to_string(m)) +
+                              // the arrival point: (96, 256) by the camera, moved 8 right, entering standing
+                              spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") +
+                              // the camera at most 3 pixels a frame, following about (128, 120)
+                              spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
+  Events e;
+  // The first wave, and a kneeling prisoner with a weapon (kind 1).
+  e.at(160, spawn("0x0b", byView(330), walkIn(), 1) + spawn("0x0c", byView(360), common(), 1));
+  e.at(300, spawn("0xbc", onMap(600, kLow + 8), "0,0,1,1,0,0,1"));
+  e.at(420, lockedUntilGone(520, 1));
+  // A crate with a weapon (kind 2) under the low ledge; the second wave; a
+  // kneeling prisoner with bombs (kind 18); the carrier with four items.
+  e.at(460, spawn("0xc9", onMap(760, kLow), "2,0,0,0,0,0"));
+  e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
+                spawn("0x0c", byView(360), common(), 2));
+  e.at(820, spawn("0xbc", onMap(1120, kLow + 8), "0,0,1,18,0,0,1"));
+  e.at(900, spawn("0xc0", onMap(1220, kLow + 8), "0,0,4,160,0"));
+  e.at(1000, lockedUntilGone(1100, 2));
+  // A prisoner hanging from two ropes, who joins as an ally. (No arrow
+  // signs: their bank, 128, is on no stage's bank list, so the game would
+  // stop at the bank's error.)
+  e.at(1100, spawn("0xbd", onMap(1400, kLow + 120), "0,1,1,-1,0,0,1"));
+  // Up the terraces: the third wave; a release object of coins (three,
+  // flung upwards); the fourth wave with a bazooka.
+  e.at(1500, spawn("0x10", byView(330), common(), 3) + spawn("0x0b", byView(360), walkIn(), 3));
+  e.at(1700, lockedUntilGone(1800, 3));
+  e.at(1850, spawn("0xc2", onMap(2150, 208), "3,3,10,27,0,0,512,64,24,0,0,0,-1"));
+  e.at(2200, spawn("0x16", byView(320), bazooka(), 4) + spawn("0x0c", byView(350), common(), 4));
+  e.at(2400, lockedUntilGone(2500, 4));
+  // On the high ground: a barricade that stands while group 7 lives, and
+  // the soldiers behind it.
+  e.at(2700, spawn("0xd9", onMap(3000, kHigh), "2,0,0,0,0,0,0,0,0"));
+  e.at(2750, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7) +
+                 lockedUntilGone(2750, 7));
+  // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the
+  // ledge's end, a steel wall (type 0) whose fall clears its pages.
+  e.at(2950, spawn("0xbf", onMap(3400, kLedgeTop + 8), "0,0,1,3,0,0,1"));
+  e.at(3300, spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"));
+  // The fifth wave, before the pit.
+  e.at(3500, spawn("0x0c", byView(330), common(), 5) + spawn("0x14", byView(300), grenadier(), 5));
+  e.at(3650, lockedUntilGone(3700, 5));
+  // Past the pit: the last wave, then the way out.
+  e.at(4000, spawn("0x0b", byView(330), walkIn(), 6) + spawn("0x16", byView(360), bazooka(), 6));
+  e.at(4500, lockedUntilGone(4700, 6));
+  e.at(4900, ending);
+  return e.text(opening);
+}
+
+// The exit zone by the route's end: touched, the area ends and the next
+// area (1) follows.
+const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
+const char* kStandIn = "  spawn id=0xb3\n";
+
+// The arena: two waves, then the boss stand-in behind the lock.
+std::string arenaTable() {
+  Events e;
+  e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
+  e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
+                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) + "  frames 60\n" + kStandIn);
+  return e.text("");
+}
+
+// The second demo's area, entered at 944: waves of its own and an exit
+// that ends the demo.
+std::string demoWavesTable() {
+  Events e;
+  e.at(944, spawn("0x0c", byView(320), common(), 1) + spawn("0x0d", byView(350), common(), 1));
+  e.at(1100, spawn("0x14", byView(300), grenadier(), 2));
+  e.at(1400, spawn("0x10", byView(330), common(), 3) + spawn("0x0b", byView(360), walkIn(), 3));
+  e.at(1800, spawn("0x16", byView(330), bazooka(), 4));
+  e.at(2000, "  spawn id=0xcd flags=0 x=2400 y=352 params=2,-24,-32,48,192\n");
+  return e.text("");
+}
+
+// ---- the attract demos ----
+// Demo 0 (stage 6, two players from 3392): both walk right firing, jumping
+// every so often (over the pit), player 2 a beat behind; demo 1 (stage 7,
+// one player from 944): a walk right firing, a crouch, jumps.
+std::string demoPad(int demo) {
+  std::string pad;
+  auto line = [&pad](int frame, const std::string& one, const std::string& two = "-") {
+    pad += std::to_string(frame) + " " + one + " " + two + "\n";
+  };
+  if (demo == 0) {
+    for (int f = 10; f < 1100; f += 12) {
+      const bool jump = f % 96 == 10;
+      line(f, jump ? "right+a+b" : "right+a", "right+a");
+      line(f + 6, "right", f % 48 == 10 ? "right+b" : "right");
+    }
+  } else {
+    line(4, "down");
+    line(40, "-");
+    for (int f = 60; f < 1080; f += 10) {
+      line(f, f % 120 == 60 ? "right+a+b" : "right+a");
+      line(f + 5, "right");
+    }
+  }
+  line(1120, "-");
+  return pad;
+}
+
+}  // namespace
+
+std::string missionEventTable(int mission, int area) {
+  if (area == 1) return groundTable(mission, mission == 1 ? kExit : kStandIn);
+  if (mission == 1 && area == 2) return arenaTable();
+  if (mission == 3 && area == 2) return demoWavesTable();
+  return "";
+}
+
+std::string withMissionDemos(const std::string& programData) {
+  const std::string heading = "[Demo_Data_Table]\n";
+  const size_t at = programData.find(heading);
+  if (at == std::string::npos) throw std::runtime_error("the program data has no demo streams");
+  const size_t end = programData.find("\n\n", at);
+  std::string rows = heading;
+  for (int demo = 0; demo < 2; ++demo) {
+    const mkdisc::DemoPad pad = mkdisc::demoStreamFromPad(demoPad(demo), "demo " + std::to_string(demo));
+    if (pad.lastFrame > 1200) throw std::runtime_error("demo " + std::to_string(demo) + " runs past 1,200 frames");
+    rows += "# demo " + std::to_string(demo) + " (" + std::to_string(pad.lastFrame) +
+            (demo == 0 ? " frames): both players walk right firing, jumping now and then\n"
+                       : " frames): a crouch, then a walk right firing and jumping\n") +
+            mkdisc::demoStreamText(pad.stream) + "\n";
+  }
+  return programData.substr(0, at) + rows + programData.substr(end + 1);
+}
+
+}  // namespace demodisc

@@ -1,0 +1,20 @@
+// The demo mission's event tables and attract demos: the ground's waves,
+// prisoners, crates, walls, signs and exit ("eset_0101.bin"), the arena's
+// waves and its boss stand-in ("eset_0102.bin"), the later missions'
+// copies of the ground with their banners and the stand-in in the exit's
+// place, the second demo's own waves ("eset_0302.bin"), and the two demos'
+// input streams, written from pad scripts.
+#pragma once
+#include <string>
+
+namespace demodisc {
+
+// The text of mission m's (1-5) area a's (from 1) event table, or "" for
+// an area the mission leaves as the test stage had it.
+std::string missionEventTable(int mission, int area);
+
+// The program-data text with its demo streams the mission's (the fixture
+// base keeps the text as it stands).
+std::string withMissionDemos(const std::string& programData);
+
+}  // namespace demodisc

@@ -294,25 +294,30 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 }
 
 // Stages entered part-way, by a fade and as an attract demo start on the
-// ground: each loads its own event table and spawns from it (the item
-// drops of the areas the mission leaves alone, the last mission's banner).
+// ground: each loads its own event table (checked, not refused). With
+// nobody playing the view stands, so only the tables' opening events run:
+// the last mission's banner and arrival point.
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
     const char* stage;
     const char* table;
-    const char* spawn;
-  } cases[] = {{"9", "eset_0505.bin", "0xc8"},
-               {"4:6", "eset_0501.bin", "0xd8"},
-               {"6", "eset_0101.bin", "0xc"},
-               {"13", "eset_0202.bin", "0xc8"}};
+    const char* spawn;  // null: none
+  } cases[] = {{"9", "eset_0505.bin", nullptr},
+               {"4:6", "eset_0501.bin", "Spawning enemy: 0xd8\n(commonly known as ----\nSpawning enemy: 0xd2\n"},
+               {"6", "eset_0101.bin", nullptr},
+               {"13", "eset_0202.bin", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(std::string("gsFsOpen : ") + c.table), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(std::string("Spawning enemy: ") + c.spawn + "\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("ETBL"), std::string::npos);
+    // The openings, and nothing of the tables' main events.
+    if (c.spawn)
+      EXPECT_NE(run.out.find(c.spawn), std::string::npos) << run.out;
+    else
+      EXPECT_EQ(run.out.find("Spawning enemy: "), std::string::npos) << run.out;
+    for (const char* fault : {"ETBL", "ERROR"}) EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
   }
   fs::remove_all(dir);
 }

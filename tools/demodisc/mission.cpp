@@ -152,14 +152,19 @@ std::string demoWavesTable() {
 // ---- the attract demos ----
 // Demo 0 (stage 6, two players from 3392): both walk right firing, jumping
 // every so often (over the pit), player 2 a beat behind; demo 1 (stage 7,
-// one player from 944): a walk right firing, a crouch, jumps.
-std::string demoPad(int demo) {
+// one player from 944): a crouch, then a walk right firing and jumping.
+// Each lets go of everything at `last`, which ends its stream there: the
+// attract loop's demo lasts as long as it did on the test stage (909 and
+// 809 frames).
+constexpr int kDemoLast[2] = {909, 809};
+
+std::string demoPad(int demo, int last) {
   std::string pad;
   auto line = [&pad](int frame, const std::string& one, const std::string& two = "-") {
     pad += std::to_string(frame) + " " + one + " " + two + "\n";
   };
   if (demo == 0) {
-    for (int f = 10; f < 1100; f += 12) {
+    for (int f = 10; f + 6 < last - 20; f += 12) {
       const bool jump = f % 96 == 10;
       line(f, jump ? "right+a+b" : "right+a", "right+a");
       line(f + 6, "right", f % 48 == 10 ? "right+b" : "right");
@@ -167,12 +172,23 @@ std::string demoPad(int demo) {
   } else {
     line(4, "down");
     line(40, "-");
-    for (int f = 60; f < 1080; f += 10) {
+    for (int f = 60; f + 5 < last - 20; f += 10) {
       line(f, f % 120 == 60 ? "right+a+b" : "right+a");
       line(f + 5, "right");
     }
   }
-  line(1120, "-");
+  line(last, "-");
+  return pad;
+}
+
+// Demo n's stream, its input ending at kDemoLast[n] exactly (an odd stream
+// takes a blip of 7 frames at its end: the release comes 7 frames sooner).
+mkdisc::DemoPad demoStream(int demo) {
+  const std::string name = "demo " + std::to_string(demo);
+  mkdisc::DemoPad pad = mkdisc::demoStreamFromPad(demoPad(demo, kDemoLast[demo]), name);
+  if (pad.lastFrame != kDemoLast[demo])
+    pad = mkdisc::demoStreamFromPad(demoPad(demo, kDemoLast[demo] - (pad.lastFrame - kDemoLast[demo])), name);
+  if (pad.lastFrame != kDemoLast[demo]) throw std::runtime_error(name + " does not end at its frame");
   return pad;
 }
 
@@ -192,8 +208,7 @@ std::string withMissionDemos(const std::string& programData) {
   const size_t end = programData.find("\n\n", at);
   std::string rows = heading;
   for (int demo = 0; demo < 2; ++demo) {
-    const mkdisc::DemoPad pad = mkdisc::demoStreamFromPad(demoPad(demo), "demo " + std::to_string(demo));
-    if (pad.lastFrame > 1200) throw std::runtime_error("demo " + std::to_string(demo) + " runs past 1,200 frames");
+    const mkdisc::DemoPad pad = demoStream(demo);
     rows += "# demo " + std::to_string(demo) + " (" + std::to_string(pad.lastFrame) +
             (demo == 0 ? " frames): both players walk right firing, jumping now and then\n"
                        : " frames): a crouch, then a walk right firing and jumping\n") +

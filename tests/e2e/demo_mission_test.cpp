@@ -1,0 +1,95 @@
+// The demo disc's mission on the program's real road: from the mode menu
+// through the coin-check title, the mode and the character select into
+// mission 1's ground; the player walks right, firing, jumping now and then.
+// The ground's events come in their order: the banner and the arrival point,
+// the first wave, a kneeling prisoner, the GO sign once the wave's lock is
+// over, the crate, the second wave, the carrier, the hanging prisoner, the
+// terraces' waves and the release object, the barricade and its group.
+// Two runs side by side show the same frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "handheld/display/png.h"
+#include "run_kz6.h"
+#include "shell_runs.h"
+#include "tests/support/notblank.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The play starts at flip 600 (the character select's square at 545); the
+// barricade's group is in by flip 2,300.
+constexpr int kPlay = 600, kFrames = 2400, kInPlay = 1000;
+
+// The menu's presses, then right held with square every 12 flips and cross
+// with it every 96 (jumps onto the ledges and over the pit).
+std::string padScript() {
+  std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
+  for (int f = kPlay; f < kFrames; f += 12) {
+    pad += std::to_string(f) + ((f - kPlay) % 96 == 0 ? " square+right+cross\n" : " square+right\n");
+    pad += std::to_string(f + 4) + " right\n";
+  }
+  return pad;
+}
+
+TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
+  const std::string dir = makeTempDir("demo-mission");
+  std::ofstream(dir + "/pad.txt") << padScript();
+  auto args = [&](int n) {
+    const std::string d = dir + "/" + std::to_string(n);
+    fs::create_directories(d);
+    std::vector<std::string> a = {"--headless",
+                                  "--ms",
+                                  d + "/ms",
+                                  "--gpi",
+                                  "0x1",
+                                  "--input",
+                                  dir + "/pad.txt",
+                                  "--frames",
+                                  std::to_string(kFrames),
+                                  "--frame-log",
+                                  d + "/frames.log"};
+    if (n == 0)
+      a.insert(a.end(), {"--screenshot", std::to_string(kInPlay) + ":" + d + "/play.png", "--wav", d + "/play.wav"});
+    return a;
+  };
+  auto [first, second] = runKz6Pair(args(0), args(1), 280);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string& out = first.out;
+
+  size_t at = 0;
+  for (const char* line : {"Scene_exec : code 11 ",      "Scene_exec : code 16 ",  "Starting music 02_stg1_1_22k.at3\n",
+                           "gsFsOpen : eset_0101.bin\n", "Spawning enemy: 0xd8\n", "Spawning enemy: 0xd2\n",
+                           "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbc\n", "Spawning enemy: 0xd1\n",
+                           "Spawning enemy: 0xc9\n",     "Spawning enemy: 0x14\n", "Spawning enemy: 0xbc\n",
+                           "Spawning enemy: 0xc0\n",     "Spawning enemy: 0xd1\n", "Spawning enemy: 0xbd\n",
+                           "Spawning enemy: 0x10\n",     "Spawning enemy: 0xc2\n", "Spawning enemy: 0x16\n",
+                           "Spawning enemy: 0xd9\n",     "Spawning enemy: 0xb\n",  "Spawning enemy: 0xb\n"}) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"}) EXPECT_EQ(out.find(fault), std::string::npos) << fault;
+  EXPECT_EQ(readFile(dir + "/0/frames.log"), readFile(dir + "/1/frames.log")) << "two runs showed different frames";
+
+  // In play: the ground, its layers and the HUD.
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(hh::display::readPng(dir + "/0/play.png", pixels, w, h));
+  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+  // The march's bass (65.4 Hz) under the play, not under the menus' first
+  // second.
+  const std::vector<double> mono = wavMono(dir + "/0/play.wav");
+  const size_t perFlip = mono.size() / kFrames;
+  ASSERT_GT(perFlip, 0u);
+  const double bass = powerAt(mono, 65.41, kInPlay * perFlip, (kInPlay + 120) * perFlip);
+  EXPECT_GT(bass, 1e-3);
+  EXPECT_LT(powerAt(mono, 65.41, 0, 30 * perFlip), bass / 100);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace

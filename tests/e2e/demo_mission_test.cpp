@@ -5,7 +5,8 @@
 // the first wave, a kneeling prisoner, the GO sign once the wave's lock is
 // over, the crate, the second wave, the carrier, the hanging prisoner, the
 // terraces' waves and the release object, the barricade and its group.
-// Two runs side by side show the same frames.
+// Two runs side by side show the same frames. The arena, entered at once,
+// ends the mission.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +90,39 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const double bass = powerAt(mono, 65.41, kInPlay * perFlip, (kInPlay + 120) * perFlip);
   EXPECT_GT(bass, 1e-3);
   EXPECT_LT(powerAt(mono, 65.41, 0, 30 * perFlip), bass / 100);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The mission's second area, entered at once: the arena's page file and its
+// tune, its two waves behind the lock, the boss stand-in, the stage result
+// and mission 2's ground with its banner.
+TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
+  const std::string dir = makeTempDir("demo-arena");
+  std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n";
+  constexpr int kArenaFrames = 1400, kWaves = 400;
+  const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0:1", "--input",
+                             dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t at = 0;
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
+        "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
+    const size_t next = run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+    EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+  // The arena's tune: its bass (55 Hz, a low A) under the waves, over the
+  // march's 65.4 Hz.
+  const std::vector<double> mono = wavMono(dir + "/arena.wav");
+  const size_t perFlip = mono.size() / kArenaFrames;
+  ASSERT_GT(perFlip, 0u);
+  const double bass = powerAt(mono, 55.0, kWaves * perFlip, (kWaves + 120) * perFlip);
+  EXPECT_GT(bass, 1e-3);
+  EXPECT_GT(bass, 4 * powerAt(mono, 65.41, kWaves * perFlip, (kWaves + 120) * perFlip));
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace soldier_disc {
 
@@ -43,11 +44,17 @@ std::string write(const Content& c) {
   std::ofstream(d + "/events.txt") << c.events;
   // The area's page file is area 0's (areas 1-3 are named after it).
   if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");
+  // The demo's description names area 1's own page file (the mission's
+  // arena): that line takes area 0's pages instead.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
   const std::string name = "KZ6_010" + std::to_string(c.backgroundArea + 1) + ".afs";
-  const std::string more = c.backgroundArea ? "\n  file " + name + " < content/game/KZ6_0101.afs" : "";
+  const std::string own = "file " + name + " < content/game/" + name;
+  const std::pair<std::string, std::string> pageChange =
+      c.backgroundArea == 1   ? std::pair{own, "file " + name + " < content/game/KZ6_0101.afs"}
+      : c.backgroundArea != 0 ? std::pair{pages, pages + "\n  file " + name + " < content/game/KZ6_0101.afs"}
+                              : std::pair{pages, pages};
   return demo_variant::writeVariant(
-      c.name, {{pages, pages + more},
+      c.name, {pageChange,
                {"< progdata.txt ", "< " + d + "/progdata.txt "},
                {"content/banks.txt", d + "/banks.txt"},
                {"content/stage.txt", d + "/stage.txt"},

@@ -200,8 +200,9 @@ std::string eventTable() {
 }
 
 // The disc: the fixture's stage, background and overwrites; the players'
-// fixture banks with the soldiers', prisoners' and stage objects'.
-std::string objectsDisc(const std::string& name, const std::string& events) {
+// fixture banks with the soldiers', prisoners' and stage objects'. With
+// `unsafeWords` the event table keeps spawn words the writer refuses.
+std::string objectsDisc(const std::string& name, const std::string& events, bool unsafeWords = false) {
   const std::string d = demo_variant::scratchDir(name + "-text");
   std::ofstream(d + "/stage.txt") << stageText();
   std::map<int, std::vector<std::string>> banks = deaths_disc::fixtureBanks();
@@ -228,7 +229,8 @@ std::string objectsDisc(const std::string& name, const std::string& events) {
        {"content/stage.txt", d + "/stage.txt"},
        {"file KZ6_0101.afs < content/game/KZ6_0101.afs", "file KZ6_0101.afs < " + d + "/pages.afs"},
        {"file KZ6_MAPWRI.afs < content/game/KZ6_MAPWRI.afs", "file KZ6_MAPWRI.afs < " + d + "/writes.afs"},
-       {"file eset_0101.bin < content/game/eset_0101.bin", "eset eset_0101.bin < " + d + "/events.txt"}});
+       {"file eset_0101.bin < content/game/eset_0101.bin",
+        std::string("eset eset_0101.bin ") + (unsafeWords ? "unchecked " : "") + "< " + d + "/events.txt"}});
 }
 
 // Frames of the run's trace: the wall stands until the player's shots have
@@ -393,11 +395,13 @@ TEST(StageObjects, PrisonersAreCountedTheWallFallsAndTheExitLeadsToTheNextArea) 
 
 // An exit zone whose next area is 0 (which would ask for no area at all and
 // hold the players for ever) goes on to the following area, and says so once.
+// The disc writer refuses that word, so the table is written unchecked.
 TEST(StageObjects, AnExitToArea0GoesOnToTheFollowingArea) {
   const std::string disc = objectsDisc("exit0",
                                        "wait 0\n"
                                        "spawn id=0xcd flags=2 x=250 y=96 params=0,-16,0,32,128,0\n"
-                                       "frames 0\n");
+                                       "frames 0\n",
+                                       true);
   const std::string dir = demo_variant::scratchDir("exit0-run");
   std::ofstream(dir + "/pad.txt") << padScript(kExit0Frames);
   const Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0",

@@ -85,13 +85,13 @@ std::vector<std::vector<uint8_t>> afsFiles(const std::vector<uint8_t>& afs) {
 }
 
 TEST(DiscCheck, GoodPagesAndEventTablesPass) {
-  // The demo disc's own pages (170 front-end blocks and area 0's 168 pages)
-  // and its 25 tables, one of them replaced by another good one.
+  // The demo disc's own pages (170 front-end blocks and the mission ground's
+  // 202 pages) and its 25 tables, one of them replaced by another good one.
   const fs::path disc =
       damagedDisc([](auto& f) { f["eset_0101.bin"] = mkdisc::writeEset("wait 0\nspawn id=1\n", "good.txt"); });
   std::string summary;
   EXPECT_EQ(joined(disccheck::checkDisc(disc.string(), &summary)), "");
-  EXPECT_NE(summary.find("338 texture blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("372 texture blocks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("25 event tables"), std::string::npos) << summary;
   fs::remove_all(disc);
 }

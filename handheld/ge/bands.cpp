@@ -1,22 +1,23 @@
 #include "handheld/ge/bands.h"
 
+#include <chrono>
+#include <climits>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace hh::ge {
-
-BandWorkers::BandWorkers(int bands, std::function<void(int, size_t)> draw) : draw_(std::move(draw)) {
-  for (int b = 0; b < bands; ++b) threads_.emplace_back([this, b] { loop(b); });
-}
-
-BandWorkers::~BandWorkers() {
-  word_.store(kStop, std::memory_order_release);
-  word_.notify_all();
-  for (auto& t : threads_) t.join();
-}
 
 namespace {
 
-// A band out of work looks again this many times before it sleeps: waking
-// it costs more than drawing a small sprite.
-constexpr int kSpins = 256;
+// A band out of work watches for this long before it sleeps: the list hands
+// over the next jobs within microseconds while it runs, and a wake-up costs
+// the list's thread a call into the system and the band its latency.
+constexpr auto kWatch = std::chrono::microseconds(60);
+constexpr auto kWatchBusy = std::chrono::microseconds(4);
 // Sleeping bands are woken for this many pixels, not for every sprite.
 constexpr uint64_t kWakePixels = 32 * 1024;
 // Jobs are handed over a few at a time: every store to the word the bands
@@ -30,7 +31,68 @@ void pause() {
 #endif
 }
 
+// Watches until changed() or kWatch has gone by; whether it changed. After
+// the first microseconds it gives its core away between looks: on a busy
+// machine a band watching must not hold the core the list's thread waits for.
+template <class F>
+bool watch(F changed) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (changed()) return true;
+      pause();
+    }
+    auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kWatch) return changed();
+    if (waited >= kWatchBusy) std::this_thread::yield();
+  }
+}
+
+// Sleeps while bell still counts `seen` (or not at all, if it has moved on).
+// The futex itself, not the library's wait, which first spins and yields
+// on its own and wakes through a table shared by every atomic.
+void sleepOn(std::atomic<uint32_t>& bell, uint32_t seen) {
+#if defined(__linux__)
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&bell), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+#else
+  bell.wait(seen, std::memory_order_seq_cst);
+#endif
+}
+
+void ring(std::atomic<uint32_t>& bell, int sleepers) {
+  bell.fetch_add(1, std::memory_order_seq_cst);
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&bell), FUTEX_WAKE_PRIVATE, sleepers, nullptr, nullptr, 0);
+#else
+  (void)sleepers;
+  bell.notify_all();
+#endif
+}
+
 }  // namespace
+
+BandWorkers::BandWorkers(int bands, std::function<void(int, size_t)> draw) : draw_(std::move(draw)) {
+  for (int b = 0; b < bands; ++b) threads_.emplace_back([this, b] { loop(b); });
+}
+
+BandWorkers::~BandWorkers() {
+  word_.store(kStop, std::memory_order_seq_cst);
+  ring(bands_, INT_MAX);
+  for (auto& t : threads_) t.join();
+}
+
+// A band about to sleep counts itself in sleepers_ and then looks at word_
+// once more; the list stores word_ and then looks at sleepers_ (all in one
+// order): either the band sees the new word or the list sees it asleep. The
+// list takes the count to 0 as it rings, so that bands rung but not yet
+// running are not rung again; one that wakes on its own stays counted, which
+// costs at most one call that wakes no one.
+void BandWorkers::wakeBands() {
+  if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+  int n = sleepers_.exchange(0, std::memory_order_seq_cst);
+  if (n > 0) ring(bands_, INT_MAX);
+}
 
 void BandWorkers::publish(size_t count, uint64_t pixels) {
   unstored_ += pixels;
@@ -39,13 +101,11 @@ void BandWorkers::publish(size_t count, uint64_t pixels) {
   unstored_ = 0;
   stored_ = count;
   uint64_t round = word_.load(std::memory_order_relaxed) & ~(kClosed | kCount);
-  // Both orders full: a band about to wait either sees the new word or is
-  // seen waiting.
   word_.store(round | count, std::memory_order_seq_cst);
   unsignalled_ += pixels;
-  if (unsignalled_ >= kWakePixels && waiting_.load(std::memory_order_seq_cst) > 0) {
+  if (unsignalled_ >= kWakePixels) {
     unsignalled_ = 0;
-    word_.notify_all();
+    wakeBands();
   }
 }
 
@@ -54,10 +114,20 @@ void BandWorkers::finish(size_t count) {
   unstored_ = 0;
   stored_ = 0;
   uint64_t round = word_.load(std::memory_order_relaxed) & ~(kClosed | kCount);
-  word_.store(round | kClosed | count, std::memory_order_release);
-  word_.notify_all();
-  for (int d = done_.load(std::memory_order_acquire); d < bands(); d = done_.load(std::memory_order_acquire))
-    done_.wait(d, std::memory_order_acquire);
+  word_.store(round | kClosed | count, std::memory_order_seq_cst);
+  wakeBands();
+  // The bands' last jobs are drawn soon: watched for, slept on only if not.
+  auto drawn = [&] { return done_.load(std::memory_order_acquire) == bands(); };
+  if (!watch(drawn)) {
+    for (;;) {
+      uint32_t seen = list_.load(std::memory_order_seq_cst);
+      listAsleep_.store(1, std::memory_order_seq_cst);
+      if (drawn()) break;
+      sleepOn(list_, seen);
+      if (drawn()) break;
+    }
+    listAsleep_.store(0, std::memory_order_relaxed);
+  }
   done_.store(0, std::memory_order_relaxed);
   // Bands that are asleep stay so until the next round has work enough for
   // them (publish) or is closed: no wake-up for an empty round.
@@ -81,20 +151,18 @@ void BandWorkers::loop(int band) {
       continue;
     }
     if ((w & kClosed) && !reported) {
-      // This round is drawn; the last band to say so wakes the list.
+      // This round is drawn; the last band to say so wakes the list if it
+      // sleeps (its flag and done_ in one order, as the bands' own).
       reported = true;
-      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands()) done_.notify_one();
+      if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == bands() &&
+          listAsleep_.exchange(0, std::memory_order_seq_cst) != 0)
+        ring(list_, 1);
       continue;
     }
-    bool changed = false;
-    for (int i = 0; i < kSpins && !changed; ++i) {
-      pause();
-      changed = word_.load(std::memory_order_acquire) != w;
-    }
-    if (changed) continue;
-    waiting_.fetch_add(1, std::memory_order_seq_cst);
-    word_.wait(w, std::memory_order_acquire);
-    waiting_.fetch_sub(1, std::memory_order_relaxed);
+    if (watch([&] { return word_.load(std::memory_order_acquire) != w; })) continue;
+    uint32_t seen = bands_.load(std::memory_order_seq_cst);
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    if (word_.load(std::memory_order_seq_cst) == w) sleepOn(bands_, seen);
   }
 }
 

@@ -31,6 +31,8 @@ class BandWorkers {
 
  private:
   void loop(int band);
+  // Wakes the bands asleep, if any.
+  void wakeBands();
 
   // Round, closed bit and count in one word, so that a band never mistakes
   // one round's word for another's.
@@ -47,11 +49,17 @@ class BandWorkers {
   alignas(64) uint64_t unsignalled_ = 0;  // pixels published since bands were last woken
   uint64_t unstored_ = 0;                 // pixels of jobs not yet in word_
   size_t stored_ = 0;                     // jobs in word_
-  // The bands read word_ all the time and write the counts now and then:
+  // The bands read word_ all the time and write the others now and then:
   // each on a line of its own, so that neither makes the other's slow.
   alignas(64) std::atomic<uint64_t> word_{0};
-  alignas(64) std::atomic<int> waiting_{0};
+  // Bands asleep sleep on bands_, rung (its count moved on) only when one
+  // may be: a wake-up the list's thread pays for, so none goes to no one.
+  alignas(64) std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<uint32_t> bands_{0};
   alignas(64) std::atomic<int> done_{0};
+  // The list's thread asleep in finish(), and what it sleeps on.
+  alignas(64) std::atomic<int> listAsleep_{0};
+  alignas(64) std::atomic<uint32_t> list_{0};
 };
 
 }  // namespace hh::ge

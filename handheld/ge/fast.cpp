@@ -80,17 +80,24 @@ bool readsTexture(const Job& j) {
 
 // Copies of states, kept while the primitives handed over with them wait;
 // one object each, reused, so that none moves or is made anew per primitive.
+// A copy is never changed once made: its serial (never 0) names its content.
 template <class T>
 class Snapshots {
  public:
-  T* add() {
-    if (used_ == all_.size()) all_.push_back(std::make_unique<T>());
-    return all_[used_++].get();
+  struct Copy {
+    T state;
+    uint64_t serial = 0;
+  };
+  Copy* add() {
+    if (used_ == all_.size()) all_.push_back(std::make_unique<Copy>());
+    Copy* c = all_[used_++].get();
+    c->serial = ++serials_;
+    return c;
   }
   // Forgets all but `current` (which may be null).
   void keep(const T* current) {
     size_t i = 0;
-    while (i < used_ && all_[i].get() != current) ++i;
+    while (i < used_ && &all_[i]->state != current) ++i;
     if (i == used_) {
       used_ = 0;
       return;
@@ -100,17 +107,18 @@ class Snapshots {
   }
   void clear() { used_ = 0; }
   bool empty() const { return used_ == 0; }
-  // One of the last `back` added for which same(it) holds, or null.
+  // One of the last `back` added for which same(its state) holds, or null.
   template <class F>
-  T* find(size_t back, F same) const {
+  Copy* find(size_t back, F same) const {
     for (size_t i = used_; i > 0 && used_ - i < back; --i)
-      if (same(*all_[i - 1])) return all_[i - 1].get();
+      if (same(all_[i - 1]->state)) return all_[i - 1].get();
     return nullptr;
   }
 
  private:
-  std::vector<std::unique_ptr<T>> all_;
+  std::vector<std::unique_ptr<Copy>> all_;
   size_t used_ = 0;
+  uint64_t serials_ = 0;
 };
 
 // What the fast rasterizer reads of a texture state: the tables its format
@@ -178,10 +186,12 @@ class SpriteTexels {
     return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(j.px1 - j.px0) * (j.py1 - j.py0);
   }
 
-  // The planes for j. round: the rasterizer's round of queued jobs, which
+  // The planes for j. serial: of the copy of the texture state j reads (0:
+  // none), whose palette need not be compared again with an entry's made
+  // or checked from it. round: the rasterizer's round of queued jobs, which
   // may read the entries used in it; release() waits for them to be drawn.
   template <class Release>
-  const uint16_t* find(const Job& j, const uint64_t& round, bool queued, Release release) {
+  const uint16_t* find(const Job& j, uint64_t serial, const uint64_t& round, bool queued, Release release) {
     const TextureState& t = *j.ts;
     const TexLevel& l = t.level[j.level];
     bool over = indexedOver(j);
@@ -189,7 +199,8 @@ class SpriteTexels {
     Entry* e = nullptr;
     for (auto& c : entries_)
       if (c->data == l.data && c->width == l.width && c->height == l.height && c->bufferWidth == l.bufferWidth &&
-          c->over == over && c->skip == skip && std::memcmp(c->lut, t.lut, sizeof c->lut) == 0) {
+          c->over == over && c->skip == skip &&
+          ((serial != 0 && c->lutSerial == serial) || std::memcmp(c->lut, t.lut, sizeof c->lut) == 0)) {
         e = c.get();
         break;
       }
@@ -206,6 +217,7 @@ class SpriteTexels {
       if (queued && e->round == round) release();
       decode(*e, t, l, over, skip);
     }
+    e->lutSerial = serial;
     e->round = round;
     e->used = ++uses_;
     return e->planes.data();
@@ -221,6 +233,7 @@ class SpriteTexels {
     bool over = false;
     int skip = -1;
     uint32_t lut[256];
+    uint64_t lutSerial = 0;        // of a copy of a texture state whose palette is lut
     std::vector<uint8_t> texels;   // as decoded, width a row
     std::vector<uint16_t> planes;  // four planes a row
     uint64_t round = ~0ull, used = 0;
@@ -293,23 +306,25 @@ struct FastRasterizer::Impl {
     if (threads == 1) {
       rs = render;
       ts = texture;
+      tsSerial = 0;
       return;
     }
     // Queued primitives keep the states they were handed with.
     if (renderChanged || renders.empty()) {
-      RenderState* r = renders.add();
+      RenderState* r = &renders.add()->state;
       *r = *render;
       rs = r;
     }
     if (render->textured && (textureChanged || textures.empty())) {
       // Bands read every copy from the thread that made it; the same texture
       // bound again (a palette reloaded per sprite) shares one.
-      TextureState* t = textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
+      auto* t = textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
       if (!t) {
         t = textures.add();
-        copyForDrawing(*texture, *t);
+        copyForDrawing(*texture, t->state);
       }
-      ts = t;
+      ts = &t->state;
+      tsSerial = t->serial;
     }
   }
 
@@ -399,7 +414,7 @@ struct FastRasterizer::Impl {
   // waits for earlier primitives, so the texels are those the job would read.
   void decodeAhead(Job& j) {
     if (!indexedSprite(j) || !SpriteTexels::worth(j)) return;
-    j.planes = spriteTexels.find(j, rounds, queued > 0, [&] { flush(); });
+    j.planes = spriteTexels.find(j, tsSerial, rounds, queued > 0, [&] { flush(); });
     j.planeWidth = j.ts->level[j.level].width;
   }
 
@@ -444,6 +459,7 @@ struct FastRasterizer::Impl {
   // what the bands read for every job (the above, and the chunks).
   alignas(64) const RenderState* rs = nullptr;
   const TextureState* ts = nullptr;
+  uint64_t tsSerial = 0;  // of the copy ts is, 0 if it is the state itself
   Snapshots<RenderState> renders;
   Snapshots<TextureState> textures;
   // Jobs handed to the bands since they last finished, at fixed places the

@@ -306,7 +306,7 @@ TEST_P(Differential, RandomStreamsDrawTheReferenceBytesOnAnyBandsAndKernels) {
 
 // The game's sprites, drawn again and again from a few textures and palettes,
 // after the texels change under them: by drawing into them within the list,
-// and by the processor between lists.
+// and by the processor between lists; and through palettes new in each list.
 TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
   constexpr uint32_t kTexels = 0x200000;  // video memory: drawn into below
   hh::mem::init(64u << 20);
@@ -316,7 +316,7 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
       art[y * 32 + x] = static_cast<uint8_t>(((x - 16) * (x - 16) + (y - 16) * (y - 16)) / 2);
-  uint32_t palettes[2];
+  uint32_t palettes[4];
   for (uint32_t& at : palettes) {
     std::vector<uint32_t> entries(256);
     for (uint32_t i = 0; i < 256; ++i)
@@ -358,6 +358,14 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
   l.add(cmd::kBlendEnable, 1);
   sprites(l, 0, 12);
   l.end();
+  // Lists of their own: the second's new palette is copied where the
+  // first's first one was, whose sprites are decoded from today's texels.
+  List next, last;
+  sprites(next, 2, 6);
+  sprites(next, 1, 6);
+  next.end();
+  sprites(last, 3, 6);
+  last.end();
 
   auto drawTwice = [&](const RasterConfig& c) {
     std::memset(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize), 0, hh::mem::kVramSize);
@@ -367,6 +375,8 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
     hh::ge::run(l.address());
     for (int i = 0; i < 32 * 32; i += 3) texels[i] = static_cast<uint8_t>(texels[i] + 40);
     hh::ge::run(l.address());
+    hh::ge::run(next.address());
+    hh::ge::run(last.address());
     auto* vram = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize));
     return std::vector<uint8_t>(vram, vram + hh::mem::kVramSize);
   };

@@ -83,12 +83,13 @@ BandWorkers::~BandWorkers() {
 }
 
 // A band about to sleep counts itself in sleepers_ and then looks at word_
-// once more; the list stores word_ and then looks at sleepers_ (all in one
-// order): either the band sees the new word or the list sees it asleep. The
+// once more; the list stores word_ and then, after a full fence, looks at
+// sleepers_: either the band sees the new word or the list sees it asleep. The
 // list takes the count to 0 as it rings, so that bands rung but not yet
 // running are not rung again; one that wakes on its own stays counted, which
 // costs at most one call that wakes no one.
 void BandWorkers::wakeBands() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
   int n = sleepers_.exchange(0, std::memory_order_seq_cst);
   if (n > 0) ring(bands_, INT_MAX);
@@ -100,8 +101,11 @@ void BandWorkers::publish(size_t count, uint64_t pixels) {
   pixels = unstored_;
   unstored_ = 0;
   stored_ = count;
+  // Released, not fenced: the list's thread does not wait for the bands'
+  // caches to give the line up. Sleeping bands are looked for only now and
+  // then, and always at the round's end.
   uint64_t round = word_.load(std::memory_order_relaxed) & ~(kClosed | kCount);
-  word_.store(round | count, std::memory_order_seq_cst);
+  word_.store(round | count, std::memory_order_release);
   unsignalled_ += pixels;
   if (unsignalled_ >= kWakePixels) {
     unsignalled_ = 0;

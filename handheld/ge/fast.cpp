@@ -358,8 +358,17 @@ struct FastRasterizer::Impl {
         for (int k = 0; k < nt; ++k) wait = wait || (overlaps(w.range, target[k].range) && !w.sameRows(target[k]));
         if (reads) levels.each([&](Range r) { wait = wait || overlaps(r, w.range); });
       }
-      for (const Range& r : read)
-        for (int k = 0; k < nt; ++k) wait = wait || overlaps(r, target[k].range);
+      // The textures read before the last primitive's targets were checked
+      // are not checked again for the same targets.
+      bool sameTargets = nt == checkedTargets;
+      for (int k = 0; k < nt && sameTargets; ++k)
+        sameTargets = target[k].sameRows(checked[k]) && target[k].range.lo == checked[k].range.lo &&
+                      target[k].range.hi == checked[k].range.hi;
+      for (size_t i = sameTargets ? readChecked : 0; i < read.size(); ++i)
+        for (int k = 0; k < nt; ++k) wait = wait || overlaps(read[i], target[k].range);
+      std::copy(target, target + nt, checked);
+      checkedTargets = nt;
+      readChecked = read.size();
       if (wait || queued == kChunk * kChunks) flush();
     }
     if (alone) {
@@ -425,6 +434,7 @@ struct FastRasterizer::Impl {
     queued = 0;
     written.clear();
     read.clear();
+    readChecked = 0;
     // The arena stays: the primitive being handed over may point into it.
     // The states in force stay; older ones are no longer pointed at.
     renders.keep(rs);
@@ -469,6 +479,11 @@ struct FastRasterizer::Impl {
   alignas(64) size_t queued = 0;
   std::vector<Target> written;  // by the queued primitives
   std::vector<Range> read;      // textures of the queued primitives
+  // The targets of the last primitive queued after others, and how many of
+  // read they were found apart from.
+  Target checked[2];
+  int checkedTargets = 0;
+  size_t readChecked = 0;
   Arena arena;
   uint64_t nextId = 0;
   SpriteTexels spriteTexels;

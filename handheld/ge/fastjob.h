@@ -38,7 +38,9 @@ enum class Kind : uint8_t {
   kRows,  // rows of the screen handed to a host function (a picture made)
 };
 
-struct Job {
+// On cache lines of its own: the bands read a job while the list's thread
+// writes the next.
+struct alignas(64) Job {
   Kind kind = Kind::kFlat;
   bool needZ = false, checkRange = false;
   // The texture is read from memory this primitive also draws into: no

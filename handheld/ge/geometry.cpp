@@ -158,11 +158,17 @@ bool parseVertexType(uint32_t vt, VertexLayout& out) {
 }
 
 bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Problem& problem) {
-  VertexLayout l;
-  if (!parseVertexType(s.reg[cmd::kVertexType], l)) {
+  // Lists draw many primitives of one vertex type: parsed once for them.
+  uint32_t vt = s.reg[cmd::kVertexType];
+  if (vt != parsedType_) {
+    parsedType_ = vt;
+    parsedValid_ = parseVertexType(vt, parsed_);
+  }
+  if (!parsedValid_) {
     problem = Problem::kVertexType;
     return false;
   }
+  const VertexLayout l = parsed_;
   if (type < prim::kTriangles || type > prim::kSprites) {
     problem = Problem::kPrimitiveType;
     return false;

@@ -45,6 +45,9 @@ class Geometry {
   ScreenVertex project(const GeState& s, const ClipVertex& c) const;
 
   RasterizerBase* raster_;
+  uint32_t parsedType_ = ~0u;  // the vertex type parsed_ is of (registers hold 24 bits)
+  VertexLayout parsed_;
+  bool parsedValid_ = false;
   std::vector<ScreenVertex> screen_;
   std::vector<ClipVertex> clip_;
   std::vector<uint32_t> indices_;

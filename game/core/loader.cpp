@@ -88,6 +88,25 @@ uint32_t scaled(uint32_t color, uint32_t r, uint32_t g, uint32_t b) {
   return (color & 0xFF000000u) | cr << 16 | cg << 8 | cb;
 }
 
+}  // namespace
+
+int32_t Fix_bank_page(uint32_t bank) {
+  switch (bank) {
+    case 3: return 0;
+    case 4: return 1;
+    // The result screens' plain, large, tall and two-byte characters: on
+    // the pages the first two banks leave free.
+    case 0: return 2;
+    case 8: return 3;
+    case 9: return 4;
+    case 10: return 5;
+    case 12: return 6;
+    default: return -1;
+  }
+}
+
+namespace {
+
 // Builds the quad of cell (c, r); false for a cell that draws nothing.
 bool fixQuad(int c, int r, uint16_t cell, FixQuad& q) {
   const uint32_t tile = cell & 0xFFF;
@@ -101,13 +120,8 @@ bool fixQuad(int c, int r, uint16_t cell, FixQuad& q) {
     v = 0.81640625f;
     top = bottom = 0xFF000000u;
   } else {
-    const uint32_t high = tile >> 8;
-    if (high == 3)
-      q.page = 0;
-    else if (high == 4)
-      q.page = 1;
-    else
-      return false;
+    q.page = Fix_bank_page(tile >> 8);
+    if (q.page < 0) return false;
     u = static_cast<float>(cell & 15) * 0.0625f + 0.00390625f;
     v = static_cast<float>((cell >> 4) & 15) * 0.0625f + 0.00390625f;
     switch (colour) {
@@ -293,6 +307,7 @@ void Fix_draw() {
 }
 
 int Fix_quads() { return gFixQuadCount; }
+int32_t Fix_quad_page(int i) { return i >= 0 && i < gFixQuadCount ? gFixQuads[i].page : -1; }
 
 void Game_shutdown_kit() {
   System_services_shutdown();

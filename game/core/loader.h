@@ -54,10 +54,15 @@ uint8_t Fix_tex_load();
 void Draw_reset();
 // Draws the text layer; its quads are rebuilt while the cells are dirty.
 void Fix_draw();
+// The font page of a tile bank (the tile number's high four bits); -1 for a
+// bank the layer does not draw. Colours 1-3 draw page 0's tiles from page 7.
+int32_t Fix_bank_page(uint32_t bank);
 // The kit's shutdown after a load that cannot go on.
 void Game_shutdown_kit();
 
 // The quads Fix_draw draws each frame.
 int Fix_quads();
+// The page quad i draws from; -1 past the last quad.
+int32_t Fix_quad_page(int i);
 // Back to the state at program start, the font textures released (tests).
 void Loader_reset();

@@ -72,9 +72,9 @@ const std::string& disc() {
   return path;
 }
 
-// The banner stands whole at flip 500; the next mission's table is read
-// before 680.
-constexpr int kBannerShot = 500, kFrames = 680;
+// The window has tallied both prisoners at flip 420; the banner stands
+// whole at 500; the next mission's table is read before 680.
+constexpr int kWindowShot = 420, kBannerShot = 500, kFrames = 680;
 
 // START, the choice confirmed; then a walk to the right with square pressed
 // every 12 frames.
@@ -86,8 +86,10 @@ std::string padScript() {
 
 TEST(Results, AClearedStageTalliesItsPrisonersAndTheNextMissionLoads) {
   const std::string shots = demo_variant::scratchDir("results-shots");
-  const std::vector<std::string> more = {"--gpi", "0x1", "--screenshot",
-                                         std::to_string(kBannerShot) + ":" + shots + "/banner-{run}.png"};
+  const std::vector<std::string> more = {
+      "--gpi",        "0x1",
+      "--screenshot", std::to_string(kWindowShot) + ":" + shots + "/window-{run}.png",
+      "--screenshot", std::to_string(kBannerShot) + ":" + shots + "/banner-{run}.png"};
   const demo_variant::TracedRun run = demo_variant::tracedStageRun(disc(), "results", padScript(), kFrames, more);
   ASSERT_EQ(run.run.status, 0);
   const std::string& out = run.run.out;
@@ -108,6 +110,7 @@ TEST(Results, AClearedStageTalliesItsPrisonersAndTheNextMissionLoads) {
   EXPECT_NE(run.trace.find(" E BC rescue "), std::string::npos);
   EXPECT_NE(run.trace.find(" E BC salute "), std::string::npos);
   for (const char* n : {"1", "2"}) {
+    demo_variant::expectShot(shots + "/window-" + n + ".png", "results_tallied_window");
     demo_variant::expectShot(shots + "/banner-" + n + ".png", "results_mission_complete");
   }
 }

@@ -259,27 +259,101 @@ uint32_t picturePixel(int x, int y) {
 // The arcade game's text font, "fix.pvm": eight 128 x 128 pages of 16 x 16
 // tiles of 8 x 8 texels. Page 0 holds the characters at their codes (the
 // text layer's tiles 0x300 + code), page 7 the same for the coloured text,
-// page 1 a solid tile at (12, 13) for the layer's black cells.
+// page 1 a solid tile at (12, 13) for the layer's black cells. Page 2 holds
+// the plain characters again (bank 0); pages 3 and 4 the large ones (banks 8
+// and 9: character c a 2 x 2 block at column 2 (c & 7), row 2 ((c >> 4) & 7)
+// of page 3 + ((c >> 3) & 1), the glyph at twice its size), with the places
+// 10 and 11 at codes 0x0A and 0x0B; page 5 the tall ones (bank 10: c two
+// tiles, at column c & 15, rows 2 ((c >> 4) & 7) and the next, the glyph at
+// twice its height); page 6 (bank 12) the places 11 to 20 as 2 x 2 blocks
+// where the two-byte codes 0x874B-0x8754 take them. The font has no kanji.
+
+namespace {
+
+// Tiles (of bank 12) of the two-byte codes 0x874B-0x8754, as the disc's
+// kanji table gives them.
+constexpr int kPlaceTiles[10] = {0x80, 0x82, 0x84, 0x86, 0x88, 0x8A, 0x8C, 0x8E, 0xA0, 0xA2};
+
+// The glyph's lit pixels at (x + sx * col, y + sy * row), each sx x sy texels.
+template <class Texel>
+void drawGlyph(const demodisc::Glyph& g, int x, int y, int sx, int sy, Texel texel) {
+  for (int row = 0; row < 7; ++row)
+    for (int col = 0; col < 5; ++col)
+      if (g.rows[row] & (0x10 >> col))
+        for (int dy = 0; dy < sy; ++dy)
+          for (int dx = 0; dx < sx; ++dx) texel(x + sx * col + dx, y + sy * row + dy);
+}
+
+// A two-digit number in a 16 x 16 block at (x, y): the digits side by side
+// at twice their height.
+template <class Texel>
+void drawNumber(int n, int x, int y, Texel texel) {
+  drawGlyph(*demodisc::findGlyph(static_cast<char>('0' + n / 10)), x + 2, y + 1, 1, 2, texel);
+  drawGlyph(*demodisc::findGlyph(static_cast<char>('0' + n % 10)), x + 9, y + 1, 1, 2, texel);
+}
+
+}  // namespace
 
 // A page as its 256 x 256 VQ source: every texel of the 128 x 128 picture is
-// a 2 x 2 block.
+// a 2 x 2 block. The further pages' characters stand on an opaque black
+// ground, so the result screens' rows keep the black of their windows; the
+// large and tall spaces too, which blank the leading zeros there.
 std::vector<uint32_t> fixPage(int page) {
   constexpr int kSide = 256;
+  constexpr uint32_t kLit = 0xFFFFFFFFu, kGround = 0xFF000000u;
   std::vector<uint32_t> colors(static_cast<size_t>(kSide) * kSide, 0x00000000u);
+  uint32_t color = kLit;
   auto texel = [&](int x, int y) {
     for (int dy = 0; dy < 2; ++dy)
-      for (int dx = 0; dx < 2; ++dx) colors[static_cast<size_t>(2 * y + dy) * kSide + 2 * x + dx] = 0xFFFFFFFFu;
+      for (int dx = 0; dx < 2; ++dx) colors[static_cast<size_t>(2 * y + dy) * kSide + 2 * x + dx] = color;
   };
+  auto ground = [&](int x, int y, int w, int h) {
+    color = kGround;
+    for (int dy = 0; dy < h; ++dy)
+      for (int dx = 0; dx < w; ++dx) texel(x + dx, y + dy);
+    color = kLit;
+  };
+  // The font's characters and the space.
+  std::vector<demodisc::Glyph> glyphs(std::begin(demodisc::kGlyphs), std::end(demodisc::kGlyphs));
+  glyphs.push_back(demodisc::Glyph{' ', {}});
   if (page == 0 || page == 7) {
-    for (const demodisc::Glyph& g : demodisc::kGlyphs) {
-      const int tx = (g.code & 15) * 8, ty = ((g.code >> 4) & 15) * 8;
-      for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col)
-          if (g.rows[row] & (0x10 >> col)) texel(tx + 1 + col, ty + row);
-    }
+    for (const demodisc::Glyph& g : demodisc::kGlyphs)
+      drawGlyph(g, (g.code & 15) * 8 + 1, ((g.code >> 4) & 15) * 8, 1, 1, texel);
   } else if (page == 1) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) texel(12 * 8 + x, 13 * 8 + y);
+  } else if (page == 2) {
+    // Its space stays clear: the credit captions blink over the title.
+    for (const demodisc::Glyph& g : demodisc::kGlyphs) {
+      const int x = (g.code & 15) * 8, y = ((g.code >> 4) & 15) * 8;
+      ground(x, y, 8, 8);
+      drawGlyph(g, x + 1, y, 1, 1, texel);
+    }
+  } else if (page == 3 || page == 4) {
+    auto blockX = [](int c) { return 16 * (c & 7); };
+    auto blockY = [](int c) { return 16 * ((c >> 4) & 7); };
+    for (const demodisc::Glyph& g : glyphs)
+      if (3 + ((g.code >> 3) & 1) == page) {
+        ground(blockX(g.code), blockY(g.code), 16, 16);
+        drawGlyph(g, blockX(g.code) + 3, blockY(g.code) + 1, 2, 2, texel);
+      }
+    if (page == 4)
+      for (int c : {0x0A, 0x0B}) {
+        ground(blockX(c), blockY(c), 16, 16);
+        drawNumber(c, blockX(c), blockY(c), texel);
+      }
+  } else if (page == 5) {
+    for (const demodisc::Glyph& g : glyphs) {
+      const int x = (g.code & 15) * 8, y = 16 * ((g.code >> 4) & 7);
+      ground(x, y, 8, 16);
+      drawGlyph(g, x + 1, y + 1, 1, 2, texel);
+    }
+  } else if (page == 6) {
+    for (int k = 0; k < 10; ++k) {
+      const int x = (kPlaceTiles[k] & 15) * 8, y = (kPlaceTiles[k] >> 4) * 8;
+      ground(x, y, 16, 16);
+      drawNumber(11 + k, x, y, texel);
+    }
   }
   return colors;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "handheld/io/faults.h"
 #include "tests/game/core/world_fixture.h"
@@ -91,7 +92,7 @@ TEST_F(WorldTest, PartitionsLoadIntoTheirSlotsAndTheFontBecomesEightPages) {
   });
 }
 
-TEST_F(WorldTest, TextLayerDrawsTheCellsThatHaveATile) {
+TEST_F(WorldTest, TextLayerDrawsTheCellsThatHaveATileFromTheirBanksPage) {
   addBootFiles();
   world([] {
     ASSERT_EQ(Fix_tex_load(), 255);
@@ -99,24 +100,38 @@ TEST_F(WorldTest, TextLayerDrawsTheCellsThatHaveATile) {
     struct Cell {
       int column, row;
       uint16_t value;
-      bool drawn;
+      int page;  // -1: not drawn
     } cells[] = {
-        {0, 1, 0x0341, true},    // a character of page 0
-        {1, 1, 0x1441, true},    // page 1, colour 1
-        {2, 1, 0x0000, true},    // tile 0: a black cell
-        {3, 1, 0x7123, true},    // colour 7: a black cell
-        {4, 1, 0x0320, false},   // blank
-        {5, 1, 0x0541, false},   // no page for tiles 0x5xx
-        {6, 0, 0x0341, false},   // row 0 is not drawn
-        {7, 31, 0x0341, false},  // nor row 31
-        {39, 30, 0xC341, true},
+        {0, 1, 0x0341, 0},    // a character of bank 3
+        {1, 1, 0x1441, 1},    // bank 4, colour 1
+        {2, 1, 0x0000, 1},    // tile 0: a black cell
+        {3, 1, 0x7123, 1},    // colour 7: a black cell
+        {4, 1, 0x0320, -1},   // blank
+        {5, 1, 0x0541, -1},   // no page for tiles 0x5xx
+        {6, 0, 0x0341, -1},   // row 0 is not drawn
+        {7, 31, 0x0341, -1},  // nor row 31
+        {8, 1, 0x2341, 7},    // bank 3 in colours 1-3 from page 7
+        {9, 1, 0x3341, 7},    // colour 3 too
+        {10, 1, 0x6341, 0},   // other colours keep page 0
+        {11, 1, 0x302D, 2},   // bank 0: the plain characters
+        {12, 1, 0x5841, 3},   // bank 8: large characters, left half
+        {13, 1, 0x5943, 4},   // bank 9: their right half
+        {14, 1, 0x4A41, 5},   // bank 10: tall characters
+        {15, 1, 0xACCC, 6},   // bank 12: two-byte characters
+        {16, 1, 0x3B5A, -1},  // bank 11: none
+        {17, 1, 0x0D00, -1},  // bank 13: none
+        {18, 1, 0x0FFF, -1},  // bank 15: none
+        {39, 30, 0xC341, 0},
     };
     for (const Cell& c : cells) Fix_cells[c.column * kFixRows + c.row] = c.value;
     Fix_dirty = 1;
     Fix_draw();
-    int drawn = 0;
-    for (const Cell& c : cells) drawn += c.drawn;
-    EXPECT_EQ(Fix_quads(), drawn);
+    std::vector<int> expected, drawn;
+    for (const Cell& c : cells)
+      if (c.page >= 0) expected.push_back(c.page);
+    for (int i = 0; i < Fix_quads(); ++i) drawn.push_back(Fix_quad_page(i));
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(Fix_quad_page(Fix_quads()), -1);
     EXPECT_EQ(Fix_dirty, 0);
   });
 }

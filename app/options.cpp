@@ -84,6 +84,8 @@ std::string usageText() {
          "                      the machine's cores up to 4 in a window); the same pictures for any N\n"
          "  --ge-capture N:FILE record the GE's lists of flip N and the memory they read (for bench_ge)\n"
          "  --test-stage N[:A]  skip the menu and the title: play stage N (0-13) from its area A\n"
+         "  --play-mode N       with --test-stage: play it in play mode N, 1 or 2 (2 shows the\n"
+         "                      staff roll after the last stage; default: as the mode change leaves it)\n"
          "  --help              this text\n"
          "\n"
          "The --input file: FRAME counts flips from 1 and rises from line to line; a line's\n"
@@ -141,6 +143,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       }
       o.testStage = static_cast<int>(stage);
       o.testArea = static_cast<int>(area);
+    } else if (a == "--play-mode") {
+      if (!value(v)) return std::nullopt;
+      uint64_t mode = 0;
+      if (!parseUnsigned(v, mode) || mode < 1 || mode > 2) {
+        error = "--play-mode needs 1 or 2, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.playMode = static_cast<int>(mode);
     } else if (a == "--ge-capture") {
       if (!value(v)) return std::nullopt;
       size_t colon = v.find(':');
@@ -243,6 +253,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.playMode && o.testStage < 0) {
+    error = "--play-mode needs --test-stage";
+    return std::nullopt;
   }
   return o;
 }

@@ -33,6 +33,7 @@ struct Options {
   std::string geCapture;  // where the GE's lists of flip geCaptureFlip are recorded
   int testStage = -1;     // --test-stage: the stage (0-13) the first game plays at once; -1 none
   int testArea = 0;
+  int playMode = 0;  // --play-mode: the test stage's play mode (1 or 2); 0 as the mode change leaves it
   bool help = false;
 };
 

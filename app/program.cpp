@@ -100,7 +100,7 @@ int Program_main(const std::vector<std::string>& args) {
                   ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
                   (areas == 1 ? " area" : " areas"));
     setModeMenuSkipped(true);
-    Sys_test_stage_request(options.testStage, options.testArea);
+    Sys_test_stage_request(options.testStage, options.testArea, options.playMode);
   }
   if (!options.input.empty() && !hh::ctrl::loadScript(options.input, error)) return fail(error);
   if (!options.wav.empty() && !options.headless) return fail("--wav needs --headless");

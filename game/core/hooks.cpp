@@ -79,6 +79,7 @@ enum Slot {
   kSceneInitList,
   kPickChoice,
   kPlayMode,
+  kPlayModeSet,
   kStageBonusTask,
   kMissionCompleteTask,
   kDemo01Task,
@@ -376,6 +377,7 @@ bool Scene_exec_filled() { return gCoreHooks.Scene_exec != nullptr; }
 void Scene_init_list() { run(gCoreHooks.Scene_init_list, kSceneInitList, "Scene_init_list"); }
 uint8_t Pick_choice(int n) { return ask(gCoreHooks.Pick_choice, kPickChoice, "Pick_choice", uint8_t{0}, n); }
 uint32_t Play_mode() { return ask(gCoreHooks.Play_mode, kPlayMode, "Play_mode", uint32_t{2}); }
+void Play_mode_set(uint32_t mode) { run(gCoreHooks.Play_mode_set, kPlayModeSet, "Play_mode_set", mode); }
 TaskFn STAGE_BONUS_TASK() { return taskFn(gCoreHooks.STAGE_BONUS_TASK, kStageBonusTask, "STAGE_BONUS_TASK"); }
 TaskFn Mission_Complete_Task() {
   return taskFn(gCoreHooks.Mission_Complete_Task, kMissionCompleteTask, "Mission_Complete_Task");

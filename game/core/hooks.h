@@ -161,8 +161,9 @@ struct CoreHooks {
   void (*Scene_init_list)() = nullptr;
   // Player n's character choice on the select screen: 1-6, 0 none.
   uint8_t (*Pick_choice)(int n) = nullptr;
-  // The front end's play mode (1 or 2).
+  // The front end's play mode (1 or 2), and its setting.
   uint32_t (*Play_mode)() = nullptr;
+  void (*Play_mode_set)(uint32_t mode) = nullptr;
   TaskFn STAGE_BONUS_TASK = nullptr;
   TaskFn Mission_Complete_Task = nullptr;
   TaskFn Demo01_Task = nullptr;
@@ -293,6 +294,7 @@ void Scene_init_list();
 uint8_t Pick_choice(int n);
 // Empty: 2, the value the front end starts with.
 uint32_t Play_mode();
+void Play_mode_set(uint32_t mode);
 TaskFn STAGE_BONUS_TASK();
 TaskFn Mission_Complete_Task();
 TaskFn Demo01_Task();

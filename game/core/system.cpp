@@ -37,6 +37,7 @@ constexpr const char* kCaptionWait = "\\p\3    PLEASE WAIT     ";
 
 int gTestStage = -1;
 int gTestArea = 0;
+int gTestPlayMode = 0;
 
 SYS_WORK* work() { return Sys_work(); }
 
@@ -114,9 +115,10 @@ uint8_t Bcd_second_down(uint8_t seconds, bool* wrapped) {
   return seconds;
 }
 
-void Sys_test_stage_request(int stage, int area) {
+void Sys_test_stage_request(int stage, int area, int playMode) {
   gTestStage = stage;
   gTestArea = area;
+  gTestPlayMode = playMode;
 }
 
 // ---- the sequence ----
@@ -142,6 +144,8 @@ void Sys_test_stage(TASK* task) {
   const int stage = gTestStage, area = gTestArea;
   gTestStage = -1;
   logPrintf("Sys_test_stage : stage %d area %d\n", stage, area);
+  // The mode change before this frame has switched the play mode over.
+  if (gTestPlayMode == 1 || gTestPlayMode == 2) hook::Play_mode_set(static_cast<uint32_t>(gTestPlayMode));
   Rand_init(0);
   World_clear(task);
   Fix_fill_black();
@@ -536,4 +540,5 @@ void System_reset_state() {
   Load_done = 0;
   gTestStage = -1;
   gTestArea = 0;
+  gTestPlayMode = 0;
 }

@@ -41,8 +41,9 @@ void Sys_test_stage(TASK* task);
 void Sys_reset(TASK* task);
 
 // The shell's request that the first game world play stage n from area
-// `area` at once (-1: none).
-void Sys_test_stage_request(int stage, int area);
+// `area` at once (-1: none), in play mode 1 or 2 as the skipped mode select
+// would have set it (0: the mode the mode change left).
+void Sys_test_stage_request(int stage, int area, int playMode = 0);
 
 // ---- every frame ----
 void Sys_frame(TASK* task);

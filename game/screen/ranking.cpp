@@ -5,6 +5,7 @@
 #include "game/common/menu_sprite.h"
 #include "game/screen/select.h"
 #include "glue/kit_input.h"
+#include "glue/kit_misc.h"
 
 RANKING_RECORD Ranking_record;
 PLAYER_RESULT Player_results[2];
@@ -129,6 +130,13 @@ uint8_t Ranking_register(const PLAYER_RESULT* result) {
     Ranking_insert(result, place);
   }
   Ranking_write();
+  RANKING_RECORD backup{};
+  if (place != 255 && sxaSramRead(kRankingSlot, &backup, sizeof backup) == 0) {
+    // What the backup now holds, for the runs' logs.
+    const RANKING_ROW& r = backup.half[Play_mode == 1 ? 0 : 1].rows[place];
+    logPrintf("Ranking_register : play mode %d place %u holds %c%c%c %u\n", Play_mode, place + 1u, r.name[0], r.name[1],
+              r.name[2], Ranking_shown(r.score));
+  }
   return 255;
 }
 

@@ -55,6 +55,7 @@ void Screen_hooks_install() {
   gCoreHooks.Ranking_player_register = [](int n) { Ranking_register(&Player_results[n & 1]); };
   gCoreHooks.Pick_choice = [](int n) -> uint8_t { return n == 0 || n == 1 ? Pick_choice[n] : 0; };
   gCoreHooks.Play_mode = [] { return static_cast<uint32_t>(Play_mode); };
+  gCoreHooks.Play_mode_set = [](uint32_t mode) { Play_mode = static_cast<int32_t>(mode); };
   gCoreHooks.Mission_Complete_Task = Mission_Complete_Task;
   gCoreHooks.STAGE_BONUS_TASK = STAGE_BONUS_TASK;
   Allover_result_task = ALL_CLEAR_RESULT_TASK;

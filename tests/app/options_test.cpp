@@ -64,17 +64,22 @@ TEST(Options, TheGeDrawsFastByDefaultOnTheDefaultThreads) {
   EXPECT_EQ(o->geCaptureFlip, 0u);
 }
 
-TEST(Options, TestStageTakesAStageAndAnOptionalArea) {
+TEST(Options, TestStageTakesAStageAnOptionalAreaAndAPlayMode) {
   struct Case {
     std::vector<std::string> args;
-    int stage, area;
+    int stage, area, playMode;
   };
-  const Case cases[] = {{{}, -1, 0}, {{"--test-stage", "0"}, 0, 0}, {{"--test-stage", "13:4"}, 13, 4}};
+  const Case cases[] = {{{}, -1, 0, 0},
+                        {{"--test-stage", "0"}, 0, 0, 0},
+                        {{"--test-stage", "13:4"}, 13, 4, 0},
+                        {{"--test-stage", "4", "--play-mode", "2"}, 4, 0, 2},
+                        {{"--play-mode", "1", "--test-stage", "2:1"}, 2, 1, 1}};
   for (const Case& c : cases) {
     auto o = parse(c.args);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->testStage, c.stage);
     EXPECT_EQ(o->testArea, c.area);
+    EXPECT_EQ(o->playMode, c.playMode);
   }
 }
 
@@ -118,6 +123,11 @@ TEST(Options, BadArgumentsGiveOneLine) {
       {"--test-stage", "3:x"},
       {"--test-stage", "3:256"},
       {"--test-stage", ":2"},
+      {"--test-stage", "4", "--play-mode", "0"},
+      {"--test-stage", "4", "--play-mode", "3"},
+      {"--test-stage", "4", "--play-mode", "x"},
+      {"--test-stage", "4", "--play-mode"},
+      {"--play-mode", "2"},  // without a test stage
   };
   for (const auto& args : cases) {
     std::string error;

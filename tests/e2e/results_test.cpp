@@ -6,7 +6,8 @@
 // result tallies them into its window, the mission's complete banner follows
 // and the next mission's event table is read. Two runs side by side.
 // The last stage, rescued in its first area and cleared in its second, ends
-// the game through the mission all-over screen.
+// the game in play mode 2 through the mission all-over screen, whose tally
+// takes the player's name, and the staff roll.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -156,23 +157,48 @@ const std::string& lastStageDisc() {
   return path;
 }
 
-// The last stage's result window shows the code names from its own bank,
-// and the game ends through the mission all-over screen into the game over.
-TEST(Results, TheLastStageEndsTheGameThroughTheAllOverScreen) {
+// The rescue and the clear, then the tally's name entry (open from about
+// flip 1700): B, confirmed; thirteen letters on to O, confirmed; thirteen
+// back to B, confirmed; the end mark confirmed. START is held once the staff
+// roll runs.
+std::string lastStagePad() {
+  std::string pad = padScript();
+  std::vector<const char*> steps = {"right", "square"};
+  steps.insert(steps.end(), 13, "right");
+  steps.push_back("square");
+  steps.insert(steps.end(), 13, "left");
+  steps.insert(steps.end(), {"square", "square"});
+  int f = 1710;
+  for (const char* s : steps) {
+    pad += std::to_string(f) + " " + s + "\n" + std::to_string(f + 2) + " -\n";
+    f += 4;
+  }
+  return pad + "2300 start\n2400 -\n";
+}
+
+// The last stage's result window shows the code names from its own bank; the
+// game ends through the all-over screen, where the player names the score,
+// and the staff roll, which START cuts short, into the game over and the
+// title again (credits are in, so the second ranking screen is skipped).
+TEST(Results, TheLastStageEndsTheGameThroughTheAllOverScreenAndTheStaffRoll) {
   const std::string dir = demo_variant::scratchDir("last-stage-run");
-  std::ofstream(dir + "/pad.txt") << padScript();
+  std::ofstream(dir + "/pad.txt") << lastStagePad();
   const Kz6Run run = runKz6({"--headless", "--disc", lastStageDisc(), "--ms", dir + "/ms", "--gpi", "0x1",
-                             "--test-stage", "4", "--input", dir + "/pad.txt", "--frames", "3200"});
+                             "--test-stage", "4", "--play-mode", "2", "--input", dir + "/pad.txt", "--frames", "3650"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
   size_t at = 0;
-  for (const char* line : {"Spawning enemy: 0xbc\n", "Spawning enemy: 0xdd\n", "gsFsOpen : eset_0502.bin\n",
-                           "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 adds 10000, prisoners left 0 and 0\n",
-                           "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n", "Scene_exec : code 5 "}) {
+  for (const char* line :
+       {"Spawning enemy: 0xbc\n", "Spawning enemy: 0xdd\n", "gsFsOpen : eset_0502.bin\n", "Spawning enemy: 0xb3\n",
+        "STAGE_BONUS_TASK : player 1 adds 10000, prisoners left 0 and 0\n", "Scene_exec : code 14 ",
+        "gsFsOpen : kz6_allo.pvm\n", "Ranking_register : play mode 2 place 11 holds BOB 10100\n",
+        "Scene_exec : code 7 ", "gsFsOpen : kz6_stff.pvm\n", "Scene_exec : code 5 ", "Scene_exec : code 11 "}) {
     const size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
   }
+  EXPECT_EQ(out.find("Scene_exec : code 13 "), std::string::npos);
+  EXPECT_EQ(out.find("Ranking_register", out.find("Ranking_register") + 1), std::string::npos) << "one player, once";
   EXPECT_EQ(out.find("OBJSET ERROR"), std::string::npos);
 }
 

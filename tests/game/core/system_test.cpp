@@ -221,6 +221,21 @@ TEST_F(StageTest, TheTestStageReadsThePadsWithPlayerOneIn) {
   EXPECT_EQ(inputSyncBypass, 0);
   EXPECT_EQ(Player_mode[0], 1);
   EXPECT_EQ(Player_mode[1], 0);
+  EXPECT_EQ(kz6test::timesLogged("Play_mode_set not built"), 0) << "no play mode asked for, none set";
+  Task_static_kill(&Stage_Task);
+}
+
+// The mode change before the test stage has switched the play mode over; a
+// requested mode stands in for the mode select the run skips.
+TEST_F(StageTest, TheTestStageTakesTheRequestedPlayMode) {
+  stage(0, 0, {stage_test::areaOf(0, 0, 0, 0, 0)});
+  gFakes.playMode = 1;
+  gCoreHooks.Play_mode_set = [](uint32_t mode) { gFakes.playMode = mode; };
+  Sys_test_stage_request(0, 0, 2);
+  startSystem(kModeGame);
+  frames(3);
+  EXPECT_TRUE(Task_alive(&Stage_Task));
+  EXPECT_EQ(gFakes.playMode, 2u);
   Task_static_kill(&Stage_Task);
 }
 

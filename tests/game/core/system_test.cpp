@@ -225,6 +225,27 @@ TEST_F(StageTest, TheTestStageReadsThePadsWithPlayerOneIn) {
   Task_static_kill(&Stage_Task);
 }
 
+// The last stage's end goes on to the all-over screen with no mode change on
+// the way, so its tally still finds the players' mode bytes while it runs.
+TEST_F(StageTest, TheLastStagesEndGoesToTheAllOverScreenKeepingThePlayersModes) {
+  stage(0, 0, {stage_test::areaOf(0, 0, 0, 0, 0)});
+  Sys_test_stage_request(0, 0);
+  startSystem(kModeGame);
+  frames(3);
+  Start_requests_close();
+  ASSERT_EQ(Player_mode[0], 1);
+  // The closing scenes (the all-over screen and its tally) run on.
+  scenes([](uint8_t q) -> int32_t { return q == 4 ? 255 : 0; });
+  Final_demo_flag = 1;
+  Task_static_kill(&Stage_Task);
+  frames(5);
+  EXPECT_EQ(Scene_step, 18);
+  EXPECT_EQ(Final_demo_flag, 0);
+  EXPECT_EQ(System_Task.step, Sys_over_scene);
+  EXPECT_EQ(Current_game_mode, kModeGame) << "no mode change";
+  EXPECT_EQ(Player_mode[0], 1);
+}
+
 // The mode change before the test stage has switched the play mode over; a
 // requested mode stands in for the mode select the run skips.
 TEST_F(StageTest, TheTestStageTakesTheRequestedPlayMode) {

@@ -13,6 +13,7 @@
 #include "game/core/shared.h"
 #include "game/core/sound.h"
 #include "game/core/task.h"
+#include "game/core/textlayer.h"
 #include "glue/kit_files.h"
 #include "glue/kit_input.h"
 #include "glue/kit_misc.h"
@@ -59,6 +60,9 @@ class WorldTest : public shell_test::ShellTest {
     Core_hooks_reset();
     Boot_reset();
     Loader_reset();
+    // The text layer blank, as at program start: one run's cells never show in the next.
+    for (uint16_t& cell : Fix_cells) cell = kFixEmpty;
+    Fix_dirty = 1;
     resetKitFiles();
     resetKitInput();
     resetKitMisc();

@@ -159,6 +159,9 @@ class ScreensRunTest : public world_test::WorldTest {
     addBankBootFiles();
     screens = demodisc::makeDemoScreens();
     data.screens = screens.tables;
+    // Each run's log starts empty, also when one binary runs them all.
+    AttractLog::get() = AttractLog{};
+    EndsLog::get() = EndsLog{};
     Screen_state_reset();
     Screen_hooks_install();
     gCoreHooks.System_task = systemTask;

@@ -11,7 +11,8 @@ add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/figure.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/player_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/soldier_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/mission.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/mission.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/runtime_palettes.cpp)
 target_link_libraries(demodisc_lib PUBLIC mkdisc_lib)
 add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)
 target_link_libraries(demodisc_content PRIVATE demodisc_lib PkgConfig::PNG)
@@ -27,7 +28,7 @@ function(kz6_make_disc disc src stamp comment check)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${src}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt ${src}/demodisc.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt ${src}/progdata.txt
-    COMMAND $<TARGET_FILE:demodisc_content> ${ARGN} ${src}/content ${src}/progdata.txt
+    COMMAND $<TARGET_FILE:demodisc_content> ${ARGN} ${src}/content ${src}/progdata.txt ${src}/demodisc.txt
     COMMAND $<TARGET_FILE:mkdisc> ${src}/demodisc.txt ${disc}
     COMMAND $<TARGET_FILE:disccheck> ${check} ${disc}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}

@@ -27,6 +27,7 @@
 #include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
 #include "tools/demodisc/mission.h"
+#include "tools/demodisc/runtime_palettes.h"
 #include "tools/demodisc/screens.h"
 #include "tools/demodisc/stage.h"
 #include "tools/mkdisc/lib/afs.h"
@@ -403,8 +404,9 @@ std::string withTable(const std::string& text, const std::string& name, const st
 int main(int argc, char** argv) {
   const bool base = argc >= 3 && std::string(argv[1]) == "--base";
   const int args = argc - (base ? 2 : 1);
-  if (args < 1 || args > 2 || (!base && args != 2)) {
-    std::fprintf(stderr, "usage: demodisc_content [--base] OUTDIR [PROGDATA] (the mission needs PROGDATA)\n");
+  if (args < 1 || args > 3 || (!base && args != 3)) {
+    std::fprintf(stderr,
+                 "usage: demodisc_content [--base] OUTDIR [PROGDATA DESCRIPTION] (the mission completes both)\n");
     return 2;
   }
   demodisc::edition() = base ? demodisc::Edition::kBase : demodisc::Edition::kMission;
@@ -498,6 +500,9 @@ int main(int argc, char** argv) {
       text = withTable(text, "Player_Motion_Map", banks.motionMaps, false);
       // The attract demos' streams, from the mission's pad scripts.
       save(progdata, demodisc::withMissionDemos(text));
+      // Its run-time palettes go into the description's palette files.
+      const fs::path description = argv[base ? 4 : 3];
+      save(description, demodisc::withRuntimePalettes(load(description), demodisc::missionRuntimePalettes()));
     }
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their

@@ -41,7 +41,7 @@ int shade(const Shape& s, double x, double y) {
 
 }  // namespace
 
-std::string figurePalette(int number, const FigureColours& c) {
+std::vector<int> figureRgb(const FigureColours& c) {
   std::vector<int> rgb = {16, 18, 20};
   auto band = [&](const std::array<int, 3>& colour, int n) {
     for (int i = 0; i < n; ++i) {
@@ -55,7 +55,11 @@ std::string figurePalette(int number, const FigureColours& c) {
   band(c.hair, 3);
   band(c.metal, 1);
   for (int k : {255, 244, 176}) rgb.push_back(k);  // the flash
-  return paletteRow(number / 512, number % 512, rgb);
+  return rgb;
+}
+
+std::string figurePalette(int number, const FigureColours& c) {
+  return paletteRow(number / 512, number % 512, figureRgb(c));
 }
 
 Sheet drawFigure(const FigureLook& look, const Pose& pose, FigurePart part, int columns, int rows, int feetX,

@@ -47,6 +47,8 @@ struct FigureColours {
   std::array<int, 3> trousers, shirt, skin{232, 168, 120}, hair, metal{96, 104, 120};
 };
 std::string figurePalette(int number, const FigureColours& c);
+// Its colours, r, g, b in turn from colour 1.
+std::vector<int> figureRgb(const FigureColours& c);
 
 // Which of the figure's parts a sheet holds.
 enum class FigurePart { kWhole, kLower, kUpper };

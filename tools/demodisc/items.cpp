@@ -86,13 +86,22 @@ mkdisc::Tile4 paintTile(const std::function<int(double x, double y)>& paint) {
   return t;
 }
 
-std::string paletteRow(int bank, int number, const std::vector<int>& rgb) {
-  std::string row = std::to_string(bank) + " " + std::to_string(number) + " 0x0000";
+std::array<uint16_t, 16> paletteColours(const std::vector<int>& rgb) {
+  std::array<uint16_t, 16> colours{};
   for (size_t i = 0; i < 15; ++i) {
     int color = 0x8000;
     if (3 * i + 2 < rgb.size()) color |= (rgb[3 * i] >> 3) << 10 | (rgb[3 * i + 1] >> 3) << 5 | rgb[3 * i + 2] >> 3;
+    colours[i + 1] = static_cast<uint16_t>(color);
+  }
+  return colours;
+}
+
+std::string paletteRow(int bank, int number, const std::vector<int>& rgb) {
+  std::string row = std::to_string(bank) + " " + std::to_string(number) + " 0x0000";
+  const std::array<uint16_t, 16> colours = paletteColours(rgb);
+  for (size_t i = 1; i < colours.size(); ++i) {
     char text[16];
-    std::snprintf(text, sizeof text, " 0x%04X", color);
+    std::snprintf(text, sizeof text, " 0x%04X", colours[i]);
     row += text;
   }
   return row;

@@ -3,6 +3,8 @@
 // items the test stage drops (coin, medal, three jewels, letter); every other
 // animation number the forms name plays a twinkle, so no item ends early.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,5 +32,7 @@ mkdisc::Tile4 paintTile(const std::function<int(double x, double y)>& paint);
 // A palette row: colour 0 clear, then the given colours (r, g, b in turn),
 // black for the rest.
 std::string paletteRow(int bank, int number, const std::vector<int>& rgb);
+// The same palette's 16 colours.
+std::array<uint16_t, 16> paletteColours(const std::vector<int>& rgb);
 
 }  // namespace demodisc

@@ -99,14 +99,18 @@ inline std::string frames(const std::vector<std::pair<int, int>>& cells, bool lo
   return s + (loop ? " next" : " end");
 }
 
-// A ramp of one colour from dark to light, as a palette row.
-inline std::string ramp(int bank, int number, int r, int g, int b) {
+// A ramp of one colour from dark to light (r, g, b in turn), and the same as
+// a palette row.
+inline std::vector<int> rampRgb(int r, int g, int b) {
   std::vector<int> rgb;
   for (int i = 1; i < 16; ++i) {
     const double t = 0.15 + 0.85 * i / 15.0, white = i > 11 ? (i - 11) / 5.0 : 0;
     for (int c : {r, g, b}) rgb.push_back(std::min(255, static_cast<int>(c * t + (255 - c * t) * white)));
   }
-  return paletteRow(bank, number, rgb);
+  return rgb;
+}
+inline std::string ramp(int bank, int number, int r, int g, int b) {
+  return paletteRow(bank, number, rampRgb(r, g, b));
 }
 
 }  // namespace demodisc

@@ -157,14 +157,15 @@ TEST(DiscCheck, EachFaultOfACopyIsNamed) {
   }
 }
 
-// The demo disc written again from its sources with the banks' text changed
-// by `change`.
-fs::path discWithBanks(const std::function<std::string(std::string)>& change) {
+// The demo disc written again from its sources with one text of them (the
+// banks' by default) changed by `change`.
+fs::path discWithBanks(const std::function<std::string(std::string)>& change,
+                       const std::string& text = "content/banks.txt") {
   const fs::path dir = kz6test::freshTestDir("disccheck-banks");
   const fs::path src = dir / "src";
   fs::create_directories(dir);
   fs::copy(KZ6_BINARY_DIR "/demodisc-src", src, fs::copy_options::recursive);
-  const fs::path banks = src / "content/banks.txt";
+  const fs::path banks = src / text;
   kz6test::writeFile(banks, change(kz6test::readFile(banks)));
   const std::string make = std::string(MKDISC_BINARY) + " " + (src / "demodisc.txt").string() + " " +
                            (dir / "disc").string() + " >/dev/null";
@@ -191,6 +192,15 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
     const char* what;
     std::function<std::string(std::string)> change;
     std::string fault;
+    std::string text = "content/banks.txt";
+  };
+  // Palette i of a run-time palette file's block in the description.
+  auto runtimeCleared = [](const std::string& file, int i) {
+    return [file, i](std::string d) {
+      size_t at = d.find("palette " + file + "\n");
+      for (int k = 0; k <= i; ++k) at = d.find('\n', at) + 1;
+      return d.substr(0, at) + "  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" + d.substr(d.find('\n', at));
+    };
   };
   const std::vector<Case> cases = {
       {"the carrier's hand-over emptied", [](std::string b) { return withAnimation(b, 69, 62, "null"); },
@@ -213,9 +223,15 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
          return b.substr(0, at) + b.substr(b.find('\n', at + 1));
        },
        "palette 526 shows 0 colours"},
+      // The run-time palettes come from the loose files, 16 colours a
+      // palette from the file's start.
+      {"the rescued prisoner's colours gone", runtimeCleared("obj_pal01.dat", 216), "palette 4312 shows 0 colours",
+       "demodisc.txt"},
+      {"the vehicle signs' colours gone", runtimeCleared("obj_pal03.dat", 255), "palette 5375 shows 0 colours",
+       "demodisc.txt"},
   };
   for (const Case& c : cases) {
-    const fs::path dir = discWithBanks(c.change);
+    const fs::path dir = discWithBanks(c.change, c.text);
     const std::string faults = joined(disccheck::checkDisc((dir / "disc").string(), nullptr, true));
     EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
     // The rules are the mission's: the same disc passes without them.
@@ -267,8 +283,8 @@ TEST(DiscCheck, TwoBuildsOfTheDemoDiscAreTheSameBytes) {
     fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/demodisc.txt", src / "demodisc.txt");
     fs::copy_file(KZ6_SOURCE_DIR "/tools/demodisc/progdata.txt", src / "progdata.txt");
     const std::string make = std::string(DEMODISC_CONTENT_BINARY) + " " + (src / "content").string() + " " +
-                             (src / "progdata.txt").string() + " && " + MKDISC_BINARY + " " +
-                             (src / "demodisc.txt").string() + " " + disc.string();
+                             (src / "progdata.txt").string() + " " + (src / "demodisc.txt").string() + " && " +
+                             MKDISC_BINARY + " " + (src / "demodisc.txt").string() + " " + disc.string();
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     discs[i] = tree(disc);
   }

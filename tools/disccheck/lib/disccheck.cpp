@@ -316,7 +316,17 @@ class Checker {
   void namedArt() {
     const std::vector<uint8_t>* pack = member("KZ6DATA.POD", "cmp_all.pak");
     if (!pack || !Prog_data().loaded()) return;
-    for (std::string& f : checkNamedArt(*pack, &checked_.named)) fault(f);
+    std::vector<std::vector<uint8_t>> palettes;
+    for (const char* name : {"obj_pal01.dat", "obj_pal02.dat", "obj_pal03.dat"}) {
+      palettes.emplace_back();
+      // The disc's names are in capitals.
+      for (const auto& e : fs::directory_iterator(root_))
+        if (lower(e.path().filename().string()) == name) {
+          std::ifstream in(e.path(), std::ios::binary);
+          palettes.back().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    for (std::string& f : checkNamedArt(*pack, palettes, &checked_.named)) fault(f);
   }
 
   std::vector<std::string> faults;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/core/anim_call.h"
+#include "game/core/palette.h"
 #include "game/data/anim_calls.h"
 #include "game/data/anime_script.h"
 #include "game/data/objdata.h"
@@ -100,7 +101,19 @@ const std::vector<int>& namedPalettes() {
                                             909, 636, 888, 867,
                                             // The weapon boxes, the items, the shots, the counters and pop-ups.
                                             893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941,
-                                            944, 952, 953, 973, 974};
+                                            944, 952, 953, 973, 974,
+                                            // The run-time ones: the flying player's fire, the thrown heavy
+                                            // gun, the shot's burst; the rescued prisoner of the stage result.
+                                            4131, 4138, 4140, 4312,
+                                            // Characters 4 and 5: colours, gore, death, flash.
+                                            4141, 4142, 4143, 4146, 4147, 4148, 4149, 4152,
+                                            // The thrown soldiers of the other classes.
+                                            4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
+                                            // Smoke and steam.
+                                            4336, 4337, 4338, 4339, 4340,
+                                            // The guard, the burnt soldier, the bats, the flying prisoners
+                                            // and the vehicle signs.
+                                            5276, 5284, 5343, 5374, 5375};
   return palettes;
 }
 
@@ -228,7 +241,8 @@ constexpr uint16_t kFixedMotions[] = {36, 37, 38, 95, 97, 111, 112, 134, 225, 23
 
 }  // namespace
 
-std::vector<std::string> checkNamedArt(const std::vector<uint8_t>& compositionPack, int* checked) {
+std::vector<std::string> checkNamedArt(const std::vector<uint8_t>& compositionPack,
+                                       const std::vector<std::vector<uint8_t>>& runtimePalettes, int* checked) {
   registerCalls();
   std::vector<std::string> faults;
   const Cells cells(compositionPack);
@@ -280,8 +294,17 @@ std::vector<std::string> checkNamedArt(const std::vector<uint8_t>& compositionPa
   // nor black.
   for (int p : namedPalettes()) {
     ++*checked;
-    const uint8_t* colours =
-        Palette_bank_colors(static_cast<uint32_t>(p / kPalBankPalettes), static_cast<uint32_t>(p % kPalBankPalettes));
+    const uint32_t bank = static_cast<uint32_t>(p / kPalBankPalettes),
+                   index = static_cast<uint32_t>(p % kPalBankPalettes);
+    const uint8_t* colours = nullptr;
+    if (bank < static_cast<uint32_t>(kPalRuntimeBankFirst)) {
+      colours = Palette_bank_colors(bank, index);
+    } else if (bank - static_cast<uint32_t>(kPalRuntimeBankFirst) < runtimePalettes.size()) {
+      // The loader fills its bank from the file's start, 16 colours a palette.
+      const std::vector<uint8_t>& file = runtimePalettes[bank - static_cast<uint32_t>(kPalRuntimeBankFirst)];
+      const size_t at = static_cast<size_t>(index) * 2 * kPalColors;
+      if (at + 2 * kPalColors <= file.size()) colours = file.data() + at;
+    }
     int shown = 0;
     for (int k = 1; colours && k < kPalColors; ++k) {
       const int c = colours[2 * k] | colours[2 * k + 1] << 8;

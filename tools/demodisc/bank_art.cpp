@@ -333,7 +333,13 @@ DrawnBank makeSignBank() {
   if (mission()) {
     constexpr size_t kGoSignCells = 210;
     for (const auto& [n, script] : drawGoSigns(bank, kGoSignCells)) bank.animations[static_cast<size_t>(n)] = script;
+    for (const auto& [n, script] : drawMarkers(bank)) bank.animations[static_cast<size_t>(n)] = script;
+    // The GO sign's (293), the players' markers (675 the first's, 674), the
+    // small vehicles' first colours (512; theirs are run-time ones).
     bank.palettes.push_back(ramp(0, 293, 248, 176, 40));
+    bank.palettes.push_back(ramp(1, 675 - 512, 248, 96, 64));
+    bank.palettes.push_back(ramp(1, 674 - 512, 80, 144, 248));
+    bank.palettes.push_back(ramp(1, 0, 136, 144, 120));
   }
   for (std::string& a : bank.animations)
     if (a.empty()) a = frames({{in, 16}}, false);

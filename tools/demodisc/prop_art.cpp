@@ -578,4 +578,105 @@ std::map<int, std::string> drawGoSigns(DrawnBank& bank, size_t firstCell) {
   return out;
 }
 
+namespace {
+
+// The marker over a player: "1P" or "2P" over an arrow pointing down at him,
+// 32 pixels square at double resolution, the arrow's tip at the bottom.
+Sheet playerMarker(int player, int bob) {
+  Sheet s(4, 4);
+  s.paint([bob](double x, double y) {
+    const double ay = y + bob - 36;  // from the arrow's top
+    const double half = 14 - ay * 0.6;
+    if (ay < 0 || ay > 22 || std::abs(x - 32) > half) return 0;
+    return std::abs(x - 32) > half - 2 || ay < 2 ? 1 : 11;
+  });
+  const std::string text = std::to_string(player) + "P";
+  s.text((s.width() - Sheet::textWidth(text, 3)) / 2, 6 - bob, text, 3, 4, 15, 7);
+  return s;
+}
+
+// A small vehicle of the stage result, 64 x 32 pixels at double resolution
+// over its ground point; `turn` rolls the wheels or treads.
+enum class MiniVehicle { kTank, kRotor, kCar, kBoat };
+Sheet miniVehicle(MiniVehicle kind, int turn) {
+  Sheet s(8, 4);
+  s.paint([kind, turn](double x, double y) {
+    const double cx = x - 64;
+    auto wheel = [&](double wx, double wy, double r) {
+      const double d = std::hypot(cx - wx, y - wy);
+      if (d > r) return 0;
+      const double a = std::atan2(y - wy, cx - wx) + turn * kPi / 4;
+      return d > r - 2 ? 1 : (std::cos(3 * a) > 0.5 ? 4 : 7);
+    };
+    switch (kind) {
+      case MiniVehicle::kTank: {
+        if (std::abs(cx) < 52 && y > 44 && y < 62) {  // the treads
+          const bool rim = y < 46 || y > 60 || std::abs(cx) > 50;
+          return rim ? 1 : ((static_cast<int>(cx + 64 + 2 * turn) / 4) % 2 ? 3 : 5);
+        }
+        if (std::abs(cx) < 46 && y > 30 && y <= 44) return y < 32 ? 1 : 9;       // the hull
+        if (std::abs(cx + 4) < 20 && y > 16 && y <= 30) return y < 18 ? 1 : 11;  // the turret
+        if (cx > 14 && cx < 56 && y > 20 && y < 26) return 13;                   // the gun
+        return 0;
+      }
+      case MiniVehicle::kRotor: {
+        const double bx = (cx + 8) / 34, by = (y - 38) / 14;
+        if (bx * bx + by * by < 1) return bx * bx + by * by > 0.8 ? 1 : (cx > 10 && y < 36 ? 14 : 9);
+        if (cx < -36 && cx > -62 && std::abs(y - 36) < 3) return 8;  // the tail
+        const double sweep = 52 * std::abs(std::cos(turn * kPi / 4));
+        if (std::abs(cx + 8) < sweep && y > 16 && y < 20) return 12;  // the blades
+        if (std::abs(cx + 8) < 2 && y >= 20 && y < 26) return 2;
+        if (std::abs(y - 60) < 2 && std::abs(cx + 8) < 30) return 2;  // the skids
+        return 0;
+      }
+      case MiniVehicle::kCar: {
+        if (const int w = std::max(wheel(-32, 50, 11), wheel(32, 50, 11))) return w;
+        if (std::abs(cx) < 54 && y > 30 && y < 48) return y < 32 || std::abs(cx) > 52 ? 1 : 9;        // the body
+        if (cx > -30 && cx < 14 && y > 14 && y <= 30) return cx > -28 && cx < 12 && y > 17 ? 14 : 1;  // the cab
+        return 0;
+      }
+      case MiniVehicle::kBoat: {
+        const double wave = 2 * std::sin((cx + 8 * turn) / 6);
+        if (y > 54 + wave) return y > 58 + wave ? 3 : 6;                                             // the water
+        if (y > 34 && y <= 54 + wave && std::abs(cx) < 58 - (y - 34) * 0.8) return y < 37 ? 1 : 10;  // the hull
+        if (cx > -24 && cx < 10 && y > 20 && y <= 34) return y < 23 ? 1 : 12;                        // the cabin
+        return 0;
+      }
+    }
+    return 0;
+  });
+  return s;
+}
+
+}  // namespace
+
+std::map<int, std::string> drawMarkers(DrawnBank& bank) {
+  std::map<int, std::string> out;
+  for (int player = 1; player <= 2; ++player) {
+    std::vector<int> bob;
+    for (int k = 0; k < 2; ++k) bob.push_back(addCell(bank, playerMarker(player, 3 * k), -32, -64));
+    out[20 + player] = "loop 0 " + cellRun(bob, 10) + "next";
+  }
+  const MiniVehicle kKinds[4] = {MiniVehicle::kTank, MiniVehicle::kRotor, MiniVehicle::kCar, MiniVehicle::kBoat};
+  for (int k = 0; k < 4; ++k) {
+    std::vector<int> turns;
+    for (int t = 0; t < 2; ++t) turns.push_back(addCell(bank, miniVehicle(kKinds[k], t), -64, -64));
+    out[31 + k] = "loop 0 " + cellRun(turns, 6) + "next";
+  }
+  // A freed prisoner flying to the tally, waving both arms.
+  FigureLook look;
+  look.headgear = 6;
+  look.gun = false;
+  std::vector<int> wave;
+  for (int k = 0; k < 2; ++k) {
+    Pose p;
+    p.gun = false;
+    p.thigh[0] = 30, p.shin[0] = -40, p.thigh[1] = -20, p.shin[1] = -50;
+    p.arm[0] = 150 + 20 * k, p.forearm[0] = 170 + 20 * k, p.arm[1] = 160 - 20 * k, p.forearm[1] = 190 - 20 * k;
+    wave.push_back(addCell(bank, drawFigure(look, p, FigurePart::kWhole, 4, 4, 28, 60), -28, -40));
+  }
+  out[37] = "loop 0 " + cellRun(wave, 6) + "next";
+  return out;
+}
+
 }  // namespace demodisc

@@ -19,5 +19,9 @@ std::map<int, DrawnBank> makePropBanks();
 // Bank 21's GO sign, one arrow a kind, drawn into the sign bank's cells from
 // `firstCell` on; returns the animations by number.
 std::map<int, std::string> drawGoSigns(DrawnBank& bank, size_t firstCell);
+// Bank 21's markers, in cells added to the bank: the players' (21, 22), the
+// stage result's small vehicles (31-34) and the freed prisoner flying to the
+// tally (37); returns the animations by number.
+std::map<int, std::string> drawMarkers(DrawnBank& bank);
 
 }  // namespace demodisc

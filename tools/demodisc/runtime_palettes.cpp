@@ -52,8 +52,11 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       figured(5284, figure({56, 48, 40}, {48, 40, 32}, {32, 28, 24})),
       // The bats (bank 97).
       ramped(5343, 136, 96, 144),
-      // Bank 21's markers: the freed prisoners flying to the tally, the
-      // vehicle signs the entry shows.
+      // Bank 21's small vehicles of the stage result, the freed prisoners
+      // flying to the tally, the entry's captions.
+      ramped(5370, 144, 152, 104),
+      ramped(5371, 168, 160, 152),
+      ramped(5372, 112, 136, 176),
       ramped(5374, 232, 216, 176),
       ramped(5375, 120, 232, 120),
   };

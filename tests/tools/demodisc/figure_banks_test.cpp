@@ -12,6 +12,7 @@
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
+#include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
@@ -220,7 +221,7 @@ std::vector<int> cellsOf(const std::string& script) {
 // carrier, the crates, weapons, explosions and signs, the parachute, the
 // grenade and the blood, the rifle soldier, the bats and the missile cart.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 13;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 14;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -316,6 +317,20 @@ TEST_F(FigureBanks, SheetOfFrames) {
     row(12);
     slot += 1 + 3 * static_cast<int>(k);
     draw(cart, palette(cart.palettes.at(0)), {carts[k]});
+  }
+  // Bank 21's markers (drawn at double size): the players', the flying
+  // prisoner, the small vehicles (two slots wide).
+  const DrawnBank signs = demodisc::makeSignBank();
+  row(13);
+  draw(signs, palette(signs.palettes.at(1)), shown(signs, {21}, 2));
+  draw(signs, palette(signs.palettes.at(2)), shown(signs, {22}, 1));
+  lift = 24;
+  draw(signs, palette(prisoner.palettes.at(0)), shown(signs, {37}, 2));
+  lift = 4;
+  for (int k = 0; k < 4; ++k) {
+    row(13);
+    slot += 6 + 2 * k;
+    draw(signs, palette(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
   }
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }

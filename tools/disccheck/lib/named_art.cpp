@@ -111,9 +111,9 @@ const std::vector<int>& namedPalettes() {
                                             4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
                                             // Smoke and steam.
                                             4336, 4337, 4338, 4339, 4340,
-                                            // The guard, the burnt soldier, the bats, the flying prisoners
-                                            // and the vehicle signs.
-                                            5276, 5284, 5343, 5374, 5375};
+                                            // The guard, the burnt soldier, the bats; bank 21's players'
+                                            // markers, small vehicles, flying prisoners and captions.
+                                            5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375};
   return palettes;
 }
 

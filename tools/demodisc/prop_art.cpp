@@ -209,7 +209,9 @@ DrawnBank explosionBank() {
   for (std::string& a : bank.animations)
     if (a.empty()) a = withFrames("cell 4 0 0 0 wait 24 end", small, 6);
   // The hand grenade's burst (888) and the strike's flash (867): fire.
-  bank.palettes = {ramp(1, 888 - 512, 255, 144, 32), ramp(1, 867 - 512, 255, 216, 96)};
+  // The shield soldier's carried bomb going off (525).
+  bank.palettes = {ramp(1, 888 - 512, 255, 144, 32), ramp(1, 867 - 512, 255, 216, 96),
+                   ramp(1, 525 - 512, 255, 176, 64)};
   return bank;
 }
 

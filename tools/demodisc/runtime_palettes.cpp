@@ -47,6 +47,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(4338, 136, 128, 120),
       ramped(4339, 200, 200, 200),
       ramped(4340, 120, 120, 112),
+      // The shield soldier's gun flash fired forward (bank 77).
+      ramped(5274, 255, 232, 120),
       // The soldier standing guard (bank 25) and the burnt soldiers.
       figured(5276, figure({144, 136, 88}, {112, 104, 72}, {72, 64, 48})),
       figured(5284, figure({56, 48, 40}, {48, 40, 32}, {32, 28, 24})),

@@ -395,10 +395,17 @@ class Frames {
     }
     return c;
   }
+  // A look's poses, drawn the first time they are asked for.
+  const std::vector<int>& of(Look l, bool rifle) {
+    auto d = drawn_.find({l, rifle});
+    if (d == drawn_.end()) d = drawn_.emplace(std::make_pair(l, rifle), cells(poses(l, rifle))).first;
+    return d->second;
+  }
 
  private:
   DrawnBank& bank_;
   FigureLook look_;
+  std::map<std::pair<Look, bool>, std::vector<int>> drawn_;
 };
 
 DrawnBank soldierBank() {
@@ -407,12 +414,7 @@ DrawnBank soldierBank() {
   look.headgear = 4;
   look.pack = true;
   Frames f(bank, look);
-  std::map<Look, std::vector<int>> drawn;
-  auto cellsOf = [&](Look l) {
-    auto d = drawn.find(l);
-    if (d == drawn.end()) d = drawn.emplace(l, f.cells(poses(l, true))).first;
-    return d->second;
-  };
+  auto cellsOf = [&](Look l) { return f.of(l, true); };
   const std::map<int, std::string> scripts = soldierScripts();
   for (int a = 0; a < kSoldierAnimations; ++a) {
     const Look l = soldierLook(a);
@@ -569,12 +571,7 @@ DrawnBank rifleBank() {
   FigureLook look;
   look.headgear = 0;
   Frames f(bank, look);
-  std::map<Look, std::vector<int>> drawn;
-  auto cellsOf = [&](Look l) {
-    auto d = drawn.find(l);
-    if (d == drawn.end()) d = drawn.emplace(l, f.cells(poses(l, true))).first;
-    return d->second;
-  };
+  auto cellsOf = [&](Look l) { return f.of(l, true); };
   static const std::map<int, Look> looks = {
       {6, Look::kWalk},   {8, Look::kShoot},   {10, Look::kCrouch}, {11, Look::kStand}, {12, Look::kClimb},
       {25, Look::kShoot}, {27, Look::kCrouch}, {28, Look::kCrouch}, {31, Look::kKnife}, {32, Look::kCrouch},
@@ -596,6 +593,138 @@ DrawnBank rifleBank() {
     bank.animations.push_back(withFrames(script, cellsOf(l != looks.end() ? l->second : Look::kStand), 8));
   }
   bank.animations[44] = withFrames("loop 0 cell 4 0 0 0 wait 80 next", dropped, 4);
+  return bank;
+}
+
+// The shield soldier (bank 77): his body's animations at the lengths his
+// states wait on, with the shield's poses (variable 0), guard and ram phases
+// (1, 2) and the routines that pick his damage boxes and fire the gun (79-92);
+// the shield by pose, the hand and the gun's flashes. Drawn as a soldier in a
+// helmet; the shield a riveted plate carried before him.
+std::map<int, std::string> shieldScripts() {
+  std::map<int, std::string> a;
+  auto loop = [](const std::string& head, int units) {
+    return head + " loop 0 cell 4 0 0 0 wait " + std::to_string(units) + " next";
+  };
+  a[1] = loop("call 79 set8 0 0", 36);
+  a[2] = loop("call 80 set8 0 1", 24);
+  a[3] = "call 79 set8 0 0 cell 4 0 0 0 wait 10 end";
+  a[4] = loop("call 80 set8 0 0", 14);
+  a[5] = "call 79 cell 4 0 0 0 wait 16 call 0 wait 12 end";
+  a[7] = "call 79 set8 0 0 cell 4 0 0 0 wait 36 end";
+  a[8] = "call 79 cell 4 0 0 0 wait 12 set8 1 1 wait 6 set8 1 0 call 81 wait 30 end";
+  a[10] = "call 83 cell 4 0 0 0 wait 22 end";
+  a[11] = "set8 0 1 cell 4 0 0 0 wait 10 set8 1 1 wait 6 set8 1 0 call 79 wait 12 end";
+  a[14] = "call 87 set8 0 7 cell 4 0 0 0 wait 12 end";
+  a[16] = "call 85 set8 0 0 cell 4 0 0 0 wait 12 end";
+  a[18] = loop("call 87 set8 0 9", 36);
+  a[20] = loop("call 85 set8 0 10", 36);
+  a[22] = "call 79 set8 0 11 cell 4 0 0 0 wait 12 end";
+  a[24] = "call 79 set8 0 12 cell 4 0 0 0 wait 12 end";
+  a[26] = "call 88 set8 0 13 cell 4 0 0 0 wait 20 end";
+  a[27] = "call 89 set8 0 13 cell 4 0 0 0 wait 20 end";
+  a[28] = "call 90 cell 4 0 0 0 wait 18 end";
+  a[29] = "call 91 cell 4 0 0 0 wait 22 end";
+  a[30] = a[31] = "set8 0 13 cell 4 0 0 0 wait 24 end";
+  a[33] = "set8 0 4 cell 4 0 0 0 wait 6 set8 1 1 wait 20 end";
+  a[35] =
+      "set8 0 5 set8 1 1 cell 4 0 0 0 wait 4 set8 1 0 call 81 wait 8 set8 2 1 wait 4 set8 2 2 wait 6 set8 2 0 "
+      "wait 26 call 79 set8 1 1 wait 10 end";
+  a[37] = "set8 0 6 cell 4 0 0 0 wait 8 set8 1 0 wait 6 end";
+  a[39] = "sound 107 cell 4 0 0 0 wait 30 end";
+  a[40] = a[41] = "sound 107 cell 4 0 0 0 wait 24 end";
+  a[42] = "cell 4 0 0 0 wait 6 end";
+  a[43] = a[44] = "cell 4 0 0 0 wait 8 end";
+  // The shield by pose: its damage box, none while ramming (36, from unit 4
+  // to 48).
+  for (int n : {47, 34, 38}) a[n] = loop("call 82", 36);
+  a[48] = loop("call 92", 24);
+  for (int n : {15, 23, 49}) a[n] = loop("call 84", 36);
+  for (int n : {25, 50}) a[n] = loop("call 86", 36);
+  a[36] = "loop 0 call 82 cell 4 0 0 0 wait 4 set8 3 0 wait 44 call 82 wait 10 next";
+  a[51] = loop("set8 3 0", 36);
+  a[45] = loop("set8 3 0", 8);
+  // The hand and the flashes.
+  a[19] = a[21] = loop("", 36);
+  a[55] = a[56] = a[57] = "cell 4 0 0 0 wait 22 end";
+  return a;
+}
+constexpr int kShieldAnimations = 60;
+
+// The plate, 14 x 34 pixels, its foot `drop` pixels above the feet point
+// and `lean` degrees from upright; rim 1, face the metal, rivets the flash.
+Sheet shieldPlate(double drop, double lean) {
+  Sheet s(kColumns, kRows);
+  const double a = lean * kPi / 180;
+  s.paint([&](double x, double y) {
+    const double dx = x - (kFeetX + 10), dy = y - (kFeetY - drop);
+    const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+    if (std::abs(u) > 7 || v > 0 || v < -34) return 0;
+    if (std::abs(u) > 5.5 || v > -1.5 || v < -32.5) return 1;
+    if (std::abs(u) < 1.2 && (std::abs(v + 6) < 1.2 || std::abs(v + 28) < 1.2)) return 15;
+    return std::abs(u) < 2 ? 13 : 14;
+  });
+  return s;
+}
+
+DrawnBank shieldBank() {
+  DrawnBank bank = emptyBank();
+  FigureLook look;
+  look.headgear = 4;
+  Frames f(bank, look);
+  auto cellsOf = [&](Look l) { return f.of(l, false); };
+  static const std::map<int, Look> looks = {
+      {1, Look::kStand},  {2, Look::kWalk},    {3, Look::kStand},   {4, Look::kWalk},   {5, Look::kTurn},
+      {7, Look::kJump},   {8, Look::kShoot},   {10, Look::kShoot},  {11, Look::kShoot}, {14, Look::kCrouch},
+      {16, Look::kStand}, {18, Look::kCrouch}, {20, Look::kCrouch}, {22, Look::kTurn},  {24, Look::kTurn},
+      {26, Look::kThrow}, {27, Look::kThrow},  {28, Look::kThrow},  {29, Look::kThrow}, {30, Look::kFlee},
+      {31, Look::kFlee},  {33, Look::kCrouch}, {35, Look::kRun},    {37, Look::kStand}, {39, Look::kAlert},
+      {40, Look::kAlert}, {41, Look::kAlert},  {42, Look::kAlert},  {43, Look::kAlert}, {44, Look::kAlert},
+  };
+  auto plate = [&](double drop, double lean) {
+    const size_t cell = bank.cells.size();
+    setCell(bank, cell, {shieldPlate(drop, lean).part(bank, -kFeetX, -kFeetY)});
+    return static_cast<int>(cell);
+  };
+  const int upright = plate(6, 0), high = plate(16, 0), low = plate(2, 20), ram = plate(8, -12);
+  const std::map<int, int> plates = {{47, upright}, {34, upright}, {38, upright}, {51, upright},
+                                     {45, upright}, {48, high},    {36, ram},     {15, low},
+                                     {23, low},     {49, low},     {25, low},     {50, low}};
+  // The hand holding the shield's grip, and the gun's flashes.
+  Sheet hand(kColumns, kRows);
+  hand.paint([](double x, double y) {
+    const double dx = x - (kFeetX + 4), dy = y - (kFeetY - 22);
+    return std::hypot(dx, dy) < 3.5 ? (std::hypot(dx, dy) > 2.5 ? 1 : 9) : 0;
+  });
+  const size_t handCell = bank.cells.size();
+  setCell(bank, handCell, {hand.part(bank, -kFeetX, -kFeetY)});
+  std::vector<int> flashes;
+  for (int k = 0; k < 3; ++k) {
+    Sheet flash(kColumns, kRows);
+    const double r = 3 + 2 * k;
+    flash.paint([r](double x, double y) {
+      const double d = std::hypot((x - kFeetX) * 0.7, y - (kFeetY - 24));
+      return d < r ? (d < r / 2 ? 15 : 14) : 0;
+    });
+    flashes.push_back(static_cast<int>(bank.cells.size()));
+    setCell(bank, bank.cells.size(), {flash.part(bank, -kFeetX, -kFeetY)});
+  }
+  const std::map<int, std::string> scripts = shieldScripts();
+  for (int a = 0; a < kShieldAnimations; ++a) {
+    const auto s = scripts.find(a);
+    const std::string script = s != scripts.end() ? s->second : "cell 4 0 0 0 hold";
+    std::vector<int> cells;
+    if (const auto p = plates.find(a); p != plates.end())
+      cells = {p->second};
+    else if (a == 19 || a == 21)
+      cells = {static_cast<int>(handCell)};
+    else if (a >= 55 && a <= 57)
+      cells = flashes;
+    else
+      cells = cellsOf(looks.count(a) ? looks.at(a) : Look::kStand);
+    bank.animations.push_back(
+        withFrames(script.find("cell") == std::string::npos ? "cell 4 0 0 0 " + script : script, cells, 6));
+  }
   return bank;
 }
 
@@ -630,6 +759,15 @@ std::map<int, DrawnBank> makeSoldierBanks() {
   DrawnBank rifle = rifleBank();
   rifle.palettes.push_back(figurePalette(159, colours({96, 112, 136}, {72, 80, 96}, {128, 48, 48})));
   banks[kRifleBank] = std::move(rifle);
+  // The shield soldier's two looks (568, 967 carrying an item) and his
+  // gun's flash (890).
+  DrawnBank shield = shieldBank();
+  shield.palettes.push_back(figurePalette(568, colours({88, 96, 112}, {64, 72, 80}, {96, 104, 88})));
+  shield.palettes.push_back(figurePalette(967, colours({136, 112, 72}, {64, 72, 80}, {96, 104, 88})));
+  // His body falling in the soldiers' bank, seen or hidden (927, 931).
+  for (int p : {927, 931})
+    banks[kSoldierBank].palettes.push_back(figurePalette(p, colours({88, 96, 112}, {64, 72, 80}, {96, 104, 88})));
+  banks[kShieldBank] = std::move(shield);
   return banks;
 }
 

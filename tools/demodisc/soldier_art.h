@@ -11,9 +11,9 @@
 
 namespace demodisc {
 
-constexpr int kSoldierBank = 25, kPrisonerBank = 69, kRifleBank = 91;
+constexpr int kSoldierBank = 25, kPrisonerBank = 69, kRifleBank = 91, kShieldBank = 77;
 
-// Banks 25, 69 and 91 (the rifle soldier) by number.
+// Banks 25, 69, 91 (the rifle soldier) and 77 (the shield soldier) by number.
 std::map<int, DrawnBank> makeSoldierBanks();
 
 // An animation script whose frames are drawn anew: every "cell 4 N 0 0" that

@@ -125,6 +125,7 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
       {demodisc::kRifleBank, banks.at(demodisc::kRifleBank), tk01_test::rifleBank91()},
       {demodisc::kCartBank, props.at(demodisc::kCartBank), tk01_test::cartBank82()},
       {demodisc::kBatBank, props.at(demodisc::kBatBank), tk01_test::batBank97()},
+      {demodisc::kShieldBank, banks.at(demodisc::kShieldBank), tk01_test::shieldBank77()},
   };
   for (const auto& l : later) {
     ASSERT_EQ(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
@@ -221,7 +222,7 @@ std::vector<int> cellsOf(const std::string& script) {
 // carrier, the crates, weapons, explosions and signs, the parachute, the
 // grenade and the blood, the rifle soldier, the bats and the missile cart.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 14;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 15;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -332,6 +333,20 @@ TEST_F(FigureBanks, SheetOfFrames) {
     slot += 6 + 2 * k;
     draw(signs, palette(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
   }
+  // The shield soldier with his shield before him, then the shield's poses,
+  // the hand and the flashes alone.
+  const DrawnBank& shield = banks.at(demodisc::kShieldBank);
+  const std::vector<uint32_t> shieldColours = palette(shield.palettes.at(0));
+  row(14);
+  for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{1, 47}, {2, 48}, {8, 47}, {14, 15}, {35, 36}}) {
+    const int at = slot;
+    draw(shield, shieldColours, shown(shield, {body}, 1));
+    slot = at;
+    draw(shield, shieldColours, shown(shield, {plate}, 1));
+  }
+  draw(shield, shieldColours, shown(shield, {31, 39}, 2));
+  draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
+  draw(shield, shieldColours, shown(shield, {55}, 3));
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }
 

@@ -76,6 +76,14 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {82, join({{4, 9, 14, 17, 18, 21, 25, 35}, span(41, 45), {51, 55, 59, 60, 63, 65}})},
       {25, {174, 175, 176}},
       {97, join({span(2, 13), {16, 17, 18, 19, 21}})},
+      // The shield soldier: stand, walk, stop, back off, turn, fall, the
+      // gun raised, fired and lowered, the cover, the ram, flinches, the
+      // shield by pose, the hand, the flashes; his shots' sparks, his bomb's
+      // blast, his gun piece.
+      {77, join({span(1, 5), {7, 8, 10, 11, 14, 15, 16}, span(18, 31), span(33, 45), span(47, 51), span(55, 57)})},
+      {22, {44}},
+      {23, {14}},
+      {24, {51, 52, 142}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -113,7 +121,9 @@ const std::vector<int>& namedPalettes() {
                                             4336, 4337, 4338, 4339, 4340,
                                             // The guard, the burnt soldier, the bats; bank 21's players'
                                             // markers, small vehicles, flying prisoners and captions.
-                                            5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375};
+                                            5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
+                                            // The shield soldier, with an item, his flashes, bomb and fall.
+                                            568, 967, 5274, 525, 927, 931};
   return palettes;
 }
 

@@ -7,13 +7,13 @@ set(_demo_src ${CMAKE_BINARY_DIR}/demodisc-src)
 add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/result_sounds.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/figure.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/player_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/soldier_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/mission.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/runtime_palettes.cpp)
-target_link_libraries(demodisc_lib PUBLIC mkdisc_lib)
+target_link_libraries(demodisc_lib PUBLIC mkdisc_lib glue)
 add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)
 target_link_libraries(demodisc_content PRIVATE demodisc_lib PkgConfig::PNG)
 # Two discs from the same tools: the demo disc (the default --disc, its

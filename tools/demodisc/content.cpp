@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/glyphs.h"
 #include "tools/demodisc/mission.h"
+#include "tools/demodisc/result_sounds.h"
 #include "tools/demodisc/runtime_palettes.h"
 #include "tools/demodisc/screens.h"
 #include "tools/demodisc/stage.h"
@@ -459,6 +461,17 @@ int main(int argc, char** argv) {
     save(out / "at3kz6/02_stg1_1_22k.at3", stage.stageMusic);
     save(out / "at3kz6/03_stg1_2_22k.at3", stage.arenaMusic);
     save(out / "game/KZ6_0102.afs", stage.arenaPageFile);
+    // The mission's music, and a sample for every other name of the sound
+    // file table. The fixture base writes the files too (the description
+    // names them) but keeps its sample list, so that its runs hear what they
+    // heard before.
+    for (const demodisc::FrontTrack& t : demodisc::missionMusic()) save(out / "at3kz6" / t.file, t.bytes);
+    std::set<std::string> made;
+    for (const mkdisc::SampleListRecord& r : list.records) made.insert(r.name);
+    for (const demodisc::FrontSample& s : demodisc::tableSamples(made)) {
+      save(out / "sound" / (s.name + ".wav"), mkdisc::writeWav(s.sound));
+      if (demodisc::mission()) list.records.push_back(mkdisc::sampleRecordFor(s.name, s.sound));
+    }
     for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
     save(out / "game/KZ6_0101.afs", stage.pageFile);
     save(out / "game/KZ6_MAPANM.afs", stage.animFile);

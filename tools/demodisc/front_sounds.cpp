@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kMusicRate = 44100;
 
-// A looping tune: a lead over a bass line, one note per step, each note
-// faded in and out over a few milliseconds so that no note clicks.
+}  // namespace
+
 std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<double>& bass, double stepSeconds,
                           double leadLevel) {
   mkdisc::PcmMusic music;
@@ -37,14 +37,20 @@ std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<dou
   return mkdisc::writePcmMusic(music);
 }
 
+namespace {
+
 // Equal-tempered note n semitones from A 440 (0 for a rest).
 double note(int n) { return n == 99 ? 0 : 440.0 * std::pow(2.0, n / 12.0); }
+
+}  // namespace
 
 std::vector<double> notes(std::initializer_list<int> ns) {
   std::vector<double> out;
   for (int n : ns) out.push_back(note(n));
   return out;
 }
+
+namespace {
 
 mkdisc::WavSound samples(const std::vector<double>& wave, int rate) {
   mkdisc::WavSound s;
@@ -56,7 +62,8 @@ mkdisc::WavSound samples(const std::vector<double>& wave, int rate) {
   return s;
 }
 
-// An effect: a sweep from f0 to f1, with noise mixed in by `grit`, decaying.
+}  // namespace
+
 mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed) {
   const int rate = 22050, n = static_cast<int>(seconds * rate);
   std::vector<double> w(static_cast<size_t>(n));
@@ -72,8 +79,6 @@ mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint3
   return samples(w, rate);
 }
 
-// A voice: a buzz at a gliding pitch through two moving formants, as a
-// short shout; `pitch` sets the speaker.
 mkdisc::WavSound voice(double pitch, double seconds, double f1, double f2) {
   const int rate = 22050, n = static_cast<int>(seconds * rate);
   std::vector<double> w(static_cast<size_t>(n));
@@ -93,8 +98,6 @@ mkdisc::WavSound voice(double pitch, double seconds, double f1, double f2) {
   }
   return samples(w, rate);
 }
-
-}  // namespace
 
 std::vector<FrontTrack> frontEndMusic() {
   std::vector<FrontTrack> t;

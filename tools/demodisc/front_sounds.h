@@ -3,6 +3,7 @@
 // requests end in, under the names the sound bridge asks for.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,20 @@ struct FrontSample {
   mkdisc::WavSound sound;
 };
 std::vector<FrontSample> frontEndSamples();
+
+// The instruments the tracks and samples are made with.
+// A looping tune (PCM music file): a lead over a bass line, one note per
+// step, each note faded in and out over a few milliseconds so that none
+// clicks.
+std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<double>& bass, double stepSeconds,
+                          double leadLevel);
+// Notes in semitones from A 440 as frequencies (99 a rest).
+std::vector<double> notes(std::initializer_list<int> ns);
+// An effect: a sweep from f0 to f1, with seeded noise mixed in by `grit`,
+// decaying.
+mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed);
+// A voice: a buzz at a gliding pitch through two moving formants, as a
+// short shout; `pitch` sets the speaker.
+mkdisc::WavSound voice(double pitch, double seconds, double f1, double f2);
 
 }  // namespace demodisc

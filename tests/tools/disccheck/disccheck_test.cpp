@@ -33,6 +33,7 @@ TEST(DiscCheck, TheDemoDiscPasses) {
   EXPECT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, &summary, true)), "");
   EXPECT_NE(summary.find("133 banks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("named animations and palettes"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("330 sounds"), std::string::npos) << summary;
 }
 
 TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
@@ -52,12 +53,14 @@ TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
   }
 }
 
-// A copy of the demo disc with its data volume rewritten by `damage`.
-fs::path damagedDisc(const std::function<void(std::map<std::string, std::vector<uint8_t>>&)>& damage) {
+// A copy of the demo disc with one volume (the data volume unless named)
+// rewritten by `damage`.
+fs::path damagedDisc(const std::function<void(std::map<std::string, std::vector<uint8_t>>&)>& damage,
+                     const char* volumeName = "KZ6DATA.POD") {
   const fs::path disc = kz6test::freshTestDir("disccheck");
   fs::create_directories(disc);
   fs::copy(KZ6_DEMO_DISC, disc, fs::copy_options::recursive);
-  const fs::path volume = disc / "PSP_GAME/USRDIR/KZ6DATA.POD";
+  const fs::path volume = disc / "PSP_GAME/USRDIR" / volumeName;
   std::map<std::string, std::vector<uint8_t>> files = disccheck::readPod(volume.string());
   damage(files);
   mkdisc::PodArchive pod;
@@ -238,6 +241,55 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
     EXPECT_EQ(joined(disccheck::checkDisc((dir / "disc").string())), "") << c.what;
     fs::remove_all(dir);
   }
+}
+
+// The sound volume's sample list with one record's name changed.
+void renameSample(std::map<std::string, std::vector<uint8_t>>& files, const std::string& from, const std::string& to) {
+  std::vector<uint8_t>& list = files["sound\\samplelist.txt"];
+  std::string text(list.begin(), list.end());
+  const size_t at = text.find("\"" + from + "\"\n");
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at + 1, from.size(), to);
+  list.assign(text.begin(), text.end());
+}
+
+// Every sound the table can play reaches a sample: a voice (sound 2, voice 1)
+// whose record is gone, an effect (sound 61) whose file is gone, each named
+// by its sound number; a voice kept only in its "r_" form is heard.
+TEST(DiscCheck, EverySoundTheTableCanPlayHasItsSample) {
+  struct Case {
+    const char* what;
+    std::function<void(std::map<std::string, std::vector<uint8_t>>&)> damage;
+    const char* fault;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a voice's record renamed", [](auto& f) { renameSample(f, "B4VRUSK", "B4VRUSX"); },
+       "sound 2 (B4VRUSK) has no sample"},
+      {"an effect's file removed", [](auto& f) { f.erase("sound\\b4_exp1.wav"); }, "sound 61 (B4_EXP1) has no sample"},
+      {"a voice in its r_ form",
+       [](auto& f) {
+         renameSample(f, "B4VOHBIG", "r_B4VOHBIG");
+         f["sound\\r_b4vohbig.wav"] = f["sound\\b4vohbig.wav"];
+         f.erase("sound\\b4vohbig.wav");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path disc = damagedDisc(c.damage, "KZ6PSPSND.POD");
+    const std::string faults = joined(disccheck::checkDisc(disc.string(), nullptr, true));
+    if (*c.fault)
+      EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+    else
+      EXPECT_EQ(faults, "") << c.what;
+    fs::remove_all(disc);
+  }
+}
+
+// The fixture base keeps its earlier sample list: it passes as the base, and
+// held to the mission's rules it lacks the mission's samples.
+TEST(DiscCheck, TheFixtureBaseIsCheckedWithoutItsSounds) {
+  EXPECT_EQ(joined(disccheck::checkDisc(KZ6_BASE_DISC)), "");
+  EXPECT_NE(joined(disccheck::checkDisc(KZ6_BASE_DISC, nullptr, true)).find("has no sample"), std::string::npos);
 }
 
 TEST(DiscCheck, ADiscOver24MegabytesFails) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -13,7 +14,9 @@
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
 #include "game/data/progdata.h"
+#include "game/data/sound_data.h"
 #include "game/world/spawn_check.h"
+#include "glue/kit_sound.h"
 #include "tools/disccheck/lib/named_art.h"
 #include "tools/mkdisc/lib/pod.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -107,6 +110,13 @@ constexpr RequiredFile kFiles[] = {
     {"KZ6PSPSND.POD", "sound\\B4VYSA.wav"},
     {"KZ6PSPSND.POD", "sound\\B4VBROM.wav"},
     {"KZ6PSPSND.POD", "sound\\B4VHALE.wav"},
+    // The mission's stage, staff roll, stage clear and all-over music.
+    {"KZ6AT3.POD", "at3kz6\\04_stg2_22k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\05_stg3_22k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\06_stg4_1_22k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\12_staffroll_44k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\15_stgclear_22k.at3"},
+    {"KZ6AT3.POD", "at3kz6\\16_allover_44k.at3"},
 };
 
 // Blocks that are mostly clear by design (glyphs, sparks, frames, letters):
@@ -329,9 +339,47 @@ class Checker {
     for (std::string& f : checkNamedArt(*pack, palettes, &checked_.named)) fault(f);
   }
 
+  // Every sound the table can play (a voice or an effect row) ends in a
+  // sample the sound list names and the sound volume holds, as the bridge
+  // looks it up: a voice's "r_" form first, then the table's name.
+  void sounds() {
+    uint8_t table[kSeRows][kSeRowSize];
+    if (!Se_table_copy(&table[0][0])) return;
+    const std::vector<uint8_t>* list = member("KZ6PSPSND.POD", "sound\\samplelist.txt");
+    if (!list) return;
+    std::set<std::string> listed;
+    std::istringstream in(std::string(list->begin(), list->end()));
+    std::string line, previous;
+    // A record opens with its quoted name over its line of twelve values.
+    while (std::getline(in, line)) {
+      if (previous.size() > 2 && previous.front() == '"' && std::count(line.begin(), line.end(), ',') >= 10)
+        listed.insert(lower(previous.substr(1, previous.rfind('"') - 1)));
+      previous = line;
+    }
+    auto heard = [&](const std::string& base) {
+      return listed.count(lower(base)) && member("KZ6PSPSND.POD", "sound\\" + base + ".wav");
+    };
+    for (int n = 1; n <= kSeLast; ++n) {
+      const uint8_t* row = table[n];
+      const uint8_t kind = row[SeRow::kKind];
+      if (kind == kSeKindNone) continue;
+      ++checked_.sounds;
+      const int voice = static_cast<int8_t>(row[SeRow::kNumber]);
+      const int file = kind == kSeKindVoice ? kMusicFileCount + voice : kFirstEffectEntry + n;
+      if (file < kMusicFileCount || file >= kSoundFileCount) {
+        fault("sound " + std::to_string(n) + " names file " + std::to_string(file) + ", outside the sound file table");
+        continue;
+      }
+      std::string base = kSoundFileTable[file];
+      base = base.substr(0, base.rfind('.'));
+      if (!(kind == kSeKindVoice && heard("r_" + base)) && !heard(base))
+        fault("sound " + std::to_string(n) + " (" + base + ") has no sample");
+    }
+  }
+
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0, named = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0, named = 0, sounds = 0;
   } checked_;
 
  private:
@@ -369,13 +417,16 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
   c.eventTables();
   c.bankTextures();
   if (mission) c.namedArt();
+  if (mission) c.sounds();
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
                std::to_string(c.checked_.entries) + " list entries, " + std::to_string(c.checked_.mapPages) +
                " map entries, " + std::to_string(c.checked_.banks) + " banks, " + std::to_string(c.checked_.tables) +
                " event tables" +
-               (mission ? ", " + std::to_string(c.checked_.named) + " named animations and palettes" : "") +
+               (mission ? ", " + std::to_string(c.checked_.named) + " named animations and palettes, " +
+                              std::to_string(c.checked_.sounds) + " sounds"
+                        : "") +
                ", all good";
   return c.faults;
 }

@@ -7,6 +7,7 @@ set(_demo_src ${CMAKE_BINARY_DIR}/demodisc-src)
 add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screens.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/screen_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/canvas.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/end_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/front_sounds.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/result_sounds.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/stage.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/items.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/figure.cpp

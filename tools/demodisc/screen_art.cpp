@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "game/data/menu_tex_sets.h"
 #include "tools/demodisc/canvas.h"
+#include "tools/demodisc/edition.h"
+#include "tools/demodisc/end_art.h"
 
 namespace demodisc {
 
@@ -554,7 +557,15 @@ std::vector<std::vector<uint32_t>> menuSetPictures(int set) {
   if (set == 1) return set1();
   std::vector<Picture> p(static_cast<size_t>(Menu_tex_records(Menu_tex_set(set))));
   for (size_t n = 0; n < p.size(); ++n) p[n] = plate(set, static_cast<int>(n));
-  if (set == 2) p[28] = promptStrip("MISSION", "ALL OVER", rgb(255, 200, 60));
+  if (mission()) {
+    // The end screens' own art; the credits stay the strips below.
+    for (size_t n = 0; n < p.size(); ++n) {
+      Picture drawn = set == 2 ? allOverPicture(static_cast<int>(n)) : rollPicture(static_cast<int>(n));
+      if (!drawn.empty()) p[n] = std::move(drawn);
+    }
+  } else if (set == 2) {
+    p[28] = promptStrip("MISSION", "ALL OVER", rgb(255, 200, 60));
+  }
   if (set == 3)
     for (int n = 0; n < kRollCreditPictures; ++n)
       p[static_cast<size_t>(kRollCreditSlot + n)] =
@@ -562,7 +573,9 @@ std::vector<std::vector<uint32_t>> menuSetPictures(int set) {
   return p;
 }
 
-std::vector<uint32_t> rollSlot15Picture() { return promptStrip("THANK YOU", "FOR PLAYING", rgb(255, 220, 120)); }
+std::vector<uint32_t> rollSlot15Picture() {
+  return mission() ? rollPicture(15) : promptStrip("THANK YOU", "FOR PLAYING", rgb(255, 220, 120));
+}
 
 std::vector<std::vector<uint32_t>> titleBlockPictures() {
   std::vector<Picture> p;

@@ -7,6 +7,8 @@
 #include "game/data/menu_data.h"
 #include "game/data/menu_tex_sets.h"
 #include "game/data/roll_data.h"
+#include "tools/demodisc/edition.h"
+#include "tools/demodisc/end_art.h"
 #include "tools/demodisc/screen_art.h"
 #include "tools/mkdisc/lib/menutex.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -259,7 +261,8 @@ void staffRollTemplate(Lists& out) {
   // roll's own block in slot 15.
   for (int p = 0; p < 3; ++p)
     for (int i = 0; i < 6; ++i) {
-      const int slot = p == 2 && i == 4 ? 15 : 3 + 6 * p + i;
+      // The mission's third picture keeps clear of slot 15 but for its block.
+      const int slot = mission() ? rollPieceSlot(p, i) : p == 2 && i == 4 ? 15 : 3 + 6 * p + i;
       r[38 + 6 * p + i] = rect(i, 32.0f + 192 * (i % 3), 48.0f + 192 * (i / 3), 192, 192, slot);
     }
   for (int n = 0; n < kRollCreditPictures; ++n)

@@ -15,6 +15,7 @@
 #include "game/screen/scene.h"
 #include "game/screen/screen_hooks.h"
 #include "game/screen/select.h"
+#include "game/screen/staff_roll.h"
 #include "glue/kit_sound.h"
 #include "tests/game/core/world_fixture.h"
 #include "tests/support/golden.h"
@@ -125,11 +126,13 @@ void attractTask(TASK*) {
 
 // After a completed game in play mode 2: the mission all-over screen while
 // its picture animates under the fading caption, then (a second run) the
-// staff roll with the speed-up held, its credits rising over the bands.
-constexpr int kAllOverShot = 380, kRollShot = 150;
+// staff roll with the speed-up held, its credits rising over the bands, and
+// (a third) the roll ended by START at once, its first closing picture
+// faded in once the music has faded.
+constexpr int kAllOverShot = 380, kRollShot = 150, kClosingShot = 150;
 
 struct EndsLog {
-  int frame = 0;
+  int frame = 0, picture = 0;
   std::vector<uint32_t> shot;
   static EndsLog& get() {
     static EndsLog r;
@@ -137,19 +140,36 @@ struct EndsLog {
   }
 };
 
-template <int32_t kStep, int kShot>
+template <int32_t kStep, int kShot, uint16_t kHeld = 0>
 void endsTask(TASK*) {
   EndsLog& r = EndsLog::get();
   if (++r.frame == 1) {
     Scene_step = kStep;
     Play_mode = 2;
   }
-  Port_input[0].held = kStep == 19 ? 0x20 : 0;
+  Port_input[0].held = kHeld;
   Scene_exec(4);
   if (r.frame == kShot) {
     r.shot = lastFrame();
     throw Stop{};
   }
+}
+
+// The roll ended by START: the shot is kShot frames into the first closing
+// picture, in its hold.
+void closingTask(TASK*) {
+  EndsLog& r = EndsLog::get();
+  if (++r.frame == 1) {
+    Scene_step = 19;
+    Play_mode = 2;
+  }
+  Port_input[0].held = 0x8000;
+  Scene_exec(4);
+  if (Staff_roll.type == 2 && ++r.picture == kClosingShot) {
+    r.shot = lastFrame();
+    throw Stop{};
+  }
+  if (r.frame > 2000) throw Stop{};
 }
 
 class ScreensRunTest : public world_test::WorldTest {
@@ -268,7 +288,11 @@ TEST_F(ScreensRunTest, TheAllOverScreenShowsItsPicture) {
 }
 
 TEST_F(ScreensRunTest, TheStaffRollShowsItsCredits) {
-  endsRun(endsTask<19, kRollShot>, "gsFsOpen : kz6_stff.pvm", "staff_roll");
+  endsRun(endsTask<19, kRollShot, 0x20>, "gsFsOpen : kz6_stff.pvm", "staff_roll");
+}
+
+TEST_F(ScreensRunTest, TheStaffRollEndsInItsClosingPicture) {
+  endsRun(closingTask, "gsFsOpen : kz6_stff.pvm", "staff_roll_closing");
 }
 
 }  // namespace

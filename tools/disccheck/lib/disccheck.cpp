@@ -124,7 +124,7 @@ constexpr RequiredFile kFiles[] = {
 struct Sparse {
   int set, number;
 };
-constexpr Sparse kSparse[] = {{0, 34}, {1, 10}, {1, 11}, {1, 12}, {1, 21}, {1, 22}, {1, 23}};
+constexpr Sparse kSparse[] = {{0, 34}, {1, 10}, {1, 11}, {1, 12}, {1, 21}, {1, 22}, {1, 23}, {2, 28}};
 
 bool sparse(int set, int number) {
   return std::any_of(std::begin(kSparse), std::end(kSparse),

@@ -1,12 +1,14 @@
 // The demo disc's mission on the program's real road: from the mode menu
 // through the coin-check title, the mode and the character select into
-// mission 1's ground; the player walks right, firing, jumping now and then.
-// The ground's events come in their order: the banner and the arrival point,
-// the first wave, a kneeling prisoner, the GO sign once the wave's lock is
-// over, the crate, the second wave, the carrier, the hanging prisoner, the
-// terraces' waves and the release object, the barricade and its group.
-// Two runs side by side show the same frames. The arena, entered at once,
-// ends the mission.
+// mission 1's ground; the player walks right, firing, jumping now and then
+// and over the pit. The ground's events come in their order: the banner and
+// the arrival point, the first wave, a kneeling prisoner, the GO sign once
+// the wave's lock is over, the crate, the second wave, the carrier, the
+// hanging prisoner, the terraces' waves and the release object, the
+// barricade and its group, the ledge's prisoner and wall, the last waves and
+// the exit; then the arena's waves, the boss stand-in, the stage result and
+// mission 2's ground. Two runs side by side show the same frames, those of
+// the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tests/support/golden.h"
 #include "tests/support/notblank.h"
 
 namespace {
@@ -22,15 +25,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
-// barricade's group is in by flip 2,300.
-constexpr int kPlay = 600, kFrames = 2400, kInPlay = 1000;
+// player is at the pit's edge at flip 2,172 and mission 2's event table
+// opens by flip 3,540.
+constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000;
 
 // The menu's presses, then right held with square every 12 flips and cross
-// with it every 96 (jumps onto the ledges and over the pit).
+// with it every 96 (jumps onto the ledges), and once at the pit's edge,
+// where the regular jump would come too late.
 std::string padScript() {
   std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
   for (int f = kPlay; f < kFrames; f += 12) {
-    pad += std::to_string(f) + ((f - kPlay) % 96 == 0 ? " square+right+cross\n" : " square+right\n");
+    const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
+    pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
     pad += std::to_string(f + 4) + " right\n";
   }
   return pad;
@@ -63,19 +69,48 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const std::string& out = first.out;
 
   size_t at = 0;
-  for (const char* line : {"Scene_exec : code 11 ",      "Scene_exec : code 16 ",  "Starting music 02_stg1_1_22k.at3\n",
-                           "gsFsOpen : eset_0101.bin\n", "Spawning enemy: 0xd8\n", "Spawning enemy: 0xd2\n",
-                           "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbc\n", "Spawning enemy: 0xd1\n",
-                           "Spawning enemy: 0xc9\n",     "Spawning enemy: 0x14\n", "Spawning enemy: 0xbc\n",
-                           "Spawning enemy: 0xc0\n",     "Spawning enemy: 0xd1\n", "Spawning enemy: 0xbd\n",
-                           "Spawning enemy: 0x10\n",     "Spawning enemy: 0xc2\n", "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0xd9\n",     "Spawning enemy: 0xb\n",  "Spawning enemy: 0xb\n"}) {
+  for (const char* line : {"Scene_exec : code 11 ",
+                           "Scene_exec : code 16 ",
+                           "Starting music 02_stg1_1_22k.at3\n",
+                           "gsFsOpen : eset_0101.bin\n",
+                           "Spawning enemy: 0xd8\n",
+                           "Spawning enemy: 0xd2\n",
+                           "Spawning enemy: 0xb\n",
+                           "Spawning enemy: 0xbc\n",
+                           "Spawning enemy: 0xd1\n",
+                           "Spawning enemy: 0xc9\n",
+                           "Spawning enemy: 0x14\n",
+                           "Spawning enemy: 0xbc\n",
+                           "Spawning enemy: 0xc0\n",
+                           "Spawning enemy: 0xd1\n",
+                           "Spawning enemy: 0xbd\n",
+                           "Spawning enemy: 0x10\n",
+                           "Spawning enemy: 0xc2\n",
+                           "Spawning enemy: 0x16\n",
+                           "Spawning enemy: 0xd9\n",
+                           "Spawning enemy: 0xb\n",
+                           "Spawning enemy: 0xb\n",
+                           "Spawning enemy: 0xbf\n",
+                           "Spawning enemy: 0xd9\n",
+                           "Spawning enemy: 0xc\n",
+                           "Spawning enemy: 0x14\n",
+                           "Spawning enemy: 0xb\n",
+                           "Spawning enemy: 0x16\n",
+                           "Spawning enemy: 0xcd\n",
+                           "gsFsOpen : eset_0102.bin\n",
+                           "Spawning enemy: 0xb3\n",
+                           "STAGE_BONUS_TASK : player 1 ",
+                           "Starting music 15_stgclear_22k.at3\n",
+                           "gsFsOpen : eset_0201.bin\n",
+                           "Spawning enemy: 0xd8\n"}) {
     const size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
   }
   for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"}) EXPECT_EQ(out.find(fault), std::string::npos) << fault;
-  EXPECT_EQ(readFile(dir + "/0/frames.log"), readFile(dir + "/1/frames.log")) << "two runs showed different frames";
+  const std::string frames = readFile(dir + "/0/frames.log");
+  EXPECT_EQ(frames, readFile(dir + "/1/frames.log")) << "two runs showed different frames";
+  kz6test::expectGoldenText("tests/e2e", "demo_mission_frames.log", frames);
 
   // In play: the ground, its layers and the HUD.
   std::vector<uint32_t> pixels;

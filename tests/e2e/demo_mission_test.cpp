@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "demo_variant.h"
 #include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
@@ -27,7 +28,8 @@ namespace fs = std::filesystem;
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and mission 2's event table
 // opens by flip 3,540.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000;
+// "MISSION 1 COMPLETE" stands whole at flip 3,350.
+constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000, kBanner = 3350;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -60,7 +62,8 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                                   "--frame-log",
                                   d + "/frames.log"};
     if (n == 0)
-      a.insert(a.end(), {"--screenshot", std::to_string(kInPlay) + ":" + d + "/play.png", "--wav", d + "/play.wav"});
+      a.insert(a.end(), {"--screenshot", std::to_string(kInPlay) + ":" + d + "/play.png", "--screenshot",
+                         std::to_string(kBanner) + ":" + d + "/banner.png", "--wav", d + "/play.wav"});
     return a;
   };
   auto [first, second] = runKz6Pair(args(0), args(1), 280);
@@ -112,11 +115,10 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   EXPECT_EQ(frames, readFile(dir + "/1/frames.log")) << "two runs showed different frames";
   kz6test::expectGoldenText("tests/e2e", "demo_mission_frames.log", frames);
 
-  // In play: the ground, its layers and the HUD.
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(hh::display::readPng(dir + "/0/play.png", pixels, w, h));
-  EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+  // In play: the ground, its layers, soldiers and the HUD; the banner over
+  // the next mission's ground.
+  demo_variant::expectShot(dir + "/0/play.png", "demo_mission_play");
+  demo_variant::expectShot(dir + "/0/banner.png", "demo_mission_banner");
   // The march's bass (65.4 Hz) under the play, not under the menus' first
   // second.
   const std::vector<double> mono = wavMono(dir + "/0/play.wav");

@@ -61,6 +61,7 @@ void Player_hooks_install() {
   gCoreHooks.Player_restart_both = Player_restart_both;
   gCoreHooks.Player_reset = Player_reset;
   gCoreHooks.Player_lock_both = Player_lock_both;
+  gCoreHooks.Player_exit_walk = Player_exit_walk;
   gCoreHooks.Player_unlock_both = Player_unlock_both;
   gCoreHooks.Player_time_up_both = Player_time_up_both;
   gCoreHooks.Pad_override_clear = Pad_override_clear;

@@ -1,6 +1,7 @@
 #include "game/player/player_pad.h"
 
 #include "game/common/wrap.h"
+#include "game/core/game_work.h"
 #include "game/core/input.h"
 #include "game/player/player_services.h"
 #include "game/player/player_work.h"
@@ -128,6 +129,18 @@ uint16_t Pad_face(TASK* player) {
   const bool facesLeft = (player->drawFlags & kMirrored) != 0;
   if (wantLeft == facesLeft) return 0;
   return wantLeft ? kLeft : kRight;
+}
+
+void Player_exit_walk() {
+  for (int n = 0; n < 2; ++n) Pad_override(n, Player_exit_pad);
+}
+
+uint16_t Player_exit_pad(TASK* player) {
+  // Only stage 17's exit steers: a player still in the air past its edge
+  // is drawn back left; everywhere else the players stand with no input.
+  if (Game_Work.area != 17) return 0;
+  if (Int16of(player->posLink->absX) <= 672 || (player->drawFlags & kGrounded)) return 0;
+  return kLeft;
 }
 
 uint16_t Player_input(TASK* task) {

@@ -54,6 +54,9 @@ uint16_t Pad_walk_x(TASK* player);
 uint16_t Pad_walk_y(TASK* player);
 uint16_t Pad_walk_face(TASK* player);
 uint16_t Pad_face(TASK* player);
+// After a stage clear: the exit's override on both players.
+void Player_exit_walk();
+uint16_t Player_exit_pad(TASK* player);
 
 uint16_t Player_input(TASK* task);
 // An action takes its button out of the buffered presses of the frame.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/common/wrap.h"
+#include "game/core/game_work.h"
 #include "game/core/input.h"
 #include "game/player/player_services.h"
 #include "tests/game/player/player_fixture.h"
@@ -187,6 +188,30 @@ TEST_F(PadTest, TheControlTaskClearsThePadAndBlanksTheNextFrame) {
   EXPECT_EQ(Player_pad[0].held, 0);
   EXPECT_EQ(Player_pad[0].enable, 0);
   EXPECT_EQ(p(0)->step, Player_wait_start);
+}
+
+TEST_F(PadTest, TheExitWalkSteersOnlyAnAirbornePlayerPastStage17sEdge) {
+  Player_exit_walk();
+  ASSERT_EQ(Pad_override_get(0), Player_exit_pad);
+  ASSERT_EQ(Pad_override_get(1), Player_exit_pad);
+  struct Case {
+    uint16_t area;
+    int16_t x;
+    uint8_t flags;
+    uint16_t want;
+  } const cases[] = {
+      {17, 700, 0, kLeft},      // airborne past the edge
+      {17, 672, 0, 0},          // on the edge itself
+      {17, 700, kGrounded, 0},  // standing there
+      {16, 700, 0, 0},          // another stage
+  };
+  for (const Case& c : cases) {
+    Game_Work.area = c.area;
+    at(c.x, c.x);
+    p(0)->drawFlags = c.flags;
+    EXPECT_EQ(Pad_override_get(0)(p(0)), c.want) << "area " << c.area << " x " << c.x << " flags " << int{c.flags};
+  }
+  Game_Work.area = 0;
 }
 
 }  // namespace

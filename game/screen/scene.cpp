@@ -7,6 +7,7 @@
 #include "game/core/palette.h"
 #include "game/core/shared.h"
 #include "game/core/sound.h"
+#include "game/core/task.h"
 #include "game/screen/charsel.h"
 #include "game/screen/menutex.h"
 #include "game/screen/scene_registry.h"
@@ -132,6 +133,8 @@ int32_t Scene_exec(uint8_t query) {
     gLoggedCode = Scene_current();
     logPrintf("Scene_exec : code %d at step %d, flip %d\n", gLoggedCode, Scene_step,
               static_cast<int>(displayFlipCount()));
+    // A task lost by a demo shows as a smaller pool at the next title.
+    if (gLoggedCode == kSceneTitle) logPrintf("Scene_exec : title with %d free tasks\n", int(Task_free_count));
   }
   const SceneScreen* screen = Scene_screen(Scene_current());
   if (screen && screen->texSet0 && Scene_tex_flag == 0) {

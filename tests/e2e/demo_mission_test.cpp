@@ -30,6 +30,10 @@ namespace fs = std::filesystem;
 // opens by flip 3,540.
 // "MISSION 1 COMPLETE" stands whole at flip 3,350.
 constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000, kBanner = 3350;
+// The arena's tune plays to flip 3,195; the result window stands whole from
+// flip 3,200 to 3,240, and the stage-clear fanfare sounds from 3,250 until
+// mission 2's ground.
+constexpr int kArena = 3100, kResult = 3215, kClear = 3260, kClearEnd = 3500;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -63,7 +67,8 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                                   d + "/frames.log"};
     if (n == 0)
       a.insert(a.end(), {"--screenshot", std::to_string(kInPlay) + ":" + d + "/play.png", "--screenshot",
-                         std::to_string(kBanner) + ":" + d + "/banner.png", "--wav", d + "/play.wav"});
+                         std::to_string(kBanner) + ":" + d + "/banner.png", "--screenshot",
+                         std::to_string(kResult) + ":" + d + "/result.png", "--wav", d + "/play.wav"});
     return a;
   };
   auto [first, second] = runKz6Pair(args(0), args(1), 280);
@@ -127,6 +132,20 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const double bass = powerAt(mono, 65.41, kInPlay * perFlip, (kInPlay + 120) * perFlip);
   EXPECT_GT(bass, 1e-3);
   EXPECT_LT(powerAt(mono, 65.41, 0, 30 * perFlip), bass / 100);
+  // The result window once its tally, total and prisoners' names are in.
+  demo_variant::expectShot(dir + "/0/result.png", "demo_mission_result");
+  // The arena's low A under its last waves, then the fanfare's top A (1,760
+  // Hz) after the window, which neither the arena's tune nor the march holds.
+  // The notes repeat out of phase, so the power is taken slice by slice.
+  const auto power = [&](double hz, int from, int to) {
+    double sum = 0;
+    for (int f = from; f < to; f += 15) sum += powerAt(mono, hz, f * perFlip, (f + 15) * perFlip);
+    return sum / ((to - from) / 15);
+  };
+  EXPECT_GT(power(55.0, kArena, kArena + 90), 1.0);
+  const double fanfare = power(1760.0, kClear, kClearEnd);
+  EXPECT_GT(fanfare, 0.02);
+  EXPECT_GT(fanfare, 20 * power(1760.0, kArena, kArena + 90));
   if (!HasFailure()) fs::remove_all(dir);
 }
 

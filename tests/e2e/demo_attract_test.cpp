@@ -33,14 +33,23 @@ TEST(DemoAttract, BothDemosPlayAndEveryTitleHasTheSameFreeTasks) {
   std::vector<std::string> demos;
   std::vector<int> freeAtTitle;
   std::istringstream in(log);
+  std::vector<int> demoFlips;
   bool inDemo = false;
+  int demoFrom = 0;
   for (std::string line; std::getline(in, line);) {
-    int code = 0, count = 0;
-    if (std::sscanf(line.c_str(), "Scene_exec : code %d", &code) == 1) inDemo = code == 8;
+    int code = 0, step = 0, flip = 0, count = 0;
+    if (std::sscanf(line.c_str(), "Scene_exec : code %d at step %d, flip %d", &code, &step, &flip) == 3) {
+      if (inDemo) demoFlips.push_back(flip - demoFrom);
+      inDemo = code == 8;
+      demoFrom = flip;
+    }
     if (std::sscanf(line.c_str(), "Scene_exec : title with %d free tasks", &count) == 1) freeAtTitle.push_back(count);
     if (inDemo && line.rfind("gsFsOpen : eset_", 0) == 0) demos.push_back(line.substr(11));
   }
   EXPECT_EQ(demos, (std::vector<std::string>{"eset_0302.bin", "eset_0101.bin"})) << log;
+  // Each plays on for most of its stream, not only its start.
+  ASSERT_EQ(demoFlips.size(), 2u) << log;
+  for (int flips : demoFlips) EXPECT_GT(flips, 600);
   ASSERT_EQ(freeAtTitle.size(), 3u) << log;
   EXPECT_GT(freeAtTitle[0], 0);
   for (int count : freeAtTitle) EXPECT_EQ(count, freeAtTitle[0]) << "a demo left tasks behind";

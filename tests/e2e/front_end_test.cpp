@@ -152,37 +152,6 @@ TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
   fs::remove_all(dir);
 }
 
-bool onPath(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The pixels of an XWD dump of a 24- or 32-bit screen, as 0x00RRGGBB in any
-// channel order (the statistic needs no order), or empty.
-std::vector<uint32_t> readXwd(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto word = [&](size_t i) {
-    const size_t at = 4 * i;
-    return at + 4 > b.size() ? 0u
-                             : static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
-                                   static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
-  };
-  const uint32_t headerSize = word(0), width = word(4), height = word(5), byteOrder = word(7), bpp = word(11),
-                 bytesPerLine = word(12), ncolors = word(19);
-  if (word(1) != 7 || bpp != 32) return {};
-  const size_t data = headerSize + 12 * static_cast<size_t>(ncolors);
-  if (data + static_cast<size_t>(bytesPerLine) * height > b.size()) return {};
-  std::vector<uint32_t> pixels;
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = &b[data + static_cast<size_t>(y) * bytesPerLine + 4 * x];
-      const uint32_t v = byteOrder ? static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
-                                   : static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
-      pixels.push_back(v & 0xFFFFFFu);
-    }
-  return pixels;
-}
-
 TEST(FrontEnd, UnderAVirtualDisplayTheWindowShowsTheTitle) {
   if (!onPath("xvfb-run") || !onPath("xwd")) GTEST_SKIP() << "no xvfb-run or xwd";
   if (runKz6({"--help"}).out.find("Window controls") == std::string::npos) GTEST_SKIP() << "this build has no window";

@@ -27,3 +27,8 @@ std::pair<Kz6Run, Kz6Run> runKz6Pair(const std::vector<std::string>& first, cons
 std::vector<double> wavMono(const std::string& path);
 // The power of one frequency over samples from .. to of x (Goertzel).
 double powerAt(const std::vector<double>& x, double frequency, size_t from = 0, size_t to = SIZE_MAX);
+// Whether a program is on the PATH.
+bool onPath(const char* program);
+// The pixels of an XWD dump of a 24- or 32-bit screen, as 0x00RRGGBB in any
+// channel order (the statistic needs no order), or empty.
+std::vector<uint32_t> readXwd(const std::string& path);

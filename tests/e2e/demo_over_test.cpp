@@ -9,13 +9,56 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "handheld/display/png.h"
 #include "run_kz6.h"
 #include "shell_runs.h"
+#include "tests/support/golden.h"
 #include "tests/support/notblank.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Play starts at flip 733; with nobody at the pad the lives and the continue
+// offer are spent by flip 32,800, where "GAME OVER" stands on the HUD; the
+// game over screen begins at 32,858 and the coin-check title at 33,180.
+constexpr int kCaption = 32800, kOverScreen = 32900, kFrames = 33200;
+
+TEST(DemoOver, LeftAloneAfterTheCharacterSelectTheGameEndsAndTheTitleReturns) {
+  const std::string dir = makeTempDir("demo-over");
+  const std::string pad = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad";
+  // Four bands: the same pictures in a fraction of the time.
+  const Kz6Run run =
+      runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--ge-threads", "4", "--input", pad, "--frames",
+              std::to_string(kFrames), "--screenshot", std::to_string(kCaption) + ":" + dir + "/caption.png",
+              "--screenshot", std::to_string(kOverScreen) + ":" + dir + "/over.png"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t at = 0;
+  for (const char* line : {"Scene_exec : code 4 ", "Scene_exec : code 16 ", "gsFsOpen : eset_0101.bin\n",
+                           "Starting initial fill 'CNTCOUNT'", "Scene_exec : code 5 ",
+                           "Starting music 14_gameover_44k.at3\n", "Scene_exec : code 11 "}) {
+    const size_t next = run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  // Credits remain: the second score rank is not shown.
+  EXPECT_EQ(run.out.find("Scene_exec : code 13 "), std::string::npos);
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+    EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+  for (const char* shot : {"caption", "over"}) {
+    SCOPED_TRACE(shot);
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(hh::display::readPng(dir + "/" + shot + ".png", pixels, w, h));
+    // The game over screen is its caption on black, which the statistic
+    // would take for blank; its golden picture holds it.
+    if (std::string(shot) == "caption") {
+      EXPECT_TRUE(kz6test::looksLikeAPicture(pixels));
+    }
+    kz6test::expectGoldenPicture("tests/e2e", std::string("demo_over_") + shot, pixels, w, h);
+  }
+  if (!HasFailure()) fs::remove_all(dir);
+}
 
 TEST(DemoOver, UnderAVirtualDisplayTheWindowShowsThePlay) {
   if (!onPath("xvfb-run") || !onPath("xwd")) GTEST_SKIP() << "no xvfb-run or xwd";

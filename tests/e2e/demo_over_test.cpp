@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 constexpr int kCaption = 32800, kOverScreen = 32900, kFrames = 33200;
 
 TEST(DemoOver, LeftAloneAfterTheCharacterSelectTheGameEndsAndTheTitleReturns) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "33,200 flips outlast the sanitized build's time limit; the plain build plays them";
+#endif
   const std::string dir = makeTempDir("demo-over");
   const std::string pad = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad";
   // Four bands: the same pictures in a fraction of the time.

@@ -23,7 +23,8 @@ target_link_libraries(demodisc_content PRIVATE demodisc_lib PkgConfig::PNG)
 # leaves their runs alone.
 set(_demo_deps demodisc_content mkdisc disccheck ${CMAKE_SOURCE_DIR}/tools/demodisc/demodisc.txt
     ${CMAKE_SOURCE_DIR}/tools/demodisc/progdata.txt)
-function(kz6_make_disc disc src stamp comment check)
+function(kz6_make_disc disc src comment check)
+  set(stamp ${disc}/PSP_GAME/USRDIR/.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${disc}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${src}
@@ -36,11 +37,10 @@ function(kz6_make_disc disc src stamp comment check)
     DEPENDS ${_demo_deps}
     COMMENT ${comment})
 endfunction()
-kz6_make_disc(${KZ6_DEMO_DISC} ${_demo_src} ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp "Making the demo disc" --mission)
+kz6_make_disc(${KZ6_DEMO_DISC} ${_demo_src} "Making the demo disc" --mission)
 set(KZ6_BASE_DISC ${CMAKE_BINARY_DIR}/basedisc)
 set(KZ6_BASE_SOURCE ${CMAKE_BINARY_DIR}/basedisc-src)
-kz6_make_disc(${KZ6_BASE_DISC} ${KZ6_BASE_SOURCE} ${KZ6_BASE_DISC}/PSP_GAME/USRDIR/.stamp
-  "Making the fixture base disc" "" --base)
+kz6_make_disc(${KZ6_BASE_DISC} ${KZ6_BASE_SOURCE} "Making the fixture base disc" "" --base)
 add_custom_target(demodisc ALL DEPENDS ${KZ6_DEMO_DISC}/PSP_GAME/USRDIR/.stamp ${KZ6_BASE_DISC}/PSP_GAME/USRDIR/.stamp)
 add_dependencies(kz6 demodisc)
 target_compile_definitions(kz6_program PRIVATE KZ6_DEFAULT_DISC="${KZ6_DEMO_DISC}")

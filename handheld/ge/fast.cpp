@@ -292,12 +292,16 @@ struct FastRasterizer::Impl {
     threads = std::max(1, n);
     workers.reset();
     bands.clear();
-    for (int b = 0; b < threads; ++b) bands.push_back(bandOf(b, threads));
+    // Twice as many bands as threads: a thread done with its own takes over
+    // one that waits, and the list's thread helps at a round's end.
+    int count = threads == 1 ? 1 : 2 * threads;
+    for (int b = 0; b < count; ++b) bands.push_back(bandOf(b, count));
+    // A scratch for each drawer: the threads, then the list's own.
+    while (static_cast<int>(scratch.size()) < threads + 1) scratch.push_back(std::make_unique<Scratch>());
     if (threads > 1)
-      workers = std::make_unique<BandWorkers>(threads, [this](int b, size_t i) {
-        draw(jobAt(i), bands[static_cast<size_t>(b)], *scratch[static_cast<size_t>(b)]);
+      workers = std::make_unique<BandWorkers>(threads, count, [this](int drawer, int b, size_t i) {
+        draw(jobAt(i), bands[static_cast<size_t>(b)], *scratch[static_cast<size_t>(drawer)]);
       });
-    while (static_cast<int>(scratch.size()) < threads) scratch.push_back(std::make_unique<Scratch>());
     renders.clear();
     textures.clear();
   }
@@ -372,7 +376,7 @@ struct FastRasterizer::Impl {
       if (wait || queued == kChunk * kChunks) flush();
     }
     if (alone) {
-      draw(j, Band{}, *scratch[0]);
+      draw(j, Band{}, *scratch[static_cast<size_t>(threads)]);
       return;
     }
     decodeAhead(j);

@@ -512,13 +512,14 @@ int indexedSkip(const Job& j) {
   return rs.fast == RenderState::kFastReplace && !rs.fastTested ? -1 : static_cast<int>(rs.fastThreshold);
 }
 
-// Stripes of 4 rows on four bands: finer ones cost each bilinear sprite a
-// row filtered twice too often, coarser ones leave a band the busy part of
-// the menu. Rows are never negative (clipping), so division is floor.
+// Stripes of at least 4 rows: finer ones cost each bilinear sprite a row
+// filtered twice too often, coarser ones leave a band the busy part of the
+// menu (threads take over waiting bands, so eight bands of 8.5 stripes each
+// even out). Rows are never negative (clipping), so division is floor.
 Band bandOf(int index, int count) {
-  constexpr int kScreenRows = 272, kStripesEach = 17;
+  constexpr int kScreenRows = 272, kStripesEach = 17, kMinRows = 4;
   int per = kStripesEach * count;
-  return Band{index, count, (kScreenRows + per - 1) / per};
+  return Band{index, count, std::max(kMinRows, (kScreenRows + per - 1) / per)};
 }
 
 void draw(const Job& j, const Band& band, Scratch& s) {

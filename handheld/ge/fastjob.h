@@ -11,8 +11,7 @@
 namespace hh::ge::fast {
 
 // A band owns the rows y with (y / rows) % count == index: stripes of rows
-// dealt out in turn, short enough to even out where the work lies, and as
-// many for each band on the 272 rows of the screen.
+// dealt out in turn, short enough to even out where the work lies.
 struct Band {
   int index = 0, count = 1, rows = 1;
 };

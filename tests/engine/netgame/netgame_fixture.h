@@ -175,6 +175,8 @@ class NetGameTest : public ::testing::Test {
     carol.station = hh::net::addStation(stationOptions(kCarol, "Carol"));
     carol.slot = 1;
     gScripted[0] = gScripted[1] = nullptr;
+    // Only the program's start clears the flag: each test is a new start.
+    gPSPNetGame.peerInfoValid = 0;
     dialogs().clear();
     lines().clear();
     setDebugTap([](const char* line) { lines().emplace_back(line); });

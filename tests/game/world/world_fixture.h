@@ -195,6 +195,9 @@ class WorldTest : public core_test::CoreTest {
     Rand_init(0);
     Play_phase = 0;
     for (uint8_t& b : Main_data) b = 0;
+    // Scores are checked as totals: none may carry over from an earlier test.
+    for (auto& score : Game_Work.score)
+      for (uint8_t& b : score) b = 0;
     Camera_x = Camera_y = 0;
     View_reset();
     Debug_queues_clear();

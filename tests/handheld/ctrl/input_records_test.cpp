@@ -22,8 +22,10 @@ class InputRecords : public ::testing::Test {
   }
   void TearDown() override { hh::ctrl::clearScript(); }
 
-  // The script, then initControls before the first flip.
+  // The script, its flips counted from now (the display's count goes on
+  // from earlier tests), then initControls before the first flip.
   void start(std::vector<hh::ctrl::ScriptEvent> script) {
+    for (hh::ctrl::ScriptEvent& e : script) e.frame += hh::display::flipCount();
     hh::ctrl::setScript(std::move(script));
     initControls();
   }

@@ -110,15 +110,16 @@ TEST(PadScript, LoadScriptReportsFilesItCannotRead) {
 TEST(PadScript, EveryReadReturnsTheStateOfTheCurrentFlip) {
   hh::host::setBackend(std::make_unique<FixedPad>(hh::host::PadState{0x8000, 10, 20}));
   sceCtrlSetSamplingMode(PSP_CTRL_MODE_ANALOG);
-  hh::ctrl::setScript({{2, 0x4000, 128, 128}, {4, 0x10, 0, 255}, {5, 0, 128, 128}});
-  ASSERT_EQ(hh::display::flipCount(), 0u);
+  // Flips are counted from here: earlier tests of this process flipped too.
+  const uint64_t start = hh::display::flipCount();
+  hh::ctrl::setScript({{start + 2, 0x4000, 128, 128}, {start + 4, 0x10, 0, 255}, {start + 5, 0, 128, 128}});
   const struct {
     uint32_t buttons;
     uint8_t x, y;
   } kFlips[] = {{0, 128, 128},  {0, 128, 128}, {0x4000, 128, 128}, {0x4000, 128, 128},
                 {0x10, 0, 255}, {0, 128, 128}, {0, 128, 128}};
   for (uint64_t n = 0; n < std::size(kFlips); ++n) {
-    ASSERT_EQ(hh::display::flipCount(), n);
+    ASSERT_EQ(hh::display::flipCount(), start + n);
     // The host pad (square) is ignored while a script runs.
     for (int read = 0; read < 2; ++read) {
       SceCtrlData d = peek();
@@ -134,6 +135,7 @@ TEST(PadScript, EveryReadReturnsTheStateOfTheCurrentFlip) {
 
 TEST(PadScript, HostPadInDigitalAndAnalogMode) {
   hh::host::setBackend(std::make_unique<FixedPad>(hh::host::PadState{0x4000 | 0x10000, 3, 250}));
+  hh::ctrl::reset();  // the sampling mode as at power-on, whatever ran before
   EXPECT_EQ(sceCtrlSetSamplingMode(PSP_CTRL_MODE_DIGITAL), PSP_CTRL_MODE_DIGITAL);
   SceCtrlData d = peek();
   EXPECT_EQ(d.Buttons, 0x4000u);  // only the pad's own buttons

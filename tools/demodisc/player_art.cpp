@@ -53,6 +53,12 @@ enum Anim : int {
   kHeavyPose,
   kPose,
   kHit,
+  kStrike,
+  kStrike2,
+  kGrab,
+  kRelease,
+  kFollowThrough,
+  kSpecial,
   kAnimCount
 };
 
@@ -81,31 +87,32 @@ const std::map<int, int>& rowConditions() {
       {38, 0x07},
       {42, 0},
       {45, 0},
-      // The strike, grab and special rows stay out: the body never strikes, so
-      // the upper body knifes in reach.
-      {31, 0},
-      {32, 0},
-      {33, 0},
-      {34, 0},
-      {35, 0},
-      {36, 0},
+      // The strike, grab and special rows: a player in condition 3 or more
+      // neither strikes nor grabs.
+      {31, 0x07},
+      {32, 0x07},
+      {33, 0x07},
+      {34, 0x07},
+      {35, 0x07},
+      {36, 0x07},
   };
   return c;
 }
 
 int rowAnim(int row) {
   static const std::map<int, int> a = {
-      {1, kSettle},       {2, kTurn},         {3, kTurn},         {4, kHeavyPose},    {5, kCrouchDown},
-      {6, kCrouchIdle},   {7, kCrouchIdle},   {8, kCrouchIdle},   {9, kCrawl},        {10, kCrouchTurn},
-      {12, kRise},        {21, kCrouchThrow}, {22, kFidget},      {23, kFidget},      {24, kFidget},
-      {25, kFidget},      {28, kVictory},     {29, kCrouchKnife}, {30, kCrouchKnife}, {37, kCrouchKnife},
-      {38, kCrouchKnife}, {39, kStand},       {40, kWalk},        {41, kWalk},        {43, kJump},
-      {44, kJump},        {47, kAimLevel},    {48, kUpperFidget}, {49, kAimLevel},    {50, kKnife},
-      {51, kKnife},       {52, kThrow},       {53, kToUp},        {54, kHoldUp},      {55, kHoldUp},
-      {56, kUpToLevel},   {57, kHoldUp},      {58, kToDown},      {59, kToDown},      {60, kHoldDown},
-      {61, kDownToLevel}, {63, kAimLevel},    {64, kAimLevel},    {91, kThrownDeath}, {92, kThrownDeath},
-      {93, kFallDeath},   {94, kFallDeath},   {95, kFallDeath},   {96, kSinkDeath},   {97, kSinkDeath},
-      {98, kSinkDeath},
+      {1, kSettle},       {2, kTurn},         {3, kTurn},         {4, kHeavyPose},      {5, kCrouchDown},
+      {6, kCrouchIdle},   {7, kCrouchIdle},   {8, kCrouchIdle},   {9, kCrawl},          {10, kCrouchTurn},
+      {12, kRise},        {21, kCrouchThrow}, {22, kFidget},      {23, kFidget},        {24, kFidget},
+      {25, kFidget},      {28, kVictory},     {29, kCrouchKnife}, {30, kCrouchKnife},   {31, kStrike},
+      {32, kStrike2},     {33, kGrab},        {34, kRelease},     {35, kFollowThrough}, {36, kSpecial},
+      {37, kCrouchKnife}, {38, kCrouchKnife}, {39, kStand},       {40, kWalk},          {41, kWalk},
+      {43, kJump},        {44, kJump},        {47, kAimLevel},    {48, kUpperFidget},   {49, kAimLevel},
+      {50, kKnife},       {51, kKnife},       {52, kThrow},       {53, kToUp},          {54, kHoldUp},
+      {55, kHoldUp},      {56, kUpToLevel},   {57, kHoldUp},      {58, kToDown},        {59, kToDown},
+      {60, kHoldDown},    {61, kDownToLevel}, {63, kAimLevel},    {64, kAimLevel},      {91, kThrownDeath},
+      {92, kThrownDeath}, {93, kFallDeath},   {94, kFallDeath},   {95, kFallDeath},     {96, kSinkDeath},
+      {97, kSinkDeath},   {98, kSinkDeath},
   };
   if (const auto f = a.find(row); f != a.end()) return f->second;
   if (row >= 15 && row <= 20) return kCrouchFire;
@@ -335,6 +342,63 @@ DrawnBank makePlayerBank(int character) {
   Pose hit = stand();
   hit.lean = -18, hit.arm[0] = 120, hit.forearm[0] = 150, hit.arm[1] = 140, hit.forearm[1] = 170, hit.gunAngle = 160;
   b.set(kHit, b.run({hit, hit}, P::kWhole, 4) + "end");
+  // The strikes, a frame each of wind-up and blow; the blow lands (routine 6)
+  // on the second. A punch of the free hand, then a kick.
+  Pose windUp1 = stand();
+  windUp1.lean = -6, windUp1.thigh[0] = 18, windUp1.shin[0] = 4, windUp1.thigh[1] = -18, windUp1.shin[1] = -22;
+  windUp1.arm[0] = 15, windUp1.forearm[0] = 70, windUp1.gunAngle = 60;
+  windUp1.arm[1] = -25, windUp1.forearm[1] = 40;
+  Pose punch = windUp1;
+  punch.lean = 12, punch.arm[1] = 95, punch.forearm[1] = 92, punch.arm[0] = 25, punch.forearm[0] = 55;
+  auto blow = [&](const Pose& from, const Pose& to) {
+    return Builder::cell(b.frame(from, P::kWhole)) + " wait 2 " + Builder::cell(b.frame(to, P::kWhole)) +
+           " call 6 wait 2 end";
+  };
+  b.set(kStrike, blow(windUp1, punch));
+  Pose knee = stand();
+  knee.lean = -8, knee.thigh[0] = 70, knee.shin[0] = 10, knee.thigh[1] = -6, knee.shin[1] = -6;
+  knee.arm[0] = 20, knee.forearm[0] = 70, knee.gunAngle = 70, knee.arm[1] = 60, knee.forearm[1] = 100;
+  Pose kick = knee;
+  kick.lean = -16, kick.thigh[0] = 88, kick.shin[0] = 92, kick.thigh[1] = -10, kick.shin[1] = -10;
+  b.set(kStrike2, blow(knee, kick));
+  // The grab: both hands reach, then close on the body.
+  Pose reach = stand();
+  reach.gun = false, reach.lean = 14, reach.thigh[0] = 22, reach.shin[0] = 6, reach.thigh[1] = -14, reach.shin[1] = -18;
+  reach.arm[0] = 82, reach.forearm[0] = 88, reach.arm[1] = 76, reach.forearm[1] = 84;
+  Pose clutch = reach;
+  clutch.lean = 8, clutch.arm[0] = 100, clutch.forearm[0] = 150, clutch.arm[1] = 95, clutch.forearm[1] = 145;
+  b.set(kGrab, b.run({reach, clutch}, P::kWhole, 2) + "end");
+  // The release heaves the body over the head and lets go; it may be cut
+  // short (variable 0) from its third frame.
+  Pose lift = clutch;
+  lift.lean = 0, lift.hipY = -16, lift.arm[0] = 150, lift.forearm[0] = 170, lift.arm[1] = 145, lift.forearm[1] = 165;
+  Pose over = lift;
+  over.lean = -16, over.arm[0] = 195, over.forearm[0] = 210, over.arm[1] = 190, over.forearm[1] = 205;
+  Pose letGo = stand();
+  letGo.gun = false, letGo.lean = 6, letGo.arm[0] = 110, letGo.forearm[0] = 115, letGo.arm[1] = 105,
+  letGo.forearm[1] = 110;
+  Pose down = letGo;
+  down.lean = 2, down.arm[0] = 50, down.forearm[0] = 70, down.arm[1] = 45, down.forearm[1] = 65;
+  b.set(kRelease, b.run({lift, over}, P::kWhole, 2) + "set8 0 1 " + b.run({letGo, down}, P::kWhole, 4) + "end");
+  // The follow-through (played over and over): the hands dusted off.
+  Pose dust = stand();
+  dust.gun = false, dust.arm[0] = 35, dust.forearm[0] = 115, dust.arm[1] = 40, dust.forearm[1] = 130;
+  Pose dust2 = dust;
+  dust2.forearm[0] = 130, dust2.forearm[1] = 115, dust2.hipY = -16.5;
+  const std::string dusting =
+      Builder::cell(b.frame(dust, P::kWhole)) + " wait 2 " + Builder::cell(b.frame(dust2, P::kWhole)) + " wait 2 ";
+  b.set(kFollowThrough, dusting + "set8 0 1 " + dusting + dusting + "end");
+  // The special move's upper body: both palms drawn back, then thrust out
+  // (routine 7 hits); the legs may walk (variable 0) once the blow is out.
+  Pose drawBack = stand();
+  drawBack.gun = false, drawBack.lean = -6, drawBack.arm[0] = -40, drawBack.forearm[0] = 50, drawBack.arm[1] = -45,
+  drawBack.forearm[1] = 40;
+  Pose thrust = drawBack;
+  thrust.lean = 10, thrust.arm[0] = 92, thrust.forearm[0] = 90, thrust.arm[1] = 86, thrust.forearm[1] = 86;
+  Pose held = thrust;
+  held.lean = 6, held.arm[0] = 88, held.forearm[0] = 100, held.arm[1] = 82, held.forearm[1] = 96;
+  b.set(kSpecial, Builder::cell(b.frame(drawBack, P::kUpper)) + " wait 4 " + Builder::cell(b.frame(thrust, P::kUpper)) +
+                      " call 7 wait 4 set8 0 1 " + b.run({held, stand()}, P::kUpper, 8) + "end");
   return b.take();
 }
 

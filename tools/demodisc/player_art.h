@@ -1,7 +1,7 @@
 // The mission's player banks (27-32, one a character) and the motion tables
 // that reach their animations: the legs, the upper body and the whole-body
-// poses of a figure drawn by figure.h, with the shot, throw and knife calls
-// on the frames the players' states expect them.
+// poses of a figure drawn by figure.h, with the shot, throw, knife and blow
+// calls on the frames the players' states expect them.
 #pragma once
 #include <string>
 

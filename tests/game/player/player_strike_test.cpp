@@ -25,6 +25,7 @@
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/player/strike_scripts.h"
 #include "tests/support/progdata_fixture.h"
 
 namespace {
@@ -51,11 +52,9 @@ class Strike : public PlayerTest {
     PlayerTest::SetUp();
     Pal_init();
     kz6test::ProgDataFixture f;
-    // Every row plays its own animation: the grab row two frames, the
-    // release and follow-through rows six with their cut point in the third.
+    // Every row plays its own animation (row r's is r + 1).
     std::vector<std::string> scripts(112, "hold");
-    for (int row : {31, 32, 33}) scripts[row + 1] = "wait 4 end";
-    for (int row : {34, 35}) scripts[row + 1] = "wait 4 set8 0 1 wait 8 end";
+    for (int row = 0; row < 111; ++row) scripts[static_cast<size_t>(row + 1)] = player_test::strikeRowScript(row);
     f.scripts[kBank] = scripts;
     f.scripts[kPopupBank] = std::vector<std::string>(320, "hold");
     f.motionRows.clear();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/data/anim_calls.h"
+#include "tests/game/player/strike_scripts.h"
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
@@ -169,16 +170,19 @@ Motions motions() {
   return m;
 }
 
+// Row r's script in the condition through the tables; "" when it has none.
+std::string scriptOf(const Motions& m, const DrawnBank& bank, int row, int condition) {
+  const int motion = m.rows.at(static_cast<size_t>(row)).at(static_cast<size_t>(condition));
+  if (!motion) return "";
+  const int a = m.map.at(static_cast<size_t>(motion));
+  return a < 0 ? "" : bank.animations.at(static_cast<size_t>(a));
+}
+
 TEST_F(FigureBanks, PlayerRowsCallTheirRoutinesWhereTheTestsExpect) {
   const Motions m = motions();
   ASSERT_EQ(m.rows.size(), 111u);
   const DrawnBank bank = demodisc::makePlayerBank(0);
-  auto scriptOf = [&](int row, int condition) -> std::string {
-    const int motion = m.rows[static_cast<size_t>(row)][static_cast<size_t>(condition)];
-    if (!motion) return "";
-    const int a = m.map.at(static_cast<size_t>(motion));
-    return a < 0 ? "" : bank.animations.at(static_cast<size_t>(a));
-  };
+  auto scriptOf = [&](int row, int condition) { return ::scriptOf(m, bank, row, condition); };
   // The fire, knife and throw rows: the fixture's events at the fixture's
   // units (the shot's and the throw's muzzle are the art's own).
   auto callsOnly = [](std::vector<std::string> t) {
@@ -217,12 +221,53 @@ std::vector<int> cellsOf(const std::string& script) {
   return cells;
 }
 
+// The strike, grab and special rows: the strike tests' timing, the blow on
+// the strikes' second frame, the special's hit before its cut point; only in
+// conditions 0-2, so a player in any other neither strikes nor grabs.
+TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
+  const Motions m = motions();
+  const DrawnBank bank = demodisc::makePlayerBank(5);
+  auto unitOf = [](const std::vector<std::string>& t, const std::string& what) {
+    for (const std::string& e : t)
+      if (e.size() > e.find(':') + 1 && e.substr(e.find(':') + 2) == what) return std::stoi(e);
+    return -1;
+  };
+  auto without = [](std::vector<std::string> t, const std::string& what) {
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const std::string& e) { return e.find(": " + what) != e.npos; }),
+            t.end());
+    return t;
+  };
+  for (int row = 31; row <= 36; ++row) {
+    SCOPED_TRACE(row);
+    const std::string script = scriptOf(m, bank, row, 0);
+    ASSERT_NE(script, "");
+    for (int c = 1; c <= 2; ++c) EXPECT_EQ(scriptOf(m, bank, row, c), script) << "condition " << c;
+    for (int c = 3; c < 10; ++c) EXPECT_EQ(m.rows[static_cast<size_t>(row)][static_cast<size_t>(c)], 0) << c;
+    const std::vector<std::string> t = timeline(script);
+    const int length = std::stoi(t.back());
+    if (row == 36) {
+      // The special: the hit, then the cut point, then more of the row.
+      const int hit = unitOf(t, "call 7"), cut = unitOf(t, "set8 0 1");
+      EXPECT_GT(hit, 0);
+      EXPECT_GT(cut, hit);
+      EXPECT_GT(length, cut);
+      EXPECT_EQ(without(without(t, "call 7"), "set8 0 1").size(), 2u) << script;  // the end and the length
+      continue;
+    }
+    // The strikes land on their second frame (one frame is 2 units).
+    const int blow = unitOf(t, "call 6");
+    EXPECT_EQ(blow, row <= 32 ? 2 : -1);
+    EXPECT_EQ(without(t, "call 6"), fromFixture(player_test::strikeRowScript(row)));
+  }
+}
+
 // A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
 // the first and the fourth player, the soldiers, the prisoners and the
 // carrier, the crates, weapons, explosions and signs, the parachute, the
-// grenade and the blood, the rifle soldier, the bats and the missile cart.
+// grenade and the blood, the rifle soldier, the bats and the missile cart;
+// the markers, the shield soldier and the players' strikes.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 15;
+  constexpr int kCell = 64, kColumns = 16, kSheetRows = 16;
   std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
   auto palette = [](const std::string& row) {
     std::istringstream in(row);
@@ -347,6 +392,10 @@ TEST_F(FigureBanks, SheetOfFrames) {
   draw(shield, shieldColours, shown(shield, {31, 39}, 2));
   draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
   draw(shield, shieldColours, shown(shield, {55}, 3));
+  // The first player's strikes, grab, release, follow-through and special.
+  row(15);
+  lift = 4;
+  draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
 }
 

@@ -391,6 +391,21 @@ void indexedInPlace(const Job& j, const Fragments& out, const uint8_t* texels, i
 void drawNearest(const Job& j, const Band& band, Scratch& s) {
   const TextureState& t = *j.ts;
   int n = j.px1 - j.px0;
+  if (j.planes) {
+    // The game's sprite from its texels decoded ahead (only ever for an
+    // indexedSprite job that does not read what it draws): each band draws
+    // some rows of each of hundreds, so nothing else is looked at.
+    const TexLevel& l = t.level[j.level];
+    auto first = static_cast<size_t>(j.u0 >> 16), rowPlanes = 4 * static_cast<size_t>(j.planeWidth);
+    int rows = 0;
+    forRows(band, j.py0, j.py1, [&](int py) {
+      s.dstRows[rows] = reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
+      auto y = static_cast<size_t>(wrap(texelRow(j, py), l.height, t.clampV));
+      s.planeRows[rows++] = j.planes + y * rowPlanes + first;
+    });
+    if (rows > 0) kernels().planes5650(s.dstRows, s.planeRows, rows, n, j.planeWidth);
+    return;
+  }
   const uint16_t* z = j.needZ ? s.z : nullptr;
   bool identity = functionIsIdentity(t, j.color);
   NearestRows texels(t, j.level, j.u0, j.ustep, n, identity && !j.selfRead);
@@ -400,19 +415,6 @@ void drawNearest(const Job& j, const Band& band, Scratch& s) {
     // stored before the next is read.
     if (j.selfRead) {
       forRows(band, j.py0, j.py1, [&](int py) { indexedInPlace(j, out, texels.indices(texelRow(j, py)), py); });
-      return;
-    }
-    if (j.planes) {
-      const TexLevel& l = t.level[j.level];
-      auto first = static_cast<size_t>(j.u0 >> 16), rowPlanes = 4 * static_cast<size_t>(j.planeWidth);
-      int rows = 0;
-      forRows(band, j.py0, j.py1, [&](int py) {
-        s.dstRows[rows] =
-            reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
-        auto y = static_cast<size_t>(wrap(texelRow(j, py), l.height, t.clampV));
-        s.planeRows[rows++] = j.planes + y * rowPlanes + first;
-      });
-      kernels().planes5650(s.dstRows, s.planeRows, rows, n, j.planeWidth);
       return;
     }
     int rows = 0;

@@ -149,19 +149,36 @@ std::string scratchDir(const std::string& name) {
   return gCleanup.paths.back();
 }
 
-std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes) {
-  const std::string d = copyDemoDisc(name);
+namespace {
+
+// The disc `disc` copied and rewritten from the description of `source`
+// with the changes.
+std::string variantOf(const std::string& disc, const std::string& source, const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& changes) {
+  const std::string d = makeTempDir(name);
+  fs::copy(disc, d, fs::copy_options::recursive);
   gCleanup.paths.push_back(d);
-  std::string description = sourceText("demodisc.txt");
+  std::string description = readFile(source + "/demodisc.txt");
   for (const auto& [from, to] : changes) {
     const size_t at = description.find(from);
     if (at == std::string::npos) throw std::runtime_error("the demo description has no \"" + from + "\"");
     description.replace(at, from.size(), to);
   }
   mkdisc::Disc volume;
-  mkdisc::readDiscSpec(description, name + ".txt", KZ6_BASE_SOURCE, volume);
+  mkdisc::readDiscSpec(description, name + ".txt", source, volume);
   volume.write(d);
   return d;
+}
+
+}  // namespace
+
+std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes) {
+  return variantOf(KZ6_BASE_DISC, KZ6_BASE_SOURCE, name, changes);
+}
+
+std::string writeMissionVariant(const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& changes) {
+  return variantOf(KZ6_DEMO_DISC, KZ6_DEMO_SOURCE, name, changes);
 }
 
 std::vector<std::string> stageRunArgs(const std::string& disc, const std::string& dir, int frames) {

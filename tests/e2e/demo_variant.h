@@ -56,6 +56,10 @@ std::string scratchDir(const std::string& name);
 // ends) from its description with each (from, to) text of it replaced; a
 // text the description lacks is an error.
 std::string writeVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changes);
+// The same from the demo disc's mission (its description and content): a
+// file of the mission's is named by its path under the mission's source.
+std::string writeMissionVariant(const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& changes);
 
 // The arguments of a headless run of the disc's stage 0 for `frames` frames,
 // its pad script dir/pad.txt and its memory stick dir/ms.

@@ -3,14 +3,17 @@
 // collision maps hold them, their pictures and their music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "demo_variant.h"
 #include "game/common/le.h"
 #include "game/data/bg_data.h"
 #include "game/data/collision_data.h"
+#include "game/data/fix_data.h"
 #include "game/data/progdata.h"
 #include "game/data/stage_data.h"
 #include "game/world/geo_shapes.h"
@@ -20,7 +23,9 @@
 #include "shell_runs.h"
 #include "tests/support/golden.h"
 #include "tests/support/notblank.h"
+#include "tools/demodisc/glyphs.h"
 #include "tools/disccheck/lib/disccheck.h"
+#include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/progdata.h"
 
 namespace {
@@ -235,6 +240,165 @@ TEST(DemoStage, TheLayersDrawTheGroundTheirCollisionMapsHold) {
     EXPECT_EQ(faults, 0u) << firstFault;
   }
   Prog_data().clear();
+}
+
+// Image k of file `file` of an AFS partition (its images one after another).
+std::string afsImage(const std::string& partition, uint32_t file, uint32_t k) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(partition.data());
+  const size_t at = Le_u32(bytes + 8 + 8 * file) + k * mkdisc::kBgImageBytes;
+  return at + mkdisc::kBgImageBytes <= partition.size() ? partition.substr(at, mkdisc::kBgImageBytes) : std::string();
+}
+
+// The ground's overwrites as its set pieces arm them. The steel wall's
+// four places (its two pages of the middle layer, the near layer's ground
+// under it and right of it) take entries 2-17 by damage stage, each stage
+// a new picture at every place, and its pages without it (0 and 1) are
+// new again. The barricade's opening arms entries 0-26 at once, and of one
+// arming a place shows its last entry: at the wall's places that is its
+// page as it stands, at the barricade's four pages one without it.
+TEST(DemoStage, TheGroundsOverwritesDentTheWallAndOpenTheBarricade) {
+  ASSERT_TRUE(loadDemoProgramData());
+  const std::string game = std::string(KZ6_DEMO_SOURCE) + "/content/game/";
+  const std::string pages = readFile(game + "KZ6_0101.afs"), writes = readFile(game + "KZ6_MAPWRI.afs");
+  struct Place {
+    int x, y, layer;
+    bool operator==(const Place& o) const { return x == o.x && y == o.y && o.layer == layer; }
+  };
+  const Place wall[4] = {{3584, 0, 1}, {3584, 128, 1}, {3584, 0, 2}, {3712, 0, 2}};
+  const Place barricade[4] = {{2944, 128, 1}, {2944, 256, 1}, {3072, 128, 1}, {3072, 256, 1}};
+  ASSERT_EQ(Bg_write_list_size(0), 26u);
+  auto placeOf = [](uint32_t i) {
+    const BgWriteEntry e = Bg_write_list_entry(0, i);
+    return Place{e.x, e.y, e.layer};
+  };
+  // The page the area's map shows at a place.
+  auto pageAt = [&](const Place& p) {
+    const BgLayerMap map = Bg_area_map(0, p.layer);
+    const int32_t page = map.page(static_cast<uint32_t>(p.y / 128 + p.x / 128 * static_cast<int>(map.height)));
+    return page < 0 ? std::string() : afsImage(pages, static_cast<uint32_t>(page), 0);
+  };
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(placeOf(i), wall[i]) << i;
+  for (uint32_t i = 2; i < 22; ++i) EXPECT_EQ(placeOf(i), wall[(i - 2) % 4]) << i;
+  for (uint32_t i = 22; i < 26; ++i) EXPECT_EQ(placeOf(i), barricade[i - 22]) << i;
+  for (int p = 0; p < 4; ++p) {
+    SCOPED_TRACE(p);
+    std::string before = pageAt(wall[p]);
+    ASSERT_FALSE(before.empty());
+    for (uint32_t stage = 1; stage <= 4; ++stage) {
+      const std::string now = afsImage(writes, 0, 2 + 4 * (stage - 1) + static_cast<uint32_t>(p));
+      ASSERT_FALSE(now.empty()) << stage;
+      EXPECT_NE(now, before) << "stage " << stage << " shows the picture of the stage before";
+      before = now;
+    }
+    if (p < 2) {
+      EXPECT_NE(afsImage(writes, 0, static_cast<uint32_t>(p)), pageAt(wall[p])) << "the wall gone";
+    }
+  }
+  // The arming of 0-26: the last entry at each place.
+  auto shownAfterAll = [&](const Place& p) {
+    std::string shown;
+    for (uint32_t i = 0; i < 26; ++i)
+      if (placeOf(i) == p) shown = afsImage(writes, 0, i);
+    return shown;
+  };
+  for (const Place& p : wall) EXPECT_EQ(shownAfterAll(p), pageAt(p)) << p.x << ", " << p.y << ", " << p.layer;
+  for (const Place& p : barricade) {
+    EXPECT_FALSE(pageAt(p).empty());
+    EXPECT_NE(shownAfterAll(p), pageAt(p)) << p.x << ", " << p.y;
+  }
+  Prog_data().clear();
+}
+
+// The stage result's name rows and award (character modes 'h' and 'k')
+// draw on an opaque ground: every code either a character of bank 0 (the
+// font's own at its code, small letters as capitals, accented vowels as
+// plain ones) or tile 0, the text layer's black; none in the HUD font's
+// bank 3, whose ground is clear.
+TEST(DemoStage, TheResultsNameRowsDrawOnAnOpaqueGround) {
+  ASSERT_TRUE(loadDemoProgramData());
+  for (uint8_t mode : {'h', 'k'})
+    for (int c = 0; c < 256; ++c) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(mode)) + " " + std::to_string(c));
+      const uint16_t tile = Fix_char_value(mode, static_cast<uint8_t>(c)) & 0xFFF;
+      const char plain = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c);
+      const bool drawn = std::any_of(std::begin(demodisc::kGlyphs), std::end(demodisc::kGlyphs),
+                                     [plain](const demodisc::Glyph& g) { return g.code == plain; });
+      if (c < 0x80 && drawn)
+        EXPECT_EQ(tile, static_cast<uint8_t>(plain));
+      else if (c >= 0x80 && c <= 0x8A)
+        EXPECT_NE(std::string("AEOU").find(static_cast<char>(tile)), std::string::npos) << tile;
+      else
+        EXPECT_EQ(tile, 0);
+    }
+  Prog_data().clear();
+}
+
+// The ground entered at 2,650 (stage 0's first area on a copy of the demo
+// disc): the player walks right firing, by the barricade, which stands
+// until its group is gone and then leaves the ground's pages, to the foot
+// of the ledge's steel wall, and fires up into it. The wall shows each of
+// its damage stages, then falls; the pictures keep each step.
+TEST(DemoStage, TheBarricadeOpensAndTheWallDentsStageByStage) {
+  std::string stage = readFile(std::string(KZ6_DEMO_SOURCE) + "/content/stage.txt");
+  stage = demo_variant::replaced(stage, "  0 3 0 0 1 0 2 \"1-01:FIELD\" 0", "  0 3 0 0 1 2650 2 \"1-01:FIELD\" 0");
+  const std::string texts = demo_variant::scratchDir("ground-text");
+  std::ofstream(texts + "/stage.txt") << stage;
+  const std::string disc =
+      demo_variant::writeMissionVariant("ground-disc", {{"content/stage.txt", texts + "/stage.txt"}});
+  const std::string dir = makeTempDir("demo-ground");
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 120; f < 408; f += 12) pad += std::to_string(f) + " square+right\n" + std::to_string(f + 4) + " right\n";
+  pad += "414 -\n";
+  for (int f = 418; f < 600; f += 8) pad += std::to_string(f) + " up+square\n" + std::to_string(f + 4) + " up\n";
+  std::ofstream(dir + "/pad.txt") << pad;
+  // Flips of the pictures, and the wall's state each shows (none: gone).
+  struct Shot {
+    int flip;
+    const char* golden;
+    const char* wall;
+  } shots[] = {{180, "ground_barricade_standing", nullptr}, {215, "ground_barricade_open", nullptr},
+               {445, "ground_wall_standing", "standing"},   {485, "ground_wall_damaged_1", "damaged_1"},
+               {525, "ground_wall_damaged_2", "damaged_2"}, {556, "ground_wall_damaged_3", "damaged_3"},
+               {600, "ground_wall_gone", nullptr}};
+  std::vector<std::string> args = demo_variant::stageRunArgs(disc, dir, 600);
+  args.insert(args.end(), {"--gpi", "0x1", "--player-trace", dir + "/trace.txt"});
+  for (const Shot& s : shots)
+    args.insert(args.end(), {"--screenshot", std::to_string(s.flip) + ":" + dir + "/" + s.golden + ".png"});
+  const Kz6Run run = runKz6(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The barricade, its group, then the map effect once the group is gone;
+  // then the wall.
+  size_t at = 0;
+  for (const char* line : {"Spawning enemy: 0xd9\n", "Spawning enemy: 0xb\n", "Spawning enemy: 0xb\n",
+                           "Spawning enemy: 0xda\n", "Spawning enemy: 0xd9\n"}) {
+    const size_t next = run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  // The wall's state by frame (the trace's lines of enemy 0xd9).
+  std::map<long, std::string> wall;
+  std::istringstream in(readFile(dir + "/trace.txt"));
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> f = demo_variant::fields(line);
+    if (f.size() < 4 || f[1] != "E") continue;
+    if (f[2] == "D9") wall[std::stol(f[0])] = f[3];
+  }
+  ASSERT_FALSE(wall.empty());
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.golden);
+    if (s.flip > 300) {
+      const auto it = wall.upper_bound(s.flip);
+      if (s.wall) {
+        ASSERT_NE(it, wall.begin());
+        EXPECT_EQ(std::prev(it)->second, s.wall);
+      } else {
+        EXPECT_EQ(it, wall.end()) << "the wall stands after the picture";
+        EXPECT_LT(wall.rbegin()->first, s.flip - 20);
+      }
+    }
+    demo_variant::expectShot(dir + "/" + s.golden + ".png", s.golden);
+  }
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 // Player 1 presses START after the area's wipe and confirms the choice; the

@@ -512,7 +512,7 @@ int main(int argc, char** argv) {
       text = withTable(text, "Motion_Row_Table", banks.motionRows, false);
       text = withTable(text, "Player_Motion_Map", banks.motionMaps, false);
       // The attract demos' streams, from the mission's pad scripts.
-      save(progdata, demodisc::withMissionDemos(text));
+      save(progdata, demodisc::withOpaqueNameRows(demodisc::withMissionDemos(text)));
       // Its run-time palettes go into the description's palette files.
       const fs::path description = argv[base ? 4 : 3];
       save(description, demodisc::withRuntimePalettes(load(description), demodisc::missionRuntimePalettes()));

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "tools/demodisc/glyphs.h"
 #include "tools/mkdisc/lib/demo_pad.h"
 
 namespace demodisc {
@@ -11,8 +12,9 @@ namespace demodisc {
 namespace {
 
 // The ground's heights the objects stand on (the drawn ground of stage.cpp:
-// level at 96, 352 past the terraces, the high ledge's floor at 416).
-constexpr int kLow = 96, kHigh = 352, kLedgeTop = 416;
+// level at 96, 352 past the terraces, the high ledge's floor at 416), and
+// where stage.cpp draws the barricade.
+constexpr int kLow = 96, kHigh = 352, kLedgeTop = 416, kBarricadeX = 3000;
 
 // A table's main events by the stage progress they wait for; each chunk
 // follows its wait, in progress order.
@@ -105,10 +107,13 @@ std::string groundTable(int m, const char* ending) {
   e.at(2200, spawn("0x16", byView(320), bazooka(), 4) + spawn("0x0c", byView(350), common(), 4));
   e.at(2400, lockedUntilGone(2500, 4));
   // On the high ground: a barricade that stands while group 7 lives, and
-  // the soldiers behind it.
-  e.at(2700, spawn("0xd9", onMap(3000, kHigh), "2,0,0,0,0,0,0,0,0"));
+  // the soldiers behind it. The barricade draws nothing: the ground's pages
+  // show it, and a reinforcement task waiting for the group to be gone
+  // (whatever the lock's wait did) starts the map effect that arms the
+  // overwrites 0-26 at once, the barricade's pages without it among them.
+  e.at(2700, spawn("0xd9", onMap(kBarricadeX, kHigh), "2,0,0,0,0,0,0,0,0"));
   e.at(2750, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7) +
-                 lockedUntilGone(2750, 7));
+                 "  hoju {\n  until g7 0 ==\n" + spawn("0xda", "flags=0", "7") + "  }\n" + lockedUntilGone(2750, 7));
   // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the
   // ledge's end, a steel wall (type 0) whose fall clears its pages.
   e.at(2950, spawn("0xbf", onMap(3400, kLedgeTop + 8), "0,0,1,3,0,0,1"));
@@ -192,6 +197,14 @@ mkdisc::DemoPad demoStream(int demo) {
   return pad;
 }
 
+// A run of the character table's row: `count` codes from `code`, the first
+// drawn as `value`, each later one the next.
+std::string run(int code, int count, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, " 0x%02X %d 0x%03X", code, count, value);
+  return text;
+}
+
 }  // namespace
 
 std::string missionEventTable(int mission, int area) {
@@ -199,6 +212,37 @@ std::string missionEventTable(int mission, int area) {
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   return "";
+}
+
+std::string withOpaqueNameRows(const std::string& programData) {
+  // Bank 0's characters stand on an opaque ground; tile 0 is the layer's
+  // black, for the space and every code the font lacks.
+  std::string runs;
+  for (const Glyph& g : kGlyphs) runs += run(g.code, 1, g.code);
+  runs += run('a', 26, 'A');
+  // The accented vowels (entries 128-138) as plain capitals.
+  for (const auto& [code, letter] : {std::pair{0x80, 'A'},
+                                     {0x81, 'A'},
+                                     {0x82, 'A'},
+                                     {0x83, 'U'},
+                                     {0x84, 'U'},
+                                     {0x85, 'U'},
+                                     {0x86, 'E'},
+                                     {0x87, 'E'},
+                                     {0x88, 'O'},
+                                     {0x89, 'O'},
+                                     {0x8A, 'O'}})
+    runs += run(code, 1, letter);
+  std::string text = programData;
+  for (const char* mode : {"\"h\" ", "\"k\" "}) {
+    const size_t at = text.find(std::string("\n") + mode);
+    if (at == std::string::npos) throw std::runtime_error(std::string("the program data has no row ") + mode);
+    size_t end = at + 1;
+    while ((end = text.find('\n', end)) != std::string::npos && text[end - 1] == '\\') ++end;
+    if (end == std::string::npos) throw std::runtime_error(std::string("the row ") + mode + "does not end");
+    text.replace(at + 1, end - at - 1, mode + std::string("0x000") + runs);
+  }
+  return text;
 }
 
 std::string withMissionDemos(const std::string& programData) {

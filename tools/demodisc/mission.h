@@ -13,6 +13,12 @@ namespace demodisc {
 // an area the mission leaves as the test stage had it.
 std::string missionEventTable(int mission, int area);
 
+// The program-data text with the character modes 'h' and 'k' (the stage
+// result's name rows and award) drawing the font's characters of bank 0,
+// which stand on an opaque ground, and black for the rest (the fixture
+// base keeps the HUD font's clear ground).
+std::string withOpaqueNameRows(const std::string& programData);
+
 // The program-data text with its demo streams the mission's (the fixture
 // base keeps the text as it stands).
 std::string withMissionDemos(const std::string& programData);

@@ -83,6 +83,7 @@ struct Ground {
   int pitX0 = 0, pitX1 = 0;  // no ground at all from pitX0 to pitX1
   int ladderX = -1;          // a ladder up to the first high ledge
   int wallX = -1;            // a steel wall standing on that ledge
+  int barricadeX = -1;       // group 7's barricade on the high ground
   int mapTop(int pages) const { return pages * kPage; }
   int columns() const { return nearW * kPage / 8; }  // 8-pixel collision columns
 };
@@ -190,12 +191,63 @@ double hillTop(const Terrain& t, int x) {
 }
 
 // The steel wall on the high ledge: riveted plates, 32 wide and 128 high.
+// Its damage stages 1-3 dent it, four dents more each (dark on the upper
+// left inside, lit on the lower right), tear its top down from stage 2 and
+// the first dents through at 3; stage 4 leaves a stump. Clear (0) where the
+// hills behind show.
 constexpr int kWallWidth = 32, kWallHeight = 128;
-uint32_t wallColor(int x, int y) {
+uint32_t wallColor(int x, int y, int stage) {
+  if (stage >= 2) {
+    const int torn = (stage == 2   ? 8
+                      : stage == 3 ? 24
+                                   : 84) +
+                     static_cast<int>(mix(static_cast<uint32_t>(x / 3), 40u + stage) % 10);
+    if (y < torn) return 0;
+    if (y < torn + 2) return rgb5(40, 40, 48);  // the torn edge, scorched
+  }
+  Lcg rng{0xDE47u};
+  for (int k = 0; k < 4 * std::min(stage, 3); ++k) {
+    const int cx = 5 + rng.below(22), cy = 10 + rng.below(108), r = 3 + rng.below(3);
+    const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+    if (d2 > (r + 1) * (r + 1)) continue;
+    if (stage >= 3 && k < 4 && d2 <= (r - 1) * (r - 1)) return 0;  // torn through
+    if (d2 > r * r) return rgb5(88, 92, 104);                      // the dent's rim, buckled
+    return dx + dy < 0 ? rgb5(64, 68, 80) : rgb5(184, 188, 200);
+  }
   if (x == 0 || x == kWallWidth - 1 || y == kWallHeight - 1) return rgb5(48, 52, 64);
   if ((x % 16 == 4 || x % 16 == 11) && y % 32 == 6) return rgb5(200, 204, 216);  // rivets
   if (y % 32 == 0) return rgb5(72, 76, 88);
   return rgb5(120 + 4 * (x % 16 < 8), 128 + 4 * (x % 16 < 8), 144);
+}
+
+// The barricade of spawn group 7 on the high ground, where its solid stands
+// (x from its left, y up from its foot): a timber gatehouse whose front, 32
+// wide, has a post either side, a lintel over a dark recess and a gate of
+// planks under it, logs above; a deck 128 wide on top (its top ledge, the
+// floor at 128) on a middle and a far post with cross braces. Clear (0)
+// elsewhere.
+constexpr int kBarricadeWidth = 128, kBarricadeHeight = 128;
+uint32_t barricadeColor(int x, int y) {
+  const uint32_t wood = rgb5(152, 100, 52), dark = rgb5(88, 56, 24), light = rgb5(192, 140, 80);
+  if (y >= 120) return y == 127 ? light : y == 120 || x % 16 == 0 ? dark : wood;  // the deck's planks
+  if ((x >= 72 && x < 78) || x >= 120) return x == 72 || x == 120 ? light : x == 77 || x == 127 ? dark : wood;
+  if (x >= 32) {
+    // Two braces across under the deck, between the front and the far post.
+    const int up = 8 + (x - 32) * 104 / 88, down = 112 - (x - 32) * 104 / 88;
+    if (std::abs(y - up) <= 1 || std::abs(y - down) <= 1)
+      return std::abs(y - up) == 1 || std::abs(y - down) == 1 ? dark : wood;
+    return 0;
+  }
+  if (x < 8 && y >= 48) return x == 0 ? dark : x == 1 ? light : wood;             // the left post
+  if (x >= 24) return x == 31 ? dark : x == 24 ? light : wood;                    // the right post
+  if (y >= 48 && y < 56) return y == 48 || y == 55 ? dark : wood;                 // the lintel
+  if (y >= 56) return (x - 8) % 4 == 0 ? dark : (x - 8) % 4 == 1 ? light : wood;  // logs
+  if (x >= 12) {
+    // The gate: planks with two iron bands.
+    if ((y >= 14 && y < 18) || (y >= 34 && y < 38)) return (x + y) % 6 == 0 ? rgb5(160, 164, 176) : rgb5(72, 76, 88);
+    return x % 4 == 0 ? dark : wood;
+  }
+  return rgb5(32, 24, 16);  // the recess
 }
 
 // The ladder up to the high ledge: two rails and a rung every 8 pixels.
@@ -206,11 +258,25 @@ uint32_t ladderColor(int x, int y) {
   return 0;
 }
 
-uint32_t hillColor(const Terrain& t, int x, int y, bool wall = true) {
+// What the middle layer shows of the ground's set pieces: the steel wall at
+// a damage stage (0 standing, 1-4; kGone none) and the barricade or not.
+constexpr int kGone = -1;
+struct SetPieces {
+  int wallStage = 0;
+  bool barricade = true;
+};
+
+uint32_t hillColor(const Terrain& t, int x, int y, SetPieces show = {}) {
   const Ground& g = t.g;
-  if (wall && g.wallX >= 0 && x >= g.wallX && x < g.wallX + kWallWidth) {
+  if (show.wallStage != kGone && g.wallX >= 0 && x >= g.wallX && x < g.wallX + kWallWidth) {
     const int top = g.ledges.back().top;
-    if (y >= top && y < top + kWallHeight) return wallColor(x - g.wallX, kWallHeight - 1 - (y - top));
+    if (y >= top && y < top + kWallHeight)
+      if (const uint32_t c = wallColor(x - g.wallX, kWallHeight - 1 - (y - top), show.wallStage)) return c;
+  }
+  if (show.barricade && g.barricadeX >= 0 && x >= g.barricadeX && x < g.barricadeX + kBarricadeWidth) {
+    const int foot = static_cast<int>(t.level(g.barricadeX));
+    if (y >= foot && y < foot + kBarricadeHeight)
+      if (const uint32_t c = barricadeColor(x - g.barricadeX, y - foot)) return c;
   }
   if (g.ladderX >= 0 && x >= g.ladderX && x < g.ladderX + 16 && y >= t.surface(x) - 2 && y < g.ledges.back().top - 6) {
     if (const uint32_t c = ladderColor(x - g.ladderX, y)) return c;
@@ -568,6 +634,7 @@ Ground missionGround() {
   g.pitX1 = 3952;
   g.ladderX = 3200;
   g.wallX = 3584 + 16;
+  g.barricadeX = 3000;
   return g;
 }
 constexpr int kMissionRouteEnd = 5009;
@@ -575,18 +642,72 @@ constexpr int kMissionRouteEnd = 5009;
 Ground arenaGround() { return {8, 2, 8, 4, 8, 3, 1 << 20, 1 << 20, 1 << 20, {}}; }
 constexpr int kArenaRouteEnd = 657;
 
-// The wall's page column of the middle layer, its two pages (rows 0 and 1),
-// redrawn without it: overwrite entries 0 and 1, armed when it falls.
-std::vector<std::vector<uint8_t>> wallGoneImages(const Terrain& t) {
+// ---- the ground's overwrites ----
+// An overwrite entry: the place of a page (its column, its row from the
+// layer's top, layer 1 the middle and 2 the near one) and its image.
+struct Overwrite {
+  int column, row, layer;
+  std::vector<uint8_t> image;
+};
+
+// Chunks of the wall lying on the ground right of it, where its debris
+// falls: eight more each damage stage, half of them under it, half on the
+// next page of ground.
+uint32_t rubbleColor(const Terrain& t, int x, int y, int stage) {
+  Lcg rng{0x2B1Eu};
+  const int next = (t.g.wallX / kPage + 1) * kPage;
+  for (int k = 0; k < 8 * stage; ++k) {
+    const int cx = k % 2 ? next + 4 + rng.below(60) : t.g.wallX + 4 + rng.below(next - t.g.wallX - 12);
+    const int w = 3 + rng.below(5), h = 2 + rng.below(4);
+    if (t.pit(cx) || std::abs(x - cx) > w) continue;
+    const int foot = static_cast<int>(t.surface(cx)) - 1, top = foot + h - std::abs(x - cx) * h / (w + 1);
+    if (y >= foot && y <= top) return y == top ? argb4(170, 176, 190) : argb4(100, 104, 120);
+  }
+  return 0;
+}
+
+// The ground's overwrites, in entry order, as the set pieces arm them. The
+// wall's places: A and B its two pages of the middle layer (rows 0 and 1),
+// C and D the near layer's ground under it and right of it. Entries 0 and
+// 1: A and B without the wall (its fall arms them last); 2-17: A, B, C, D
+// at damage stages 1 to 4 (each stage arms its four), the wall dented, the
+// rubble growing. The barricade's opening (a map effect arming entries 0-26
+// at once) shows, of one arming, the last entry at each place: 18-21 keep
+// the wall's places as they stand, 22-25 are the barricade's four pages of
+// the middle layer without it.
+std::vector<Overwrite> groundOverwrites(const Terrain& t) {
   const Ground& g = t.g;
-  const int column = g.wallX / kPage, midTop = g.mapTop(g.midH);
-  std::vector<std::vector<uint8_t>> images;
-  for (int row = 0; row < 2; ++row)
-    images.push_back(mkdisc::bgImage(pagePicture([&](int x, int v) {
-                                       return hillColor(t, column * kPage + x, midTop - row * kPage - v - 1, false);
+  const int midTop = g.mapTop(g.midH), nearTop = g.mapTop(g.nearH), wall = g.wallX / kPage;
+  auto middle = [&](int c, int r, SetPieces show) {
+    return Overwrite{c, r, 1,
+                     mkdisc::bgImage(pagePicture([&](int x, int v) {
+                                       return hillColor(t, c * kPage + x, midTop - r * kPage - v - 1, show);
                                      }),
-                                     0));
-  return images;
+                                     0)};
+  };
+  auto near = [&](int c, int stage) {
+    return Overwrite{c, 0, 2,
+                     mkdisc::bgImage(pagePicture([&](int x, int v) {
+                                       const int gx = c * kPage + x, y = nearTop - v - 1;
+                                       const uint32_t rubble = rubbleColor(t, gx, y, stage);
+                                       return rubble ? rubble : groundColor(t, gx, y);
+                                     }),
+                                     2)};
+  };
+  auto wallPlaces = [&](int stage) {
+    return std::vector<Overwrite>{middle(wall, 0, {stage, true}), middle(wall, 1, {stage, true}), near(wall, stage),
+                                  near(wall + 1, stage)};
+  };
+  std::vector<Overwrite> entries = {middle(wall, 0, {kGone, true}), middle(wall, 1, {kGone, true})};
+  for (int stage = 1; stage <= 4; ++stage)
+    for (Overwrite& o : wallPlaces(stage)) entries.push_back(std::move(o));
+  for (Overwrite& o : wallPlaces(0)) entries.push_back(std::move(o));
+  const int first = g.barricadeX / kPage, last = (g.barricadeX + kBarricadeWidth - 1) / kPage;
+  const int foot = static_cast<int>(t.level(g.barricadeX));
+  const int top = (midTop - foot - kBarricadeHeight) / kPage, bottom = (midTop - foot - 1) / kPage;
+  for (int c = first; c <= last; ++c)
+    for (int r = top; r <= bottom; ++r) entries.push_back(middle(c, r, {0, false}));
+  return entries;
 }
 
 std::string layerScript(int map, const Ground& g, int layer) {
@@ -611,10 +732,9 @@ DemoStage makeDemoStage() {
   for (int k = 0; k < 4; ++k) flag.push_back(mkdisc::bgImage(flagFrame(k), 2));
   out.animFile = mkdisc::writeBgImageFile({flag});
   std::vector<std::vector<std::vector<uint8_t>>> writes(24);
-  if (mission())
-    writes[0] = wallGoneImages(terrain);
-  else
-    writes[0].push_back(mkdisc::bgImage(signPage(terrain), 2));
+  const std::vector<Overwrite> overwrites = mission() ? groundOverwrites(terrain) : std::vector<Overwrite>{};
+  for (const Overwrite& o : overwrites) writes[0].push_back(o.image);
+  if (!mission()) writes[0].push_back(mkdisc::bgImage(signPage(terrain), 2));
   out.writeFile = mkdisc::writeBgImageFile(writes);
 
   std::string t = "# ---- the test stage (tools/demodisc/stage.cpp) ----\n[Collision_Map_Table]\n";
@@ -663,11 +783,14 @@ DemoStage makeDemoStage() {
   for (int a = 2; a < 24; ++a) t += "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {
-    // The wall's page column of the middle layer (layer 1), rows 0 and 1.
-    const int x = ground.wallX / kPage * kPage;
-    t += "# Area 0: the steel wall's two pages of the middle layer without it, armed\n"
-         "# when it falls (its last damage stage arms entries 0 and 1).\n[Bg_Write_Table]\n2 " +
-         std::to_string(x) + " 0 1  " + std::to_string(x) + " " + std::to_string(kPage) + " 1\n";
+    t += "# Area 0: the steel wall's two pages without it; the wall's pages and the\n"
+         "# ground under it by damage stage, then as they stand; the barricade's four\n"
+         "# pages without it.\n[Bg_Write_Table]\n" +
+         std::to_string(overwrites.size());
+    for (const Overwrite& o : overwrites)
+      t += " \\\n  " + std::to_string(o.column * kPage) + " " + std::to_string(o.row * kPage) + " " +
+           std::to_string(o.layer);
+    t += "\n";
   } else {
     t += "# Area 0: the signpost over the near layer's page (3, 2), once armed.\n[Bg_Write_Table]\n1 384 256 2\n";
   }

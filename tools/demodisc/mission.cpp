@@ -12,9 +12,8 @@ namespace demodisc {
 namespace {
 
 // The ground's heights the objects stand on (the drawn ground of stage.cpp:
-// level at 96, 352 past the terraces, the high ledge's floor at 416), and
-// where stage.cpp draws the barricade.
-constexpr int kLow = 96, kHigh = 352, kLedgeTop = 416, kBarricadeX = 3000;
+// level at 96, 352 past the terraces, the high ledge's floor at 416).
+constexpr int kLow = 96, kHigh = 352, kLedgeTop = 416;
 
 // A table's main events by the stage progress they wait for; each chunk
 // follows its wait, in progress order.
@@ -111,7 +110,7 @@ std::string groundTable(int m, const char* ending) {
   // show it, and a reinforcement task waiting for the group to be gone
   // (whatever the lock's wait did) starts the map effect that arms the
   // overwrites 0-26 at once, the barricade's pages without it among them.
-  e.at(2700, spawn("0xd9", onMap(kBarricadeX, kHigh), "2,0,0,0,0,0,0,0,0"));
+  e.at(2700, spawn("0xd9", onMap(kGroundBarricadeX, kHigh), "2,0,0,0,0,0,0,0,0"));
   e.at(2750, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7) +
                  "  hoju {\n  until g7 0 ==\n" + spawn("0xda", "flags=0", "7") + "  }\n" + lockedUntilGone(2750, 7));
   // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the

@@ -9,6 +9,10 @@
 
 namespace demodisc {
 
+// Where group 7's barricade stands on the ground (x on the map): the
+// ground's table spawns it there and its pages draw it there.
+inline constexpr int kGroundBarricadeX = 3000;
+
 // The text of mission m's (1-5) area a's (from 1) event table, or "" for
 // an area the mission leaves as the test stage had it.
 std::string missionEventTable(int mission, int area);

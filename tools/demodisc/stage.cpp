@@ -634,7 +634,7 @@ Ground missionGround() {
   g.pitX1 = 3952;
   g.ladderX = 3200;
   g.wallX = 3584 + 16;
-  g.barricadeX = 3000;
+  g.barricadeX = kGroundBarricadeX;
   return g;
 }
 constexpr int kMissionRouteEnd = 5009;

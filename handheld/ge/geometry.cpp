@@ -38,10 +38,9 @@ float element(const uint8_t* p, int format, int i, bool isSigned, bool raw) {
   }
 }
 
-uint32_t vertexColor(const uint8_t* v, const VertexLayout& l, uint32_t material) {
-  if (!l.colorFormat) return material;
-  const uint8_t* p = v + l.colorOffset;
-  switch (l.colorFormat) {
+// A colour field of format 4..7 (as in the vertex type).
+uint32_t colorField(const uint8_t* p, int format) {
+  switch (format) {
     case 4: return decodeColor(psm::k5650, load<uint16_t>(p));
     case 5: return decodeColor(psm::k5551, load<uint16_t>(p));
     case 6: return decodeColor(psm::k4444, load<uint16_t>(p));
@@ -49,8 +48,69 @@ uint32_t vertexColor(const uint8_t* v, const VertexLayout& l, uint32_t material)
   }
 }
 
+uint32_t vertexColor(const uint8_t* v, const VertexLayout& l, uint32_t material) {
+  if (!l.colorFormat) return material;
+  return colorField(v + l.colorOffset, l.colorFormat);
+}
+
 void channels(uint32_t c, float out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<float>((c >> (8 * i)) & 0xFF);
+  out[0] = static_cast<float>(c & 0xFF);
+  out[1] = static_cast<float>((c >> 8) & 0xFF);
+  out[2] = static_cast<float>((c >> 16) & 0xFF);
+  out[3] = static_cast<float>(c >> 24);
+}
+
+// A through-mode vertex, as the general decoder in Geometry::draw makes it.
+// Formats below 0 are the layout's; others are fixed and must be its own.
+// material: the colour of uncoloured vertices as channels.
+template <int Pos, int Tex, int Col>
+void throughVertex(const uint8_t* v, const VertexLayout& l, const float material[4], ScreenVertex& o) {
+  int pos = Pos < 0 ? l.positionFormat : Pos, tex = Tex < 0 ? l.textureFormat : Tex,
+      col = Col < 0 ? l.colorFormat : Col;
+  const uint8_t* p = v + l.positionOffset;
+  o.x = element(p, pos, 0, true, true);
+  o.y = element(p, pos, 1, true, true);
+  o.z = element(p, pos, 2, false, true);
+  o.rhw = 1.0f;
+  if (col) {
+    float c[4];
+    channels(colorField(v + l.colorOffset, col), c);
+    o.r = c[0], o.g = c[1], o.b = c[2], o.a = c[3];
+  } else {
+    o.r = material[0], o.g = material[1], o.b = material[2], o.a = material[3];
+  }
+  if (tex) {
+    o.s = element(v + l.textureOffset, tex, 0, false, true);
+    o.t = element(v + l.textureOffset, tex, 1, false, true);
+  } else {
+    o.s = o.t = 0.0f;
+  }
+  o.q = 1.0f;
+}
+
+template <int Pos, int Tex, int Col>
+void throughSpritesOf(RasterizerBase& raster, const uint8_t* v, int count, const VertexLayout& l, uint32_t material) {
+  float m[4];
+  channels(material, m);
+  auto size = static_cast<size_t>(l.size);
+  ScreenVertex a, b;
+  for (int i = 0; i + 1 < count; i += 2, v += 2 * size) {
+    throughVertex<Pos, Tex, Col>(v, l, m, a);
+    throughVertex<Pos, Tex, Col>(v + size, l, m, b);
+    raster.sprite(a, b, true);
+  }
+}
+
+template <int Pos, int Tex>
+void throughSpritesByColor(RasterizerBase& raster, const uint8_t* v, int count, const VertexLayout& l,
+                           uint32_t material) {
+  switch (l.colorFormat) {
+    case 0: throughSpritesOf<Pos, Tex, 0>(raster, v, count, l, material); return;
+    case 4: throughSpritesOf<Pos, Tex, 4>(raster, v, count, l, material); return;
+    case 5: throughSpritesOf<Pos, Tex, 5>(raster, v, count, l, material); return;
+    case 6: throughSpritesOf<Pos, Tex, 6>(raster, v, count, l, material); return;
+    default: throughSpritesOf<Pos, Tex, 7>(raster, v, count, l, material); return;
+  }
 }
 
 void apply34(const float* m, const float p[3], float out[3]) {
@@ -157,7 +217,7 @@ bool parseVertexType(uint32_t vt, VertexLayout& out) {
   return true;
 }
 
-bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Problem& problem) {
+bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, const RenderState& rs, Problem& problem) {
   // Lists draw many primitives of one vertex type: parsed once for them.
   uint32_t vt = s.reg[cmd::kVertexType];
   if (vt != parsedType_) {
@@ -168,18 +228,34 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
     problem = Problem::kVertexType;
     return false;
   }
-  const VertexLayout l = parsed_;
+  const VertexLayout& l = parsed_;
   if (type < prim::kTriangles || type > prim::kSprites) {
     problem = Problem::kPrimitiveType;
     return false;
   }
   if (count <= 0) return true;
+  uint32_t material = (s.reg[cmd::kMaterialAmbient] & 0xFFFFFF) | (s.reg[cmd::kMaterialAlpha] & 0xFF) << 24;
+
+  // The 2D sprites lists are mostly made of: vertex after vertex, in pairs.
+  if (type == prim::kSprites && l.through && !l.indexFormat) {
+    uint64_t vertexBytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(l.size);
+    const auto* vp = static_cast<const uint8_t*>(arena.ptr(s.vertexAddress, vertexBytes));
+    if (!vp) {
+      problem = Problem::kVertices;
+      return false;
+    }
+    record::read(s.vertexAddress, vertexBytes);
+    raster_->aboutToRead(s.vertexAddress, vertexBytes);
+    s.vertexAddress += static_cast<uint32_t>(vertexBytes);
+    throughSprites(vp, count, material);
+    return true;
+  }
 
   uint32_t maxIndex = static_cast<uint32_t>(count - 1);
   indices_.resize(static_cast<size_t>(count));
   if (l.indexFormat) {
     uint32_t indexBytes = static_cast<uint32_t>(count) * (l.indexFormat == 1 ? 1 : 2);
-    const uint8_t* ip = static_cast<const uint8_t*>(mem::ptr(s.indexAddress, indexBytes));
+    const uint8_t* ip = static_cast<const uint8_t*>(arena.ptr(s.indexAddress, indexBytes));
     record::read(s.indexAddress, indexBytes);
     raster_->aboutToRead(s.indexAddress, indexBytes);
     if (!ip) {
@@ -198,7 +274,7 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
   }
   uint64_t vertexBytes = (static_cast<uint64_t>(maxIndex) + 1) * static_cast<uint64_t>(l.size);
   const uint8_t* vp = vertexBytes <= 0xFFFFFFFFu
-                          ? static_cast<const uint8_t*>(mem::ptr(s.vertexAddress, static_cast<uint32_t>(vertexBytes)))
+                          ? static_cast<const uint8_t*>(arena.ptr(s.vertexAddress, static_cast<uint32_t>(vertexBytes)))
                           : nullptr;
   if (!vp) {
     problem = Problem::kVertices;
@@ -208,7 +284,6 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
   raster_->aboutToRead(s.vertexAddress, vertexBytes);
   if (!l.indexFormat) s.vertexAddress += static_cast<uint32_t>(vertexBytes);
 
-  uint32_t material = (s.reg[cmd::kMaterialAmbient] & 0xFFFFFF) | (s.reg[cmd::kMaterialAlpha] & 0xFF) << 24;
   int texW = 1 << std::min(10u, s.reg[cmd::kTextureSize0] & 0xF);
   int texH = 1 << std::min(10u, (s.reg[cmd::kTextureSize0] >> 8) & 0xF);
   bool lighting = s.enabled(cmd::kLightingEnable) && !l.through;
@@ -344,6 +419,19 @@ bool Geometry::draw(GeState& s, int type, int count, const RenderState& rs, Prob
 
   drawTransformed(s, type, count, rs);
   return true;
+}
+
+void Geometry::throughSprites(const uint8_t* vertices, int count, uint32_t material) {
+  // The vertex types of the 2D drawing (16-bit positions, 16-bit texels or
+  // none) with their formats fixed; any other through the layout.
+  const VertexLayout& l = parsed_;
+  if (l.positionFormat == 2 && l.textureFormat == 2) {
+    throughSpritesByColor<2, 2>(*raster_, vertices, count, l, material);
+  } else if (l.positionFormat == 2 && l.textureFormat == 0) {
+    throughSpritesByColor<2, 0>(*raster_, vertices, count, l, material);
+  } else {
+    throughSpritesOf<-1, -1, -1>(*raster_, vertices, count, l, material);
+  }
 }
 
 void Geometry::drawTransformed(const GeState& s, int type, int count, const RenderState& rs) {

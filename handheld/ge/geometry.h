@@ -8,6 +8,7 @@
 
 #include "handheld/ge/raster.h"
 #include "handheld/ge/state.h"
+#include "handheld/memory/memory.h"
 
 namespace hh::ge {
 
@@ -33,10 +34,12 @@ class Geometry {
   void setRasterizer(RasterizerBase* rasterizer) { raster_ = rasterizer; }
   // Draws the primitive from the state's vertex and index addresses and moves
   // the address it read past the data. False, with the reason, when nothing
-  // could be drawn for a fault of the list.
-  bool draw(GeState& s, int type, int count, const RenderState& rs, Problem& problem);
+  // could be drawn for a fault of the list. arena: the handheld's memory as
+  // it is now.
+  bool draw(const mem::View& arena, GeState& s, int type, int count, const RenderState& rs, Problem& problem);
 
  private:
+  void throughSprites(const uint8_t* vertices, int count, uint32_t material);
   struct ClipVertex {
     float v[11];  // x, y, z, w, r, g, b, a, s, t, q
   };

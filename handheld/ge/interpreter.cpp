@@ -1,5 +1,6 @@
 #include "handheld/ge/interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -10,46 +11,57 @@
 namespace hh::ge {
 namespace {
 
-enum Kind : uint8_t { kUnknown, kPlain, kRender, kTexture };
+// What a command word does besides storing its argument: the parts of the
+// snapshots it dirties when the argument changes (kDirty...), or kAction for
+// words with an effect of their own; kUnknown for those not known.
+constexpr uint8_t kAction = 0x40, kUnknown = 0x80;
+constexpr uint8_t kRender = kDirtyRender, kLevels = kDirtyLevels, kClut = kDirtyClut, kSampler = kDirtySampler;
 
 constexpr std::array<uint8_t, 256> makeKinds() {
   std::array<uint8_t, 256> k{};
+  for (auto& v : k) v = kUnknown;
   auto set = [&](int from, int to, uint8_t kind) {
     for (int c = from; c <= to; ++c) k[static_cast<size_t>(c)] = kind;
   };
-  set(cmd::kVertexAddress, cmd::kIndexAddress, kPlain);
-  set(cmd::kPrimitive, cmd::kPrimitive, kPlain);
-  set(cmd::kJump, cmd::kJump, kPlain);
-  set(cmd::kCall, cmd::kEnd, kPlain);
-  set(cmd::kBase, cmd::kBase, kPlain);
-  set(cmd::kVertexType, cmd::kVertexType, kPlain);
+  set(cmd::kVertexAddress, cmd::kIndexAddress, kAction);
+  set(cmd::kPrimitive, cmd::kPrimitive, kAction);
+  set(cmd::kJump, cmd::kJump, kAction);
+  set(cmd::kCall, cmd::kEnd, kAction);
+  set(cmd::kBase, cmd::kBase, 0);
+  set(cmd::kVertexType, cmd::kVertexType, 0);
   set(cmd::kRegionStart, cmd::kRegionEnd, kRender);
   set(cmd::kLightingEnable, cmd::kLogicOpEnable, kRender);
-  set(cmd::kBoneMatrixNumber, cmd::kBoneMatrixData, kPlain);
-  set(cmd::kPatchFacing, cmd::kPatchFacing, kPlain);
-  set(cmd::kWorldMatrixNumber, cmd::kViewportCenterZ, kPlain);
-  set(cmd::kScreenOffsetX, cmd::kFrontFace, kPlain);
+  set(cmd::kBoneMatrixNumber, cmd::kBoneMatrixData, kAction);
+  set(cmd::kPatchFacing, cmd::kPatchFacing, 0);
+  set(cmd::kWorldMatrixNumber, cmd::kViewportCenterZ, 0);
+  set(cmd::kWorldMatrixNumber, cmd::kTexGenMatrixData, kAction);
+  set(cmd::kScreenOffsetX, cmd::kFrontFace, 0);
   set(cmd::kShadeModel, cmd::kShadeModel, kRender);
-  set(cmd::kReverseNormals, cmd::kReverseNormals, kPlain);
-  set(cmd::kMaterialSources, cmd::kMaterialSources, kPlain);
-  set(cmd::kMaterialAmbient, cmd::kMaterialAlpha, kPlain);
-  set(cmd::kSpecularPower, cmd::kLightType0 + 3, kPlain);
-  set(cmd::kLightVector0, cmd::kLightVector0 + 11, kPlain);
-  set(cmd::kLightAttenuation0, cmd::kLightAttenuation0 + 11, kPlain);
-  set(cmd::kLightAmbient0, cmd::kLightSpecular0 + 9, kPlain);
-  set(cmd::kCullDirection, cmd::kCullDirection, kPlain);
+  set(cmd::kReverseNormals, cmd::kReverseNormals, 0);
+  set(cmd::kMaterialSources, cmd::kMaterialSources, 0);
+  set(cmd::kMaterialAmbient, cmd::kMaterialAlpha, 0);
+  set(cmd::kSpecularPower, cmd::kLightType0 + 3, 0);
+  set(cmd::kLightVector0, cmd::kLightVector0 + 11, 0);
+  set(cmd::kLightAttenuation0, cmd::kLightAttenuation0 + 11, 0);
+  set(cmd::kLightAmbient0, cmd::kLightSpecular0 + 9, 0);
+  set(cmd::kCullDirection, cmd::kCullDirection, 0);
   set(cmd::kFrameBuffer, cmd::kDepthBufferWidth, kRender);
-  set(cmd::kTextureAddress0, cmd::kTextureBufferWidth0 + 7, kTexture);
-  set(cmd::kPaletteAddress, cmd::kPaletteAddressHigh, kTexture);
-  set(cmd::kTextureSize0, cmd::kTextureSize0 + 7, kTexture);
-  set(cmd::kTextureMapMode, cmd::kTextureShadeSources, kPlain);
-  set(cmd::kTextureMode, cmd::kTextureEnvColor, kTexture);
-  set(cmd::kTextureFlush, cmd::kTextureSync, kPlain);
+  set(cmd::kTextureAddress0, cmd::kTextureBufferWidth0 + 7, kLevels);
+  // Read at a palette load only.
+  set(cmd::kPaletteAddress, cmd::kPaletteAddressHigh, 0);
+  set(cmd::kTextureSize0, cmd::kTextureSize0 + 7, kLevels);
+  set(cmd::kTextureMapMode, cmd::kTextureShadeSources, 0);
+  set(cmd::kTextureMode, cmd::kTextureMode, kLevels);
+  set(cmd::kTextureFormat, cmd::kTextureFormat, kLevels | kClut);
+  set(cmd::kPaletteLoad, cmd::kPaletteLoad, kAction);
+  set(cmd::kPaletteFormat, cmd::kPaletteFormat, kClut);
+  set(cmd::kTextureFilter, cmd::kTextureEnvColor, kSampler);
+  set(cmd::kTextureFlush, cmd::kTextureSync, 0);
   set(cmd::kFrameBufferFormat, cmd::kDepthRangeMax, kRender);
   set(cmd::kAlphaTest, cmd::kAlphaTest, kRender);
   set(cmd::kDepthFunction, cmd::kDitherRow0 + 3, kRender);
   set(cmd::kDepthMask, cmd::kDepthMask, kRender);
-  set(cmd::kSkip, cmd::kSkip, kPlain);
+  set(cmd::kSkip, cmd::kSkip, 0);
   return k;
 }
 
@@ -87,7 +99,7 @@ void Interpreter::configure(const RasterConfig& config) {
   raster_ = config.reference ? static_cast<RasterizerBase*>(&reference_) : &fast_;
   geometry_.setRasterizer(raster_);
   // The reference's states hold more than the fast path's.
-  state_.renderDirty = state_.textureDirty = true;
+  state_.dirty = kDirtyAll;
   renderFresh_ = textureFresh_ = true;
 }
 
@@ -130,36 +142,69 @@ RunResult Interpreter::run(uint32_t address) {
 RunResult Interpreter::runList(uint32_t address) {
   ++stats_.lists;
   // The arena may have been made anew since the last list.
-  state_.renderDirty = state_.textureDirty = true;
+  state_.dirty = kDirtyAll;
+  arena_ = mem::view();
+  RunResult result = record::gActive ? runWords<true>(address) : runWords<false>(address);
+  stats_.commands += result.commands;
+  return result;
+}
+
+template <bool Recording>
+RunResult Interpreter::runWords(uint32_t address) {
   GeState& s = state_;
   uint32_t pc = address & ~0x40000000u & ~3u;
   uint32_t stack[kMaxCallDepth];
   int depth = 0;
   RunResult result;
-  const uint8_t* base = mem::base();
-  uint32_t size = mem::arenaSize();
-  auto target = [&](uint32_t arg) { return ((s.base << 24) | (arg & 0xFFFFFF)) & ~0x40000000u; };
+  const uint8_t* base = arena_.base;
+  const uint32_t size = arena_.size;
+  auto target = [&](uint32_t arg) { return arenaAddress(arg, s.reg[cmd::kBase]); };
+  // Words are read while pc is below the end of the last whole word of the
+  // arena and the count of commands below its limit: one bound for both,
+  // found anew whenever pc goes elsewhere than to the next word. The words
+  // from `from` to pc are counted only then.
+  const uint64_t arenaEnd = size >= 4 ? uint64_t{size} - 3 : 0;
+  uint64_t stop = 0;
+  uint32_t n = 0, from = pc;
+  auto count = [&] {
+    n += (pc - from) / 4;
+    from = pc;
+  };
+  auto go = [&](uint32_t to) {
+    count();
+    pc = from = to;
+    stop = std::min(arenaEnd, pc + 4 * uint64_t{kMaxCommandsPerList - n});
+  };
+  go(pc);
 
   for (;;) {
-    if (result.commands >= kMaxCommandsPerList) {
-      note(kNoteTooLong, "ge: list stopped after %u commands\n", kMaxCommandsPerList);
-      result.end = ListEnd::kTooLong;
-      break;
-    }
-    if (pc > size - 4 || size < 4) {
-      note(kNoteAddress, "ge: list runs outside memory at 0x%08x\n", pc);
-      result.end = ListEnd::kAddress;
+    if (pc >= stop) {
+      count();
+      if (n >= kMaxCommandsPerList) {
+        note(kNoteTooLong, "ge: list stopped after %u commands\n", kMaxCommandsPerList);
+        result.end = ListEnd::kTooLong;
+      } else {
+        note(kNoteAddress, "ge: list runs outside memory at 0x%08x\n", pc);
+        result.end = ListEnd::kAddress;
+      }
       break;
     }
     uint32_t w;
     std::memcpy(&w, base + pc, 4);
-    record::read(pc, 4);
+    if constexpr (Recording) record::noteRange(pc, 4);
     pc += 4;
-    ++result.commands;
-    uint8_t c = static_cast<uint8_t>(w >> 24);
+    uint32_t c = w >> 24;
     uint32_t arg = w & 0xFFFFFF;
     uint8_t kind = kKinds[c];
-    if (kind == kUnknown) {
+    if (kind < kAction) {
+      // A register alone: what it feeds is decoded again only if it changed.
+      if (s.reg[c] != arg) {
+        s.reg[c] = arg;
+        s.dirty |= kind;
+      }
+      continue;
+    }
+    if (kind & kUnknown) {
       if (!unknownLogged_.test(c)) {
         unknownLogged_.set(c);
         std::fprintf(stderr, "ge: unknown command 0x%02x\n", c);
@@ -167,34 +212,33 @@ RunResult Interpreter::runList(uint32_t address) {
       continue;
     }
     s.reg[c] = arg;
-    if (kind == kRender) s.renderDirty = true;
-    if (kind == kTexture) s.textureDirty = true;
     switch (c) {
       case cmd::kVertexAddress: s.vertexAddress = target(arg); break;
       case cmd::kIndexAddress: s.indexAddress = target(arg); break;
       case cmd::kPrimitive: primitive(arg); break;
-      case cmd::kJump: pc = target(arg) & ~3u; break;
+      case cmd::kJump: go(target(arg) & ~3u); break;
       case cmd::kCall:
         if (depth >= kMaxCallDepth) {
           note(kNoteDepth, "ge: calls nested deeper than %u, call skipped\n", kMaxCallDepth);
           break;
         }
         stack[depth++] = pc;
-        pc = target(arg) & ~3u;
+        go(target(arg) & ~3u);
         break;
       case cmd::kReturn:
         if (depth == 0) {
+          count();
           result.end = ListEnd::kReturn;
-          stats_.commands += result.commands;
+          result.commands = n;
           return result;
         }
-        pc = stack[--depth];
+        go(stack[--depth]);
         break;
       case cmd::kEnd:
+        count();
         result.end = ListEnd::kEnd;
-        stats_.commands += result.commands;
+        result.commands = n;
         return result;
-      case cmd::kBase: s.base = (arg >> 16) & 0xFF; break;
       case cmd::kBoneMatrixNumber: s.boneIndex = arg; break;
       case cmd::kBoneMatrixData: storeMatrix(&s.bone[0][0], s.boneIndex, 96, arg); break;
       case cmd::kWorldMatrixNumber: s.worldIndex = arg; break;
@@ -212,7 +256,7 @@ RunResult Interpreter::runList(uint32_t address) {
       default: break;
     }
   }
-  stats_.commands += result.commands;
+  result.commands = n;
   return result;
 }
 
@@ -220,9 +264,9 @@ void Interpreter::primitive(uint32_t argument) {
   int type = static_cast<int>((argument >> 16) & 7);
   int count = static_cast<int>(argument & 0xFFFF);
   GeState& s = state_;
-  if (s.renderDirty) {
+  if (s.dirty & kDirtyRender) {
     buildRenderState(s, render_);
-    s.renderDirty = false;
+    s.dirty &= ~kDirtyRender;
     renderFresh_ = true;
   }
   if (!render_.valid) {
@@ -230,9 +274,9 @@ void Interpreter::primitive(uint32_t argument) {
     return;
   }
   if (render_.textured) {
-    if (s.textureDirty) {
-      buildTextureState(s, texture_, !config_.reference);
-      s.textureDirty = false;
+    if (s.dirty & kDirtyTexture) {
+      buildTextureState(s, texture_, !config_.reference, s.dirty & kDirtyTexture);
+      s.dirty &= ~kDirtyTexture;
       textureFresh_ = true;
     }
     if (!texture_.valid) {
@@ -245,7 +289,7 @@ void Interpreter::primitive(uint32_t argument) {
   if (render_.textured) textureFresh_ = false;
   Problem p;
   uint64_t before = raster_->fragments();
-  if (!geometry_.draw(s, type, count, render_, p)) {
+  if (!geometry_.draw(arena_, s, type, count, render_, p)) {
     report(p);
     return;
   }

@@ -8,6 +8,7 @@
 #include "handheld/ge/geometry.h"
 #include "handheld/ge/raster.h"
 #include "handheld/ge/state.h"
+#include "handheld/memory/memory.h"
 
 namespace hh::ge {
 
@@ -63,11 +64,15 @@ class Interpreter {
 
  private:
   RunResult runList(uint32_t address);
+  // The list's words, each noted for the recorder when Recording.
+  template <bool Recording>
+  RunResult runWords(uint32_t address);
   void primitive(uint32_t argument);
   void report(Problem p);
   void note(int kind, const char* text, uint32_t value);
 
   GeState state_;
+  hh::mem::View arena_;  // as the list running found it
   RenderState render_;
   TextureState texture_;
   Rasterizer reference_;

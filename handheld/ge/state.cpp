@@ -12,22 +12,6 @@ namespace {
 constexpr float kIdentity3x4[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 constexpr float kIdentity4x4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-uint32_t arenaAddress(uint32_t low24, uint32_t highWord) {
-  uint32_t a = (low24 & 0xFFFFFF) | ((highWord >> 16) & 0xFF) << 24;
-  return a & ~0x40000000u;
-}
-
-int bitsPerTexel(int format) {
-  switch (format) {
-    case psm::k8888:
-    case psm::kIndex32: return 32;
-    case psm::kIndex4: return 4;
-    case psm::kIndex8:
-    case psm::kDxt3: return 8;
-    default: return 16;
-  }
-}
-
 // Entry i (0..511) of the palette as loaded, as a colour.
 uint32_t paletteEntry(const GeState& s, int format, int i) {
   if (format == psm::k8888) {
@@ -40,20 +24,8 @@ uint32_t paletteEntry(const GeState& s, int format, int i) {
 
 }  // namespace
 
-uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth) {
-  if (format == psm::kDxt3) {
-    uint64_t blocksPerRow = (static_cast<uint64_t>(bufferWidth) + 3) / 4;
-    uint64_t blockRows = (static_cast<uint64_t>(height) + 3) / 4;
-    return ((blockRows - 1) * blocksPerRow + (width + 3) / 4) * 16;
-  }
-  int bits = bitsPerTexel(format);
-  uint64_t texels = static_cast<uint64_t>(height - 1) * bufferWidth + width;
-  return (texels * bits + 7) / 8;
-}
-
 void GeState::reset() {
   std::memset(reg, 0, sizeof reg);
-  base = 0;
   vertexAddress = indexAddress = 0;
   for (auto& b : bone) std::memcpy(b, kIdentity3x4, sizeof b);
   std::memcpy(world, kIdentity3x4, sizeof world);
@@ -87,7 +59,7 @@ void GeState::reset() {
   reg[cmd::kShadeModel] = 1;
   reg[cmd::kPaletteFormat] = psm::k8888 | 0xFF << 8;
   reg[cmd::kTextureMapMode] = 0;
-  renderDirty = textureDirty = true;
+  dirty = kDirtyAll;
 }
 
 void buildRenderState(const GeState& s, RenderState& out) {
@@ -188,13 +160,16 @@ void buildRenderState(const GeState& s, RenderState& out) {
   }
 }
 
-void buildTextureState(const GeState& s, TextureState& out, bool lean) {
+namespace {
+
+// The format and the levels; false, with the problem, when they cannot be
+// drawn.
+bool buildLevels(const GeState& s, TextureState& out) {
   const uint32_t* r = s.reg;
-  out.valid = false;
   out.format = static_cast<int>(r[cmd::kTextureFormat] & 0xF);
   if (out.format > psm::kIndex32 && out.format != psm::kDxt3) {
     out.problem = Problem::kTextureFormat;
-    return;
+    return false;
   }
   out.problem = Problem::kTexture;
   out.levels = static_cast<int>((r[cmd::kTextureMode] >> 16) & 7) + 1;
@@ -202,26 +177,31 @@ void buildTextureState(const GeState& s, TextureState& out, bool lean) {
   // rather than read with a layout nobody checks.
   if (r[cmd::kTextureMode] & 1) {
     out.problem = Problem::kTextureFormat;
-    return;
+    return false;
   }
+  mem::View arena = mem::view();
   for (int i = 0; i < out.levels; ++i) {
     TexLevel& l = out.level[i];
     uint32_t address = arenaAddress(r[cmd::kTextureAddress0 + i], r[cmd::kTextureBufferWidth0 + i]);
     l.bufferWidth = static_cast<int>(r[cmd::kTextureBufferWidth0 + i] & 0xFFFF);
     l.log2w = static_cast<int>(r[cmd::kTextureSize0 + i] & 0xF);
     l.log2h = static_cast<int>((r[cmd::kTextureSize0 + i] >> 8) & 0xF);
-    if (l.log2w > 10 || l.log2h > 10 || l.bufferWidth == 0) return;
+    if (l.log2w > 10 || l.log2h > 10 || l.bufferWidth == 0) return false;
     l.width = 1 << l.log2w;
     l.height = 1 << l.log2h;
     uint64_t bytes = textureLevelBytes(out.format, l.width, l.height, l.bufferWidth);
-    if (bytes > mem::arenaSize()) return;
-    l.data = static_cast<const uint8_t*>(mem::ptr(address, static_cast<uint32_t>(bytes)));
+    if (bytes > arena.size) return false;
+    l.data = static_cast<const uint8_t*>(arena.ptr(address, bytes));
     record::read(address, bytes);
-    if (!l.data) return;
+    if (!l.data) return false;
   }
+  return true;
+}
 
+// The palette's tables for indexed formats.
+void buildClut(const GeState& s, TextureState& out, bool lean) {
   if (out.format >= psm::kIndex4 && out.format <= psm::kIndex32) {
-    uint32_t pf = r[cmd::kPaletteFormat];
+    uint32_t pf = s.reg[cmd::kPaletteFormat];
     int clutFormat = static_cast<int>(pf & 3);
     out.clutShift = static_cast<int>((pf >> 2) & 0x1F);
     out.clutMask = static_cast<int>((pf >> 8) & 0xFF);
@@ -257,7 +237,10 @@ void buildTextureState(const GeState& s, TextureState& out, bool lean) {
           static_cast<uint16_t>((c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11);
     }
   }
+}
 
+void buildSampler(const GeState& s, TextureState& out) {
+  const uint32_t* r = s.reg;
   out.minFilter = static_cast<int>(r[cmd::kTextureFilter] & 7);
   out.magFilter = static_cast<int>((r[cmd::kTextureFilter] >> 8) & 1);
   out.clampU = (r[cmd::kTextureWrap] & 1) != 0;
@@ -269,26 +252,40 @@ void buildTextureState(const GeState& s, TextureState& out, bool lean) {
   out.rgba = (r[cmd::kTextureFunction] & 0x100) != 0;
   out.doubling = (r[cmd::kTextureFunction] & 0x10000) != 0;
   out.envColor = r[cmd::kTextureEnvColor] & 0xFFFFFF;
-  out.valid = true;
 }
 
-uint32_t paletteAddress(const GeState& s) {
-  return arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
+}  // namespace
+
+void buildTextureState(const GeState& s, TextureState& out, bool lean, uint32_t parts) {
+  // The palette's tables follow the format, which the levels' part decodes.
+  if (!out.valid) parts = kDirtyTexture;
+  out.valid = false;
+  if ((parts & kDirtyLevels) && !buildLevels(s, out)) return;
+  if (parts & kDirtyClut) buildClut(s, out, lean);
+  if (parts & kDirtySampler) buildSampler(s, out);
+  out.valid = true;
 }
 
 bool loadPalette(GeState& s, uint32_t blocks) {
   blocks = std::min<uint32_t>(blocks & 0x3F, 32);
   if (blocks == 0) return true;
   uint32_t address = paletteAddress(s);
-  const void* src = mem::ptr(address, blocks * 32);
-  record::read(address, blocks * 32);
+  uint32_t bytes = blocks * 32;
+  const void* src = mem::ptr(address, bytes);
+  record::read(address, bytes);
   if (!src) return false;
-  // Block by block: one copy of a length known only at run time was an
-  // inline string move, slow on some processors, and a sprite storm loads a
-  // palette per sprite.
-  auto from = static_cast<const uint8_t*>(src);
-  for (uint32_t b = 0; b < blocks; ++b) std::memcpy(s.clut + 32 * b, from + 32 * b, 32);
-  s.textureDirty = true;
+  // The same palette bound again (the next sprite's, most often) keeps the
+  // tables made from it; another one differs mostly in its first entries.
+  if (std::memcmp(s.clut, src, 32) == 0 && std::memcmp(s.clut, src, bytes) == 0) return true;
+  if (blocks == 32) {
+    std::memcpy(s.clut, src, sizeof s.clut);
+  } else {
+    // Block by block: one copy of a length known only at run time was an
+    // inline string move, slow on some processors.
+    auto from = static_cast<const uint8_t*>(src);
+    for (uint32_t b = 0; b < blocks; ++b) std::memcpy(s.clut + 32 * b, from + 32 * b, 32);
+  }
+  s.dirty |= kDirtyClut;
   return true;
 }
 

@@ -21,9 +21,14 @@ enum class Problem : int {
   kCount,
 };
 
+// Parts of the snapshots that are decoded apart: the render state, and of
+// the texture state its levels, its palette tables and its sampling.
+constexpr uint32_t kDirtyRender = 1, kDirtyLevels = 2, kDirtyClut = 4, kDirtySampler = 8;
+constexpr uint32_t kDirtyTexture = kDirtyLevels | kDirtyClut | kDirtySampler;
+constexpr uint32_t kDirtyAll = kDirtyRender | kDirtyTexture;
+
 struct GeState {
   uint32_t reg[256];  // last argument of every command
-  uint32_t base;      // address bits 24-31 for the address commands
   uint32_t vertexAddress;
   uint32_t indexAddress;
   float bone[8][12];
@@ -33,9 +38,9 @@ struct GeState {
   float projection[16];
   uint32_t boneIndex, worldIndex, viewIndex, projectionIndex, texGenIndex;
   alignas(4) uint8_t clut[1024];  // the palette as last loaded
-  // Set when a register the snapshots depend on changes.
-  bool renderDirty;
-  bool textureDirty;
+  // The parts of the snapshots (kDirty...) whose registers or palette have
+  // changed since they were last decoded.
+  uint32_t dirty;
 
   // The state after power-on: identity matrices, buffers as the system lays
   // them out, a 480x272 viewport and drawing area, white opaque material.
@@ -110,15 +115,38 @@ struct RenderState {
 // Decode the registers; the results say whether they can be drawn with.
 void buildRenderState(const GeState& s, RenderState& out);
 // lean: only what the fast rasterizer reads (no lut5650, and no clutColor
-// for 4- and 8-bit indices).
-void buildTextureState(const GeState& s, TextureState& out, bool lean = false);
+// for 4- and 8-bit indices). parts (kDirty...): those decoded anew; the
+// others are kept from the valid state `out` was last built to with the
+// same lean, and an invalid one is decoded whole.
+void buildTextureState(const GeState& s, TextureState& out, bool lean = false, uint32_t parts = kDirtyTexture);
 
 // Bytes a texture level occupies from its first texel to its last.
-uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth);
+inline uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth) {
+  if (format == psm::kDxt3) {
+    uint64_t blocksPerRow = (static_cast<uint64_t>(bufferWidth) + 3) / 4;
+    uint64_t blockRows = (static_cast<uint64_t>(height) + 3) / 4;
+    return ((blockRows - 1) * blocksPerRow + (width + 3) / 4) * 16;
+  }
+  int bits = format == psm::k8888 || format == psm::kIndex32 ? 32
+             : format == psm::kIndex4                        ? 4
+             : format == psm::kIndex8                        ? 8
+                                                             : 16;
+  uint64_t texels = static_cast<uint64_t>(height - 1) * bufferWidth + width;
+  return (texels * bits + 7) / 8;
+}
 
-// A palette load: copies blocks of 32 bytes from the palette address.
+// An arena address from a register's 24 bits and bits 16-23 of another's.
+inline uint32_t arenaAddress(uint32_t low24, uint32_t highWord) {
+  uint32_t a = (low24 & 0xFFFFFF) | ((highWord >> 16) & 0xFF) << 24;
+  return a & ~0x40000000u;
+}
+
+// A palette load: copies blocks of 32 bytes from the palette address (the
+// palette part is dirty only when they differ from those there).
 bool loadPalette(GeState& s, uint32_t blocks);
-uint32_t paletteAddress(const GeState& s);
+inline uint32_t paletteAddress(const GeState& s) {
+  return arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
+}
 
 // 5650/5551/4444/8888 -> 0xAABBGGRR, each channel widened by repeating its
 // top bits.

@@ -121,6 +121,11 @@ uint32_t arenaSize() {
   return gArena.size;
 }
 
+View view() {
+  ensure();
+  return View{gArena.base, gArena.size};
+}
+
 bool contains(uint32_t address, uint32_t bytes) {
   ensure();
   return address != 0 && static_cast<uint64_t>(address) + bytes <= gArena.size;

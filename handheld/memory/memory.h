@@ -37,6 +37,17 @@ void* ptr(uint32_t address, uint32_t bytes = 1);
 uint32_t addr(const void* p);
 bool contains(uint32_t address, uint32_t bytes);
 
+// The arena as it stands between two init()s, for callers that look up many
+// addresses in a row: its ptr() answers as ptr() does.
+struct View {
+  uint8_t* base = nullptr;
+  uint32_t size = 0;
+  void* ptr(uint32_t address, uint64_t bytes) const {
+    return address != 0 && address + bytes <= size ? base + address : nullptr;
+  }
+};
+View view();
+
 template <typename T>
 T* at(uint32_t address) {
   return static_cast<T*>(ptr(address, sizeof(T)));

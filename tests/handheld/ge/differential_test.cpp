@@ -9,6 +9,7 @@
 
 #include "ge_fixture.h"
 #include "handheld/display/display.h"
+#include "handheld/ge/geometry.h"
 #include "handheld/ge/spans.h"
 
 namespace getest {
@@ -386,6 +387,103 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
     for (int round = 0; round < 2; ++round)
       EXPECT_EQ(firstDifference(want, drawTwice({false, threads})), "") << threads << " bands, round " << round;
   }
+}
+
+// Through-mode sprites, the 2D drawing's vertex types and others, read
+// straight from their vertices: the same bytes as when the general decoder
+// reads them through an index.
+TEST_F(GeTest, ThroughSpritesReadStraightDrawWhatIndexedOnesDraw) {
+  using namespace vtype;
+  constexpr uint32_t kTypes[] = {
+      kThrough | kTexture16 | kPosition16,
+      kThrough | kColor4444 | kPosition16,
+      kThrough | kColor8888 | kPosition16,
+      kThrough | kTexture16 | kColor8888 | kPosition16,
+      kThrough | kTexture16 | kColor5650 | kPosition16,
+      kThrough | kColor5551 | kPosition16,
+      kThrough | kPosition16,
+      kThrough | kTexture8 | kPosition8,
+      kThrough | kTextureFloat | kColor8888 | kPositionFloat,
+      kThrough | kWeight16 | weights(2) | kTexture16 | kNormal8 | kPosition16,
+  };
+  constexpr int kVertices = 13;  // the last one is not drawn
+  std::mt19937 rng(29);
+  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<uint32_t> art(64 * 64);
+  for (auto& t : art) t = static_cast<uint32_t>(rng());
+  uint32_t texture = arenaCopy(art.data(), art.size() * 4);
+  uint8_t indices[kVertices];
+  for (int i = 0; i < kVertices; ++i) indices[i] = static_cast<uint8_t>(i);
+
+  for (uint32_t type : kTypes) {
+    VertexLayout layout;
+    ASSERT_TRUE(parseVertexType(type, layout)) << std::hex << type;
+    std::vector<uint8_t> vertices(static_cast<size_t>(layout.size) * kVertices);
+    for (auto& b : vertices) b = static_cast<uint8_t>(rng());  // weights, normals, padding
+    auto put = [](uint8_t* at, int format, int i, float value) {
+      if (format == 1) {
+        at[i] = static_cast<uint8_t>(static_cast<int>(value));
+      } else if (format == 2) {
+        auto v = static_cast<uint16_t>(static_cast<int>(value));
+        std::memcpy(at + 2 * i, &v, 2);
+      } else {
+        std::memcpy(at + 4 * i, &value, 4);
+      }
+    };
+    for (int i = 0; i < kVertices; ++i) {
+      uint8_t* v = vertices.data() + static_cast<size_t>(i) * layout.size;
+      int p = layout.positionFormat;
+      float reach = p == 1 ? 120.0f : 500.0f, depth = p == 1 ? 255.0f : 65535.0f;
+      bool fractions = p == 3;
+      auto coordinate = [&](float lo, float hi) {
+        return fractions ? real(lo, hi) : static_cast<float>(whole(static_cast<int>(lo), static_cast<int>(hi)));
+      };
+      put(v + layout.positionOffset, p, 0, coordinate(-20.0f, reach));
+      put(v + layout.positionOffset, p, 1, coordinate(p == 1 ? -20.0f : -20.0f, p == 1 ? 120.0f : 290.0f));
+      put(v + layout.positionOffset, p, 2, coordinate(0.0f, depth));
+      if (layout.textureFormat) {
+        float most = layout.textureFormat == 1 ? 255.0f : 300.0f;
+        for (int k = 0; k < 2; ++k)
+          put(v + layout.textureOffset, layout.textureFormat, k,
+              layout.textureFormat == 3 ? real(-20.0f, most) : static_cast<float>(whole(0, static_cast<int>(most))));
+      }
+    }
+    auto build = [&](List& l, bool indexed) {
+      l.add(cmd::kFrameBufferFormat, psm::k8888);
+      l.add(cmd::kFrameBuffer, kTarget0);
+      l.add(cmd::kFrameBufferWidth, kStride);
+      l.add(cmd::kDepthBuffer, kDepth);
+      l.add(cmd::kDepthBufferWidth, kStride);
+      l.add(cmd::kDepthTestEnable, 1);
+      l.add(cmd::kDepthFunction, test::kGreaterEqual);
+      l.add(cmd::kMaterialAmbient, 0x90C0F0);
+      l.add(cmd::kMaterialAlpha, 0xB0);
+      l.add(cmd::kBlendEnable, 1);
+      l.add(cmd::kTextureEnable, 1);
+      l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+      l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+      l.texture(psm::k8888, texture, 6, 6, 64);
+      l.add(cmd::kVertexType, type | (indexed ? vtype::kIndex8 : 0));
+      l.addAddress(cmd::kVertexAddress, l.data(vertices.data(), vertices.size()));
+      if (indexed) l.addAddress(cmd::kIndexAddress, l.data(indices, sizeof indices));
+      l.add(cmd::kPrimitive, prim::kSprites << 16 | kVertices);
+      l.end();
+    };
+    List straight, indexed;
+    build(straight, false);
+    build(indexed, true);
+    for (RasterConfig c : {RasterConfig{true, 1}, RasterConfig{false, 1}}) {
+      std::vector<uint8_t> before(hh::mem::kVramSize, 0);
+      uint64_t straightFragments = 0, indexedFragments = 0;
+      std::vector<uint8_t> want = drawWith(c, indexed.address(), before, indexedFragments);
+      ASSERT_GT(indexedFragments, 0u) << std::hex << type;
+      EXPECT_EQ(firstDifference(want, drawWith(c, straight.address(), before, straightFragments)), "")
+          << "vertex type 0x" << std::hex << type << (c.reference ? ", reference" : ", fast");
+      EXPECT_EQ(straightFragments, indexedFragments) << std::hex << type;
+    }
+  }
+  hh::ge::configureRaster({false, 1});
 }
 
 // The display's picture of a screen the bands drew, made on the bands (each

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <random>
 
 #include "ge_fixture.h"
 
@@ -208,6 +209,212 @@ TEST_F(GeTest, PaletteLoadTakesTheEntriesAsTheyWereThen) {
   l.draw(prim::kSprites, kSpriteType, v);
   l.run();
   EXPECT_EQ(pixel(1, 1), 0x001F);
+}
+
+// A load copies what the memory holds then, whether or not the palette held
+// those bytes already; a shorter load replaces only its blocks.
+TEST_F(GeTest, PaletteLoadedAgainShowsTheBytesOfEachLoad) {
+  std::vector<uint32_t> pal(256, 0xFF0000FF);  // red
+  uint32_t palAddr = arenaCopy(pal.data(), 1024);
+  auto* entries = static_cast<uint32_t*>(hh::mem::ptr(palAddr, 1024));
+  uint8_t texels[2] = {0, 200};
+  uint32_t tex = arenaCopy(texels, 2);
+  List l;
+  screen(l);
+  l.add(cmd::kTextureEnable, 1);
+  l.texture(psm::kIndex8, tex, 1, 0, 2);
+  l.add(cmd::kVertexType, kSpriteType);
+  auto draw = [&](int16_t y) {
+    std::vector<SpriteVertex> v = {{0, 0, 0, y, 0}, {2, 1, 2, static_cast<int16_t>(y + 1), 0}};
+    l.addAddress(cmd::kVertexAddress, l.data(v.data(), v.size() * sizeof v[0]));
+    l.add(cmd::kPrimitive, prim::kSprites << 16 | 2);
+  };
+  l.palette(palAddr, psm::k8888, 32);
+  draw(0);
+  l.end();
+  EXPECT_EQ(hh::ge::run(l.address()).end, ListEnd::kEnd);
+  struct Step {
+    const char* what;
+    uint32_t entry0, entry200;  // memory before the load
+    int blocks;
+    uint16_t want0, want200;
+  };
+  const Step steps[] = {
+      {"other bytes", 0xFF00FF00, 0xFF00FF00, 32, 0x07E0, 0x07E0},
+      {"the first bytes again", 0xFF0000FF, 0xFF0000FF, 32, 0x001F, 0x001F},
+      {"the same bytes", 0xFF0000FF, 0xFF0000FF, 32, 0x001F, 0x001F},
+      {"others past the first block", 0xFF0000FF, 0xFF00FF00, 32, 0x001F, 0x07E0},
+      {"two blocks of others", 0xFFFF0000, 0xFFFFFFFF, 2, 0xF800, 0x07E0},
+  };
+  for (const Step& step : steps) {
+    List next;
+    entries[0] = step.entry0;
+    entries[200] = step.entry200;
+    next.palette(palAddr, psm::k8888, step.blocks);
+    std::vector<SpriteVertex> v = {{0, 0, 0, 4, 0}, {2, 1, 2, 5, 0}};
+    next.draw(prim::kSprites, kSpriteType, v);
+    next.run();
+    // Changed after the load: not seen.
+    entries[0] = entries[200] = 0xFFFFFFFF;
+    EXPECT_EQ(pixel(0, 4), step.want0) << step.what;
+    EXPECT_EQ(pixel(1, 4), step.want200) << step.what;
+  }
+}
+
+// Between sprites, a few register writes. In one list only the parts of the
+// states whose registers changed are decoded again; a list cut after every
+// sprite decodes them whole at its start. Both draw the same bytes.
+struct Between {
+  const char* name;
+  std::function<void(List&)> change;
+};
+
+std::vector<Between> changesBetweenSprites(uint32_t texels, uint32_t otherTexels, uint32_t otherPalette) {
+  return {
+      {"NothingButTheSameValues",
+       [=](List& l) {
+         l.texture(psm::kIndex8, texels, 4, 4, 16);
+         l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+         l.add(cmd::kPaletteFormat, psm::k8888 | 0xFF << 8);
+       }},
+      {"FourBitTexels", [](List& l) { l.add(cmd::kTextureFormat, psm::kIndex4); }},
+      {"SixteenBitIndicesAlone",
+       [=](List& l) {
+         // Drawn with a new palette and one level first: the tables and
+         // levels the format alone leads to are not yet there.
+         l.palette(otherPalette, psm::k8888, 32);
+         l.level(0, texels, 3, 3, 8);
+         l.level(1, otherTexels, 2, 2, 4);
+         l.add(cmd::kTextureFilter, tfx::kLinearMipLinear | tfx::kLinear << 8);
+         l.add(cmd::kTextureLevelMode, tfx::kLevelConst | 8 << 16);
+         std::vector<SpriteVertex> v = {{0, 0, 200, 0, 0}, {16, 16, 216, 16, 0}};
+         l.draw(prim::kSprites, kSpriteType, v);
+         l.add(cmd::kTextureFormat, psm::kIndex16);
+       }},
+      {"LevelCountAlone",
+       [=](List& l) {
+         l.level(1, otherTexels, 3, 3, 8);
+         l.add(cmd::kTextureFilter, tfx::kLinearMipLinear | tfx::kLinear << 8);
+         l.add(cmd::kTextureLevelMode, tfx::kLevelConst | 8 << 16);
+         std::vector<SpriteVertex> v = {{0, 0, 200, 0, 0}, {16, 16, 216, 16, 0}};
+         l.draw(prim::kSprites, kSpriteType, v);
+         l.add(cmd::kTextureMode, 1 << 16);
+       }},
+      {"PaletteFormatShiftMaskStart",
+       [](List& l) { l.add(cmd::kPaletteFormat, psm::k5650 | 2 << 2 | 0x3F << 8 | 1 << 16); }},
+      {"PaletteStart", [](List& l) { l.add(cmd::kPaletteFormat, psm::k8888 | 0xFF << 8 | 3 << 16); }},
+      {"PaletteFromElsewhere", [=](List& l) { l.palette(otherPalette, psm::k8888, 32); }},
+      {"Filter", [](List& l) { l.add(cmd::kTextureFilter, tfx::kNearest); }},
+      {"Wrap", [](List& l) { l.add(cmd::kTextureWrap, 1 | 1 << 8); }},
+      {"FunctionAndColour",
+       [](List& l) {
+         l.add(cmd::kTextureFunction, tfx::kBlend);
+         l.add(cmd::kTextureEnvColor, 0x3080F0);
+       }},
+      {"OtherTexels", [=](List& l) { l.level(0, otherTexels, 4, 4, 16); }},
+      {"LevelSizeAndBufferWidth", [=](List& l) { l.level(0, texels, 3, 2, 12); }},
+      {"TwoLevels",
+       [=](List& l) {
+         l.add(cmd::kTextureMode, 1 << 16);
+         l.level(1, otherTexels, 3, 3, 8);
+         l.add(cmd::kTextureFilter, tfx::kLinearMipLinear | tfx::kLinear << 8);
+         l.add(cmd::kTextureLevelMode, tfx::kLevelConst | 8 << 16);
+       }},
+      {"BlendingOff", [](List& l) { l.add(cmd::kBlendEnable, 0); }},
+      {"TargetMoved", [](List& l) { l.add(cmd::kFrameBuffer, kTarget0 + 4 * kStride * 2); }},
+      {"FunctionChangedWhileTheTextureIsOutside",
+       [=](List& l) {
+         l.level(0, 0x0E000000, 4, 4, 16);
+         l.add(cmd::kTextureFunction, tfx::kReplace | 1 << 8);
+         std::vector<SpriteVertex> v = {{0, 0, 200, 0, 0}, {16, 16, 216, 16, 0}};
+         l.draw(prim::kSprites, kSpriteType, v);  // not drawn
+         l.level(0, texels, 4, 4, 16);
+       }},
+      {"FilterChangedWhileUntextured",
+       [](List& l) {
+         l.add(cmd::kTextureEnable, 0);
+         std::vector<SpriteVertex> v = {{0, 0, 200, 0, 0}, {16, 16, 216, 16, 0}};
+         l.draw(prim::kSprites, kSpriteType, v);
+         l.add(cmd::kTextureFilter, tfx::kNearest);
+         l.add(cmd::kTextureEnable, 1);
+       }},
+  };
+}
+
+TEST_F(GeTest, StatesDecodedInPartsDrawWhatStatesDecodedWholeDraw) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(256);
+  for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+  uint32_t texels = arenaCopy(bytes.data(), bytes.size());
+  for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+  uint32_t otherTexels = arenaCopy(bytes.data(), bytes.size());
+  uint32_t palettes[3];
+  for (uint32_t& at : palettes) {
+    std::vector<uint32_t> entries(256);
+    for (auto& e : entries) e = static_cast<uint32_t>(rng());
+    at = arenaCopy(entries.data(), 1024);
+  }
+  // Sprites scaled and off the texture's edge, so that filters and wrapping
+  // show, at a new place each.
+  auto sprite = [](List& l, int16_t x) {
+    std::vector<SpriteVertex> v = {{static_cast<uint16_t>(-6), 0, x, 0, 0},
+                                   {22, 16, static_cast<int16_t>(x + 37), 27, 0}};
+    l.draw(prim::kSprites, kSpriteType, v);
+  };
+  for (const Between& between : changesBetweenSprites(texels, otherTexels, palettes[1])) {
+    // Cut: the addresses the lists after the first start at.
+    auto build = [&](List& l, bool cut, std::vector<uint32_t>& starts) {
+      l.add(cmd::kFrameBufferFormat, psm::k8888);
+      l.add(cmd::kFrameBuffer, kTarget0);
+      l.add(cmd::kFrameBufferWidth, kStride);
+      l.add(cmd::kMaterialAmbient, 0xC0E0FF);
+      l.add(cmd::kMaterialAlpha, 0xE0);
+      l.add(cmd::kTextureEnable, 1);
+      l.add(cmd::kBlendEnable, 1);
+      l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+      l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+      l.palette(palettes[0], psm::k8888, 32);
+      l.texture(psm::kIndex8, texels, 4, 4, 16);
+      for (int i = 0; i < 3; ++i) {
+        if (i == 1) between.change(l);
+        sprite(l, static_cast<int16_t>(40 * i));
+        if (cut) {
+          l.end();
+          starts.push_back(l.here());
+        }
+      }
+      l.end();
+    };
+    List whole, cut;
+    std::vector<uint32_t> none, starts;
+    build(whole, false, none);
+    build(cut, true, starts);
+    // Tables left by a list before do not fit the lists drawn.
+    List scrub;
+    scrub.add(cmd::kTextureEnable, 1);
+    scrub.palette(palettes[2], psm::k8888, 32);
+    scrub.texture(psm::kIndex16, otherTexels, 3, 3, 8);
+    sprite(scrub, 0);
+    scrub.end();
+    auto drawn = [&](const RasterConfig& c, bool isCut) {
+      hh::ge::reset();
+      hh::ge::configureRaster(c);
+      hh::ge::run(scrub.address());
+      hh::ge::reset();
+      std::memset(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize), 0, hh::mem::kVramSize);
+      hh::ge::run(isCut ? cut.address() : whole.address());
+      if (isCut)
+        for (uint32_t at : starts) hh::ge::run(at);
+      const auto* rows = vram<uint8_t>(kTarget0);
+      return std::vector<uint8_t>(rows, rows + 4 * kStride * 32);
+    };
+    for (RasterConfig c : {RasterConfig{true, 1}, RasterConfig{false, 1}, RasterConfig{false, 4}}) {
+      std::vector<uint8_t> want = drawn(c, true);
+      ASSERT_NE(want, std::vector<uint8_t>(want.size(), 0)) << between.name;
+      EXPECT_EQ(drawn(c, false), want) << between.name << (c.reference ? ", reference" : ", fast ") << c.threads;
+    }
+  }
+  hh::ge::configureRaster({false, 1});
 }
 
 TEST_F(GeTest, PaletteIndexUsesShiftMaskAndStart) {

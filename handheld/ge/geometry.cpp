@@ -64,7 +64,8 @@ void channels(uint32_t c, float out[4]) {
 // Formats below 0 are the layout's; others are fixed and must be its own.
 // material: the colour of uncoloured vertices as channels.
 template <int Pos, int Tex, int Col>
-void throughVertex(const uint8_t* v, const VertexLayout& l, const float material[4], ScreenVertex& o) {
+inline __attribute__((always_inline)) void throughVertex(const uint8_t* v, const VertexLayout& l,
+                                                         const float material[4], ScreenVertex& o) {
   int pos = Pos < 0 ? l.positionFormat : Pos, tex = Tex < 0 ? l.textureFormat : Tex,
       col = Col < 0 ? l.colorFormat : Col;
   const uint8_t* p = v + l.positionOffset;
@@ -90,8 +91,8 @@ void throughVertex(const uint8_t* v, const VertexLayout& l, const float material
 
 template <int Pos, int Tex, int Col>
 void throughSpritesOf(RasterizerBase& raster, const uint8_t* v, int count, const VertexLayout& l, uint32_t material) {
-  float m[4];
-  channels(material, m);
+  float m[4] = {};
+  if (Col <= 0) channels(material, m);
   auto size = static_cast<size_t>(l.size);
   ScreenVertex a, b;
   for (int i = 0; i + 1 < count; i += 2, v += 2 * size) {
@@ -247,7 +248,15 @@ bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, con
     record::read(s.vertexAddress, vertexBytes);
     raster_->aboutToRead(s.vertexAddress, vertexBytes);
     s.vertexAddress += static_cast<uint32_t>(vertexBytes);
-    throughSprites(vp, count, material);
+    // The vertex types of the 2D drawing (16-bit positions, 16-bit texels or
+    // none) with their formats fixed; any other through the layout.
+    if (l.positionFormat == 2 && l.textureFormat == 2) {
+      throughSpritesByColor<2, 2>(*raster_, vp, count, l, material);
+    } else if (l.positionFormat == 2 && l.textureFormat == 0) {
+      throughSpritesByColor<2, 0>(*raster_, vp, count, l, material);
+    } else {
+      throughSpritesOf<-1, -1, -1>(*raster_, vp, count, l, material);
+    }
     return true;
   }
 
@@ -419,19 +428,6 @@ bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, con
 
   drawTransformed(s, type, count, rs);
   return true;
-}
-
-void Geometry::throughSprites(const uint8_t* vertices, int count, uint32_t material) {
-  // The vertex types of the 2D drawing (16-bit positions, 16-bit texels or
-  // none) with their formats fixed; any other through the layout.
-  const VertexLayout& l = parsed_;
-  if (l.positionFormat == 2 && l.textureFormat == 2) {
-    throughSpritesByColor<2, 2>(*raster_, vertices, count, l, material);
-  } else if (l.positionFormat == 2 && l.textureFormat == 0) {
-    throughSpritesByColor<2, 0>(*raster_, vertices, count, l, material);
-  } else {
-    throughSpritesOf<-1, -1, -1>(*raster_, vertices, count, l, material);
-  }
 }
 
 void Geometry::drawTransformed(const GeState& s, int type, int count, const RenderState& rs) {

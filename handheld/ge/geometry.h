@@ -39,7 +39,6 @@ class Geometry {
   bool draw(const mem::View& arena, GeState& s, int type, int count, const RenderState& rs, Problem& problem);
 
  private:
-  void throughSprites(const uint8_t* vertices, int count, uint32_t material);
   struct ClipVertex {
     float v[11];  // x, y, z, w, r, g, b, a, s, t, q
   };

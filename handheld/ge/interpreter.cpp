@@ -152,7 +152,8 @@ RunResult Interpreter::runList(uint32_t address) {
 template <bool Recording>
 RunResult Interpreter::runWords(uint32_t address) {
   GeState& s = state_;
-  uint32_t pc = address & ~0x40000000u & ~3u;
+  // Below 2^32 always: 64 bits only spare the loop its widening.
+  uint64_t pc = address & ~0x40000000u & ~3u;
   uint32_t stack[kMaxCallDepth];
   int depth = 0;
   RunResult result;
@@ -165,9 +166,10 @@ RunResult Interpreter::runWords(uint32_t address) {
   // from `from` to pc are counted only then.
   const uint64_t arenaEnd = size >= 4 ? uint64_t{size} - 3 : 0;
   uint64_t stop = 0;
-  uint32_t n = 0, from = pc;
+  uint32_t n = 0;
+  uint64_t from = pc;
   auto count = [&] {
-    n += (pc - from) / 4;
+    n += static_cast<uint32_t>((pc - from) / 4);
     from = pc;
   };
   auto go = [&](uint32_t to) {
@@ -175,7 +177,7 @@ RunResult Interpreter::runWords(uint32_t address) {
     pc = from = to;
     stop = std::min(arenaEnd, pc + 4 * uint64_t{kMaxCommandsPerList - n});
   };
-  go(pc);
+  go(static_cast<uint32_t>(pc));
 
   for (;;) {
     if (pc >= stop) {
@@ -184,16 +186,16 @@ RunResult Interpreter::runWords(uint32_t address) {
         note(kNoteTooLong, "ge: list stopped after %u commands\n", kMaxCommandsPerList);
         result.end = ListEnd::kTooLong;
       } else {
-        note(kNoteAddress, "ge: list runs outside memory at 0x%08x\n", pc);
+        note(kNoteAddress, "ge: list runs outside memory at 0x%08x\n", static_cast<uint32_t>(pc));
         result.end = ListEnd::kAddress;
       }
       break;
     }
     uint32_t w;
     std::memcpy(&w, base + pc, 4);
-    if constexpr (Recording) record::noteRange(pc, 4);
+    if constexpr (Recording) record::noteRange(static_cast<uint32_t>(pc), 4);
     pc += 4;
-    uint32_t c = w >> 24;
+    size_t c = w >> 24;
     uint32_t arg = w & 0xFFFFFF;
     uint8_t kind = kKinds[c];
     if (kind < kAction) {
@@ -207,7 +209,7 @@ RunResult Interpreter::runWords(uint32_t address) {
     if (kind & kUnknown) {
       if (!unknownLogged_.test(c)) {
         unknownLogged_.set(c);
-        std::fprintf(stderr, "ge: unknown command 0x%02x\n", c);
+        std::fprintf(stderr, "ge: unknown command 0x%02x\n", static_cast<unsigned>(c));
       }
       continue;
     }
@@ -222,7 +224,7 @@ RunResult Interpreter::runWords(uint32_t address) {
           note(kNoteDepth, "ge: calls nested deeper than %u, call skipped\n", kMaxCallDepth);
           break;
         }
-        stack[depth++] = pc;
+        stack[depth++] = static_cast<uint32_t>(pc);
         go(target(arg) & ~3u);
         break;
       case cmd::kReturn:
@@ -251,7 +253,7 @@ RunResult Interpreter::runWords(uint32_t address) {
       case cmd::kTexGenMatrixData: storeMatrix(s.texGen, s.texGenIndex, 12, arg); break;
       case cmd::kPaletteLoad:
         raster_->aboutToRead(paletteAddress(s), std::min<uint32_t>(arg & 0x3F, 32) * 32);
-        if (!loadPalette(s, arg)) report(Problem::kPalette);
+        if (!loadPalette(arena_, s, arg)) report(Problem::kPalette);
         break;
       default: break;
     }
@@ -275,7 +277,7 @@ void Interpreter::primitive(uint32_t argument) {
   }
   if (render_.textured) {
     if (s.dirty & kDirtyTexture) {
-      buildTextureState(s, texture_, !config_.reference, s.dirty & kDirtyTexture);
+      buildTextureState(arena_, s, texture_, !config_.reference, s.dirty & kDirtyTexture);
       s.dirty &= ~kDirtyTexture;
       textureFresh_ = true;
     }

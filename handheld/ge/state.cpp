@@ -164,7 +164,7 @@ namespace {
 
 // The format and the levels; false, with the problem, when they cannot be
 // drawn.
-bool buildLevels(const GeState& s, TextureState& out) {
+bool buildLevels(const mem::View& arena, const GeState& s, TextureState& out) {
   const uint32_t* r = s.reg;
   out.format = static_cast<int>(r[cmd::kTextureFormat] & 0xF);
   if (out.format > psm::kIndex32 && out.format != psm::kDxt3) {
@@ -179,7 +179,6 @@ bool buildLevels(const GeState& s, TextureState& out) {
     out.problem = Problem::kTextureFormat;
     return false;
   }
-  mem::View arena = mem::view();
   for (int i = 0; i < out.levels; ++i) {
     TexLevel& l = out.level[i];
     uint32_t address = arenaAddress(r[cmd::kTextureAddress0 + i], r[cmd::kTextureBufferWidth0 + i]);
@@ -256,22 +255,22 @@ void buildSampler(const GeState& s, TextureState& out) {
 
 }  // namespace
 
-void buildTextureState(const GeState& s, TextureState& out, bool lean, uint32_t parts) {
+void buildTextureState(const mem::View& arena, const GeState& s, TextureState& out, bool lean, uint32_t parts) {
   // The palette's tables follow the format, which the levels' part decodes.
   if (!out.valid) parts = kDirtyTexture;
   out.valid = false;
-  if ((parts & kDirtyLevels) && !buildLevels(s, out)) return;
+  if ((parts & kDirtyLevels) && !buildLevels(arena, s, out)) return;
   if (parts & kDirtyClut) buildClut(s, out, lean);
   if (parts & kDirtySampler) buildSampler(s, out);
   out.valid = true;
 }
 
-bool loadPalette(GeState& s, uint32_t blocks) {
+bool loadPalette(const mem::View& arena, GeState& s, uint32_t blocks) {
   blocks = std::min<uint32_t>(blocks & 0x3F, 32);
   if (blocks == 0) return true;
   uint32_t address = paletteAddress(s);
   uint32_t bytes = blocks * 32;
-  const void* src = mem::ptr(address, bytes);
+  const void* src = arena.ptr(address, bytes);
   record::read(address, bytes);
   if (!src) return false;
   // The same palette bound again (the next sprite's, most often) keeps the

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "handheld/ge/commands.h"
+#include "handheld/memory/memory.h"
 
 namespace hh::ge {
 
@@ -118,7 +119,9 @@ void buildRenderState(const GeState& s, RenderState& out);
 // for 4- and 8-bit indices). parts (kDirty...): those decoded anew; the
 // others are kept from the valid state `out` was last built to with the
 // same lean, and an invalid one is decoded whole.
-void buildTextureState(const GeState& s, TextureState& out, bool lean = false, uint32_t parts = kDirtyTexture);
+// arena: the handheld's memory as it is now.
+void buildTextureState(const mem::View& arena, const GeState& s, TextureState& out, bool lean = false,
+                       uint32_t parts = kDirtyTexture);
 
 // Bytes a texture level occupies from its first texel to its last.
 inline uint64_t textureLevelBytes(int format, int width, int height, int bufferWidth) {
@@ -143,7 +146,7 @@ inline uint32_t arenaAddress(uint32_t low24, uint32_t highWord) {
 
 // A palette load: copies blocks of 32 bytes from the palette address (the
 // palette part is dirty only when they differ from those there).
-bool loadPalette(GeState& s, uint32_t blocks);
+bool loadPalette(const mem::View& arena, GeState& s, uint32_t blocks);
 inline uint32_t paletteAddress(const GeState& s) {
   return arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
 }

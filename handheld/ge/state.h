@@ -147,6 +147,11 @@ inline uint32_t arenaAddress(uint32_t low24, uint32_t highWord) {
 // A palette load: copies blocks of 32 bytes from the palette address (the
 // palette part is dirty only when they differ from those there).
 bool loadPalette(const mem::View& arena, GeState& s, uint32_t blocks);
+// Primitives draw into video memory alone (frame and depth buffers are
+// offsets into it): only reads from there may have to wait for them.
+inline bool inVideoMemory(uint32_t address, uint64_t bytes) {
+  return address < mem::kVramBase + mem::kVramSize && address + bytes > mem::kVramBase;
+}
 inline uint32_t paletteAddress(const GeState& s) {
   return arenaAddress(s.reg[cmd::kPaletteAddress], s.reg[cmd::kPaletteAddressHigh]);
 }

@@ -486,6 +486,59 @@ TEST_F(GeTest, ThroughSpritesReadStraightDrawWhatIndexedOnesDraw) {
   hh::ge::configureRaster({false, 1});
 }
 
+// A palette and vertices in video memory that the primitives just before
+// draw: on the bands, read only once those are drawn.
+TEST_F(GeTest, ReadsOfVideoMemoryWaitForThePrimitivesDrawingThere) {
+  constexpr uint32_t kRegion = 0x380000;  // an 8888 target, 256 wide
+  std::vector<uint8_t> texels(32 * 32);
+  std::mt19937 rng(41);
+  for (auto& t : texels) t = static_cast<uint8_t>(rng());
+  uint32_t texture = arenaCopy(texels.data(), texels.size());
+  auto rect = [](List& l, uint32_t color, int x0, int y0, int x1, int y1) {
+    std::vector<ClearVertex> v = {{color, static_cast<uint16_t>(x0), static_cast<uint16_t>(y0), 0, 0},
+                                  {color, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), 0, 0}};
+    l.draw(prim::kSprites, kClearType, v);
+  };
+  List l;
+  l.add(cmd::kFrameBufferFormat, psm::k8888);
+  l.add(cmd::kFrameBuffer, kRegion);
+  l.add(cmd::kFrameBufferWidth, 256);
+  // Enough blended drawing that the bands are still at it when the list
+  // reads what it leaves.
+  l.add(cmd::kBlendEnable, 1);
+  l.add(cmd::kBlendMode, blend::kFixed | blend::kFixed << 4);
+  l.add(cmd::kBlendFixedB, 0x808080);
+  for (int i = 0; i < 40; ++i) {
+    l.add(cmd::kBlendFixedA, static_cast<uint32_t>(rng()) & 0x7F7F7F);
+    rect(l, 0xFFFFFFFF, 0, 0, 256, 200);
+  }
+  l.add(cmd::kBlendEnable, 0);
+  // Row 2: two sprite vertices, (32, 16) and (96, 64) with their colours.
+  rect(l, 0x00100020, 0, 2, 3, 3);
+  rect(l, 0x00400060, 3, 2, 6, 3);
+  screen(l);
+  l.palette(hh::mem::kVramBase + kRegion, psm::k8888, 32);
+  l.add(cmd::kTextureEnable, 1);
+  l.texture(psm::kIndex8, texture, 5, 5, 32);
+  std::vector<SpriteVertex> v = {{0, 0, 200, 100, 0}, {32, 32, 264, 164, 0}};
+  l.draw(prim::kSprites, kSpriteType, v);
+  l.add(cmd::kTextureEnable, 0);
+  l.add(cmd::kVertexType, kClearType);
+  l.addAddress(cmd::kVertexAddress, hh::mem::kVramBase + kRegion + 2 * 256 * 4);
+  l.add(cmd::kPrimitive, prim::kSprites << 16 | 2);
+  l.end();
+
+  std::vector<uint8_t> before(hh::mem::kVramSize, 0);
+  uint64_t fragments = 0;
+  std::vector<uint8_t> want = drawWith({true, 1}, l.address(), before, fragments);
+  ASSERT_EQ(pixel(40, 20), 0x400C);  // the second vertex colour
+  ASSERT_NE(pixel(220, 120), 0);
+  for (int threads : {2, 4})
+    EXPECT_EQ(firstDifference(want, drawWith({false, threads}, l.address(), before, fragments)), "")
+        << threads << " bands";
+  hh::ge::configureRaster({false, 1});
+}
+
 // The display's picture of a screen the bands drew, made on the bands (each
 // its own stripes of rows) or on one thread: the same in every format and
 // stride, right after a list and with the bands idle.

@@ -450,19 +450,11 @@ TEST_F(GeTest, ThroughSpritesReadStraightDrawWhatIndexedOnesDraw) {
       }
     }
     auto build = [&](List& l, bool indexed) {
-      l.add(cmd::kFrameBufferFormat, psm::k8888);
-      l.add(cmd::kFrameBuffer, kTarget0);
-      l.add(cmd::kFrameBufferWidth, kStride);
+      blendedTextureTarget(l, 0x90C0F0, 0xB0);
       l.add(cmd::kDepthBuffer, kDepth);
       l.add(cmd::kDepthBufferWidth, kStride);
       l.add(cmd::kDepthTestEnable, 1);
       l.add(cmd::kDepthFunction, test::kGreaterEqual);
-      l.add(cmd::kMaterialAmbient, 0x90C0F0);
-      l.add(cmd::kMaterialAlpha, 0xB0);
-      l.add(cmd::kBlendEnable, 1);
-      l.add(cmd::kTextureEnable, 1);
-      l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
-      l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
       l.texture(psm::k8888, texture, 6, 6, 64);
       l.add(cmd::kVertexType, type | (indexed ? vtype::kIndex8 : 0));
       l.addAddress(cmd::kVertexAddress, l.data(vertices.data(), vertices.size()));

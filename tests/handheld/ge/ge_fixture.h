@@ -144,6 +144,19 @@ inline void screen(List& l, uint32_t frame = kFrame0) {
   l.add(cmd::kDepthBuffer, kDepth);
   l.add(cmd::kDepthBufferWidth, kStride);
 }
+// The 8888 target at kTarget0, drawn into blended with linearly filtered
+// textures modulated by a material colour.
+inline void blendedTextureTarget(List& l, uint32_t material, uint32_t alpha) {
+  l.add(cmd::kFrameBufferFormat, psm::k8888);
+  l.add(cmd::kFrameBuffer, kTarget0);
+  l.add(cmd::kFrameBufferWidth, kStride);
+  l.add(cmd::kMaterialAmbient, material);
+  l.add(cmd::kMaterialAlpha, alpha);
+  l.add(cmd::kTextureEnable, 1);
+  l.add(cmd::kBlendEnable, 1);
+  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+  l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+}
 // A clear of the whole 480x272 screen in clear mode.
 inline void clear(List& l, uint32_t color, int bits = 0x100, uint16_t z = 0) {
   std::vector<ClearVertex> v = {{color, 0, 0, z, 0}, {color, 480, 272, z, 0}};

@@ -364,15 +364,7 @@ TEST_F(GeTest, StatesDecodedInPartsDrawWhatStatesDecodedWholeDraw) {
   for (const Between& between : changesBetweenSprites(texels, otherTexels, palettes[1])) {
     // Cut: the addresses the lists after the first start at.
     auto build = [&](List& l, bool cut, std::vector<uint32_t>& starts) {
-      l.add(cmd::kFrameBufferFormat, psm::k8888);
-      l.add(cmd::kFrameBuffer, kTarget0);
-      l.add(cmd::kFrameBufferWidth, kStride);
-      l.add(cmd::kMaterialAmbient, 0xC0E0FF);
-      l.add(cmd::kMaterialAlpha, 0xE0);
-      l.add(cmd::kTextureEnable, 1);
-      l.add(cmd::kBlendEnable, 1);
-      l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
-      l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+      blendedTextureTarget(l, 0xC0E0FF, 0xE0);
       l.palette(palettes[0], psm::k8888, 32);
       l.texture(psm::kIndex8, texels, 4, 4, 16);
       for (int i = 0; i < 3; ++i) {

@@ -16,7 +16,8 @@ namespace hh::ge {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'Z', '6', 'G', 'E', 'F', 'R', 'M'};
-constexpr uint32_t kVersion = 1;
+// 2: the GE state lost its base field and keeps one dirty mask.
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kPage = 4096;
 
 struct Recorder {

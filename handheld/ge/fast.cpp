@@ -50,6 +50,11 @@ struct Range {
   uintptr_t lo = 0, hi = 0;
 };
 bool overlaps(Range a, Range b) { return a.lo < b.hi && b.lo < a.hi; }
+// The least range holding both (an empty one holds nothing).
+Range hull(Range a, Range b) {
+  if (a.lo == a.hi) return b;
+  return Range{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+}
 Range rangeOf(const void* p, uint64_t bytes) {
   auto lo = reinterpret_cast<uintptr_t>(p);
   return Range{lo, lo + bytes};
@@ -81,17 +86,20 @@ bool readsTexture(const Job& j) {
 // Copies of states, kept while the primitives handed over with them wait;
 // one object each, reused, so that none moves or is made anew per primitive.
 // A copy is never changed once made: its serial (never 0) names its content.
-template <class T>
+// Beside it, what the list's thread finds from it once (D), on lines the
+// bands do not read.
+template <class T, class D>
 class Snapshots {
  public:
   struct Copy {
     T state;
     uint64_t serial = 0;
+    alignas(64) D derived;
   };
-  Copy* add() {
+  Copy* add(uint64_t serial) {
     if (used_ == all_.size()) all_.push_back(std::make_unique<Copy>());
     Copy* c = all_[used_++].get();
-    c->serial = ++serials_;
+    c->serial = serial;
     return c;
   }
   // Forgets all but `current` (which may be null).
@@ -118,7 +126,6 @@ class Snapshots {
  private:
   std::vector<std::unique_ptr<Copy>> all_;
   size_t used_ = 0;
-  uint64_t serials_ = 0;
 };
 
 // What the fast rasterizer reads of a texture state: the tables its format
@@ -146,6 +153,9 @@ void copyForDrawing(const TextureState& from, TextureState& to) {
 }
 
 bool sameForDrawing(const TextureState& a, const TextureState& b) {
+  // Textures bound in turn mostly differ in where their texels lie: that
+  // first, before the whole.
+  if (a.level[0].data != b.level[0].data || a.format != b.format) return false;
   if (std::memcmp(&a, &b, offsetof(TextureState, clutColor)) != 0) return false;
   Table ta = tableOf(a), tb = tableOf(b);
   return ta.bytes == 0 || std::memcmp(ta.at, tb.at, ta.bytes) == 0;
@@ -155,7 +165,15 @@ bool sameForDrawing(const TextureState& a, const TextureState& b) {
 // ldexp(1.0, e), without its call for every sprite.
 double powerOfTwo(int e) { return e >= 0 ? static_cast<double>(1u << e) : 1.0 / static_cast<double>(1u << -e); }
 
-// The memory of a texture's levels, found once a primitive.
+// floor(x), and whether x is a whole number, for |x| < 2^62: as std::floor
+// gives them, without its call.
+int64_t floorOf(double x) {
+  auto i = static_cast<int64_t>(x);
+  return static_cast<double>(i) > x ? i - 1 : i;
+}
+bool whole(double x) { return static_cast<double>(static_cast<int64_t>(x)) == x; }
+
+// The memory of a texture's levels.
 struct Levels {
   Range range[8];
   int count = 0;
@@ -172,10 +190,69 @@ struct Levels {
   }
 };
 
+// A decoded sprite texture (SpriteTexels).
+struct SpriteEntry {
+  const uint8_t* data = nullptr;
+  int width = 0, height = 0, bufferWidth = 0;
+  bool over = false;
+  int skip = -1;
+  uint32_t lut[256];
+  uint64_t lutSerial = 0;        // of a texture state whose palette is lut
+  std::vector<uint8_t> texels;   // as decoded, width a row
+  std::vector<uint16_t> planes;  // four planes a row
+  uint64_t round = ~0ull, used = 0;
+  uint64_t checked = 0;  // the span of time (SpriteTexels) its texels were last found the same in
+};
+
+// What a render state's primitives draw into, found once for it.
+struct RenderDerived {
+  Target target[2];
+  int count = 0;
+  bool overlapping = false;  // the two targets share memory
+  void find(const RenderState& rs) {
+    count = targets(rs, target);
+    overlapping = count == 2 && overlaps(target[0].range, target[1].range);
+  }
+};
+
+// What a texture state's primitives read, and how its sprites sample,
+// found once for it.
+struct TextureDerived {
+  uint64_t serial = 0;  // names the state's content
+  Levels levels;
+  uint64_t readRound = ~0ull;     // the round its levels were last put in Impl::read
+  SpriteEntry* sprite = nullptr;  // the entry its sprites last drew from
+  // A level of detail that does not depend on the primitive: the level and
+  // filter it samples with, and that level's scale against level 0.
+  bool lodFixed = false, single = false, linear = false;
+  float lod = 0;
+  int level = 0;
+  double su = 1, sv = 1;
+  void find(const TextureState& t, uint64_t serialOf) {
+    serial = serialOf;
+    levels = Levels(t);
+    readRound = ~0ull;
+    sprite = nullptr;
+    lod = t.levelMode == tfx::kLevelConst ? t.levelBias : 0.0f;
+    lodFixed = t.levelMode == tfx::kLevelConst || !needsLod(t);
+    if (lodFixed) {
+      single = singleLevel(t, lod, level, linear);
+      const TexLevel& tl = t.level[level];
+      su = powerOfTwo(tl.log2w - t.level[0].log2w);
+      sv = powerOfTwo(tl.log2h - t.level[0].log2h);
+    }
+  }
+};
+
 // The game's sprites (indexedSprite) through their palettes, decoded once
 // for the many sprites and frames that draw the same texels through the
 // same palette: what planes5650 reads. An entry is used only while its
 // texture's bytes and palette are still those it was made from.
+//
+// The bytes are compared once in a span of time in which memory changes
+// only by what primitives draw (between two finish() calls: a list runs to
+// its end, and nothing else writes while it does), and again only after a
+// primitive draws into bytes compared in it (wrote()).
 class SpriteTexels {
  public:
   // Small textures only, drawn mostly whole: checking and decoding one
@@ -186,27 +263,39 @@ class SpriteTexels {
     return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(j.px1 - j.px0) * (j.py1 - j.py0);
   }
 
-  // The planes for j. serial: of the copy of the texture state j reads (0:
-  // none), whose palette need not be compared again with an entry's made
-  // or checked from it. round: the rasterizer's round of queued jobs, which
-  // may read the entries used in it; release() waits for them to be drawn.
+  // A primitive draws into r from now on.
+  void wrote(Range r) {
+    if (overlaps(r, compared_)) forget();
+  }
+  // Memory may have changed anywhere.
+  void forget() {
+    ++span_;
+    compared_ = Range{};
+  }
+
+  // The planes for j. serial: names the palette of the texture state j
+  // reads (0: none). last: the entry that state's sprites last drew from.
+  // round: the rasterizer's round of queued jobs, which may read the
+  // entries used in it; release() waits for them to be drawn.
   template <class Release>
-  const uint16_t* find(const Job& j, uint64_t serial, const uint64_t& round, bool queued, Release release) {
+  const uint16_t* find(const Job& j, uint64_t serial, SpriteEntry*& last, const uint64_t& round, bool queued,
+                       Release release) {
     const TextureState& t = *j.ts;
     const TexLevel& l = t.level[j.level];
     bool over = indexedOver(j);
     int skip = indexedSkip(j);
-    Entry* e = nullptr;
-    for (auto& c : entries_)
-      if (c->data == l.data && c->width == l.width && c->height == l.height && c->bufferWidth == l.bufferWidth &&
-          c->over == over && c->skip == skip &&
-          ((serial != 0 && c->lutSerial == serial) || std::memcmp(c->lut, t.lut, sizeof c->lut) == 0)) {
-        e = c.get();
-        break;
-      }
-    if (!e || !sameTexels(*e, l)) {
+    auto same = [&](const SpriteEntry& c) {
+      return c.data == l.data && c.width == l.width && c.height == l.height && c.bufferWidth == l.bufferWidth &&
+             c.over == over && c.skip == skip &&
+             ((serial != 0 && c.lutSerial == serial) || std::memcmp(c.lut, t.lut, sizeof c.lut) == 0);
+    };
+    SpriteEntry* e = last && same(*last) ? last : nullptr;
+    for (size_t i = 0; !e && i < entries_.size(); ++i)
+      if (same(*entries_[i])) e = entries_[i].get();
+    bool compared = e && e->checked == span_;
+    if (!e || (!compared && !sameTexels(*e, l))) {
       if (!e && entries_.size() < kEntries) {
-        entries_.push_back(std::make_unique<Entry>());
+        entries_.push_back(std::make_unique<SpriteEntry>());
         e = entries_.back().get();
       } else if (!e) {
         e = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
@@ -217,9 +306,14 @@ class SpriteTexels {
       if (queued && e->round == round) release();
       decode(*e, t, l, over, skip);
     }
+    if (!compared) {
+      e->checked = span_;
+      compared_ = hull(compared_, rangeOf(l.data, (static_cast<uint64_t>(l.height) - 1) * l.bufferWidth + l.width));
+    }
     e->lutSerial = serial;
     e->round = round;
     e->used = ++uses_;
+    last = e;
     return e->planes.data();
   }
 
@@ -227,19 +321,7 @@ class SpriteTexels {
   static constexpr int64_t kMaxTexels = 128 * 128;
   static constexpr size_t kEntries = 32;
 
-  struct Entry {
-    const uint8_t* data = nullptr;
-    int width = 0, height = 0, bufferWidth = 0;
-    bool over = false;
-    int skip = -1;
-    uint32_t lut[256];
-    uint64_t lutSerial = 0;        // of a copy of a texture state whose palette is lut
-    std::vector<uint8_t> texels;   // as decoded, width a row
-    std::vector<uint16_t> planes;  // four planes a row
-    uint64_t round = ~0ull, used = 0;
-  };
-
-  static bool sameTexels(const Entry& e, const TexLevel& l) {
+  static bool sameTexels(const SpriteEntry& e, const TexLevel& l) {
     if (l.bufferWidth == l.width)
       return std::memcmp(e.texels.data(), l.data, static_cast<size_t>(l.width) * l.height) == 0;
     for (int y = 0; y < l.height; ++y)
@@ -251,7 +333,7 @@ class SpriteTexels {
 
   // The one-pass store's arithmetic, per palette entry: pixels left alone
   // keep the destination whole (ia 255, products 0).
-  static void decode(Entry& e, const TextureState& t, const TexLevel& l, bool over, int skip) {
+  static void decode(SpriteEntry& e, const TextureState& t, const TexLevel& l, bool over, int skip) {
     e.data = l.data;
     e.width = l.width;
     e.height = l.height;
@@ -278,8 +360,10 @@ class SpriteTexels {
     }
   }
 
-  std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<SpriteEntry>> entries_;
   uint64_t uses_ = 0;
+  uint64_t span_ = 1;
+  Range compared_;  // the bytes compared in this span, and between them
 };
 
 }  // namespace
@@ -304,45 +388,55 @@ struct FastRasterizer::Impl {
       });
     renders.clear();
     textures.clear();
+    rd = nullptr;
+    td = nullptr;
   }
 
   void setState(const RenderState* render, const TextureState* texture, bool renderChanged, bool textureChanged) {
     if (threads == 1) {
+      // The states themselves, unchanged until the flags say otherwise.
       rs = render;
       ts = texture;
-      tsSerial = 0;
+      if (renderChanged || !rd) {
+        ownRender.find(*render);
+        rd = &ownRender;
+      }
+      if (render->textured && (textureChanged || !td)) {
+        ownTexture.find(*texture, ++serials);
+        td = &ownTexture;
+      }
       return;
     }
     // Queued primitives keep the states they were handed with.
     if (renderChanged || renders.empty()) {
-      RenderState* r = &renders.add()->state;
-      *r = *render;
-      rs = r;
+      auto* c = renders.add(++serials);
+      c->state = *render;
+      c->derived.find(c->state);
+      rs = &c->state;
+      rd = &c->derived;
     }
     if (render->textured && (textureChanged || textures.empty())) {
       // Bands read every copy from the thread that made it; the same texture
       // bound again (a palette reloaded per sprite) shares one.
       auto* t = textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
       if (!t) {
-        t = textures.add();
+        t = textures.add(++serials);
         copyForDrawing(*texture, t->state);
+        t->derived.find(t->state, t->serial);
       }
       ts = &t->state;
-      tsSerial = t->serial;
+      td = &t->derived;
     }
   }
 
   // pixels: about how many the job draws.
   void submit(Job& j, uint64_t pixels) {
-    j.id = nextId++;
-    Target target[2];
-    int nt = targets(*j.rs, target);
+    const RenderDerived& r = *rd;
+    for (int k = 0; k < r.count; ++k) spriteTexels.wrote(r.target[k].range);
     bool reads = readsTexture(j);
-    Levels levels;
-    if (reads) levels = Levels(*j.ts);
     if (reads) {
-      levels.each([&](Range r) {
-        for (int k = 0; k < nt; ++k) j.selfRead = j.selfRead || overlaps(r, target[k].range);
+      td->levels.each([&](Range l) {
+        for (int k = 0; k < r.count; ++k) j.selfRead = j.selfRead || overlaps(l, r.target[k].range);
       });
     }
     if (threads == 1) {
@@ -353,25 +447,29 @@ struct FastRasterizer::Impl {
     }
     // Rows of one primitive that share memory with other rows of it: drawn
     // alone, in row order.
-    bool alone = j.selfRead || (nt == 2 && overlaps(target[0].range, target[1].range));
+    bool alone = j.selfRead || r.overlapping;
     if (queued > 0) {
       // A band may run ahead of the others: nothing it writes may be read
       // by another band's part of a primitive before, nor the other way.
+      // The targets of the last primitive queued were found apart from what
+      // was written before it, and written since only into the same rows.
       bool wait = alone;
+      bool sameTargets = rd == checkedRender || sameAs(r, checked, checkedTargets);
       for (const Target& w : written) {
-        for (int k = 0; k < nt; ++k) wait = wait || (overlaps(w.range, target[k].range) && !w.sameRows(target[k]));
-        if (reads) levels.each([&](Range r) { wait = wait || overlaps(r, w.range); });
+        if (!sameTargets)
+          for (int k = 0; k < r.count; ++k)
+            wait = wait || (overlaps(w.range, r.target[k].range) && !w.sameRows(r.target[k]));
+        if (reads) td->levels.each([&](Range l) { wait = wait || overlaps(l, w.range); });
       }
       // The textures read before the last primitive's targets were checked
       // are not checked again for the same targets.
-      bool sameTargets = nt == checkedTargets;
-      for (int k = 0; k < nt && sameTargets; ++k)
-        sameTargets = target[k].sameRows(checked[k]) && target[k].range.lo == checked[k].range.lo &&
-                      target[k].range.hi == checked[k].range.hi;
       for (size_t i = sameTargets ? readChecked : 0; i < read.size(); ++i)
-        for (int k = 0; k < nt; ++k) wait = wait || overlaps(read[i], target[k].range);
-      std::copy(target, target + nt, checked);
-      checkedTargets = nt;
+        for (int k = 0; k < r.count; ++k) wait = wait || overlaps(read[i], r.target[k].range);
+      if (!sameTargets) {
+        std::copy(r.target, r.target + r.count, checked);
+        checkedTargets = r.count;
+      }
+      checkedRender = rd;
       readChecked = read.size();
       if (wait || queued == kChunk * kChunks) flush();
     }
@@ -380,22 +478,36 @@ struct FastRasterizer::Impl {
       return;
     }
     decodeAhead(j);
-    for (int k = 0; k < nt; ++k) {
-      auto same = std::find_if(written.begin(), written.end(), [&](const Target& w) { return w.sameRows(target[k]); });
-      if (same == written.end()) {
-        written.push_back(target[k]);
-      } else {
-        same->range.lo = std::min(same->range.lo, target[k].range.lo);
-        same->range.hi = std::max(same->range.hi, target[k].range.hi);
+    if (rd != writtenRender) {
+      for (int k = 0; k < r.count; ++k) {
+        const Target& t = r.target[k];
+        auto same = std::find_if(written.begin(), written.end(), [&](const Target& w) { return w.sameRows(t); });
+        if (same == written.end()) {
+          written.push_back(t);
+        } else {
+          same->range.lo = std::min(same->range.lo, t.range.lo);
+          same->range.hi = std::max(same->range.hi, t.range.hi);
+        }
+        writtenHull = hull(writtenHull, t.range);
       }
+      writtenRender = rd;
     }
-    if (reads) {
-      levels.each([&](Range r) {
-        if (std::none_of(read.begin(), read.end(), [&](const Range& o) { return o.lo == r.lo && o.hi == r.hi; }))
-          read.push_back(r);
+    if (reads && td->readRound != rounds) {
+      td->levels.each([&](Range l) {
+        if (std::none_of(read.begin(), read.end(), [&](const Range& o) { return o.lo == l.lo && o.hi == l.hi; }))
+          read.push_back(l);
       });
+      td->readRound = rounds;
     }
     queue(j, pixels);
+  }
+
+  static bool sameAs(const RenderDerived& r, const Target* t, int count) {
+    if (r.count != count) return false;
+    for (int k = 0; k < count; ++k)
+      if (!r.target[k].sameRows(t[k]) || r.target[k].range.lo != t[k].range.lo || r.target[k].range.hi != t[k].range.hi)
+        return false;
+    return true;
   }
 
   void queue(const Job& j, uint64_t pixels) {
@@ -411,12 +523,12 @@ struct FastRasterizer::Impl {
       rows(context, 0, screenRows);
       return;
     }
+    auto* call = arena.make<RowsCall>(1);
+    *call = RowsCall{rows, context};
     Job j;
     j.kind = Kind::kRows;
-    j.id = nextId++;
     j.py1 = screenRows;
-    j.rows = rows;
-    j.rowsContext = context;
+    j.call = call;
     queue(j, static_cast<uint64_t>(screenRows) * kMaxSpan);
     finish();
   }
@@ -427,8 +539,7 @@ struct FastRasterizer::Impl {
   // waits for earlier primitives, so the texels are those the job would read.
   void decodeAhead(Job& j) {
     if (!indexedSprite(j) || !SpriteTexels::worth(j)) return;
-    j.planes = spriteTexels.find(j, tsSerial, rounds, queued > 0, [&] { flush(); });
-    j.planeWidth = j.ts->level[j.level].width;
+    j.planes = spriteTexels.find(j, td->serial, td->sprite, rounds, queued > 0, [&] { flush(); });
   }
 
   void flush() {
@@ -437,8 +548,12 @@ struct FastRasterizer::Impl {
     workers->finish(queued);
     queued = 0;
     written.clear();
+    writtenHull = Range{};
     read.clear();
     readChecked = 0;
+    checkedRender = nullptr;
+    checkedTargets = 0;
+    writtenRender = nullptr;
     // The arena stays: the primitive being handed over may point into it.
     // The states in force stay; older ones are no longer pointed at.
     renders.keep(rs);
@@ -448,11 +563,13 @@ struct FastRasterizer::Impl {
   void finish() {
     flush();
     arena.clear();
+    spriteTexels.forget();
   }
 
   void aboutToRead(uint32_t address, uint64_t bytes) {
     if (queued == 0) return;
     Range r = rangeOf(mem::base() + address, bytes);
+    if (!overlaps(r, writtenHull)) return;
     for (const Target& w : written)
       if (overlaps(r, w.range)) {
         flush();
@@ -473,21 +590,31 @@ struct FastRasterizer::Impl {
   // what the bands read for every job (the above, and the chunks).
   alignas(64) const RenderState* rs = nullptr;
   const TextureState* ts = nullptr;
-  uint64_t tsSerial = 0;  // of the copy ts is, 0 if it is the state itself
-  Snapshots<RenderState> renders;
-  Snapshots<TextureState> textures;
+  // What was found of rs and ts (null: nothing yet).
+  RenderDerived* rd = nullptr;
+  TextureDerived* td = nullptr;
+  uint64_t serials = 0;  // of states' contents
+  Snapshots<RenderState, RenderDerived> renders;
+  Snapshots<TextureState, TextureDerived> textures;
+  // One band: what is found of the states themselves.
+  RenderDerived ownRender;
+  TextureDerived ownTexture;
   // Jobs handed to the bands since they last finished, at fixed places the
   // bands read while more are added.
   static constexpr size_t kChunk = 1024, kChunks = 256;
   alignas(64) std::unique_ptr<Job[]> chunks[kChunks];
   alignas(64) size_t queued = 0;
   std::vector<Target> written;  // by the queued primitives
+  Range writtenHull;            // of written
   std::vector<Range> read;      // textures of the queued primitives
-  // The targets of the last primitive queued after others, and how many of
-  // read they were found apart from.
+  // The targets of the last primitive queued after others (and its render
+  // state's), and how many of read they were found apart from.
   Target checked[2];
   int checkedTargets = 0;
+  const RenderDerived* checkedRender = nullptr;
   size_t readChecked = 0;
+  // The render state whose targets were last put in written.
+  const RenderDerived* writtenRender = nullptr;
   Arena arena;
   uint64_t nextId = 0;
   SpriteTexels spriteTexels;
@@ -529,33 +656,52 @@ void FastRasterizer::Impl::sprite(const ScreenVertex& a, const ScreenVertex& b, 
 void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const ScreenVertex& b, bool through) {
   const RenderState& r = *rs;
   const TextureState& t = *ts;
+  const TextureDerived& d = *td;
   int n = j.px1 - j.px0;
   double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  j.dudx = dx != 0 ? (static_cast<double>(b.s) - a.s) / dx : 0.0;
-  j.dvdy = dy != 0 ? (static_cast<double>(b.t) - a.t) / dy : 0.0;
-  j.as = a.s, j.ax = a.x, j.at = a.t, j.ay = a.y;
-  if (t.levelMode == tfx::kLevelConst) {
-    j.lod = t.levelBias;
-  } else if (needsLod(t)) {
-    j.lod = lodFromRho2(static_cast<float>(std::max(j.dudx * j.dudx, j.dvdy * j.dvdy))) + t.levelBias;
+  double dudx = dx != 0 ? (static_cast<double>(b.s) - a.s) / dx : 0.0;
+  double dvdy = dy != 0 ? (static_cast<double>(b.t) - a.t) / dy : 0.0;
+  float lod = d.lod;
+  bool single = d.single, linear = d.linear;
+  double su = d.su, sv = d.sv;
+  if (d.lodFixed) {
+    j.level = d.level;
+  } else {
+    lod = lodFromRho2(static_cast<float>(std::max(dudx * dudx, dvdy * dvdy))) + t.levelBias;
+    single = singleLevel(t, lod, j.level, linear);
+    if (single) {
+      su = powerOfTwo(t.level[j.level].log2w - t.level[0].log2w);
+      sv = powerOfTwo(t.level[j.level].log2h - t.level[0].log2h);
+    }
   }
+  auto sampled = [&] {
+    auto* m = arena.make<Sampled>(1);
+    *m = Sampled{};
+    m->id = nextId++;
+    m->as = a.s, m->ax = a.x, m->at = a.t, m->ay = a.y;
+    m->dudx = dudx;
+    m->dvdy = dvdy;
+    m->lod = lod;
+    j.sampled = m;
+    return m;
+  };
   j.kind = Kind::kGeneral;
-  bool linear;
-  if (!singleLevel(t, j.lod, j.level, linear)) return;
+  if (!single) {
+    sampled();
+    return;
+  }
 
   const TexLevel& tl = t.level[j.level];
-  double su = powerOfTwo(tl.log2w - t.level[0].log2w);
-  double sv = powerOfTwo(tl.log2h - t.level[0].log2h);
-  double uc = (a.s + ((j.px0 + 0.5) - a.x) * j.dudx) * su, du = j.dudx * su;
-  j.vc = (a.t + ((j.py0 + 0.5) - a.y) * j.dvdy) * sv;
-  j.dv = j.dvdy * sv;
-  bool centred = std::fabs(du) == 1.0 && std::fabs(j.dv) == 1.0 && uc - 0.5 == std::floor(uc - 0.5) &&
-                 j.vc - 0.5 == std::floor(j.vc - 0.5);
+  double uc = (a.s + ((j.px0 + 0.5) - a.x) * dudx) * su, du = dudx * su;
+  j.vc = (a.t + ((j.py0 + 0.5) - a.y) * dvdy) * sv;
+  j.dv = dvdy * sv;
+  // inRange bounds uc, du and vc, dv (in units of 2^-20 too) far below 2^62.
   bool inRange = std::fabs(uc) < 1e9 && std::fabs(uc + du * n) < 1e9 && std::fabs(j.vc) < 1e9 &&
                  std::fabs(j.vc + j.dv * (j.py1 - j.py0)) < 1e9;
+  bool centred = inRange && std::fabs(du) == 1.0 && std::fabs(j.dv) == 1.0 && whole(uc - 0.5) && whole(j.vc - 0.5);
   if ((!linear || centred) && inRange) {
-    j.u0 = static_cast<int64_t>(std::floor(uc * 65536.0));
-    j.ustep = static_cast<int64_t>(std::floor(du * 65536.0 + 0.5));
+    j.u0 = floorOf(uc * 65536.0);
+    j.ustep = floorOf(du * 65536.0 + 0.5);
     bool copy = t.format == psm::k5650 && r.frameFormat == psm::k5650 && !r.blend && !r.alphaTest && !r.dither &&
                 !r.depthTest && through && t.function == tfx::kModulate && j.color == 0xFFFFFFFFu && !t.doubling &&
                 j.ustep == 65536 && (j.u0 >> 16) >= 0 && (j.u0 >> 16) + n <= tl.width;
@@ -563,11 +709,12 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
     // inRange bounds vc + row * dv far below 2^52 units of 2^-20.
     constexpr double kRowUnit = static_cast<double>(1 << kRowFraction);
     double vcUnits = j.vc * kRowUnit, dvUnits = j.dv * kRowUnit;  // exact, as ldexp
-    j.rowsFixed = vcUnits == std::floor(vcUnits) && dvUnits == std::floor(dvUnits);
+    j.rowsFixed = whole(vcUnits) && whole(dvUnits);
     j.vcFixed = static_cast<int64_t>(vcUnits);
     j.dvFixed = static_cast<int64_t>(dvUnits);
     return;
   }
+  Sampled* m = sampled();
   if (!linear) return;
   // The columns of a row are the same on every row: found once.
   j.kind = Kind::kLinear;
@@ -576,19 +723,23 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
   auto* xa = arena.make<int32_t>(static_cast<size_t>(n));
   auto* xb = arena.make<int32_t>(static_cast<size_t>(n));
   auto* fx = arena.make<uint8_t>(static_cast<size_t>(n));
+  int lo = tl.width, hi = -1;
   for (int i = 0; i < n; ++i) {
-    float u = static_cast<float>(a.s + ((j.px0 + i + 0.5) - a.x) * j.dudx);
+    float u = static_cast<float>(a.s + ((j.px0 + i + 0.5) - a.x) * dudx);
     float uu = (dw ? u * mu : u) - 0.5f;
     int x0 = floorToInt(uu);
     fx[i] = static_cast<uint8_t>(fraction256(uu, x0));
-    xa[i] = wrap(x0, tl.width, t.clampU);
-    xb[i] = wrap(x0 + 1, tl.width, t.clampU);
+    int ca = wrap(x0, tl.width, t.clampU), cb = wrap(x0 + 1, tl.width, t.clampU);
+    xa[i] = ca;
+    xb[i] = cb;
+    lo = std::min(lo, std::min(ca, cb));
+    hi = std::max(hi, std::max(ca, cb));
   }
-  j.xa = xa;
-  j.xb = xb;
-  j.fx = fx;
-  j.xMin = std::min(*std::min_element(xa, xa + n), *std::min_element(xb, xb + n));
-  j.xMax = std::max(*std::max_element(xa, xa + n), *std::max_element(xb, xb + n));
+  m->xa = xa;
+  m->xb = xb;
+  m->fx = fx;
+  m->xMin = lo;
+  m->xMax = hi;
 }
 
 // Every row's span of a triangle found here once, for all bands.

@@ -314,8 +314,9 @@ void texelsAt(const TextureState& t, const TexLevel& l, int y, const int32_t* x,
 // the job draws into its own texture; its slot in s.filtered. keep: a slot
 // not to take.
 int filteredRow(const Job& j, int y, int keep, Scratch& s) {
-  if (s.filteredJob != j.id) {
-    s.filteredJob = j.id;
+  const Sampled& m = *j.sampled;
+  if (s.filteredJob != m.id) {
+    s.filteredJob = m.id;
     s.filteredRow[0] = s.filteredRow[1] = -1;
   }
   for (int k = 0; k < 2; ++k)
@@ -323,28 +324,28 @@ int filteredRow(const Job& j, int y, int keep, Scratch& s) {
   int slot = keep == 0 ? 1 : 0;
   const TextureState& t = *j.ts;
   const TexLevel& l = t.level[j.level];
-  int n = j.px1 - j.px0, w = j.xMax - j.xMin + 1;
+  int n = j.px1 - j.px0, w = m.xMax - m.xMin + 1;
   bool direct = t.format == psm::kIndex8 || t.format == psm::k8888 || t.format == psm::k5650 ||
                 t.format == psm::k5551 || t.format == psm::k4444;
   if (direct && w <= n) {
     // Fewer texels than pixels (a magnified row): each decoded once.
     switch (t.format) {
-      case psm::kIndex8: kernels().lookup8(rowBytes(l, y, 8) + j.xMin, t.lut, w, s.decoded); break;
+      case psm::kIndex8: kernels().lookup8(rowBytes(l, y, 8) + m.xMin, t.lut, w, s.decoded); break;
       case psm::k8888:
-        std::memcpy(s.decoded, rowBytes(l, y, 32) + 4 * static_cast<size_t>(j.xMin), 4 * static_cast<size_t>(w));
+        std::memcpy(s.decoded, rowBytes(l, y, 32) + 4 * static_cast<size_t>(m.xMin), 4 * static_cast<size_t>(w));
         break;
-      default: kernels().decode16(t.format, rowBytes(l, y, 16) + 2 * static_cast<size_t>(j.xMin), w, s.decoded); break;
+      default: kernels().decode16(t.format, rowBytes(l, y, 16) + 2 * static_cast<size_t>(m.xMin), w, s.decoded); break;
     }
-    const uint32_t* d = s.decoded - j.xMin;
+    const uint32_t* d = s.decoded - m.xMin;
     for (int i = 0; i < n; ++i) {
-      s.ca[i] = d[j.xa[i]];
-      s.cb[i] = d[j.xb[i]];
+      s.ca[i] = d[m.xa[i]];
+      s.cb[i] = d[m.xb[i]];
     }
   } else {
-    texelsAt(t, l, y, j.xa, n, s, s.ca);
-    texelsAt(t, l, y, j.xb, n, s, s.cb);
+    texelsAt(t, l, y, m.xa, n, s, s.ca);
+    texelsAt(t, l, y, m.xb, n, s, s.cb);
   }
-  kernels().filterRow(s.ca, s.cb, j.fx, n, s.filtered[slot][0], s.filtered[slot][1]);
+  kernels().filterRow(s.ca, s.cb, m.fx, n, s.filtered[slot][0], s.filtered[slot][1]);
   s.filteredRow[slot] = y;
   return slot;
 }
@@ -356,9 +357,10 @@ void drawLinear(const Job& j, const Band& band, Scratch& s) {
   float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
   int n = j.px1 - j.px0;
   const uint16_t* z = j.needZ ? s.z : nullptr;
+  const Sampled& m = *j.sampled;
   Fragments out(*j.rs, j.needZ, j.checkRange);
   forRows(band, j.py0, j.py1, [&](int py) {
-    float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
+    float vrow = static_cast<float>(m.at + ((py + 0.5) - m.ay) * m.dvdy);
     float vv = (dh ? vrow * mv : vrow) - 0.5f;
     int y0 = floorToInt(vv);
     uint32_t fy = fraction256(vv, y0);
@@ -396,14 +398,14 @@ void drawNearest(const Job& j, const Band& band, Scratch& s) {
     // indexedSprite job that does not read what it draws): each band draws
     // some rows of each of hundreds, so nothing else is looked at.
     const TexLevel& l = t.level[j.level];
-    auto first = static_cast<size_t>(j.u0 >> 16), rowPlanes = 4 * static_cast<size_t>(j.planeWidth);
+    auto first = static_cast<size_t>(j.u0 >> 16), rowPlanes = 4 * static_cast<size_t>(l.width);
     int rows = 0;
     forRows(band, j.py0, j.py1, [&](int py) {
       s.dstRows[rows] = reinterpret_cast<uint16_t*>(j.rs->frame) + static_cast<size_t>(py) * j.rs->frameStride + j.px0;
       auto y = static_cast<size_t>(wrap(texelRow(j, py), l.height, t.clampV));
       s.planeRows[rows++] = j.planes + y * rowPlanes + first;
     });
-    if (rows > 0) kernels().planes5650(s.dstRows, s.planeRows, rows, n, j.planeWidth);
+    if (rows > 0) kernels().planes5650(s.dstRows, s.planeRows, rows, n, l.width);
     return;
   }
   const uint16_t* z = j.needZ ? s.z : nullptr;
@@ -449,12 +451,13 @@ void drawGeneral(const Job& j, const Band& band, Scratch& s) {
   const TextureState& t = *j.ts;
   int n = j.px1 - j.px0;
   const uint16_t* z = j.needZ ? s.z : nullptr;
-  for (int i = 0; i < n; ++i) s.u[i] = static_cast<float>(j.as + ((j.px0 + i + 0.5) - j.ax) * j.dudx);
+  const Sampled& m = *j.sampled;
+  for (int i = 0; i < n; ++i) s.u[i] = static_cast<float>(m.as + ((j.px0 + i + 0.5) - m.ax) * m.dudx);
   Fragments out(*j.rs, j.needZ, j.checkRange);
   forRows(band, j.py0, j.py1, [&](int py) {
-    float vrow = static_cast<float>(j.at + ((py + 0.5) - j.ay) * j.dvdy);
+    float vrow = static_cast<float>(m.at + ((py + 0.5) - m.ay) * m.dvdy);
     std::fill_n(s.v, n, vrow);
-    sampleSpan(t, s.u, s.v, nullptr, j.lod, n, s.texel);
+    sampleSpan(t, s.u, s.v, nullptr, m.lod, n, s.texel);
     textureConst(t, j.color, s.texel, n);
     out.write(py, j.px0, n, s.texel, z, s.pass);
   });
@@ -526,7 +529,7 @@ Band bandOf(int index, int count) {
 
 void draw(const Job& j, const Band& band, Scratch& s) {
   if (j.kind == Kind::kRows) {
-    forRows(band, j.py0, j.py1, [&](int py) { j.rows(j.rowsContext, py, py + 1); });
+    forRows(band, j.py0, j.py1, [&](int py) { j.call->rows(j.call->context, py, py + 1); });
     return;
   }
   const RenderState& rs = *j.rs;

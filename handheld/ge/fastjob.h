@@ -37,28 +37,11 @@ enum class Kind : uint8_t {
   kRows,  // rows of the screen handed to a host function (a picture made)
 };
 
-// On cache lines of its own: the bands read a job while the list's thread
-// writes the next.
-struct alignas(64) Job {
-  Kind kind = Kind::kFlat;
-  bool needZ = false, checkRange = false;
-  // The texture is read from memory this primitive also draws into: no
-  // cached rows, no reading in place.
-  bool selfRead = false;
-  const RenderState* rs = nullptr;
-  const TextureState* ts = nullptr;
-  uint64_t id = 0;
-  int px0 = 0, px1 = 0, py0 = 0, py1 = 0;  // sprites; ends exclusive
-  uint32_t color = 0;
-  uint16_t z = 0;
-  int level = 0;
-  int64_t u0 = 0, ustep = 0;  // kNearest, kCopy5650
-  double vc = 0, dv = 0;
-  // vc and dv in units of 2^-kRowFraction, when they are whole numbers of
-  // them: every row's vc + row * dv is then exact, and its floor an integer's.
-  bool rowsFixed = false;
-  int64_t vcFixed = 0, dvFixed = 0;
-  // kLinear, kGeneral: u and v as the reference finds them from the first vertex.
+// What a kLinear or kGeneral job reads besides, kept out of the job (in the
+// set-up's arena): most jobs are nearest sprites and need none of it.
+struct Sampled {
+  uint64_t id = 0;  // names the job to the filtered rows a band keeps
+  // u and v as the reference finds them from the first vertex.
   float as = 0, ax = 0, at = 0, ay = 0;
   double dudx = 0, dvdy = 0;
   float lod = 0;
@@ -66,16 +49,44 @@ struct alignas(64) Job {
   const int32_t* xb = nullptr;
   const uint8_t* fx = nullptr;
   int xMin = 0, xMax = 0;  // of the columns
-  const TriangleJob* tri = nullptr;
-  // The game's sprite (indexedSprite): its level's texels through the
-  // palette as planes5650 reads them, four planes of planeWidth a texel row,
-  // when they were decoded ahead; null if not.
-  const uint16_t* planes = nullptr;
-  int planeWidth = 0;
-  // kRows: called for each of the band's rows.
-  void (*rows)(void* context, int y0, int y1) = nullptr;
-  void* rowsContext = nullptr;
 };
+
+// kRows: called for each of the band's rows.
+struct RowsCall {
+  void (*rows)(void* context, int y0, int y1) = nullptr;
+  void* context = nullptr;
+};
+
+// Two cache lines of their own: the bands read a job while the list's
+// thread writes the next, and every line written is taken from the bands'
+// caches, where the jobs of the round before were read.
+struct alignas(64) Job {
+  Kind kind = Kind::kFlat;
+  bool needZ = false, checkRange = false;
+  // The texture is read from memory this primitive also draws into: no
+  // cached rows, no reading in place.
+  bool selfRead = false;
+  // vc and dv in units of 2^-kRowFraction, when they are whole numbers of
+  // them: every row's vc + row * dv is then exact, and its floor an integer's.
+  bool rowsFixed = false;
+  uint16_t z = 0;
+  uint32_t color = 0;
+  int level = 0;
+  int px0 = 0, px1 = 0, py0 = 0, py1 = 0;  // sprites; ends exclusive
+  const RenderState* rs = nullptr;
+  const TextureState* ts = nullptr;
+  int64_t u0 = 0, ustep = 0;  // kNearest, kCopy5650
+  int64_t vcFixed = 0, dvFixed = 0;
+  double vc = 0, dv = 0;
+  // The game's sprite (indexedSprite): its level's texels through the
+  // palette as planes5650 reads them, four planes of the level's width a
+  // texel row, when they were decoded ahead; null if not.
+  const uint16_t* planes = nullptr;
+  const Sampled* sampled = nullptr;
+  const TriangleJob* tri = nullptr;
+  const RowsCall* call = nullptr;
+};
+static_assert(sizeof(Job) == 128);
 
 // A kNearest job of 8-bit texels shown as they are through their palette
 // into 5650 by the one-pass store, one texel a pixel from inside the level.

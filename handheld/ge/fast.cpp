@@ -154,9 +154,15 @@ void copyForDrawing(const TextureState& from, TextureState& to) {
 
 bool sameForDrawing(const TextureState& a, const TextureState& b) {
   // Textures bound in turn mostly differ in where their texels lie: that
-  // first, before the whole.
-  if (a.level[0].data != b.level[0].data || a.format != b.format) return false;
-  if (std::memcmp(&a, &b, offsetof(TextureState, clutColor)) != 0) return false;
+  // first, before the whole. Levels past the last are never read.
+  if (a.level[0].data != b.level[0].data || a.format != b.format || a.levels != b.levels) return false;
+  size_t levels = offsetof(TextureState, level) + sizeof(TexLevel) * static_cast<size_t>(std::clamp(a.levels, 1, 8));
+  constexpr size_t kRest = offsetof(TextureState, clutShift);
+  auto* pa = reinterpret_cast<const uint8_t*>(&a);
+  auto* pb = reinterpret_cast<const uint8_t*>(&b);
+  if (std::memcmp(pa, pb, levels) != 0 ||
+      std::memcmp(pa + kRest, pb + kRest, offsetof(TextureState, clutColor) - kRest) != 0)
+    return false;
   Table ta = tableOf(a), tb = tableOf(b);
   return ta.bytes == 0 || std::memcmp(ta.at, tb.at, ta.bytes) == 0;
 }
@@ -206,10 +212,12 @@ struct SpriteEntry {
 
 // What a render state's primitives draw into, found once for it.
 struct RenderDerived {
+  uint64_t serial = 0;  // names the state's content
   Target target[2];
   int count = 0;
   bool overlapping = false;  // the two targets share memory
-  void find(const RenderState& rs) {
+  void find(const RenderState& rs, uint64_t serialOf) {
+    serial = serialOf;
     count = targets(rs, target);
     overlapping = count == 2 && overlaps(target[0].range, target[1].range);
   }
@@ -221,6 +229,7 @@ struct TextureDerived {
   uint64_t serial = 0;  // names the state's content
   Levels levels;
   uint64_t readRound = ~0ull;     // the round its levels were last put in Impl::read
+  uint64_t apartFrom = 0;         // the Impl::written its levels were last found apart from
   SpriteEntry* sprite = nullptr;  // the entry its sprites last drew from
   // A level of detail that does not depend on the primitive: the level and
   // filter it samples with, and that level's scale against level 0.
@@ -232,6 +241,7 @@ struct TextureDerived {
     serial = serialOf;
     levels = Levels(t);
     readRound = ~0ull;
+    apartFrom = 0;
     sprite = nullptr;
     lod = t.levelMode == tfx::kLevelConst ? t.levelBias : 0.0f;
     lodFixed = t.levelMode == tfx::kLevelConst || !needsLod(t);
@@ -263,14 +273,22 @@ class SpriteTexels {
     return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(j.px1 - j.px0) * (j.py1 - j.py0);
   }
 
-  // A primitive draws into r from now on.
-  void wrote(Range r) {
-    if (overlaps(r, compared_)) forget();
+  // A primitive draws into its targets from now on.
+  void wrote(const RenderDerived& r) {
+    if (r.serial == apart_ && comparedVersion_ == apartVersion_) return;
+    for (int k = 0; k < r.count; ++k)
+      if (overlaps(r.target[k].range, compared_)) {
+        forget();
+        return;
+      }
+    apart_ = r.serial;
+    apartVersion_ = comparedVersion_;
   }
   // Memory may have changed anywhere.
   void forget() {
     ++span_;
     compared_ = Range{};
+    ++comparedVersion_;
   }
 
   // The planes for j. serial: names the palette of the texture state j
@@ -309,6 +327,7 @@ class SpriteTexels {
     if (!compared) {
       e->checked = span_;
       compared_ = hull(compared_, rangeOf(l.data, (static_cast<uint64_t>(l.height) - 1) * l.bufferWidth + l.width));
+      ++comparedVersion_;
     }
     e->lutSerial = serial;
     e->round = round;
@@ -363,7 +382,10 @@ class SpriteTexels {
   std::vector<std::unique_ptr<SpriteEntry>> entries_;
   uint64_t uses_ = 0;
   uint64_t span_ = 1;
-  Range compared_;  // the bytes compared in this span, and between them
+  Range compared_;                // the bytes compared in this span, and between them
+  uint64_t comparedVersion_ = 1;  // moved on by every change of compared_
+  // The render state whose targets were last found apart from compared_, and when.
+  uint64_t apart_ = 0, apartVersion_ = 0;
 };
 
 }  // namespace
@@ -398,7 +420,7 @@ struct FastRasterizer::Impl {
       rs = render;
       ts = texture;
       if (renderChanged || !rd) {
-        ownRender.find(*render);
+        ownRender.find(*render, ++serials);
         rd = &ownRender;
       }
       if (render->textured && (textureChanged || !td)) {
@@ -411,7 +433,7 @@ struct FastRasterizer::Impl {
     if (renderChanged || renders.empty()) {
       auto* c = renders.add(++serials);
       c->state = *render;
-      c->derived.find(c->state);
+      c->derived.find(c->state, c->serial);
       rs = &c->state;
       rd = &c->derived;
     }
@@ -432,7 +454,7 @@ struct FastRasterizer::Impl {
   // pixels: about how many the job draws.
   void submit(Job& j, uint64_t pixels) {
     const RenderDerived& r = *rd;
-    for (int k = 0; k < r.count; ++k) spriteTexels.wrote(r.target[k].range);
+    spriteTexels.wrote(r);
     bool reads = readsTexture(j);
     if (reads) {
       td->levels.each([&](Range l) {
@@ -454,12 +476,16 @@ struct FastRasterizer::Impl {
       // The targets of the last primitive queued were found apart from what
       // was written before it, and written since only into the same rows.
       bool wait = alone;
-      bool sameTargets = rd == checkedRender || sameAs(r, checked, checkedTargets);
-      for (const Target& w : written) {
-        if (!sameTargets)
-          for (int k = 0; k < r.count; ++k)
-            wait = wait || (overlaps(w.range, r.target[k].range) && !w.sameRows(r.target[k]));
-        if (reads) td->levels.each([&](Range l) { wait = wait || overlaps(l, w.range); });
+      bool sameTargets = r.serial == checkedRender || sameAs(r, checked, checkedTargets);
+      bool levelsApart = !reads || td->apartFrom == writtenVersion;
+      if (!sameTargets || !levelsApart) {
+        for (const Target& w : written) {
+          if (!sameTargets)
+            for (int k = 0; k < r.count; ++k)
+              wait = wait || (overlaps(w.range, r.target[k].range) && !w.sameRows(r.target[k]));
+          if (!levelsApart) td->levels.each([&](Range l) { wait = wait || overlaps(l, w.range); });
+        }
+        if (reads && !wait) td->apartFrom = writtenVersion;
       }
       // The textures read before the last primitive's targets were checked
       // are not checked again for the same targets.
@@ -469,7 +495,7 @@ struct FastRasterizer::Impl {
         std::copy(r.target, r.target + r.count, checked);
         checkedTargets = r.count;
       }
-      checkedRender = rd;
+      checkedRender = r.serial;
       readChecked = read.size();
       if (wait || queued == kChunk * kChunks) flush();
     }
@@ -478,19 +504,21 @@ struct FastRasterizer::Impl {
       return;
     }
     decodeAhead(j);
-    if (rd != writtenRender) {
+    if (r.serial != writtenRender) {
       for (int k = 0; k < r.count; ++k) {
         const Target& t = r.target[k];
         auto same = std::find_if(written.begin(), written.end(), [&](const Target& w) { return w.sameRows(t); });
         if (same == written.end()) {
           written.push_back(t);
-        } else {
+          ++writtenVersion;
+        } else if (t.range.lo < same->range.lo || t.range.hi > same->range.hi) {
           same->range.lo = std::min(same->range.lo, t.range.lo);
           same->range.hi = std::max(same->range.hi, t.range.hi);
+          ++writtenVersion;
         }
         writtenHull = hull(writtenHull, t.range);
       }
-      writtenRender = rd;
+      writtenRender = r.serial;
     }
     if (reads && td->readRound != rounds) {
       td->levels.each([&](Range l) {
@@ -548,12 +576,13 @@ struct FastRasterizer::Impl {
     workers->finish(queued);
     queued = 0;
     written.clear();
+    ++writtenVersion;
     writtenHull = Range{};
     read.clear();
     readChecked = 0;
-    checkedRender = nullptr;
+    checkedRender = 0;
     checkedTargets = 0;
-    writtenRender = nullptr;
+    writtenRender = 0;
     // The arena stays: the primitive being handed over may point into it.
     // The states in force stay; older ones are no longer pointed at.
     renders.keep(rs);
@@ -605,16 +634,17 @@ struct FastRasterizer::Impl {
   alignas(64) std::unique_ptr<Job[]> chunks[kChunks];
   alignas(64) size_t queued = 0;
   std::vector<Target> written;  // by the queued primitives
+  uint64_t writtenVersion = 1;  // moved on by every change of written
   Range writtenHull;            // of written
   std::vector<Range> read;      // textures of the queued primitives
   // The targets of the last primitive queued after others (and its render
   // state's), and how many of read they were found apart from.
   Target checked[2];
   int checkedTargets = 0;
-  const RenderDerived* checkedRender = nullptr;
+  uint64_t checkedRender = 0;  // serials of render states, 0 for none
   size_t readChecked = 0;
   // The render state whose targets were last put in written.
-  const RenderDerived* writtenRender = nullptr;
+  uint64_t writtenRender = 0;
   Arena arena;
   uint64_t nextId = 0;
   SpriteTexels spriteTexels;

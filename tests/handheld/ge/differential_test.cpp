@@ -531,6 +531,58 @@ TEST_F(GeTest, ReadsOfVideoMemoryWaitForThePrimitivesDrawingThere) {
   hh::ge::configureRaster({false, 1});
 }
 
+// More sprite textures in one list than are kept decoded, the last of them
+// then drawn into and drawn from again: a texture decoded in place of
+// another within the list is still seen to change.
+TEST_F(GeTest, SpritesOfManyTexturesSeeTheLastDrawnInto) {
+  constexpr uint32_t kTexels = 0x200000;  // video memory, 1 KB a texture
+  constexpr int kTextures = 40;
+  hh::mem::init(64u << 20);
+  std::vector<uint32_t> entries(256);
+  for (uint32_t i = 0; i < 256; ++i) entries[i] = (i * 0x010307u & 0xFFFFFF) | (i < 200 ? 0xFF000000u : 0);
+  uint32_t palette = arenaCopy(entries.data(), 1024);
+  auto sprite = [](List& l, int texture, int16_t x, int16_t y) {
+    l.texture(psm::kIndex8, hh::mem::kVramBase + kTexels + 1024 * static_cast<uint32_t>(texture), 5, 5, 32);
+    std::vector<SpriteVertex> v = {{0, 0, x, y, 0},
+                                   {32, 32, static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32), 0}};
+    l.draw(prim::kSprites, kSpriteType, v);
+  };
+  List l;
+  screen(l);
+  l.add(cmd::kMaterialAmbient, 0xFFFFFF);
+  l.add(cmd::kMaterialAlpha, 0xFF);
+  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+  l.add(cmd::kTextureFilter, tfx::kNearest);
+  l.add(cmd::kTextureEnable, 1);
+  l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+  l.add(cmd::kBlendEnable, 1);
+  l.palette(palette, psm::k8888, 32);
+  for (int t = 0; t < kTextures; ++t)
+    sprite(l, t, static_cast<int16_t>(t % 14 * 32), static_cast<int16_t>(t / 14 * 40));
+  // A 5650 target over the last texture's rows 0-7.
+  l.add(cmd::kTextureEnable, 0);
+  l.add(cmd::kFrameBuffer, kTexels + 1024 * (kTextures - 1));
+  l.add(cmd::kFrameBufferWidth, 16);
+  l.draw(prim::kSprites, kClearType, std::vector<ClearVertex>{{0xFF3070A0, 0, 0, 0, 0}, {0xFF3070A0, 16, 8, 0, 0}});
+  screen(l);
+  l.add(cmd::kTextureEnable, 1);
+  sprite(l, kTextures - 1, 200, 200);
+  l.end();
+
+  auto draw = [&](const RasterConfig& c) {
+    std::memset(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize), 0, hh::mem::kVramSize);
+    auto* texels = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase + kTexels, 1024 * kTextures));
+    for (int i = 0; i < 1024 * kTextures; ++i) texels[i] = static_cast<uint8_t>(i * 7 + i / 1024);
+    hh::ge::reset();
+    hh::ge::configureRaster(c);
+    hh::ge::run(l.address());
+    auto* vram = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize));
+    return std::vector<uint8_t>(vram, vram + hh::mem::kVramSize);
+  };
+  std::vector<uint8_t> want = draw({true, 1});
+  for (int threads : {1, 4}) EXPECT_EQ(firstDifference(want, draw({false, threads})), "") << threads << " bands";
+}
+
 // The display's picture of a screen the bands drew, made on the bands (each
 // its own stripes of rows) or on one thread: the same in every format and
 // stride, right after a list and with the bands idle.

@@ -305,6 +305,24 @@ TEST_P(Differential, RandomStreamsDrawTheReferenceBytesOnAnyBandsAndKernels) {
   }
 }
 
+// A 32x32 sprite of the bound texture, 1:1 at (x, y).
+void sprite32(List& l, int16_t x, int16_t y) {
+  std::vector<SpriteVertex> v = {{0, 0, x, y, 0},
+                                 {32, 32, static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32), 0}};
+  l.draw(prim::kSprites, kSpriteType, v);
+}
+
+// The game's sprite state: textures shown as they are, nearest, drawn over
+// the destination by their alpha once blending is on.
+void spriteState(List& l) {
+  l.add(cmd::kMaterialAmbient, 0xFFFFFF);
+  l.add(cmd::kMaterialAlpha, 0xFF);
+  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+  l.add(cmd::kTextureFilter, tfx::kNearest);
+  l.add(cmd::kTextureEnable, 1);
+  l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+}
+
 // The game's sprites, drawn again and again from a few textures and palettes,
 // after the texels change under them: by drawing into them within the list,
 // and by the processor between lists; and through palettes new in each list.
@@ -329,19 +347,12 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
     l.texture(psm::kIndex8, hh::mem::kVramBase + kTexels, 5, 5, 32);
     for (int i = 0; i < count; ++i) {
       auto x = static_cast<int16_t>(rng() % 440), y = static_cast<int16_t>(rng() % 232);
-      std::vector<SpriteVertex> v = {{0, 0, x, y, 0},
-                                     {32, 32, static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32), 0}};
-      l.draw(prim::kSprites, kSpriteType, v);
+      sprite32(l, x, y);
     }
   };
   List l;
   screen(l);
-  l.add(cmd::kMaterialAmbient, 0xFFFFFF);
-  l.add(cmd::kMaterialAlpha, 0xFF);
-  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
-  l.add(cmd::kTextureFilter, tfx::kNearest);
-  l.add(cmd::kTextureEnable, 1);
-  l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+  spriteState(l);
   l.add(cmd::kAlphaTest, test::kGreater | 0xFF << 16);
   for (int pass = 0; pass < 2; ++pass) {
     l.add(cmd::kBlendEnable, static_cast<uint32_t>(1 - pass));
@@ -543,18 +554,11 @@ TEST_F(GeTest, SpritesOfManyTexturesSeeTheLastDrawnInto) {
   uint32_t palette = arenaCopy(entries.data(), 1024);
   auto sprite = [](List& l, int texture, int16_t x, int16_t y) {
     l.texture(psm::kIndex8, hh::mem::kVramBase + kTexels + 1024 * static_cast<uint32_t>(texture), 5, 5, 32);
-    std::vector<SpriteVertex> v = {{0, 0, x, y, 0},
-                                   {32, 32, static_cast<int16_t>(x + 32), static_cast<int16_t>(y + 32), 0}};
-    l.draw(prim::kSprites, kSpriteType, v);
+    sprite32(l, x, y);
   };
   List l;
   screen(l);
-  l.add(cmd::kMaterialAmbient, 0xFFFFFF);
-  l.add(cmd::kMaterialAlpha, 0xFF);
-  l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
-  l.add(cmd::kTextureFilter, tfx::kNearest);
-  l.add(cmd::kTextureEnable, 1);
-  l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+  spriteState(l);
   l.add(cmd::kBlendEnable, 1);
   l.palette(palette, psm::k8888, 32);
   for (int t = 0; t < kTextures; ++t)

@@ -410,6 +410,7 @@ struct FastRasterizer::Impl {
       });
     renders.clear();
     textures.clear();
+    std::fill(std::begin(copyHints), std::end(copyHints), nullptr);
     rd = nullptr;
     td = nullptr;
   }
@@ -440,12 +441,17 @@ struct FastRasterizer::Impl {
     if (render->textured && (textureChanged || textures.empty())) {
       // Bands read every copy from the thread that made it; the same texture
       // bound again (a palette reloaded per sprite) shares one.
-      auto* t = textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
+      // The copy last found for the same place of texels is tried first.
+      auto*& hint = copyHints[hintOf(*texture)];
+      auto* t = hint && sameForDrawing(hint->state, *texture)
+                    ? hint
+                    : textures.find(16, [&](const TextureState& o) { return sameForDrawing(o, *texture); });
       if (!t) {
         t = textures.add(++serials);
         copyForDrawing(*texture, t->state);
         t->derived.find(t->state, t->serial);
       }
+      hint = t;
       ts = &t->state;
       td = &t->derived;
     }
@@ -587,6 +593,7 @@ struct FastRasterizer::Impl {
     // The states in force stay; older ones are no longer pointed at.
     renders.keep(rs);
     textures.keep(ts);
+    std::fill(std::begin(copyHints), std::end(copyHints), nullptr);
   }
 
   void finish() {
@@ -625,6 +632,14 @@ struct FastRasterizer::Impl {
   uint64_t serials = 0;  // of states' contents
   Snapshots<RenderState, RenderDerived> renders;
   Snapshots<TextureState, TextureDerived> textures;
+  // Copies of textures by where their texels lie (a few bits of it), all
+  // among those kept.
+  static constexpr int kHintBits = 4;
+  Snapshots<TextureState, TextureDerived>::Copy* copyHints[1 << kHintBits] = {};
+  static size_t hintOf(const TextureState& t) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(t.level[0].data) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kHintBits));
+  }
   // One band: what is found of the states themselves.
   RenderDerived ownRender;
   TextureDerived ownTexture;

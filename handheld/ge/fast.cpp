@@ -228,8 +228,12 @@ struct RenderDerived {
 struct TextureDerived {
   uint64_t serial = 0;  // names the state's content
   Levels levels;
-  uint64_t readRound = ~0ull;     // the round its levels were last put in Impl::read
-  uint64_t apartFrom = 0;         // the Impl::written its levels were last found apart from
+  uint64_t readRound = ~0ull;  // the round its levels were last put in Impl::read
+  uint64_t apartFrom = 0;      // the Impl::written its levels were last found apart from
+  // Whether its levels share memory with the targets of the render state
+  // named selfReadWith (0: none yet).
+  uint64_t selfReadWith = 0;
+  bool selfRead = false;
   SpriteEntry* sprite = nullptr;  // the entry its sprites last drew from
   // A level of detail that does not depend on the primitive: the level and
   // filter it samples with, and that level's scale against level 0.
@@ -240,6 +244,7 @@ struct TextureDerived {
   void find(const TextureState& t, uint64_t serialOf) {
     serial = serialOf;
     levels = Levels(t);
+    selfReadWith = 0;
     readRound = ~0ull;
     apartFrom = 0;
     sprite = nullptr;
@@ -463,9 +468,15 @@ struct FastRasterizer::Impl {
     spriteTexels.wrote(r);
     bool reads = readsTexture(j);
     if (reads) {
-      td->levels.each([&](Range l) {
-        for (int k = 0; k < r.count; ++k) j.selfRead = j.selfRead || overlaps(l, r.target[k].range);
-      });
+      if (td->selfReadWith != r.serial) {
+        bool self = false;
+        td->levels.each([&](Range l) {
+          for (int k = 0; k < r.count; ++k) self = self || overlaps(l, r.target[k].range);
+        });
+        td->selfRead = self;
+        td->selfReadWith = r.serial;
+      }
+      j.selfRead = td->selfRead;
     }
     if (threads == 1) {
       if (!j.selfRead) decodeAhead(j);
@@ -613,6 +624,16 @@ struct FastRasterizer::Impl {
       }
   }
 
+  // packColor of a vertex's colour; sprites mostly share one.
+  uint32_t colorOf(const ScreenVertex& v) {
+    float rgba[4] = {v.r, v.g, v.b, v.a};
+    if (std::memcmp(rgba, lastRgba, sizeof rgba) != 0) {
+      std::memcpy(lastRgba, rgba, sizeof rgba);
+      lastColor = packColor(v.r, v.g, v.b, v.a);
+    }
+    return lastColor;
+  }
+
   void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through);
   void spriteTextured(Job& j, const ScreenVertex& a, const ScreenVertex& b, bool through);
   void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through);
@@ -629,7 +650,9 @@ struct FastRasterizer::Impl {
   // What was found of rs and ts (null: nothing yet).
   RenderDerived* rd = nullptr;
   TextureDerived* td = nullptr;
-  uint64_t serials = 0;  // of states' contents
+  uint64_t serials = 0;              // of states' contents
+  float lastRgba[4] = {0, 0, 0, 0};  // the colour last packed (colorOf)
+  uint32_t lastColor = packColor(0, 0, 0, 0);
   Snapshots<RenderState, RenderDerived> renders;
   Snapshots<TextureState, TextureDerived> textures;
   // Copies of textures by where their texels lie (a few bits of it), all
@@ -682,7 +705,7 @@ void FastRasterizer::Impl::sprite(const ScreenVertex& a, const ScreenVertex& b, 
   j.py1 = std::min(r.clipY1, ceilToInt(yb - 0.5f));
   if (j.px0 >= j.px1 || j.py0 >= j.py1) return;
   fragments += static_cast<uint64_t>(j.px1 - j.px0) * static_cast<uint64_t>(j.py1 - j.py0);
-  j.color = packColor(b.r, b.g, b.b, b.a);
+  j.color = colorOf(b);
   j.z = toDepth(b.z);
   if (r.clearMode) {
     j.kind = Kind::kClear;

@@ -587,6 +587,30 @@ TEST_F(GeTest, SpritesOfManyTexturesSeeTheLastDrawnInto) {
   for (int threads : {1, 4}) EXPECT_EQ(firstDifference(want, draw({false, threads})), "") << threads << " bands";
 }
 
+// A picture drawn from the screen it is drawn into, one row down, so that
+// each row reads the one drawn just before it; first, with the same texture,
+// into another screen. On any bands, the rows are drawn in their order.
+TEST_F(GeTest, SpritesReadingTheirOwnScreenDrawItInRowOrder) {
+  std::vector<uint8_t> before(hh::mem::kVramSize);
+  std::mt19937 fill(17);
+  for (auto& b : before) b = static_cast<uint8_t>(fill());
+  List l;
+  screen(l, kFrame0);
+  spriteState(l);
+  l.texture(psm::k5650, hh::mem::kVramBase + kFrame1, 9, 9, kStride);
+  std::vector<SpriteVertex> apart = {{0, 0, 0, 0, 0}, {200, 120, 200, 120, 0}};
+  l.draw(prim::kSprites, kSpriteType, apart);
+  screen(l, kFrame1);
+  std::vector<SpriteVertex> down = {{0, 0, 0, 1, 0}, {200, 120, 200, 121, 0}};
+  l.draw(prim::kSprites, kSpriteType, down);
+  l.end();
+  uint64_t fragments = 0;
+  std::vector<uint8_t> want = drawWith({true, 1}, l.address(), before, fragments);
+  for (int threads = 1; threads <= 4; ++threads)
+    EXPECT_EQ(firstDifference(want, drawWith({false, threads}, l.address(), before, fragments)), "")
+        << threads << " bands";
+}
+
 // The display's picture of a screen the bands drew, made on the bands (each
 // its own stripes of rows) or on one thread: the same in every format and
 // stride, right after a list and with the bands idle.

@@ -43,7 +43,7 @@ struct Failed {
 
 class Checker {
  public:
-  Checker(const uint8_t* t, uint32_t size) : t_(t), size_(size) {}
+  Checker(const uint8_t* t, uint32_t size, std::set<uint16_t>* spawned) : t_(t), size_(size), spawned_(spawned) {}
 
   void run() {
     if (size_ < 2) fail(0, kHeader);
@@ -115,6 +115,7 @@ class Checker {
     switch (op) {
       case 8:
         if (const char* fault = Spawn_record_fault(t_ + at, length)) fail(at, fault);
+        if (spawned_) spawned_->insert(Le_u16(t_ + at + 8));
         return at + length;
       case 9: {
         const uint32_t end = block(at, high);
@@ -191,15 +192,16 @@ class Checker {
 
   const uint8_t* t_;
   uint32_t size_;
+  std::set<uint16_t>* spawned_;
   std::vector<Walk> pending_;
   std::set<std::pair<uint32_t, uint32_t>> walked_;
 };
 
 }  // namespace
 
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault) {
+bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned) {
   try {
-    Checker(bytes, size).run();
+    Checker(bytes, size, spawned).run();
   } catch (const Failed& f) {
     *fault = f.fault;
     return false;

@@ -7,11 +7,14 @@
 // no disc carries a table the game would stop on.
 #pragma once
 #include <cstdint>
+#include <set>
 
 struct SpawnFault {
   uint32_t offset;   // of the event (or expression, chain entry) at fault
   const char* rule;  // what it breaks
 };
 
-// False with the first fault, true for a table the controller can run.
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault);
+// False with the first fault, true for a table the controller can run; the
+// ids of every spawn record a walk reaches go into `spawned` when it is given.
+bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault,
+                       std::set<uint16_t>* spawned = nullptr);

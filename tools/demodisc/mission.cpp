@@ -72,15 +72,20 @@ std::string lockedUntilGone(int lock, int g) {
   return t + "  backstop " + std::to_string(lock) + "\n" + spawn("0xd1", "flags=0", "0,0,1");
 }
 
-// The ground (mission m's first area): the banner of mission m, then the
-// waves, prisoners and objects along the route; its end is the exit zone to
-// the arena in mission 1, the boss stand-in in the later missions.
+const char* kStandIn = "  spawn id=0xb3\n";
+
+// A first area's opening: the banner of mission m, the arrival point ((96,
+// 256) by the camera, moved 8 right, entering standing), the camera at most
+// 3 pixels a frame, following about (128, 120).
+std::string firstAreaOpening(int m) {
+  return spawn("0xd8", "flags=0", std::to_string(m)) + spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") +
+         spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
+}
+
+// Mission 1's ground: its opening, then the waves, prisoners and objects
+// along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
-  const std::string opening = spawn("0xd8", "flags=0", std::to_string(m)) +
-                              // the arrival point: (96, 256) by the camera, moved 8 right, entering standing
-                              spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") +
-                              // the camera at most 3 pixels a frame, following about (128, 120)
-                              spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
+  const std::string opening = firstAreaOpening(m);
   Events e;
   // The first wave, and a kneeling prisoner with a weapon (kind 1).
   e.at(160, spawn("0x0b", byView(330), walkIn(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -127,10 +132,88 @@ std::string groundTable(int m, const char* ending) {
   return e.text(opening);
 }
 
+// The later soldiers' spawn words: the rifle soldier's watch range, fire
+// stance and patrol distance; the shield soldier's approach, stance, item
+// and wait; the bats' golden flag and count (the swarm's flight, the
+// waypoint bat's offsets, the pot bat's kind); the cart's parked and palette
+// flags, driver kind and item.
+const char* rifle() { return "1,0,0"; }
+const char* riflePatrol() { return "0,0,200"; }
+const char* shieldWalk() { return "0,1,0,0"; }
+const char* shieldPosted() { return "0,0,0,0"; }
+const char* shieldLow() { return "1,0,0,0"; }
+const char* cart() { return "0,0,0,0,0"; }
+const char* cartFromBehind() { return "0,1,1,0,0"; }
+
+// The steel wall at the ledge's end, where the ground draws it.
+std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
+
+// Mission 2 on the ground: rifle soldiers and missile carts, prisoners on
+// the way, the boss stand-in at the route's end.
+std::string secondGroundTable() {
+  Events e;
+  e.at(160, spawn("0x17", byView(330), rifle(), 1) + spawn("0x0c", byView(360), common(), 1));
+  e.at(300, spawn("0xbc", onMap(620, kLow + 8), "0,0,1,2,0,0,1"));
+  e.at(420, lockedUntilGone(520, 1));
+  e.at(700, spawn("0x4e", byView(330), cart(), 2) + spawn("0x18", byView(300), "2,1,0", 2));
+  e.at(900, lockedUntilGone(1000, 2));
+  e.at(1300, spawn("0x19", byView(330), riflePatrol(), 3) + spawn("0x0b", byView(360), walkIn(), 3));
+  e.at(1500, spawn("0xbc", onMap(1800, 208), "0,0,1,18,0,0,1"));
+  e.at(1700, lockedUntilGone(1800, 3));
+  e.at(2900, spawn("0x4c", byView(-10), cartFromBehind(), 4) + spawn("0x17", byView(330), rifle(), 4));
+  e.at(3000, lockedUntilGone(3100, 4) + steelWall());
+  e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
+  e.at(4500, lockedUntilGone(4700, 5));
+  e.at(4900, kStandIn);
+  return e.text(firstAreaOpening(2));
+}
+
+// Mission 3 in the arena (background area 1, whose list streams the bats):
+// a flock, shield and rifle soldiers, the pot bats, then the stand-in.
+std::string thirdArenaTable() {
+  Events e;
+  e.at(40, spawn("0x2f", byView(200), "0,5,0", 1) + spawn("0xbc", onMap(300, kLow + 8), "0,0,1,1,0,0,1"));
+  e.at(160, lockedUntilGone(200, 1) + spawn("0x2a", byView(330), shieldWalk(), 2) +
+                spawn("0x17", byView(360), rifle(), 2) + lockedUntilGone(200, 2));
+  e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
+                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
+  return e.text(firstAreaOpening(3));
+}
+
+// Mission 4 on the ground: shield soldiers, posted and walking, beside the
+// rifle soldiers and a cart.
+std::string fourthGroundTable() {
+  Events e;
+  e.at(160, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
+  e.at(420, lockedUntilGone(520, 1));
+  e.at(600, spawn("0xbf", onMap(900, kLow + 8), "0,0,1,3,0,0,1"));
+  e.at(700, spawn("0x2d", byView(330), shieldPosted(), 2) + spawn("0x14", byView(300), grenadier(), 2));
+  e.at(1000, lockedUntilGone(1100, 2));
+  e.at(1500, spawn("0x2e", byView(330), shieldLow(), 3) + spawn("0x17", byView(360), rifle(), 3));
+  e.at(1700, lockedUntilGone(1800, 3));
+  e.at(2900, spawn("0x2b", byView(300), shieldLow(), 4) + spawn("0x4e", byView(340), cart(), 4));
+  e.at(3000, lockedUntilGone(3100, 4) + steelWall());
+  e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
+  e.at(4500, lockedUntilGone(4700, 5));
+  e.at(4900, kStandIn);
+  return e.text(firstAreaOpening(4));
+}
+
+// Mission 5 in the last yard (its list streams the last result window's
+// prisoner): shield soldiers with the common ones, then the stand-in.
+std::string lastYardTable() {
+  Events e;
+  e.at(40, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
+  e.at(160, lockedUntilGone(200, 1) + spawn("0x2e", byView(330), shieldLow(), 2) +
+                spawn("0x14", byView(290), grenadier(), 2) + lockedUntilGone(200, 2));
+  e.at(300, spawn("0x2d", byView(330), shieldPosted(), 3) + spawn("0x0b", byView(360), walkIn(), 3) +
+                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
+  return e.text(firstAreaOpening(5));
+}
+
 // The exit zone by the route's end: touched, the area ends and the next
 // area (1) follows.
 const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
-const char* kStandIn = "  spawn id=0xb3\n";
 
 // The arena: two waves, then the boss stand-in behind the lock.
 std::string arenaTable() {
@@ -207,7 +290,15 @@ std::string run(int code, int count, int value) {
 }  // namespace
 
 std::string missionEventTable(int mission, int area) {
-  if (area == 1) return groundTable(mission, mission == 1 ? kExit : kStandIn);
+  if (area == 1) {
+    switch (mission) {
+      case 1: return groundTable(1, kExit);
+      case 2: return secondGroundTable();
+      case 3: return thirdArenaTable();
+      case 4: return fourthGroundTable();
+      default: return lastYardTable();
+    }
+  }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   return "";

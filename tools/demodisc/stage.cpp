@@ -434,6 +434,15 @@ std::vector<StageRow> stageRows() {
   // end of the game.
   rows[4].areas.push_back({3, 1, 20, 0, 2, nullptr});
   rows[4].areas.push_back({1, 7, 0, 0, 0, "GAME END"});
+  // Mission 3 opens in the arena, whose list streams the bats; mission 5 in
+  // the last yard (both first areas, the alternative one too).
+  if (demodisc::mission()) {
+    rows[2].areas[0].script = rows[2].areas[0].background = 1;
+    for (size_t a : {size_t{0}, size_t{6}}) {
+      rows[4].areas[a].script = 1;
+      rows[4].areas[a].background = kLastYardArea;
+    }
+  }
   rows[5] = {4, {{1, 7, 0, 0, 0, "GAME END"}, {1, 1, 0, 0, 18, "MISSION ALL OVER"}}};
   rows[6] = {1, {{0, 3, 1, 3392, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO1 END"}}};
   rows[7] = {1, {{0, 3, 11, 944, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO2 END"}}};
@@ -457,8 +466,10 @@ std::string missionArea(int n) {
 
 std::string stageTable() {
   std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
-                                 "# 0 but the first mission's arena (background area 1, script 1). Per\n"
-                                 "# area: close reveal script point event start music \"label\" area.\n"
+                                 "# 0 but the first mission's arena and mission 3's first area (background\n"
+                                 "# area 1, script 1) and mission 5's first areas (the last yard, background\n"
+                                 "# area 23, script 1). Per area: close reveal script point event start\n"
+                                 "# music \"label\" area.\n"
                                  "[Stage_Table]\n"
                                : "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0. Per area: close reveal script point event start music \"label\" area.\n"
@@ -780,7 +791,7 @@ DemoStage makeDemoStage() {
        "0 10 192 " +
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
-  for (int a = 2; a < 24; ++a) t += "0xFFFF 1 1 -2 1 1 -2 1 1 -2\n";
+  for (int a = 2; a < 24; ++a) t += (mission() && a == kLastYardArea ? area1 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") + "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {
     t += "# Area 0: the steel wall's two pages without it; the wall's pages and the\n"

@@ -14,6 +14,12 @@
 
 namespace demodisc {
 
+// The mission's last yard: background area 23, whose bank list streams the
+// last stage's result window's bank, drawn as the arena (its page file is
+// the arena's under the area's own name).
+constexpr int kLastYardArea = 23;
+constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
+
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages
   std::vector<uint8_t> animFile;   // "KZ6_MAPANM.afs", the animation sets' images

@@ -17,6 +17,7 @@
 #include "game/data/sound_data.h"
 #include "game/world/spawn_check.h"
 #include "glue/kit_sound.h"
+#include "tools/disccheck/lib/bank_lists.h"
 #include "tools/disccheck/lib/named_art.h"
 #include "tools/mkdisc/lib/pod.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -322,6 +323,12 @@ class Checker {
     }
   }
 
+  // The mission's rule that every area streams the banks its objects bind.
+  void bankLists() {
+    auto table = [this](const char* name) { return member("KZ6DATA.POD", name); };
+    for (std::string& f : checkBankLists(table, &checked_.areas)) fault(f);
+  }
+
   // The mission's rules: the animations and palettes the built objects name.
   void namedArt() {
     const std::vector<uint8_t>* pack = member("KZ6DATA.POD", "cmp_all.pak");
@@ -379,7 +386,7 @@ class Checker {
 
   std::vector<std::string> faults;
   struct {
-    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0, named = 0, sounds = 0;
+    int files = 0, blocks = 0, entries = 0, tables = 0, banks = 0, mapPages = 0, named = 0, sounds = 0, areas = 0;
   } checked_;
 
  private:
@@ -418,6 +425,7 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
   c.bankTextures();
   if (mission) c.namedArt();
   if (mission) c.sounds();
+  if (mission) c.bankLists();
   Prog_data().clear();
   if (summary)
     *summary = std::to_string(c.checked_.files) + " files, " + std::to_string(c.checked_.blocks) + " texture blocks, " +
@@ -425,7 +433,8 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
                " map entries, " + std::to_string(c.checked_.banks) + " banks, " + std::to_string(c.checked_.tables) +
                " event tables" +
                (mission ? ", " + std::to_string(c.checked_.named) + " named animations and palettes, " +
-                              std::to_string(c.checked_.sounds) + " sounds"
+                              std::to_string(c.checked_.sounds) + " sounds, " +
+                              std::to_string(c.checked_.areas) + " areas' bank lists"
                         : "") +
                ", all good";
   return c.faults;

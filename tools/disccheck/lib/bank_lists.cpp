@@ -1,0 +1,103 @@
+#include "tools/disccheck/lib/bank_lists.h"
+
+#include <cstdio>
+#include <set>
+
+#include "game/core/stage.h"
+#include "game/data/eset_check.h"
+#include "game/data/objset.h"
+#include "game/data/stage_data.h"
+#include "game/world/boss_stand_in.h"
+
+namespace disccheck {
+
+namespace {
+
+// Banks below this one stay loaded from the boot list and the players'
+// lists; an area's load evicts the rest.
+constexpr int kFirstStageBank = 69;
+// The game's stages (records 0-4); the last one's result window takes its
+// prisoner from a bank of its own.
+constexpr uint32_t kGameStages = 5;
+constexpr int kResultBank = 69, kLastResultBank = 70;
+
+struct Placed {
+  uint16_t first, last;
+  std::vector<int> banks;
+};
+
+// The built objects that bind stage banks, as their code binds them.
+const std::vector<Placed>& placed() {
+  static const std::vector<Placed> rows = {
+      {0x17, 0x19, {91}},   // the rifle soldiers
+      {0x2a, 0x2e, {77}},   // the shield soldiers
+      {0x2f, 0x32, {97}},   // the bats and their pots
+      {0x4b, 0x50, {82}},   // the missile carts
+      {0xbc, 0xbf, {69}},   // the prisoners and the ally
+      {0xc0, 0xc1, {69}},   // the item carriers
+      {0xcb, 0xcc, {128}},  // the wooden signs
+      {0xdf, 0xdf, {118}},  // the collapsing bridge
+  };
+  return rows;
+}
+
+std::string hex(uint16_t id) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02x", id);
+  return text;
+}
+
+bool listed(const OBJECT_SET_ROW* list, int bank) {
+  for (int r = 0; list && list[r].bank >= 0; ++r)
+    if (list[r].bank == bank) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<int> placedBanks(uint16_t id) {
+  for (const Placed& p : placed())
+    if (id >= p.first && id <= p.last) return p.banks;
+  return {};
+}
+
+std::vector<std::string> checkBankLists(const std::function<const std::vector<uint8_t>*(const char*)>& table,
+                                        int* checked) {
+  std::vector<std::string> faults;
+  if (!Stage_table_present()) return faults;
+  for (uint32_t record = 0; record < kStageRecords; ++record) {
+    // A stage of kind flag 1 streams background area 0's list, as the load does.
+    const bool ownList = !(Stage_record_flags(record) & 1);
+    for (uint32_t i = 0; i < Stage_record_areas(record); ++i) {
+      const STAGE_AREA area = Stage_record_area(record, i);
+      const char* name = Eset_name(area.eventTable);
+      const std::vector<uint8_t>* bytes = *name ? table(name) : nullptr;
+      if (!bytes) continue;
+      std::set<uint16_t> ids;
+      SpawnFault why{};
+      // A table the event check refuses is that check's fault.
+      if (!Spawn_table_fault(bytes->data(), static_cast<uint32_t>(bytes->size()), &why, &ids)) continue;
+      if (checked) ++*checked;
+      const int background = ownList ? area.backgroundArea : 0;
+      const OBJECT_SET_ROW* list =
+          background + 1 < kObjStageLists ? Object_Stage_Lists[background + 1] : nullptr;
+      const std::string where = std::string(name) + " (stage " + std::to_string(record) + " area " +
+                                std::to_string(i) + ", background area " + std::to_string(background) + ")";
+      for (uint16_t id : ids) {
+        for (int bank : placedBanks(id))
+          if (bank >= kFirstStageBank && !listed(list, bank))
+            faults.push_back(where + " places " + hex(id) + ", whose bank " + std::to_string(bank) +
+                             " is not on its bank list");
+        // A boss clears the stage where it stands: the result window shows there.
+        const bool clears = id >= kBossFirstEnemyId && id <= kBossLastEnemyId;
+        const int result = record + 1 == kGameStages ? kLastResultBank : kResultBank;
+        if (clears && record < kGameStages && !listed(list, result))
+          faults.push_back(where + " clears the stage, whose result window's bank " + std::to_string(result) +
+                           " is not on its bank list");
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace disccheck

@@ -16,5 +16,4 @@ struct SpawnFault {
 
 // False with the first fault, true for a table the controller can run; the
 // ids of every spawn record a walk reaches go into `spawned` when it is given.
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault,
-                       std::set<uint16_t>* spawned = nullptr);
+bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned = nullptr);

@@ -66,7 +66,10 @@ bool loadDemoProgramData() {
 // stage records are the game's: kind flags, areas, close and reveal kinds,
 // event tables, start positions and music, every area on background area 0
 // with scroll script 0 and route point 0 (none in the end markers) but the
-// first mission's arena, on background area 1 with scroll script 1.
+// first mission's arena and the third mission's first area, on background
+// area 1 with scroll script 1, and the last mission's first areas, in the
+// last yard (background area 23, whose list streams the last result
+// window's bank).
 TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
   ASSERT_TRUE(loadDemoProgramData());
   struct Record {
@@ -109,9 +112,10 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       EXPECT_EQ(a.eventTable, r.event[i]);
       EXPECT_EQ(a.startPosition, r.start[i]);
       EXPECT_EQ(a.music, r.music[i]);
-      const bool arena = n == 0 && i == 1;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena ? 1 : 0);
+      // The arena's script plays the last yard (drawn as the arena) too.
+      const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
     }
   }

@@ -526,8 +526,8 @@ int main(int argc, char** argv) {
       save(progdata, demodisc::withOpaqueNameRows(demodisc::withMissionDemos(text)));
       // Its run-time palettes go into the description's palette files.
       const fs::path description = argv[base ? 4 : 3];
-      save(description, withLastYard(demodisc::withRuntimePalettes(load(description),
-                                                                     demodisc::missionRuntimePalettes())));
+      save(description,
+           withLastYard(demodisc::withRuntimePalettes(load(description), demodisc::missionRuntimePalettes())));
     }
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -34,6 +35,7 @@ TEST(DiscCheck, TheDemoDiscPasses) {
   EXPECT_NE(summary.find("133 banks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("named animations and palettes"), std::string::npos) << summary;
   EXPECT_NE(summary.find("330 sounds"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("34 areas' bank lists"), std::string::npos) << summary;
 }
 
 TEST(DiscCheck, BlankMeansFewerThanEightColoursOrOneOnOverNinetyPercent) {
@@ -240,6 +242,43 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
     // The rules are the mission's: the same disc passes without them.
     EXPECT_EQ(joined(disccheck::checkDisc((dir / "disc").string())), "") << c.what;
     fs::remove_all(dir);
+  }
+}
+
+// Every area streams the banks its objects bind and its stage's result
+// window shows: each copy's one table is written anew, and the fault names
+// the table, its area and the bank. Stage 1 opens on the ground (background
+// area 0), whose list has no bats; stage 4's second area is on the ground
+// too, where the last result window's bank is missing (as every mission 5
+// area was before the last yard); its first area, the last yard, has no
+// prisoners' bank.
+TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
+  struct Case {
+    const char* what;
+    const char* table;
+    std::string events;
+    const char* fault;
+  };
+  const std::vector<Case> cases = {
+      {"a bat on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x2f flags=3 x=200 y=200 params=0,5,0\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x2f, whose bank 97 is not on its bank list"},
+      {"the last stage cleared on the ground", "eset_0502.bin", "wait 0\n  spawn id=0xb3\nframes 0\n",
+       "eset_0502.bin (stage 4 area 1, background area 0) clears the stage, whose result window's bank 70 is not on "
+       "its bank list"},
+      {"a prisoner in the last yard", "eset_0501.bin",
+       "wait 0\n  spawn id=0xbc flags=3 x=200 y=200 params=0,0,1,0,0,0,1\nframes 0\n",
+       "eset_0501.bin (stage 4 area 0, background area 23) places 0xbc, whose bank 69 is not on its bank list"},
+  };
+  for (const Case& c : cases) {
+    const fs::path disc = damagedDisc([&c](auto& files) { files[c.table] = mkdisc::writeEset(c.events, c.table); });
+    const std::string faults = joined(disccheck::checkDisc(disc.string(), nullptr, true));
+    EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
+    // Only the written table is at fault (in every area that plays it).
+    for (size_t at = 0; at < faults.size(); at = faults.find('\n', at) + 1)
+      EXPECT_EQ(faults.compare(at, std::strlen(c.table), c.table), 0) << c.what << ":\n" << faults;
+    // The rule is the mission's.
+    EXPECT_EQ(joined(disccheck::checkDisc(disc.string())), "") << c.what;
+    fs::remove_all(disc);
   }
 }
 

@@ -79,10 +79,9 @@ std::vector<std::string> checkBankLists(const std::function<const std::vector<ui
       if (!Spawn_table_fault(bytes->data(), static_cast<uint32_t>(bytes->size()), &why, &ids)) continue;
       if (checked) ++*checked;
       const int background = ownList ? area.backgroundArea : 0;
-      const OBJECT_SET_ROW* list =
-          background + 1 < kObjStageLists ? Object_Stage_Lists[background + 1] : nullptr;
-      const std::string where = std::string(name) + " (stage " + std::to_string(record) + " area " +
-                                std::to_string(i) + ", background area " + std::to_string(background) + ")";
+      const OBJECT_SET_ROW* list = background + 1 < kObjStageLists ? Object_Stage_Lists[background + 1] : nullptr;
+      const std::string where = std::string(name) + " (stage " + std::to_string(record) + " area " + std::to_string(i) +
+                                ", background area " + std::to_string(background) + ")";
       for (uint16_t id : ids) {
         for (int bank : placedBanks(id))
           if (bank >= kFirstStageBank && !listed(list, bank))

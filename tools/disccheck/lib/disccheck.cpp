@@ -433,8 +433,8 @@ std::vector<std::string> checkDisc(const std::string& disc, std::string* summary
                " map entries, " + std::to_string(c.checked_.banks) + " banks, " + std::to_string(c.checked_.tables) +
                " event tables" +
                (mission ? ", " + std::to_string(c.checked_.named) + " named animations and palettes, " +
-                              std::to_string(c.checked_.sounds) + " sounds, " +
-                              std::to_string(c.checked_.areas) + " areas' bank lists"
+                              std::to_string(c.checked_.sounds) + " sounds, " + std::to_string(c.checked_.areas) +
+                              " areas' bank lists"
                         : "") +
                ", all good";
   return c.faults;

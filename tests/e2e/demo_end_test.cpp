@@ -1,0 +1,56 @@
+// The demo disc played to its end: the last mission opens in the last yard,
+// whose bank list streams its shield soldiers and the last result window's
+// bank; its waves behind the scroll locks, the boss stand-in, the stage
+// result, the all-over screen (its tally named by the defaults) and, in play
+// mode 2, the staff roll, with no bank missing on the way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run_kz6.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// START, the choice confirmed; a walk to the right firing through the
+// yard's waves; then square pressed every 8 flips while the tally's name
+// entry opens (about flip 2,050), which takes the name as it stands. The
+// staff roll starts near flip 2,440.
+std::string padScript() {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 120; f <= 1000; f += 12)
+    pad += std::to_string(f) + " square+right\n" + std::to_string(f + 3) + " right\n";
+  pad += "1010 -\n";
+  for (int f = 2040; f <= 2200; f += 8) pad += std::to_string(f) + " square\n" + std::to_string(f + 2) + " -\n";
+  return pad;
+}
+constexpr int kFrames = 2500;
+
+TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "2,500 flips of the last mission are left to the plain build";
+#endif
+  const std::string dir = makeTempDir("demo-end");
+  std::ofstream(dir + "/pad.txt") << padScript();
+  const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "4", "--play-mode", "2",
+                             "--input", dir + "/pad.txt", "--frames", std::to_string(kFrames)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  size_t at = 0;
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0506.afs as id 0\n", "gsFsOpen : eset_0501.bin\n", "Spawning enemy: 0xd8\n",
+        "Spawning enemy: 0x2a\n", "Spawning enemy: 0xd1\n", "Spawning enemy: 0x2e\n", "Spawning enemy: 0x2d\n",
+        "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ", "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n",
+        "Ranking_register : play mode 2 ", "Scene_exec : code 7 ", "gsFsOpen : kz6_stff.pvm\n"}) {
+    const size_t next = run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "Enemy_Task_Table"})
+    EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace

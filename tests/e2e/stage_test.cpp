@@ -462,9 +462,10 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 }
 
 // Stages entered part-way, by a fade and as an attract demo start on the
-// ground: each loads its own event table (checked, not refused). With
-// nobody playing the view stands, so only the tables' opening events run:
-// the last mission's banner and arrival point.
+// ground (the fade's, the last mission's alternative area, in the last
+// yard): each loads its own event table (checked, not refused). With nobody
+// playing the view stands, so only the tables' opening events run: the last
+// mission's banner and arrival point.
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {

@@ -82,6 +82,20 @@ std::string firstAreaOpening(int m) {
          spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
+// On the ground's high stretch: a barricade that stands while group 7
+// lives, and `defenders` (group 7) behind it. The barricade draws nothing:
+// the ground's pages show it, and a reinforcement task waiting for the group
+// to be gone (whatever the lock's wait did) starts the map effect that arms
+// the overwrites 0-26 at once, the barricade's pages without it among them.
+void barricade(Events& e, const std::string& defenders) {
+  e.at(2700, spawn("0xd9", onMap(kGroundBarricadeX, kHigh), "2,0,0,0,0,0,0,0,0"));
+  e.at(2750,
+       defenders + "  hoju {\n  until g7 0 ==\n" + spawn("0xda", "flags=0", "7") + "  }\n" + lockedUntilGone(2750, 7));
+}
+
+// The steel wall (type 0) at the ledge's end, where the ground draws it.
+std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
+
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
@@ -110,18 +124,12 @@ std::string groundTable(int m, const char* ending) {
   e.at(1850, spawn("0xc2", onMap(2150, 208), "3,3,10,27,0,0,512,64,24,0,0,0,-1"));
   e.at(2200, spawn("0x16", byView(320), bazooka(), 4) + spawn("0x0c", byView(350), common(), 4));
   e.at(2400, lockedUntilGone(2500, 4));
-  // On the high ground: a barricade that stands while group 7 lives, and
-  // the soldiers behind it. The barricade draws nothing: the ground's pages
-  // show it, and a reinforcement task waiting for the group to be gone
-  // (whatever the lock's wait did) starts the map effect that arms the
-  // overwrites 0-26 at once, the barricade's pages without it among them.
-  e.at(2700, spawn("0xd9", onMap(kGroundBarricadeX, kHigh), "2,0,0,0,0,0,0,0,0"));
-  e.at(2750, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7) +
-                 "  hoju {\n  until g7 0 ==\n" + spawn("0xda", "flags=0", "7") + "  }\n" + lockedUntilGone(2750, 7));
+  // On the high ground: group 7's barricade and two soldiers behind it.
+  barricade(e, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7));
   // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the
   // ledge's end, a steel wall (type 0) whose fall clears its pages.
   e.at(2950, spawn("0xbf", onMap(3400, kLedgeTop + 8), "0,0,1,3,0,0,1"));
-  e.at(3300, spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"));
+  e.at(3300, steelWall());
   // The fifth wave, before the pit.
   e.at(3500, spawn("0x0c", byView(330), common(), 5) + spawn("0x14", byView(300), grenadier(), 5));
   e.at(3650, lockedUntilGone(3700, 5));
@@ -145,11 +153,9 @@ const char* shieldLow() { return "1,0,0,0"; }
 const char* cart() { return "0,0,0,0,0"; }
 const char* cartFromBehind() { return "0,1,1,0,0"; }
 
-// The steel wall at the ledge's end, where the ground draws it.
-std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
-
 // Mission 2 on the ground: rifle soldiers and missile carts, prisoners on
-// the way, the boss stand-in at the route's end.
+// the way, a rifle soldier behind the barricade, the steel wall, the boss
+// stand-in at the route's end.
 std::string secondGroundTable() {
   Events e;
   e.at(160, spawn("0x17", byView(330), rifle(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -160,8 +166,10 @@ std::string secondGroundTable() {
   e.at(1300, spawn("0x19", byView(330), riflePatrol(), 3) + spawn("0x0b", byView(360), walkIn(), 3));
   e.at(1500, spawn("0xbc", onMap(1800, 208), "0,0,1,18,0,0,1"));
   e.at(1700, lockedUntilGone(1800, 3));
-  e.at(2900, spawn("0x4c", byView(-10), cartFromBehind(), 4) + spawn("0x17", byView(330), rifle(), 4));
-  e.at(3000, lockedUntilGone(3100, 4) + steelWall());
+  barricade(e, spawn("0x17", onMap(3050, kHigh + 8), rifle(), 7) + spawn("0x0c", onMap(3080, kHigh + 8), common(), 7));
+  e.at(3300, steelWall());
+  e.at(3500, spawn("0x4c", byView(-10), cartFromBehind(), 4) + spawn("0x17", byView(330), rifle(), 4));
+  e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
   e.at(4900, kStandIn);
@@ -180,8 +188,8 @@ std::string thirdArenaTable() {
   return e.text(firstAreaOpening(3));
 }
 
-// Mission 4 on the ground: shield soldiers, posted and walking, beside the
-// rifle soldiers and a cart.
+// Mission 4 on the ground: shield soldiers, posted and walking (one behind
+// the barricade), beside the rifle soldiers and a cart.
 std::string fourthGroundTable() {
   Events e;
   e.at(160, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -191,8 +199,11 @@ std::string fourthGroundTable() {
   e.at(1000, lockedUntilGone(1100, 2));
   e.at(1500, spawn("0x2e", byView(330), shieldLow(), 3) + spawn("0x17", byView(360), rifle(), 3));
   e.at(1700, lockedUntilGone(1800, 3));
-  e.at(2900, spawn("0x2b", byView(300), shieldLow(), 4) + spawn("0x4e", byView(340), cart(), 4));
-  e.at(3000, lockedUntilGone(3100, 4) + steelWall());
+  barricade(
+      e, spawn("0x2d", onMap(3050, kHigh + 8), shieldPosted(), 7) + spawn("0x17", onMap(3080, kHigh + 8), rifle(), 7));
+  e.at(3300, steelWall());
+  e.at(3500, spawn("0x2b", byView(300), shieldLow(), 4) + spawn("0x4e", byView(340), cart(), 4));
+  e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
   e.at(4900, kStandIn);

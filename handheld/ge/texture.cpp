@@ -376,7 +376,30 @@ void sampleSpan(const TextureState& t, const float* u, const float* v, const flo
     }
     return;
   }
-  for (int i = 0; i < n; ++i) out[i] = sampleOne(t, u[i], v[i], lod ? lod[i] : lodConst);
+  if (!lod) {
+    for (int i = 0; i < n; ++i) out[i] = sampleOne(t, u[i], v[i], lodConst);
+    return;
+  }
+  // A level of detail per pixel: the pixels in a row that sample one level
+  // with one filter (as sampleOne would) are sampled as a span; the others,
+  // between two levels, one by one.
+  for (int i = 0; i < n;) {
+    if (!singleLevel(t, lod[i], level, linear)) {
+      out[i] = sampleOne(t, u[i], v[i], lod[i]);
+      ++i;
+      continue;
+    }
+    int end = i + 1, nextLevel;
+    bool nextLinear;
+    while (end < n && singleLevel(t, lod[end], nextLevel, nextLinear) && nextLevel == level && nextLinear == linear)
+      ++end;
+    if (linear) {
+      sampleLevelSpanAny<true>(t, level, u + i, v + i, end - i, out + i);
+    } else {
+      sampleLevelSpanAny<false>(t, level, u + i, v + i, end - i, out + i);
+    }
+    i = end;
+  }
 }
 
 void applyTextureFunction(const TextureState& t, uint32_t* color, const uint32_t* texel, int n) {

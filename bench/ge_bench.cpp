@@ -20,7 +20,8 @@
 // (--menu-frame FILE for another), and presented the same way.
 //
 // After the table the benchmark prints each frame's frames a second, the fast
-// path's ratio to the reference and the bands' ratio to one band.
+// path's ratio to the reference and the bands' ratio to one band, over all
+// repetitions (six by default, in a shuffled order).
 //
 // bench_ge --frames N [--menu] [--reference] [--bands B] runs N frames and
 // prints a checksum (for callgrind: instructions per frame are the
@@ -382,6 +383,14 @@ int main(int argc, char** argv) {
     }
   }
   if (frames > 0) return runFrames(frames, menu, config);
+  // Unless told otherwise, every mode runs several times in a shuffled
+  // order: this machine's speed drifts from second to second, and modes
+  // measured one after another would carry the drift into their ratios.
+  bool repetitions = false;
+  for (char* a : rest) repetitions = repetitions || std::strncmp(a, "--benchmark_repetitions", 23) == 0;
+  std::string interleave = "--benchmark_enable_random_interleaving=true", times = "--benchmark_repetitions=6",
+              each = "--benchmark_min_time=0.25";
+  if (!repetitions) rest.insert(rest.end(), {interleave.data(), times.data(), each.data()});
   int restCount = static_cast<int>(rest.size());
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;

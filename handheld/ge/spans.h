@@ -17,8 +17,24 @@ struct TextureFunction {
   uint32_t env = 0;    // the environment colour (kBlend)
 };
 
+// One level of a texture as the span samplers read it: texel (x, y) at
+// texel y * bufferWidth + x of data, x and y wrapped or clamped into
+// width x height (powers of two).
+struct SampleLevel {
+  const uint8_t* data;
+  const uint32_t* lut;  // index formats: texel value to colour
+  int format;           // psm::k8888, k5650, k5551, k4444, kIndex8 or kIndex4
+  int width, height, bufferWidth;
+  bool clampU, clampV;
+  float scaleU, scaleV;  // the level's texels per level-0 texel
+};
+
 struct SpanKernels {
   const char* name;
+  // n texels of one level at level-0 texel coordinates (u, v), bilinear or
+  // nearest, exactly as the sampler's per-pixel loop finds them. Null: the
+  // table has none, and the sampler loops itself.
+  void (*sampleLevel)(const SampleLevel& l, bool linear, const float* u, const float* v, int n, uint32_t* out);
   // out[i] = lut[index[i]]: 8-bit texels through their palette.
   void (*lookup8)(const uint8_t* index, const uint32_t* lut, int n, uint32_t* out);
   // n contiguous 5650, 5551 or 4444 texels decoded.

@@ -166,13 +166,161 @@ void indexedRows5650Avx2(uint16_t* const* dst, const uint8_t* const* src, int ro
   }
 }
 
+// ---- sampling a level, eight pixels a step ----
+
+// floorToInt: held to +-2^24, NaN to -2^24 (vmaxps gives its second operand
+// back when either is NaN).
+KZ6_INLINE __m256i floorToInt8(__m256 f) {
+  f = _mm256_max_ps(f, _mm256_set1_ps(-16777216.0f));
+  f = _mm256_min_ps(f, _mm256_set1_ps(16777216.0f));
+  return _mm256_cvttps_epi32(_mm256_floor_ps(f));
+}
+
+// fraction256: (f - i) * 256 truncated into 0..255, NaN and below 0 giving 0.
+KZ6_INLINE __m256i fraction8(__m256 f, __m256i i) {
+  __m256 d = _mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(256.0f));
+  __m256 positive = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ);
+  __m256i w = _mm256_cvttps_epi32(_mm256_min_ps(d, _mm256_set1_ps(255.0f)));
+  return _mm256_and_si256(w, _mm256_castps_si256(positive));
+}
+
+KZ6_INLINE __m256i wrap8(__m256i x, int size, bool clamp) {
+  if (clamp) return _mm256_max_epi32(_mm256_min_epi32(x, _mm256_set1_epi32(size - 1)), _mm256_setzero_si256());
+  return _mm256_and_si256(x, _mm256_set1_epi32(size - 1));
+}
+
+// The texels' bytes read as words within the aligned words that hold them,
+// which never reach a page no texel byte is in: a texel at the end of
+// memory is read safely. A 16-bit texel across two aligned words is read
+// with the two bytes before it.
+struct Texels {
+  const uint8_t* base;  // data rounded down to 4 bytes
+  int skew;             // data - base
+  const uint32_t* lut;
+};
+
+// The texels at byte offsets `at` from data, 8 or 16 bits (mask) wide.
+template <bool Wide>
+KZ6_INLINE __m256i bytesAt(const Texels& t, __m256i at, int mask) {
+  at = _mm256_add_epi32(at, _mm256_set1_epi32(t.skew));
+  __m256i three = _mm256_set1_epi32(3), back = _mm256_and_si256(at, three);
+  if constexpr (Wide)
+    back = _mm256_sub_epi32(back, _mm256_and_si256(_mm256_cmpeq_epi32(back, three), _mm256_set1_epi32(2)));
+  __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.base), _mm256_sub_epi32(at, back), 1);
+  return _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(back, 3)), _mm256_set1_epi32(mask));
+}
+
+KZ6_INLINE U32 widen5of(U32 c) { return (c << 3) | (c >> 2); }
+
+// Texels i = y * bufferWidth + x of format F as colours.
+template <int F>
+KZ6_INLINE __m256i fetch8(const Texels& t, __m256i i, __m256i x) {
+  if constexpr (F == psm::k8888) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.base + t.skew), i, 4);
+  } else if constexpr (F == psm::kIndex8) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.lut), bytesAt<false>(t, i, 0xFF), 4);
+  } else if constexpr (F == psm::kIndex4) {
+    __m256i b = bytesAt<false>(t, _mm256_srli_epi32(i, 1), 0xFF);
+    // The nibble by x, as the texel's column says, whatever the row's start.
+    __m256i shift = _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), 2);
+    b = _mm256_and_si256(_mm256_srlv_epi32(b, shift), _mm256_set1_epi32(0xF));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.lut), b, 4);
+  } else {
+    U32 v = (U32)bytesAt<true>(t, _mm256_slli_epi32(i, 1), 0xFFFF), c;
+    if constexpr (F == psm::k5650) {
+      c = widen5of(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | widen5of((v >> 11) & 0x1F) << 16 |
+          0xFF000000u;
+    } else if constexpr (F == psm::k5551) {
+      c = widen5of(v & 0x1F) | widen5of((v >> 5) & 0x1F) << 8 | widen5of((v >> 10) & 0x1F) << 16 |
+          (U32)((I32)(v << 16) >> 31) << 24;
+    } else {
+      c = (v & 0xF) * 17 | ((v >> 4) & 0xF) * 17 << 8 | ((v >> 8) & 0xF) * 17 << 16 | (v >> 12) * 17 << 24;
+    }
+    return (__m256i)c;
+  }
+}
+
+// (t * wt + b * wb) >> 16 per 16-bit half, from the halves of the products.
+KZ6_INLINE P16 weigh(P16 t, P16 wt, P16 b, P16 wb) {
+  P16 lo1 = t * wt, lo = lo1 + b * wb;
+  return mulhi(t, wt) + mulhi(b, wb) - (P16)(lo < lo1);
+}
+
+// lerp4 of eight pixels: the rows weighed by fx, then the two rows by fy.
+KZ6_INLINE __m256i lerp8(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy) {
+  P16 fw = (P16)halves((U32)fx), gw = (P16)(0x01000100u - (U32)fw);
+  P16 hw = (P16)halves((U32)fy), iw = (P16)(0x01000100u - (U32)hw);
+  U32 a = (U32)c00, b = (U32)c10, c = (U32)c01, d = (U32)c11;
+  P16 te = (P16)even(a) * gw + (P16)even(b) * fw, to = (P16)odd(a) * gw + (P16)odd(b) * fw;
+  P16 be = (P16)even(c) * gw + (P16)even(d) * fw, bo = (P16)odd(c) * gw + (P16)odd(d) * fw;
+  return (__m256i)join(weigh(te, iw, be, hw), weigh(to, iw, bo, hw));
+}
+
+template <int F, bool Linear>
+KZ6_INLINE __m256i sample8(const SampleLevel& l, const Texels& t, const float* u, const float* v) {
+  __m256 su = _mm256_mul_ps(_mm256_loadu_ps(u), _mm256_set1_ps(l.scaleU));
+  __m256 sv = _mm256_mul_ps(_mm256_loadu_ps(v), _mm256_set1_ps(l.scaleV));
+  __m256i stride = _mm256_set1_epi32(l.bufferWidth);
+  if constexpr (!Linear) {
+    __m256i x = wrap8(floorToInt8(su), l.width, l.clampU), y = wrap8(floorToInt8(sv), l.height, l.clampV);
+    return fetch8<F>(t, _mm256_add_epi32(_mm256_mullo_epi32(y, stride), x), x);
+  } else {
+    __m256 half = _mm256_set1_ps(0.5f);
+    __m256 uu = _mm256_sub_ps(su, half), vv = _mm256_sub_ps(sv, half);
+    __m256i x0 = floorToInt8(uu), y0 = floorToInt8(vv), one = _mm256_set1_epi32(1);
+    __m256i fx = fraction8(uu, x0), fy = fraction8(vv, y0);
+    __m256i xa = wrap8(x0, l.width, l.clampU), xb = wrap8(_mm256_add_epi32(x0, one), l.width, l.clampU);
+    __m256i ra = _mm256_mullo_epi32(wrap8(y0, l.height, l.clampV), stride);
+    __m256i rb = _mm256_mullo_epi32(wrap8(_mm256_add_epi32(y0, one), l.height, l.clampV), stride);
+    return lerp8(fetch8<F>(t, _mm256_add_epi32(ra, xa), xa), fetch8<F>(t, _mm256_add_epi32(ra, xb), xb),
+                 fetch8<F>(t, _mm256_add_epi32(rb, xa), xa), fetch8<F>(t, _mm256_add_epi32(rb, xb), xb), fx, fy);
+  }
+}
+
+template <int F, bool Linear>
+void sampleAs(const SampleLevel& l, const Texels& t, const float* u, const float* v, int n, uint32_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample8<F, Linear>(l, t, u + i, v + i));
+  if (i == n) return;
+  // The last pixels from copies; those beyond n sample texel 0.
+  float cu[8] = {}, cv[8] = {};
+  uint32_t o[8];
+  __builtin_memcpy(cu, u + i, 4 * static_cast<size_t>(n - i));
+  __builtin_memcpy(cv, v + i, 4 * static_cast<size_t>(n - i));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample8<F, Linear>(l, t, cu, cv));
+  __builtin_memcpy(out + i, o, 4 * static_cast<size_t>(n - i));
+}
+
+template <bool Linear>
+void sampleWith(const SampleLevel& l, const float* u, const float* v, int n, uint32_t* out) {
+  auto at = reinterpret_cast<uintptr_t>(l.data);
+  Texels t{l.data - (at & 3), static_cast<int>(at & 3), l.lut};
+  switch (l.format) {
+    case psm::k8888: sampleAs<psm::k8888, Linear>(l, t, u, v, n, out); return;
+    case psm::k5650: sampleAs<psm::k5650, Linear>(l, t, u, v, n, out); return;
+    case psm::k5551: sampleAs<psm::k5551, Linear>(l, t, u, v, n, out); return;
+    case psm::k4444: sampleAs<psm::k4444, Linear>(l, t, u, v, n, out); return;
+    case psm::kIndex8: sampleAs<psm::kIndex8, Linear>(l, t, u, v, n, out); return;
+    default: sampleAs<psm::kIndex4, Linear>(l, t, u, v, n, out); return;
+  }
+}
+
+void sampleLevelAvx2(const SampleLevel& l, bool linear, const float* u, const float* v, int n, uint32_t* out) {
+  if (linear) {
+    sampleWith<true>(l, u, v, n, out);
+  } else {
+    sampleWith<false>(l, u, v, n, out);
+  }
+}
+
 }  // namespace
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME,  lookup8Avx2,         decode16,   filterRow,       filterColumns,
-    textureConst,   replace8888,         over8888,   replace5650Avx2, over5650Avx2,
-    doubleOver5650, indexedRows5650Avx2, planes5650, fill32,          fill16,
+    KZ6_SPAN_NAME,       sampleLevelAvx2, lookup8Avx2, decode16,        filterRow,    filterColumns,
+    textureConst,        replace8888,     over8888,    replace5650Avx2, over5650Avx2, doubleOver5650,
+    indexedRows5650Avx2, planes5650,      fill32,      fill16,
 };
 
 }  // namespace hh::ge::avx2

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "handheld/ge/spans.h"
+
 namespace hh::ge {
 namespace {
 
@@ -201,6 +203,14 @@ void sampleLevelSpan(const TextureState& t, int k, const float* u, const float* 
   float mu = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
   float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
   bool clampU = t.clampU, clampV = t.clampV;
+  if constexpr (F >= 0) {
+    if (auto kernel = spanKernels().sampleLevel) {
+      // A scale of 1 leaves a coordinate as it is: the kernel always scales.
+      SampleLevel s{l.data, t.lut, F, l.width, l.height, l.bufferWidth, clampU, clampV, dw ? mu : 1.0f, dh ? mv : 1.0f};
+      kernel(s, Linear, u, v, n, out);
+      return;
+    }
+  }
   if constexpr (Linear) {
     // A sprite's row shares one v: its rows and weight are found once.
     bool rowV = n > 0;

@@ -210,8 +210,6 @@ KZ6_INLINE __m256i bytesAt(const Texels& t, __m256i at, int mask) {
   return _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(back, 3)), _mm256_set1_epi32(mask));
 }
 
-KZ6_INLINE U32 widen5of(U32 c) { return (c << 3) | (c >> 2); }
-
 // Texels i = y * bufferWidth + x of format F as colours.
 template <int F>
 KZ6_INLINE __m256i fetch8(const Texels& t, __m256i i, __m256i x) {
@@ -226,17 +224,7 @@ KZ6_INLINE __m256i fetch8(const Texels& t, __m256i i, __m256i x) {
     b = _mm256_and_si256(_mm256_srlv_epi32(b, shift), _mm256_set1_epi32(0xF));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(t.lut), b, 4);
   } else {
-    U32 v = (U32)bytesAt<true>(t, _mm256_slli_epi32(i, 1), 0xFFFF), c;
-    if constexpr (F == psm::k5650) {
-      c = widen5of(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | widen5of((v >> 11) & 0x1F) << 16 |
-          0xFF000000u;
-    } else if constexpr (F == psm::k5551) {
-      c = widen5of(v & 0x1F) | widen5of((v >> 5) & 0x1F) << 8 | widen5of((v >> 10) & 0x1F) << 16 |
-          (U32)((I32)(v << 16) >> 31) << 24;
-    } else {
-      c = (v & 0xF) * 17 | ((v >> 4) & 0xF) * 17 << 8 | ((v >> 8) & 0xF) * 17 << 16 | (v >> 12) * 17 << 24;
-    }
-    return (__m256i)c;
+    return (__m256i)decodeTexels(F, (U32)bytesAt<true>(t, _mm256_slli_epi32(i, 1), 0xFFFF));
   }
 }
 

@@ -106,21 +106,22 @@ void lookup8(const uint8_t* index, const uint32_t* lut, int n, uint32_t* out) {
   for (; i < n; ++i) out[i] = lut[index[i]];
 }
 
-void decode16(int format, const uint8_t* texels, int n, uint32_t* out) {
+// 16-bit texels of a format as colours.
+inline __attribute__((always_inline)) U32 decodeTexels(int format, U32 v) {
   auto w5 = [](U32 c) { return (c << 3) | (c >> 2); };
   auto w4 = [](U32 c) { return (c << 4) | c; };
+  switch (format) {
+    case psm::k5650:
+      return w5(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | w5((v >> 11) & 0x1F) << 16 | 0xFF000000u;
+    case psm::k5551:
+      return w5(v & 0x1F) | w5((v >> 5) & 0x1F) << 8 | w5((v >> 10) & 0x1F) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
+    default: return w4(v & 0xF) | w4((v >> 4) & 0xF) << 8 | w4((v >> 8) & 0xF) << 16 | w4(v >> 12) << 24;
+  }
+}
+
+void decode16(int format, const uint8_t* texels, int n, uint32_t* out) {
   auto one = [&](uint32_t* o, const uint8_t* t) {
-    U32 v = __builtin_convertvector(load<H16>(t), U32);
-    U32 c;
-    switch (format) {
-      case psm::k5650:
-        c = w5(v & 0x1F) | (((v >> 3) & 0xFC) | ((v >> 9) & 3)) << 8 | w5((v >> 11) & 0x1F) << 16 | 0xFF000000u;
-        break;
-      case psm::k5551:
-        c = w5(v & 0x1F) | w5((v >> 5) & 0x1F) << 8 | w5((v >> 10) & 0x1F) << 16 | ((v & 0x8000) ? 0xFF000000u : 0);
-        break;
-      default: c = w4(v & 0xF) | w4((v >> 4) & 0xF) << 8 | w4((v >> 8) & 0xF) << 16 | w4(v >> 12) << 24; break;
-    }
+    U32 c = decodeTexels(format, __builtin_convertvector(load<H16>(t), U32));
     store(o, c);
   };
   int i = 0;

@@ -457,7 +457,7 @@ void drawGeneral(const Job& j, const Band& band, Scratch& s) {
   forRows(band, j.py0, j.py1, [&](int py) {
     float vrow = static_cast<float>(m.at + ((py + 0.5) - m.ay) * m.dvdy);
     std::fill_n(s.v, n, vrow);
-    sampleSpan(t, s.u, s.v, nullptr, m.lod, n, s.texel);
+    sampleSpan(t, s.u, s.v, nullptr, m.lod, n, s.texel, true);
     textureConst(t, j.color, s.texel, n);
     out.write(py, j.px0, n, s.texel, z, s.pass);
   });
@@ -484,7 +484,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     const uint32_t* out = s.color;
     if (ts) {
       triangleTexCoords(t, x, py, n, s.u, s.v, s.lod);
-      sampleSpan(*ts, s.u, s.v, t.lodPerPixel ? s.lod : nullptr, t.lodConst, n, s.texel);
+      sampleSpan(*ts, s.u, s.v, t.lodPerPixel ? s.lod : nullptr, t.lodConst, n, s.texel, true);
       if (t.colorConst) {
         textureConst(*ts, t.constColor, s.texel, n);
         out = s.texel;

@@ -196,15 +196,16 @@ inline uint32_t fetchAs(const TextureState& t, const TexLevel& l, int x, int y) 
 }
 
 // sampleLevel over a span, one level and filter for all of it.
+// fast: the fast path's, which may hand the span to a kernel.
 template <int F, bool Linear>
-void sampleLevelSpan(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out) {
+void sampleLevelSpan(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out, bool fast) {
   const TexLevel& l = t.level[k];
   int dw = l.log2w - t.level[0].log2w, dh = l.log2h - t.level[0].log2h;
   float mu = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
   float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
   bool clampU = t.clampU, clampV = t.clampV;
   if constexpr (F >= 0) {
-    if (auto kernel = spanKernels().sampleLevel) {
+    if (auto kernel = fast ? spanKernels().sampleLevel : nullptr) {
       // A scale of 1 leaves a coordinate as it is: the kernel always scales.
       SampleLevel s{l.data, t.lut, F, l.width, l.height, l.bufferWidth, clampU, clampV, dw ? mu : 1.0f, dh ? mv : 1.0f};
       kernel(s, Linear, u, v, n, out);
@@ -260,15 +261,15 @@ void sampleLevelSpan(const TextureState& t, int k, const float* u, const float* 
 }
 
 template <bool Linear>
-void sampleLevelSpanAny(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out) {
+void sampleLevelSpanAny(const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out, bool fast) {
   switch (t.format) {
-    case psm::k8888: sampleLevelSpan<psm::k8888, Linear>(t, k, u, v, n, out); return;
-    case psm::k5650: sampleLevelSpan<psm::k5650, Linear>(t, k, u, v, n, out); return;
-    case psm::k5551: sampleLevelSpan<psm::k5551, Linear>(t, k, u, v, n, out); return;
-    case psm::k4444: sampleLevelSpan<psm::k4444, Linear>(t, k, u, v, n, out); return;
-    case psm::kIndex8: sampleLevelSpan<psm::kIndex8, Linear>(t, k, u, v, n, out); return;
-    case psm::kIndex4: sampleLevelSpan<psm::kIndex4, Linear>(t, k, u, v, n, out); return;
-    default: sampleLevelSpan<-1, Linear>(t, k, u, v, n, out); return;
+    case psm::k8888: sampleLevelSpan<psm::k8888, Linear>(t, k, u, v, n, out, fast); return;
+    case psm::k5650: sampleLevelSpan<psm::k5650, Linear>(t, k, u, v, n, out, fast); return;
+    case psm::k5551: sampleLevelSpan<psm::k5551, Linear>(t, k, u, v, n, out, fast); return;
+    case psm::k4444: sampleLevelSpan<psm::k4444, Linear>(t, k, u, v, n, out, fast); return;
+    case psm::kIndex8: sampleLevelSpan<psm::kIndex8, Linear>(t, k, u, v, n, out, fast); return;
+    case psm::kIndex4: sampleLevelSpan<psm::kIndex4, Linear>(t, k, u, v, n, out, fast); return;
+    default: sampleLevelSpan<-1, Linear>(t, k, u, v, n, out, fast); return;
   }
 }
 
@@ -374,20 +375,20 @@ float lodFromRho2(float rho2) {
 }
 
 void sampleSpan(const TextureState& t, const float* u, const float* v, const float* lod, float lodConst, int n,
-                uint32_t* out) {
+                uint32_t* out, bool fast) {
   int level;
   bool linear;
   // One level for the whole span: the level and filter are chosen once.
   if (!lod && singleLevel(t, lodConst, level, linear)) {
     if (linear) {
-      sampleLevelSpanAny<true>(t, level, u, v, n, out);
+      sampleLevelSpanAny<true>(t, level, u, v, n, out, fast);
     } else {
-      sampleLevelSpanAny<false>(t, level, u, v, n, out);
+      sampleLevelSpanAny<false>(t, level, u, v, n, out, fast);
     }
     return;
   }
-  if (!lod) {
-    for (int i = 0; i < n; ++i) out[i] = sampleOne(t, u[i], v[i], lodConst);
+  if (!lod || !fast) {
+    for (int i = 0; i < n; ++i) out[i] = sampleOne(t, u[i], v[i], lod ? lod[i] : lodConst);
     return;
   }
   // A level of detail per pixel: the pixels in a row that sample one level
@@ -404,9 +405,9 @@ void sampleSpan(const TextureState& t, const float* u, const float* v, const flo
     while (end < n && singleLevel(t, lod[end], nextLevel, nextLinear) && nextLevel == level && nextLinear == linear)
       ++end;
     if (linear) {
-      sampleLevelSpanAny<true>(t, level, u + i, v + i, end - i, out + i);
+      sampleLevelSpanAny<true>(t, level, u + i, v + i, end - i, out + i, true);
     } else {
-      sampleLevelSpanAny<false>(t, level, u + i, v + i, end - i, out + i);
+      sampleLevelSpanAny<false>(t, level, u + i, v + i, end - i, out + i, true);
     }
     i = end;
   }

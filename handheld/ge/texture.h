@@ -46,8 +46,10 @@ bool needsLod(const TextureState& t);
 
 // Samples n texels at level-0 texel coordinates (u, v) with the filters and
 // levels the state selects; lod is per pixel (null: lodConst for all).
+// fast: the fast path's sampling (pixels of one level taken as spans, the
+// span kernels), the same bytes; otherwise the reference's own loops.
 void sampleSpan(const TextureState& t, const float* u, const float* v, const float* lod, float lodConst, int n,
-                uint32_t* out);
+                uint32_t* out, bool fast = false);
 
 // The one level and filter a level of detail samples with; false when it
 // blends two levels.

@@ -126,10 +126,10 @@ TEST(SpanSampler, EveryKernelSamplesAsThePerPixelLoop) {
             std::vector<uint32_t> want(static_cast<size_t>(n)), got(static_cast<size_t>(n));
             float lod = level ? 1.0f : 0.0f;
             selectSpanKernels(plain);
-            sampleSpan(*t, u.data(), v.data(), nullptr, lod, n, want.data());
+            sampleSpan(*t, u.data(), v.data(), nullptr, lod, n, want.data(), true);
             for (int k = 0; k + 1 < count; ++k) {
               selectSpanKernels(tables[k]);
-              sampleSpan(*t, u.data(), v.data(), nullptr, lod, n, got.data());
+              sampleSpan(*t, u.data(), v.data(), nullptr, lod, n, got.data(), true);
               EXPECT_EQ(got, want) << tables[k]->name << ": format " << c.format << ", "
                                    << (filter ? "linear" : "nearest") << ", wrap " << wrapMode << ", level " << level
                                    << ", " << n << " pixels from (" << u[0] << ", " << v[0] << ")";

@@ -852,7 +852,7 @@ void FastRasterizer::triangle(const ScreenVertex& a, const ScreenVertex& b, cons
 void FastRasterizer::sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) {
   impl_->sprite(a, b, through);
 }
-void FastRasterizer::aboutToRead(uint32_t address, uint64_t bytes) { impl_->aboutToRead(address, bytes); }
+void FastRasterizer::readingVideoMemory(uint32_t address, uint64_t bytes) { impl_->aboutToRead(address, bytes); }
 void FastRasterizer::finish() { impl_->finish(); }
 void FastRasterizer::splitRows(void (*rows)(void*, int, int), void* context, int screenRows) {
   impl_->splitRows(rows, context, screenRows);

@@ -24,7 +24,6 @@ class FastRasterizer final : public RasterizerBase {
                 bool textureChanged) override;
   void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) override;
   void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) override;
-  void aboutToRead(uint32_t address, uint64_t bytes) override;
   void finish() override;
   // rows(context, y0, y1) over rows 0 .. screenRows - 1, each band making the
   // rows it draws, once everything handed over before is drawn.
@@ -33,6 +32,7 @@ class FastRasterizer final : public RasterizerBase {
   struct Impl;
 
  private:
+  void readingVideoMemory(uint32_t address, uint64_t bytes) override;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -246,7 +246,7 @@ bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, con
       return false;
     }
     record::read(s.vertexAddress, vertexBytes);
-    if (inVideoMemory(s.vertexAddress, vertexBytes)) raster_->aboutToRead(s.vertexAddress, vertexBytes);
+    raster_->aboutToRead(s.vertexAddress, vertexBytes);
     s.vertexAddress += static_cast<uint32_t>(vertexBytes);
     // The vertex types of the 2D drawing (16-bit positions, 16-bit texels or
     // none) with their formats fixed; any other through the layout.
@@ -266,7 +266,7 @@ bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, con
     uint32_t indexBytes = static_cast<uint32_t>(count) * (l.indexFormat == 1 ? 1 : 2);
     const uint8_t* ip = static_cast<const uint8_t*>(arena.ptr(s.indexAddress, indexBytes));
     record::read(s.indexAddress, indexBytes);
-    if (inVideoMemory(s.indexAddress, indexBytes)) raster_->aboutToRead(s.indexAddress, indexBytes);
+    raster_->aboutToRead(s.indexAddress, indexBytes);
     if (!ip) {
       problem = Problem::kVertices;
       return false;
@@ -290,7 +290,7 @@ bool Geometry::draw(const mem::View& arena, GeState& s, int type, int count, con
     return false;
   }
   record::read(s.vertexAddress, vertexBytes);
-  if (inVideoMemory(s.vertexAddress, vertexBytes)) raster_->aboutToRead(s.vertexAddress, vertexBytes);
+  raster_->aboutToRead(s.vertexAddress, vertexBytes);
   if (!l.indexFormat) s.vertexAddress += static_cast<uint32_t>(vertexBytes);
 
   int texW = 1 << std::min(10u, s.reg[cmd::kTextureSize0] & 0xF);

@@ -252,8 +252,7 @@ RunResult Interpreter::runWords(uint32_t address) {
       case cmd::kTexGenMatrixNumber: s.texGenIndex = arg; break;
       case cmd::kTexGenMatrixData: storeMatrix(s.texGen, s.texGenIndex, 12, arg); break;
       case cmd::kPaletteLoad:
-        if (uint32_t at = paletteAddress(s), bytes = std::min<uint32_t>(arg & 0x3F, 32) * 32; inVideoMemory(at, bytes))
-          raster_->aboutToRead(at, bytes);
+        raster_->aboutToRead(paletteAddress(s), std::min<uint32_t>(arg & 0x3F, 32) * 32);
         if (!loadPalette(arena_, s, arg)) report(Problem::kPalette);
         break;
       default: break;

@@ -30,13 +30,17 @@ class RasterizerBase {
   virtual void triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) = 0;
   virtual void sprite(const ScreenVertex& a, const ScreenVertex& b, bool through) = 0;
   // The list is about to read memory that earlier primitives may still be
-  // drawing into: those are finished first.
-  virtual void aboutToRead(uint32_t /*address*/, uint64_t /*bytes*/) {}
+  // drawing into: those are finished first. Primitives draw into video
+  // memory alone, so only reads from there are looked at.
+  void aboutToRead(uint32_t address, uint64_t bytes) {
+    if (inVideoMemory(address, bytes)) readingVideoMemory(address, bytes);
+  }
   // Every primitive handed over is drawn, and the states handed over may go.
   virtual void finish() {}
   uint64_t fragments() const { return fragments_; }
 
  protected:
+  virtual void readingVideoMemory(uint32_t /*address*/, uint64_t /*bytes*/) {}
   uint64_t fragments_ = 0;
 };
 

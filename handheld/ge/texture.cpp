@@ -273,6 +273,16 @@ void sampleLevelSpanAny(const TextureState& t, int k, const float* u, const floa
   }
 }
 
+// The one-level sampler for a filter known only at run time.
+void sampleLevelSpanOf(bool linear, const TextureState& t, int k, const float* u, const float* v, int n, uint32_t* out,
+                       bool fast) {
+  if (linear) {
+    sampleLevelSpanAny<true>(t, k, u, v, n, out, fast);
+  } else {
+    sampleLevelSpanAny<false>(t, k, u, v, n, out, fast);
+  }
+}
+
 }  // namespace
 
 uint32_t fetchTexel(const TextureState& t, const TexLevel& l, int x, int y) {
@@ -380,11 +390,7 @@ void sampleSpan(const TextureState& t, const float* u, const float* v, const flo
   bool linear;
   // One level for the whole span: the level and filter are chosen once.
   if (!lod && singleLevel(t, lodConst, level, linear)) {
-    if (linear) {
-      sampleLevelSpanAny<true>(t, level, u, v, n, out, fast);
-    } else {
-      sampleLevelSpanAny<false>(t, level, u, v, n, out, fast);
-    }
+    sampleLevelSpanOf(linear, t, level, u, v, n, out, fast);
     return;
   }
   if (!lod || !fast) {
@@ -404,11 +410,7 @@ void sampleSpan(const TextureState& t, const float* u, const float* v, const flo
     bool nextLinear;
     while (end < n && singleLevel(t, lod[end], nextLevel, nextLinear) && nextLevel == level && nextLinear == linear)
       ++end;
-    if (linear) {
-      sampleLevelSpanAny<true>(t, level, u + i, v + i, end - i, out + i, true);
-    } else {
-      sampleLevelSpanAny<false>(t, level, u + i, v + i, end - i, out + i, true);
-    }
+    sampleLevelSpanOf(linear, t, level, u + i, v + i, end - i, out + i, true);
     i = end;
   }
 }

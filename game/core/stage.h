@@ -84,7 +84,7 @@ void Mission_complete(TASK* task);
 void Time_over(TASK* task);
 void Game_over(TASK* task);
 
-// The continue countdown's digits for the packed seconds: cell and x offset
+// The continue countdown's digits for the seconds: cell and x offset
 // from the screen centre (20: 24 left and right; 10-19: the tens 16 left, the
 // units 24 right; below 10 the units at the centre). Their count.
 struct CONTINUE_DIGIT {

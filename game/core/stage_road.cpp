@@ -486,12 +486,14 @@ void clearCounted(TASK* task) {
 
 int Continue_digits(uint8_t seconds, CONTINUE_DIGIT out[2]) {
   auto cell = [](int d) { return static_cast<uint16_t>(d == 0 ? 207 : 197 + d); };
-  const int tens = seconds >> 4, units = seconds & 0x0F;
-  if (seconds < 0x10) {
+  // The entry timer's high byte is a plain count of seconds, not packed
+  // decimal as the stage time is.
+  const int tens = seconds / 10, units = seconds % 10;
+  if (seconds < 10) {
     out[0] = {cell(units), 0};
     return 1;
   }
-  const int16_t left = seconds == 0x20 ? -24 : -16;
+  const int16_t left = seconds == 20 ? -24 : -16;
   out[0] = {cell(tens), left};
   out[1] = {cell(units), 24};
   return 2;

@@ -11,6 +11,7 @@
 #include "game/soldier/soldier_death.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
+#include "game/world/spawn.h"
 
 namespace soldier {
 
@@ -165,6 +166,10 @@ void Thrown_enemy_task(TASK* task) {
   }
   w->row = static_cast<uint16_t>(kind - 1);
   animeOf(task, kCarried);
+  // The seized enemy ends here without a death of its own: it leaves its
+  // group as a dying one does, or a record kept for its children would hold
+  // the group's scroll lock shut.
+  Spawn_group_leave(seized);
   Task_kill(seized);
   task->step = carryStep;
 }

@@ -168,22 +168,25 @@ TEST_F(StageTest, StageSelectionAndTheContinueDigits) {
   EXPECT_STREQ(Stage_area_label(2, 1), "2-02:TWO");
   EXPECT_STREQ(Stage_area_label(2, 9), "2-02:TWO") << "past the list: the last";
   EXPECT_STREQ(Stage_area_label(3, 0), "0-01:TEST") << "a record the test left: the fixture's plain area";
+  // The seconds are the entry timer's plain count (20 at its start), not
+  // packed decimal.
   struct Case {
     uint8_t seconds;
     std::vector<std::pair<int, int>> digits;  // cell, x
   };
   const Case cases[] = {
-      {0x20, {{199, -24}, {207, 24}}},
-      {0x15, {{198, -16}, {202, 24}}},
-      {0x09, {{206, 0}}},
-      {0x00, {{207, 0}}},
+      {20, {{199, -24}, {207, 24}}},
+      {15, {{198, -16}, {202, 24}}},
+      {10, {{198, -16}, {207, 24}}},
+      {9, {{206, 0}}},
+      {0, {{207, 0}}},
   };
   for (const Case& c : cases) {
     CONTINUE_DIGIT d[2];
     const int n = Continue_digits(c.seconds, d);
     std::vector<std::pair<int, int>> got;
     for (int i = 0; i < n; ++i) got.push_back({d[i].cell, d[i].x});
-    EXPECT_EQ(got, c.digits) << std::hex << int(c.seconds);
+    EXPECT_EQ(got, c.digits) << int(c.seconds);
   }
 }
 
@@ -382,9 +385,9 @@ TEST_F(StageRoadTest, TheContinueCountdownFollowsTheEntryTimer) {
   startStage(0);
   ASSERT_GE(framesUntil(playing, 10), 0);
   Sys_work()->entrySide = 0;
-  Sys_work()->entryTimer[0] = 0x1520;
+  Sys_work()->entryTimer[0] = 0x0F20;  // 15 seconds left
   frames(1);
-  EXPECT_EQ(Stage_work()->continueSeconds, 0x15);
+  EXPECT_EQ(Stage_work()->continueSeconds, 15);
   EXPECT_EQ(Stage_Task.zoomByteX, 255) << "the caption's zoom after the digits";
   Player_mode[0] = 1;
   frames(1);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "game/world/spawn.h"
 #include "tests/game/soldier/soldier_fixture.h"
 
 namespace soldier_test {
@@ -155,6 +156,49 @@ TEST_F(Thrown, ALaunchedSoldierBecomesAFlungDyingSoldier) {
   EXPECT_EQ(t->objectId, 0x0C);
   EXPECT_TRUE(t->drawFlags2 & 0x40);
   EXPECT_GE(t->posLink->vy, px(4));  // the fling's speeds replace the launch's
+}
+
+// The seized enemy leaves its spawn group at the throw, as a dying soldier
+// does: a scroll lock waiting for the group opens whichever way the body
+// ends. The spawn controller recounts its groups every frame, and the
+// seized enemy keeps a live child, so its record stays behind as a
+// placeholder of the ring.
+TEST_F(Thrown, TheSeizedEnemyLeavesItsSpawnGroupWhicheverWayTheBodyEnds) {
+  install({{25, {{118, "wait 10 end"}, {143, "wait 10 end"}}}});
+  struct Case {
+    const char* what;
+    uint8_t kindClass;
+    bool launched;
+  };
+  const Case cases[] = {
+      {"a soldier flung", 1, true},
+      {"a soldier knocked down", 1, false},
+      {"a miner landed and blinked", 2, true},
+      {"a creature dropped", 3, false},
+      {"a creature landed and blinked", 4, true},
+  };
+  constexpr uint16_t kGroup = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spawn_script_set(nullptr, 0);
+    TASK* t = throwBody(c.kindClass);
+    thrower_->spawnGroup = 255;
+    seized_->spawnGroup = 255;
+    Spawn_group_set(seized_, kGroup);
+    Task_make(seized_, noStep, 0, "effect");
+    ASSERT_EQ(Spawn_group_count(kGroup), 1);
+    frame();
+    EXPECT_EQ(Spawn_group_count(kGroup), 0) << "at the throw";
+    if (c.launched) letGo();
+    int f = 0;
+    while (bodyAlive(t) && f++ < 400) frame();
+    EXPECT_FALSE(bodyAlive(t));
+    frame();
+    EXPECT_EQ(Spawn_group_count(kGroup), 0) << "after the body's end";
+    EXPECT_EQ(Spawn_count_total(), 0);
+    Task_kill_children(&Object_Parent);
+    Spawn_counts_clear();
+  }
 }
 
 }  // namespace

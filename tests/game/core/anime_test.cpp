@@ -177,6 +177,8 @@ TEST_F(AnimeTest, CellsFollowFlashFlipsZoomAndEvenFrames) {
   } cases[] = {
       {"flash 5 becomes 4: normal", 5, 0, 0, 256, 1, 4},
       {"flash 4 becomes 3: flashing", 4, 0, 0, 256, 2, 3},
+      {"flash 1 becomes 0: the flash is over", 1, 0, 0, 256, 1, 0},
+      {"flash 0 stays 0", 0, 0, 0, 256, 1, 0},
       {"no flash", -1, 0, 0, 256, 1, -1},
       {"even frames, an odd frame", -1, 8, 7, 256, 0, -1},
       {"even frames, an even frame", -1, 8, 8, 256, 1, -1},

@@ -140,6 +140,7 @@ TEST_F(CoreTest, KillWithAFullGaugeScoresSixteenTimesAndSpraysItems) {
   } cases[] = {
       {0x4000, 150, 0, 1, 0x60},                             // just filled: one item, from the middle
       {0x4000, 73, 0, 4, 0x60},                              // below 74: four items
+      {0x4000, 36, 0, 4, 0x60},  {0x4000, 0, 0, 4, 0x60},    // below 37 still four: the cap
       {0x4000, 100, 0, 3, 0x60}, {0x3FFF, 150, 0, 0, 0x10},  // not full
       {0x4000, 150, 5, 0, 0x10},                             // the victim still has hit points
   };

@@ -123,6 +123,7 @@ class StageTest : public core_test::CoreTest {
     };
     gCoreHooks.Go_mark_make = [](TASK*) { gFakes.calls.push_back("Go_mark_make"); };
     gCoreHooks.Hit_reset = [] { gFakes.calls.push_back("Hit_reset"); };
+    gCoreHooks.Geo_maps_restore = [] { gFakes.calls.push_back("Geo_maps_restore"); };
     if (gFakes.scene) gCoreHooks.Scene_exec = [](uint8_t q) { return gFakes.scene(q); };
   }
 

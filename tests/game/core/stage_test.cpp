@@ -27,10 +27,18 @@ TEST_F(StageTest, TimeTicksTwoSubCountsAFrameAndOneInTheLastAreas) {
     uint16_t area, before, after;
   };
   const Case cases[] = {
-      {0, 0x0001, 0x0000},                        // the seconds were 00
-      {0, 0x1000, 0x09FE},                        // the sub-count wraps, 10 seconds become 09
-      {0, 0x4580, 0x457E},  {7, 0x4580, 0x457F},  // the last area of mission 2
+      {0, 0x0001, 0x0000},  // the seconds were 00
+      {0, 0x1000, 0x09FE},  // the sub-count wraps, 10 seconds become 09
+      {0, 0x4580, 0x457E},
+      {7, 0x4580, 0x457F},  // the last area of mission 2
       {23, 0x0000, 0x0000},
+      // Half speed in the last area of each mission, and nowhere beside them.
+      {3, 0x4580, 0x457F},
+      {13, 0x4580, 0x457F},
+      {17, 0x4580, 0x457F},
+      {23, 0x4580, 0x457F},
+      {22, 0x4580, 0x457E},
+      {24, 0x4580, 0x457E},
   };
   Stage_flags = kStageTime;
   Player_mode[1] = 1;
@@ -296,6 +304,19 @@ TEST_F(StageRoadTest, AnAreaChangeWaitsForReadyPlayersAndThePendingMusicItsDelay
   gFakes.ready = 255;
   ASSERT_GE(framesUntil([] { return Stage_work()->areaNumber == 1 && playing(); }, 10), 0);
   EXPECT_EQ(Current_music, 4);
+}
+
+// Dug cells belong to the stage: its first area has the cell maps whole
+// again, a later area keeps what was dug.
+TEST_F(StageRoadTest, DugCellsComeBackAtAStagesFirstAreaOnly) {
+  stage(0, 0, {areaOf(0, 0, 0, 0, 0), areaOf(0, 0, 0, 0, 0)});
+  startStage(0);
+  ASSERT_GE(framesUntil(playing, 10), 0);
+  const auto restores = [] { return std::count(gFakes.calls.begin(), gFakes.calls.end(), "Geo_maps_restore"); };
+  EXPECT_EQ(restores(), 1);
+  Area_to_enter = 1;
+  ASSERT_GE(framesUntil([] { return Stage_work()->areaNumber == 1 && playing(); }, 10), 0);
+  EXPECT_EQ(restores(), 1) << "the second area";
 }
 
 TEST_F(StageRoadTest, AClearedStageGoesThroughBonusAndBannerToTheNextStage) {

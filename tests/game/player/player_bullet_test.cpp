@@ -386,12 +386,49 @@ TEST_F(Bullet, TheVehicleGunsTableGivesEachKindItsLook) {
 }
 
 TEST_F(Bullet, AFallingBulletBendsDownward) {
-  TASK* t = Task_make(&Object_Parent, Vshot_drop, 16, "shot_func");
-  Pshot_set_vehicle(t, 0, 0, 9);
-  Obj_set_pos(t, 40, 200);
-  frames(3);
-  EXPECT_LT(t->posLink->vy, 0);
-  EXPECT_LT(t->posLink->vx, px(16));
+  // Fired level from (40, 200): each frame the vertical speed closes 1/16 of
+  // its distance to -12 px, the horizontal speed loses 1/16, then it moves.
+  struct Point {
+    int32_t x, y;
+  };
+  struct Case {
+    TaskFn kind;
+    uint8_t gun;
+    Point path[8];
+  } cases[] = {
+      {Vshot_drop,
+       9,
+       {{0x370000, 0xC74000},
+        {0x451000, 0xC5CC00},
+        {0x523F00, 0xC3AF40},
+        {0x5E9B10, 0xC0F44C},
+        {0x6A315F, 0xBDA507},
+        {0x750E4A, 0xB9CAB6},
+        {0x7F3D67, 0xB56E0A},
+        {0x88C993, 0xB09728}}},  // 136.79, 176.59
+      {Vshot_drop_fast,
+       27,
+       {{0x424000, 0xC74000},
+        {0x5ADC00, 0xC5CC00},
+        {0x71EE40, 0xC3AF40},
+        {0x878F5C, 0xC0F44C},
+        {0x9BD667, 0xBDA507},
+        {0xAED902, 0xB9CAB6},
+        {0xC0AB74, 0xB56E0A},
+        {0xD160BF, 0xB09728}}},  // 209.38, 176.59
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.gun});
+    TASK* t = Task_make(&Object_Parent, c.kind, 16, "shot_func");
+    Pshot_set_vehicle(t, 0, 0, c.gun);
+    Obj_set_pos(t, 40, 200);
+    for (int i = 0; i < 8; ++i) {
+      frame();
+      EXPECT_EQ(t->posLink->x, c.path[i].x) << "frame " << i;
+      EXPECT_EQ(t->posLink->y, c.path[i].y) << "frame " << i;
+    }
+    Task_kill(t);
+  }
 }
 
 // ---- the burst ----

@@ -159,8 +159,9 @@ void sparks(TASK* t) {
 }
 
 void laserEnd(TASK* t) {
-  aimOf(laser(t)).alive = 0;
-  if (Laser_live_count > 0) --Laser_live_count;
+  // A beam left running after Laser_off leaves its successor's record alone.
+  LASER_AIM& r = aimOf(laser(t));
+  if (Task_from(r.task) == t) r.task = kNoTask;
   Task_exit(t);
 }
 
@@ -271,6 +272,11 @@ void fadeSloped(TASK* t) {
   fadeCounters(t);
 }
 
+// A beam counts from its start, when it takes one of these steps.
+bool beamStep(TaskFn step) {
+  return step == fireLevel || step == fireSloped || step == fadeStart || step == fadeLevel || step == fadeSloped;
+}
+
 // ---- sparks ----
 
 struct SparkRow {
@@ -334,7 +340,6 @@ void callFlightBeam(TASK* task, AnimOperands& ops) {
 }  // namespace
 
 LASER_AIM Laser_aims[2];
-int8_t Laser_live_count = 0;
 int8_t Laser_sound_flag = 0;
 
 // Damage type 15, side mask 6; a fading beam still stops at bodies.
@@ -355,29 +360,36 @@ void Laser_aim_set(int n, int16_t x, int16_t y, int8_t code) {
   r.code = code;
 }
 
+uint8_t Laser_alive(int n) { return Task_alive(Task_from(Laser_aims[n & 1].task)); }
+
+int8_t Laser_live_count() {
+  int8_t n = 0;
+  for (const TASK* t = Head.next; t != &Head; t = t->next) n += beamStep(t->step);
+  return n;
+}
+
 void Laser_keep(TASK* player, int n, int16_t frames) {
   LASER_AIM& r = Laser_aims[n & 1];
-  if (!r.alive) {
+  if (!Laser_alive(n)) {
     TASK* t = Task_make(player, LASER_TASK, 16, "LASER_TASK");
     if (t != &DummyTask) {
       laser(t)->player = static_cast<uint8_t>(n & 1);
       t->attackFlags = player->attackFlags;
-      r.alive = 255;
+      r.task = Task_ref(t);
     }
   }
   r.keep = frames;
 }
 
-void Laser_off(int n) { Laser_aims[n & 1].alive = 0; }
+void Laser_off(int n) { Laser_aims[n & 1].task = kNoTask; }
 
 void Laser_reset() {
-  Laser_aims[0].alive = Laser_aims[1].alive = 0;
-  Laser_live_count = 0;
+  Laser_aims[0].task = Laser_aims[1].task = kNoTask;
   Laser_sound_flag = 0;
 }
 
 void Laser_sound_step() {
-  if (Laser_live_count != 0) {
+  if (Laser_live_count() != 0) {
     // The players' beams: heard in their trace.
     Player_sound(kBeamSound);
     Laser_sound_flag = 1;
@@ -390,7 +402,6 @@ void Laser_sound_step() {
 void LASER_TASK(TASK* t) {
   LASER_WORK* w = laser(t);
   Obj_set(t, 10);
-  ++Laser_live_count;
   setPriority(t, 0xE000);
   t->drawFlags |= kLayerBit;
   beamPalettes(t, false);

@@ -12,14 +12,18 @@
 namespace player {
 
 struct LASER_AIM {
-  int16_t x, y;   // the muzzle from the player, pixels, facing right
-  int16_t keep;   // frames it stays lit
-  int8_t code;    // 0 level, 1 up, -1 down, else an angle
-  uint8_t alive;  // 255 while the player's LASER_TASK exists
+  int16_t x, y;  // the muzzle from the player, pixels, facing right
+  int16_t keep;  // frames it stays lit
+  int8_t code;   // 0 level, 1 up, -1 down, else an angle
+  TaskRef task;  // the player's LASER_TASK; resolves to nothing once it is gone
 };
 extern LASER_AIM Laser_aims[2];
-// Running LASER_TASKs, and whether sound 106 is held.
-extern int8_t Laser_live_count;
+// 255 while player n's LASER_TASK runs.
+uint8_t Laser_alive(int n);
+// The LASER_TASKs running, counted in the ring: a beam killed with its
+// player's children (a rejoin, a restart) is gone from the count at once.
+int8_t Laser_live_count();
+// Whether sound 106 is held.
 extern int8_t Laser_sound_flag;
 
 struct LASER_WORK {

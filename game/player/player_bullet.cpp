@@ -74,10 +74,8 @@ struct Kind {
 void commonSetup(TASK* t) {
   BULLET_WORK* w = work(t);
   w->weaponCopy = w->dir32;
-  w->owner = w->dir16;
-  w->counted = w->weaponCopy < kWeaponKinds && Pwpn_Table[w->weaponCopy].liveLimit != -1 ? 255 : 0;
   w->table = Bullet_Table_A;
-  w->character = Player_work(Player_task_get(w->owner == 0 ? 0 : 1))->character;
+  w->character = Player_work(Player_task_get(w->dir16 == 0 ? 0 : 1))->character;
 }
 
 void kindSetup(TASK* t, const Kind& k) {
@@ -92,17 +90,10 @@ void kindSetup(TASK* t, const Kind& k) {
 
 void flightStep(TASK* t);
 
-// A shot of a weapon with a live limit gives its slot back when it stops
-// being a bullet, or the weapon would never fire again.
-void slotBack(TASK* t) {
-  BULLET_WORK* w = work(t);
-  if (!w->counted) return;
-  w->counted = 0;
-  Player_throw_done(w->owner == 0 ? 0 : 1);
-}
-
+// The slot its shot holds comes back when it stops being a bullet, or the
+// weapon would never fire again.
 [[noreturn]] void bulletEnd(TASK* t) {
-  slotBack(t);
+  Shot_slot_give_back(t);
   Task_exit(t);
 }
 
@@ -183,7 +174,7 @@ void flightStep(TASK* t) {
 void terrainSpark(TASK* t) {
   BULLET_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
-  slotBack(t);
+  Shot_slot_give_back(t);
   Obj_set(t, 24);
   if (w->direction >= 64 && w->direction < 192) t->drawFlags |= 0x01;
   setPriority(t, kHitPriority);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/core/task.h"
+#include "game/player/player_weapons.h"
 #include "game/world/hits.h"
 
 namespace player {
@@ -33,10 +34,9 @@ struct BULLET_WORK {
   const ATTACK_DEF* table;  // 16 by dir16, or one for the falling kinds
   uint8_t hitCooldown;      // the burst's
   uint8_t life;             // the burst's
-  uint8_t counted;          // 255: a shot of a weapon with a live limit, not yet given back
-  uint8_t owner;            // the owner player, kept past the start
 };
 static_assert(offsetof(BULLET_WORK, dir32) == 2 && offsetof(BULLET_WORK, speed) == 4);
+static_assert(sizeof(BULLET_WORK) <= kShotHoldAt);
 
 // The hit effect's record, taken from the bullet.
 struct BUL_HIT_WORK {

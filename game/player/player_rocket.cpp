@@ -34,13 +34,6 @@ void setPriority(TASK* t, uint16_t priority) {
 ROCKET_WORK* rocket(TASK* t) { return Task_work<ROCKET_WORK>(t); }
 BLAST_WORK* blast(TASK* t) { return Task_work<BLAST_WORK>(t); }
 
-// One report per shot, whichever way it ends.
-void shotEnded(uint8_t* ended, uint8_t player) {
-  if (*ended) return;
-  *ended = 255;
-  Player_throw_done(player);
-}
-
 // The shot parameters rearranged: the direction becomes an 8.8 angle.
 void rocketParams(TASK* t) {
   const uint8_t direction = t->work[0], player = t->work[1], weapon = t->work[2];
@@ -57,13 +50,13 @@ void burstStep(TASK* t) {
   if (Anime_exec(t)) Task_exit(t);
 }
 
-// Marked killed (no further hits), the player told, the burst's animation.
+// Marked killed (no further hits), the slot given back, the burst's
+// animation.
 void burst(TASK* t, uint16_t bank, uint32_t animation, bool releasePalettes) {
-  ROCKET_WORK* w = rocket(t);
   Obj_set(t, bank);
   if (releasePalettes) Pal_release(t);
   t->drawFlags2 |= kKilled;
-  shotEnded(&w->ended, w->player);
+  Shot_slot_give_back(t);
   Anime_set(t, animation, 256);
   t->step = burstStep;
   burstStep(t);
@@ -110,7 +103,7 @@ void rocketStep(TASK* t) {
   Anime_exec(t);
   if (Hit_attack(t, w->vertical ? w->contactV : w->contactH)) return rocketBurst(t);
   if (Screen_out(t, kScreenPoint)) {
-    shotEnded(&w->ended, w->player);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
 }
@@ -176,7 +169,7 @@ void homingStep(TASK* t) {
   if (t->drawFlags & kTouched) return homingBurst(t);
   if (Hit_attack(t, w->homingContact)) return homingBurst(t);
   if (Screen_out(t, kScreenPoint)) {
-    shotEnded(&w->ended, w->player);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
   Blast_mark(t);
@@ -235,7 +228,7 @@ void blastStep(TASK* t) {
   const uint8_t end = Anime_exec(t);
   w->var15 = static_cast<uint8_t>(v[15]);
   if (end) {
-    shotEnded(&w->ended, w->player);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
 }
@@ -244,7 +237,6 @@ void blastStart(TASK* t, uint8_t subKind) {
   BLAST_WORK* w = blast(t);
   w->subKind = subKind;
   w->var15 = 0;
-  w->ended = 0;
   static constexpr uint32_t kAnimations[4] = {2, 6, 10, 14};
   Pal_set(t, subKind >= 2 ? 2156 : 923, 0);
   Obj_set(t, 11);

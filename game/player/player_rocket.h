@@ -4,13 +4,14 @@
 //
 // A rocket steers by two harmless warning attacks ahead of it: every attack
 // leaves the touched tasks with the most and the fewest hit points in the hit
-// system's result slots. Every rocket and blast tells its player once that
-// one of its live shots ended, however it ends.
+// system's result slots. Every rocket and blast gives back the live-shot
+// slot it holds, once, however it ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "game/core/task.h"
+#include "game/player/player_weapons.h"
 #include "game/world/hits.h"
 
 namespace player {
@@ -41,9 +42,9 @@ struct ROCKET_WORK {
   uint8_t burstAnim;
   uint8_t life;
   uint8_t vertical;  // 255: flies along y
-  uint8_t ended;     // 255 once the player was told
 };
 static_assert(offsetof(ROCKET_WORK, player) == 2 && offsetof(ROCKET_WORK, weapon) == 3);
+static_assert(sizeof(ROCKET_WORK) <= kShotHoldAt);
 
 struct BLAST_WORK {
   uint8_t direction;
@@ -51,7 +52,6 @@ struct BLAST_WORK {
   uint8_t weapon;
   uint8_t subKind;  // 0-3
   uint8_t var15;    // the script's attack switch, kept between frames
-  uint8_t ended;
 };
 
 // The smoke trail: halfword 0 the distance behind the rocket in pixels,

@@ -200,17 +200,10 @@ void Player_shot_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
   PLAYER_WORK* pw = Player_work(task);
   const uint8_t weapon = pw->weapon;
   if (weapon >= kWeaponKinds || Shot_Weapon_Table[weapon].cost == ShotCost::kBeam) return;
-  // A live-shot slot counted for a shot that is not made comes back at once.
-  bool counted = false;
-  if (Shot_Weapon_Table[weapon].cost == ShotCost::kAmmo) {
-    const uint8_t before = pw->live_shots;
-    const uint8_t taken = Player_shot_use(pw->port, weapon);
-    counted = pw->live_shots != before;
-    if (!taken) {
-      if (counted) Player_throw_done(pw->port);
-      return;
-    }
-  }
+  // A weapon with a live limit takes a slot whether or not it needs
+  // ammunition; one taken for a shot that is not made comes back at once.
+  bool held = false;
+  if (!Player_shot_take(task, Shot_Weapon_Table[weapon].cost == ShotCost::kAmmo, &held)) return;
   Pwpn_Fire_start(task, weapon, angle, x, y);
   const TaskFn fn = Player_shot_task(pw->form, weapon);
   TASK* shot = fn ? Task_make_child(&Object_Parent, fn, 16, "shot_func") : &DummyTask;
@@ -219,9 +212,10 @@ void Player_shot_make(TASK* task, uint8_t angle, int16_t x, int16_t y) {
       gShotReported[weapon] = true;
       logPrintf("Player_shot_make - weapon %u: %s not built\n", weapon, kShotTaskNames[weapon]);
     }
-    if (counted) Player_throw_done(pw->port);
+    if (held) Player_throw_done(pw->port);
     return;
   }
+  if (held) Shot_slot_hold(shot, pw->port);
   if (weapon != kBurstWeapon) ++pw->shot_count;
   uint8_t a = mirror(task, angle);
   Pshot_set(shot, a, pw->port, weapon);

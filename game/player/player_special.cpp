@@ -48,13 +48,6 @@ void copyFacing(const TASK* from, TASK* to) {
 // A random signed 16-bit value: up to half a pixel either way.
 int32_t randomSigned() { return static_cast<int16_t>(Rand_get()); }
 
-// One report per shot, whichever way it ends.
-void slotBack(uint8_t* ended, uint8_t owner) {
-  if (*ended) return;
-  *ended = 255;
-  Player_throw_done(owner);
-}
-
 // An explosion runs its animation (following its position unless told) and
 // ends with it or off screen.
 void explosionStep(TASK* t) {
@@ -80,8 +73,7 @@ void runnerEndStep(TASK* t) {
 }
 
 void runnerEnd(TASK* t) {
-  RUNNER_WORK* w = runner(t);
-  slotBack(&w->ended, w->owner);
+  Shot_slot_give_back(t);
   Anime_set(t, 10, 256);
   t->step = runnerEndStep;
   runnerEndStep(t);
@@ -117,7 +109,7 @@ void runnerCheck(TASK* t) {
   }
   if (w->stop) return runnerEnd(t);
   if (Screen_out(t, kRunnerBox)) {
-    slotBack(&w->ended, w->owner);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
   if (!w->splash && Water_blast_1(t)) w->splash = 255;
@@ -211,9 +203,8 @@ void flameFinishStep(TASK* t) {
 }
 
 void flameFinish(TASK* t) {
-  FLAME_WORK* w = flame(t);
   t->drawFlags2 |= kKilled;
-  slotBack(&w->ended, w->owner);
+  Shot_slot_give_back(t);
   t->step = flameFinishStep;
   flameFinishStep(t);
 }
@@ -317,7 +308,6 @@ BOUNDER_WORK* bounder(TASK* t) { return Task_work<BOUNDER_WORK>(t); }
 void bounderFlightStep(TASK* t);
 
 void bounderBurst(TASK* t) {
-  BOUNDER_WORK* w = bounder(t);
   Player_sound(62);
   Pos_update(t);
   TASK* e = Task_make(&Object_Parent, BOMB_NML_TASK, 48, "BOMB_NML_TASK");
@@ -326,15 +316,14 @@ void bounderBurst(TASK* t) {
     Obj_copy_pos(t, e, 0, 0);
     copyFacing(t, e);
   }
-  slotBack(&w->ended, w->owner);
+  Shot_slot_give_back(t);
   Task_exit(t);
 }
 
 void bounderCheck(TASK* t) {
-  BOUNDER_WORK* w = bounder(t);
   if (Hit_attack(t, &Bounder_Def) || (t->drawFlags2 & kWallContact)) t->step = bounderBurst;
   if (Screen_out_dir(t, kBounderBox)) {
-    slotBack(&w->ended, w->owner);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
   Blast_mark(t);
@@ -398,14 +387,13 @@ SHELL_WORK* shell(TASK* t) { return Task_work<SHELL_WORK>(t); }
 bool shellLevel(uint8_t direction) { return direction == 0 || direction == 128; }
 
 void shellBurst(TASK* t) {
-  SHELL_WORK* w = shell(t);
   Player_sound(100);
   TASK* e = Task_make(t, HARD_SHELL_BOMB_TASK, 48, "HARD_SHELL_BOMB_TASK");
   if (e != &DummyTask) {
     Obj_set_child(t, e, 0, 0);
     e->attackFlags = t->attackFlags;
   }
-  slotBack(&w->ended, w->owner);
+  Shot_slot_give_back(t);
   Task_exit(t);
 }
 
@@ -420,7 +408,7 @@ void shellStep(TASK* t) {
   if (!w->splash && Water_blast_1(t)) w->splash = 255;
   if (t->drawFlags & kTouched) t->step = shellBurst;
   if (Screen_out(t, kShellBox)) {
-    slotBack(&w->ended, w->owner);
+    Shot_slot_give_back(t);
     Task_exit(t);
   }
   Blast_mark(t);

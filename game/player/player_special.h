@@ -3,13 +3,14 @@
 // (4 and 9), the bomb that bounces three times (14) and the heavy shell (15);
 // and the short explosions animation scripts place (call rows 14 and 15).
 //
-// Each shot holds one of its owner's live-shot slots and gives it back once,
-// whichever way it ends.
+// Each shot gives back the live-shot slot it holds, once, whichever way it
+// ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "game/core/task.h"
+#include "game/player/player_weapons.h"
 #include "game/world/hits.h"
 
 namespace player {
@@ -25,7 +26,6 @@ struct RUNNER_WORK {
   uint8_t attackDelay;
   const ATTACK_DEF* table;
   uint8_t pose;  // 0-4, read by its dash smoke
-  uint8_t ended;
 };
 
 struct FLAME_WORK {
@@ -35,9 +35,8 @@ struct FLAME_WORK {
   int16_t life;  // a segment's counter
   int32_t savedVy;
   uint8_t spawn;
-  uint8_t segments;  // bit 7 after the first segment
-  uint8_t variant;   // 0 weapon 4, 255 weapon 9
-  uint8_t ended;
+  uint8_t segments;    // bit 7 after the first segment
+  uint8_t variant;     // 0 weapon 4, 255 weapon 9
   int32_t offX, offY;  // a segment's place behind the one it chases
 };
 
@@ -49,7 +48,6 @@ struct BOUNDER_WORK {
   int32_t savedVx, savedVy;
   uint8_t bounces;
   uint8_t weaponCopy;
-  uint8_t ended;
 };
 
 struct SHELL_WORK {
@@ -59,7 +57,6 @@ struct SHELL_WORK {
   uint8_t splash;
   int32_t targetVx, targetVy;
   uint8_t weaponCopy;
-  uint8_t ended;
 };
 
 // What the script explosions carry from their maker to their first frame.
@@ -70,6 +67,8 @@ struct SCRIPT_BOMB_WORK {
 // The shots keep the three bytes the shot set-up writes first.
 static_assert(offsetof(RUNNER_WORK, weapon) == 2 && offsetof(BOUNDER_WORK, weapon) == 2);
 static_assert(offsetof(SHELL_WORK, weapon) == 2);
+static_assert(sizeof(RUNNER_WORK) <= kShotHoldAt && sizeof(FLAME_WORK) <= kShotHoldAt);
+static_assert(sizeof(BOUNDER_WORK) <= kShotHoldAt && sizeof(SHELL_WORK) <= kShotHoldAt);
 
 extern const ATTACK_DEF Runner_Bomb_Table[8];
 extern const ATTACK_DEF Proc_Bomb_Def[3];

@@ -219,6 +219,27 @@ void Player_throw_done(int n) {
   if (w->live_shots) --w->live_shots;
 }
 
+bool Player_shot_take(TASK* player, bool ammunition, bool* held) {
+  PLAYER_WORK* w = Player_work(player);
+  const uint8_t before = w->live_shots;
+  const bool taken = (ammunition ? Player_shot_use(w->port, w->weapon) : Player_shot_slot_take(player)) != 0;
+  *held = w->live_shots != before;
+  if (!taken && *held) Player_throw_done(w->port);
+  return taken;
+}
+
+void Shot_slot_hold(TASK* shot, int n) {
+  shot->work[kShotHoldAt] = 255;
+  shot->work[kShotHoldAt + 1] = static_cast<uint8_t>(n);
+}
+
+void Shot_slot_give_back(TASK* shot) {
+  uint8_t* hold = shot->work + kShotHoldAt;
+  if (!hold[0]) return;
+  hold[0] = 0;
+  Player_throw_done(hold[1]);
+}
+
 void Player_voice(TASK* task) {
   const uint8_t c = Player_work(task)->character;
   Player_sound(static_cast<int16_t>(kVoices[c < 6 ? c : 0]));

@@ -50,6 +50,22 @@ void Player_grenade_out(int n);
 uint8_t Player_shot_slot_take(TASK* task);
 uint8_t Player_shot_use(int n, uint8_t kind);
 void Player_throw_done(int n);
+
+// The live-shot slot a shot holds from its maker to its end. The hold sits in
+// the last bytes of the shot's work area, past every shot kind's own record,
+// so that the kinds' set-ups leave it alone; a shot gives back only the slot
+// its maker took, once, however it ends.
+constexpr uint16_t kShotHoldAt = kTaskWorkSize - 2;
+// What a shot of the player's current weapon costs before it is made: a
+// live-shot slot for every weapon with a live limit and, when it needs
+// ammunition, one unit (Player_shot_use). False when refused (a slot counted
+// before the refusal comes back); else true, *held telling whether a slot was
+// taken.
+bool Player_shot_take(TASK* player, bool ammunition, bool* held);
+// The shot made holds player n's slot; a shot that cannot be made gives the
+// slot back at once (Player_throw_done).
+void Shot_slot_hold(TASK* shot, int n);
+void Shot_slot_give_back(TASK* shot);
 void Player_voice(TASK* task);
 void Player_time_up_both();
 

@@ -14,6 +14,9 @@
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
+#include "game/player/player_entry.h"
+#include "game/player/player_grab.h"
+#include "game/player/player_seat.h"
 #include "tests/game/player/shot_fixture.h"
 
 namespace {
@@ -30,7 +33,9 @@ class Beam : public ShotTest {
  protected:
   void SetUp() override {
     banks_.push_back(10);
-    scripts_[10][77] = "wait 100 end";  // sparks outlive the tests' frames
+    banks_.push_back(21);                                           // the entry controllers
+    for (int bank = 27; bank < 33; ++bank) banks_.push_back(bank);  // the characters, for a restart
+    scripts_[10][77] = "wait 100 end";                              // sparks outlive the tests' frames
     ShotTest::SetUp();
     beamWorld();
   }
@@ -78,7 +83,7 @@ TEST_F(Beam, LitForFourFramesThenFades) {
     renew();
     frame();
     ASSERT_NE(beam(), nullptr);
-    EXPECT_EQ(Laser_live_count, 1);
+    EXPECT_EQ(Laser_live_count(), 1);
     EXPECT_EQ(beam()->anime.number, kLitBody);
     // The renewal's frame was the first lit one; the last fade frame ends it.
     const std::vector<uint32_t> v = pieces(40);
@@ -86,8 +91,8 @@ TEST_F(Beam, LitForFourFramesThenFades) {
     EXPECT_EQ(countOf(v, kFadeBody), c.fade - 1);
     EXPECT_EQ(v.size(), static_cast<size_t>(3 + c.fade - 1));
     EXPECT_EQ(beam(), nullptr);
-    EXPECT_EQ(Laser_live_count, 0);
-    EXPECT_EQ(Laser_aims[0].alive, 0);
+    EXPECT_EQ(Laser_live_count(), 0);
+    EXPECT_EQ(Laser_alive(0), 0);
   }
   // Renewed every frame it stays lit.
   w(0)->form = 0;
@@ -187,7 +192,7 @@ TEST_F(Beam, Sound106IsHeldWhileABeamRuns) {
   const std::vector<uint32_t> v = pieces(40);
   ASSERT_FALSE(v.empty());
   // pieces() stepped the sound once the beam had gone: the flag is down.
-  EXPECT_EQ(Laser_live_count, 0);
+  EXPECT_EQ(Laser_live_count(), 0);
   EXPECT_EQ(Laser_sound_flag, 0);
   Laser_sound_step();
   EXPECT_EQ(Laser_sound_flag, 0);
@@ -219,18 +224,64 @@ TEST_F(Beam, TheScriptsRenewalCostsAUnitEverySecondCall) {
 
 namespace {
 
+TEST_F(Beam, ABeamKilledWithItsPlayersChildrenFallsSilentAndTheNextRenewalLightsOne) {
+  struct Case {
+    const char* road;
+    void (*kill)();
+  } cases[] = {
+      {"a rejoin",
+       [] {
+         Player_entry_start();
+         Entry_ctrl(0)->lives = 3;
+         Player_ctrl_join(&Entry_Tasks[0]);
+       }},
+      {"a kind-5 release",
+       [] {
+         Player_grab_record(0)->holdKind = 5;
+         Player_hold_release(p(0));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    beamWorld();
+    renew();
+    frame();
+    ASSERT_NE(beam(), nullptr);
+    c.kill();
+    frame();  // a rejoin's control step kills the children
+    EXPECT_EQ(beam(), nullptr);
+    Player_sounds_heard().clear();
+    Laser_sound_step();
+    EXPECT_TRUE(Player_sounds_heard().empty());
+    EXPECT_EQ(Laser_sound_flag, 0);
+    // The beam weapon taken again: its renewals light a beam.
+    w(0)->weapon = 6;
+    w(0)->ammo = 100;
+    renew();
+    frame();
+    EXPECT_NE(beam(), nullptr);
+    EXPECT_EQ(w(0)->ammo, 99);
+    Laser_sound_step();
+    EXPECT_EQ(Laser_sound_flag, 1);
+  }
+}
+
 TEST_F(Beam, TheStageLoopAndTheRestartReachTheBeamRecords) {
-  Laser_aims[0].alive = Laser_aims[1].alive = 255;
-  Laser_live_count = 1;
+  fresh(1);
+  w(1)->weapon = 6;
+  w(1)->ammo = 100;
+  renew();
+  Player_laser_beam(p(1), 16, 20, 0);
+  frame();
+  EXPECT_EQ(Laser_live_count(), 2);
   hook::Laser_sound_step();
   EXPECT_EQ(Laser_sound_flag, 1);
   // A restart lets the player's next renewal make a new beam.
   Player_restart(p(1));
-  EXPECT_EQ(Laser_aims[1].alive, 0);
-  EXPECT_EQ(Laser_aims[0].alive, 255);
+  EXPECT_EQ(Laser_alive(1), 0);
+  EXPECT_EQ(Laser_alive(0), 255);
   hook::Laser_reset();
-  EXPECT_EQ(Laser_aims[0].alive, 0);
-  EXPECT_EQ(Laser_live_count, 0);
+  EXPECT_EQ(Laser_alive(0), 0);
   EXPECT_EQ(Laser_sound_flag, 0);
   EXPECT_FALSE(kz6test::logged("Laser_reset not built"));
   EXPECT_FALSE(kz6test::logged("Laser_sound_step not built"));

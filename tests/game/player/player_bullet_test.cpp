@@ -14,6 +14,7 @@
 #include "game/core/hooks.h"
 #include "game/core/random.h"
 #include "game/core/render.h"
+#include "game/player/player_shot.h"
 #include "tests/game/player/shot_fixture.h"
 
 namespace {
@@ -29,6 +30,17 @@ class Bullet : public ShotTest {
   static void clearHits() {
     for (TASK* x = Head.next; x != &Head; x = x->next)
       if (std::string(x->name) == "BUL_HIT_TASK") x = Task_kill(x);
+  }
+  // Player n's shot of the weapon as the players' scripts make it, then placed
+  // at (x, y) with the direction before it first runs.
+  static TASK* fired(int n, uint8_t weapon, uint8_t direction, int16_t x, int16_t y) {
+    Player_give_weapon(n, weapon);
+    Player_shot_make(p(n), 0, 0, 0);
+    TASK* t = Object_Parent.next;  // the newest child
+    EXPECT_STREQ(t->name, "shot_func");
+    t->work[0] = direction;
+    Obj_set_pos(t, x, y);
+    return t;
   }
 };
 
@@ -244,13 +256,13 @@ TEST_F(Bullet, AShotOfALimitedWeaponGivesItsSlotBackOnceHoweverItEnds) {
     uint8_t direction;
     bool target, floor;
     uint8_t owner;
-    uint8_t left;  // the owner's live shots after, of 2
+    uint8_t flying;  // the owner's live shots while it flies; none after
   } cases[] = {
       {"off screen", 17, 300, 120, 0, false, false, 0, 1},
       {"strike", 17, 190, 120, 0, true, false, 1, 1},
       {"spark", 17, 100, 60, 192, false, true, 0, 1},
-      {"unlimited weapon", 0, 300, 120, 0, false, false, 0, 2},
-      {"unlimited strike", 16, 190, 120, 0, true, false, 1, 2},
+      {"unlimited weapon", 0, 300, 120, 0, false, false, 0, 0},
+      {"unlimited strike", 16, 190, 120, 0, true, false, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -261,15 +273,41 @@ TEST_F(Bullet, AShotOfALimitedWeaponGivesItsSlotBackOnceHoweverItEnds) {
                            0, 0);
     TASK* v = c.target ? target(3, 200, 118) : nullptr;
     frame();
-    w(0)->live_shots = w(1)->live_shots = 2;
-    shot(Pshot_default, c.direction, c.x, c.y, c.weapon, c.owner);
+    fresh(0);
+    fresh(1);
+    w(1 - c.owner)->live_shots = 2;
+    fired(c.owner, c.weapon, c.direction, c.x, c.y);
+    EXPECT_EQ(w(c.owner)->live_shots, c.flying);
     frames(12);
-    EXPECT_EQ(w(c.owner)->live_shots, c.left);
+    EXPECT_EQ(w(c.owner)->live_shots, 0);
     EXPECT_EQ(w(1 - c.owner)->live_shots, 2);
     if (v) Task_kill(v);
     clearHits();
     world_test::clearLayer(0);
   }
+}
+
+TEST_F(Bullet, WeaponSeventeensBulletHoldsItsSlotAndGivesBackNoOther) {
+  // One bullet of weapon 17 at a time: the second shot waits.
+  const TaskRef bullet = Task_ref(fired(0, 17, 0, 280, 120));
+  Player_shot_make(p(0), 0, 0, 0);
+  EXPECT_EQ(named("shot_func").size(), 1u);
+  // Weapon 2 (limit 1 too) waits for the bullet, then its blast holds the
+  // slot: the bullet's end gave back its own slot only.
+  Player_give_weapon(0, 2);
+  Player_shot_make(p(0), 0, 0, 0);
+  EXPECT_EQ(named("shot_func").size(), 1u);
+  EXPECT_GT(untilGone(Task_from(bullet), 12), 0);
+  EXPECT_EQ(w(0)->live_shots, 0);
+  Player_shot_make(p(0), 0, 0, 0);
+  EXPECT_EQ(w(0)->live_shots, 1);
+  frames(3);
+  Player_shot_make(p(0), 0, 0, 0);
+  EXPECT_EQ(named("shot_func").size(), 1u);
+  EXPECT_EQ(w(0)->ammo, 9);
+  // A bullet another maker made holds no slot and gives none back.
+  EXPECT_GT(untilGone(shot(Pshot_default, 0, 280, 120, 17), 12), 0);
+  EXPECT_EQ(w(0)->live_shots, 1);
 }
 
 TEST_F(Bullet, ThePassThroughGunsBulletMarksEveryTargetAndFliesOn) {
@@ -348,12 +386,49 @@ TEST_F(Bullet, TheVehicleGunsTableGivesEachKindItsLook) {
 }
 
 TEST_F(Bullet, AFallingBulletBendsDownward) {
-  TASK* t = Task_make(&Object_Parent, Vshot_drop, 16, "shot_func");
-  Pshot_set_vehicle(t, 0, 0, 9);
-  Obj_set_pos(t, 40, 200);
-  frames(3);
-  EXPECT_LT(t->posLink->vy, 0);
-  EXPECT_LT(t->posLink->vx, px(16));
+  // Fired level from (40, 200): each frame the vertical speed closes 1/16 of
+  // its distance to -12 px, the horizontal speed loses 1/16, then it moves.
+  struct Point {
+    int32_t x, y;
+  };
+  struct Case {
+    TaskFn kind;
+    uint8_t gun;
+    Point path[8];
+  } cases[] = {
+      {Vshot_drop,
+       9,
+       {{0x370000, 0xC74000},
+        {0x451000, 0xC5CC00},
+        {0x523F00, 0xC3AF40},
+        {0x5E9B10, 0xC0F44C},
+        {0x6A315F, 0xBDA507},
+        {0x750E4A, 0xB9CAB6},
+        {0x7F3D67, 0xB56E0A},
+        {0x88C993, 0xB09728}}},  // 136.79, 176.59
+      {Vshot_drop_fast,
+       27,
+       {{0x424000, 0xC74000},
+        {0x5ADC00, 0xC5CC00},
+        {0x71EE40, 0xC3AF40},
+        {0x878F5C, 0xC0F44C},
+        {0x9BD667, 0xBDA507},
+        {0xAED902, 0xB9CAB6},
+        {0xC0AB74, 0xB56E0A},
+        {0xD160BF, 0xB09728}}},  // 209.38, 176.59
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.gun});
+    TASK* t = Task_make(&Object_Parent, c.kind, 16, "shot_func");
+    Pshot_set_vehicle(t, 0, 0, c.gun);
+    Obj_set_pos(t, 40, 200);
+    for (int i = 0; i < 8; ++i) {
+      frame();
+      EXPECT_EQ(t->posLink->x, c.path[i].x) << "frame " << i;
+      EXPECT_EQ(t->posLink->y, c.path[i].y) << "frame " << i;
+    }
+    Task_kill(t);
+  }
 }
 
 // ---- the burst ----

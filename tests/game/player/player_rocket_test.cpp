@@ -39,39 +39,39 @@ TEST_F(Rocket, EveryEndReleasesTheLiveShotOnce) {
     std::function<TASK*(Rocket*)> make;
   };
   const Case cases[] = {
-      {"rocket off screen", [](Rocket*) { return shot(Pshot_rocket, 0, 300, 120, 3); }},
+      {"rocket off screen", [](Rocket*) { return shot(Pshot_rocket, 0, 300, 120, 3, 0, 1, true); }},
       {"strong rocket hits",
        [](Rocket* r) {
          r->target(3, 190, 110, 1000);
          frame();
-         return shot(Pshot_rocket_strong, 0, 170, 120, 8);
+         return shot(Pshot_rocket_strong, 0, 170, 120, 8, 0, 1, true);
        }},
       {"rocket meets the floor",
        [](Rocket*) {
          world_test::setLayer(0, world_test::art({"## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ## ##"}),
                               0, 0);
-         return shot(Pshot_rocket, 192, 100, 60, 3);
+         return shot(Pshot_rocket, 192, 100, 60, 3, 0, 1, true);
        }},
-      {"homing rocket off screen", [](Rocket*) { return shot(Pshot_homing, 0, 316, 120, 12); }},
+      {"homing rocket off screen", [](Rocket*) { return shot(Pshot_homing, 0, 316, 120, 12, 0, 1, true); }},
       {"homing rocket hits",
        [](Rocket* r) {
          r->target(3, 200, 110, 1000, {-16, 0, 32, 32});
          frame();
-         return shot(Pshot_homing, 0, 180, 120, 12);
+         return shot(Pshot_homing, 0, 180, 120, 12, 0, 1, true);
        }},
       {"homing rocket's life",
        [](Rocket* r) {
          // A target of key 0 draws it round without a contact hit.
          r->target(0, 160, 100, 30000, {-4, 0, 8, 8});
          frame();
-         return shot(Pshot_homing, 64, 160, 140, 12);
+         return shot(Pshot_homing, 64, 160, 140, 12, 0, 1, true);
        }},
-      {"blast", [](Rocket*) { return shot(Pshot_blast, 0, 160, 120, 2); }},
-      {"large blast", [](Rocket*) { return shot(Pshot_blast_large, 64, 160, 120, 7); }},
+      {"blast", [](Rocket*) { return shot(Pshot_blast, 0, 160, 120, 2, 0, 1, true); }},
+      {"large blast", [](Rocket*) { return shot(Pshot_blast_large, 64, 160, 120, 7, 0, 1, true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    w(0)->live_shots = 3;
+    w(0)->live_shots = 2;  // and the one it holds
     TASK* t = c.make(this);
     EXPECT_GT(untilGone(t, 80), 0);
     EXPECT_EQ(w(0)->live_shots, 2);

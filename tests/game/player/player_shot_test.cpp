@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/shared.h"
@@ -107,7 +109,8 @@ TEST_F(ShotTest, FiveAndTenSpreadQuarterAnglesOverThreeShots) {
 }
 
 TEST_F(ShotTest, AShotNotMadeGivesItsLiveSlotBack) {
-  // Weapon 2 lives once at a time (limit 1); weapon 5 has no limit.
+  // Weapon 2 lives once at a time (limit 1), 12 three at once; weapon 5 has
+  // no limit. Weapon 17 needs no ammunition but has a limit of 1.
   enum Pool { kTask, kNoTask, kShort };
   struct Case {
     const char* what;
@@ -127,6 +130,11 @@ TEST_F(ShotTest, AShotNotMadeGivesItsLiveSlotBack) {
       {"refused at the limit", 2, 0, 10, 1, kTask, false, 1, 10},
       {"no limit, nothing counted", 5, 0, 10, 1, kNoTask, false, 1, 9},
       {"no ammunition needed", 16, 0, 100, 0, kTask, true, 0, 100},
+      {"no ammunition but a limit", 17, 0, 10, 0, kTask, true, 1, 10},
+      {"no ammunition, refused at the limit", 17, 0, 10, 1, kTask, false, 1, 10},
+      {"no ammunition, form 1 makes none", 17, 1, 10, 0, kTask, false, 0, 10},
+      {"the third of three", 12, 0, 10, 2, kTask, true, 3, 9},
+      {"the fourth of three", 12, 0, 10, 3, kTask, false, 3, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,9 +148,14 @@ TEST_F(ShotTest, AShotNotMadeGivesItsLiveSlotBack) {
     if (c.pool == kShort)
       for (TASK* t; (t = Task_make(&Object_Parent, player_test::shotStays, 0, "filler")) != &DummyTask;)
         filler.push_back(t);
-    const size_t before = objects().size();
+    // Weapon 12 also shows its muzzle flash: the shots are counted by name.
+    auto shots = [] {
+      int n = 0;
+      for (const TASK* t : objects()) n += std::string(t->name) == "shot_func";
+      return n;
+    };
     Player_shot_make(p(0), 0, 0, 0);
-    EXPECT_EQ(objects().size() - before, c.made ? 1u : 0u);
+    EXPECT_EQ(shots(), c.made ? 1 : 0);
     EXPECT_EQ(w(0)->live_shots, c.liveAfter);
     EXPECT_EQ(w(0)->ammo, c.ammoAfter);
     EXPECT_EQ(w(0)->shot_count, c.made ? 1 : 0);

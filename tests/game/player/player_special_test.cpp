@@ -49,67 +49,68 @@ TEST_F(Special, EveryEndGivesTheLiveSlotBackOnce) {
     const char* leaves;      // what it leaves behind, or null
   };
   const Case cases[] = {
-      {"runner off screen", [](Special*) { return shot(Pshot_runner, 0, 330, 120, 13); }, 3, nullptr},
+      {"runner off screen", [](Special*) { return shot(Pshot_runner, 0, 330, 120, 13, 0, 1, true); }, 3, nullptr},
       {"runner strikes",
        [](Special* s) {
          s->target(3, 170, 100, 1000, {-16, 0, 32, 64});
          frame();
-         return shot(Pshot_runner, 0, 150, 120, 13);
+         return shot(Pshot_runner, 0, 150, 120, 13, 0, 1, true);
        },
        10, nullptr},
       {"runner fired down lands",
        [](Special*) {
          floorAt(10);
-         return shot(Pshot_runner, 192, 160, 120, 13);
+         return shot(Pshot_runner, 192, 160, 120, 13, 0, 1, true);
        },
        10, nullptr},
       {"runner dashes into a wall",
        [](Special*) {
          floorAt(10);
          setLayer(1, art({"##", "##", "##", "##"}), 30, 11);
-         return shot(Pshot_runner, 0, 180, 90, 13);
+         return shot(Pshot_runner, 0, 180, 90, 13, 0, 1, true);
        },
        10, nullptr},
-      {"flame burns out", [](Special*) { return shot(Pshot_flame, 0, 100, 120, 4); }, 0, nullptr},
-      {"flame off screen", [](Special*) { return shot(Pshot_flame_alt, 64, 160, 236, 9); }, 0, nullptr},
+      {"flame burns out", [](Special*) { return shot(Pshot_flame, 0, 100, 120, 4, 0, 1, true); }, 0, nullptr},
+      {"flame off screen", [](Special*) { return shot(Pshot_flame_alt, 64, 160, 236, 9, 0, 1, true); }, 0, nullptr},
       {"bomb's fourth landing",
        [](Special*) {
          floorAt(10);
-         return shot(Pshot_bounder, 0, 100, 120, 14);
+         return shot(Pshot_bounder, 0, 100, 120, 14, 0, 1, true);
        },
        0, "BOMB_NML_TASK"},
       {"bomb meets a wall",
        [](Special*) {
          setLayer(1, art({"##", "##", "##", "##", "##", "##", "##", "##", "##", "##", "##", "##"}), 22, 5);
-         return shot(Pshot_bounder, 0, 170, 120, 14);
+         return shot(Pshot_bounder, 0, 170, 120, 14, 0, 1, true);
        },
        0, "BOMB_NML_TASK"},
       {"bomb strikes",
        [](Special* s) {
          s->target(3, 175, 90, 1000, {-16, 0, 32, 64});
          frame();
-         return shot(Pshot_bounder, 0, 170, 120, 14);
+         return shot(Pshot_bounder, 0, 170, 120, 14, 0, 1, true);
        },
        0, "BOMB_NML_TASK"},
-      {"bomb falls out of sight", [](Special*) { return shot(Pshot_bounder, 0, 160, 120, 14); }, 0, nullptr},
+      {"bomb falls out of sight", [](Special*) { return shot(Pshot_bounder, 0, 160, 120, 14, 0, 1, true); }, 0,
+       nullptr},
       {"shell strikes",
        [](Special* s) {
          s->target(3, 200, 110, 1000);
          frame();
-         return shot(Pshot_shell, 0, 160, 120, 15);
+         return shot(Pshot_shell, 0, 160, 120, 15, 0, 1, true);
        },
        0, "HARD_SHELL_BOMB_TASK"},
       {"shell meets the floor",
        [](Special*) {
          floorAt(10);
-         return shot(Pshot_shell, 192, 160, 150, 15);
+         return shot(Pshot_shell, 192, 160, 150, 15, 0, 1, true);
        },
        0, "HARD_SHELL_BOMB_TASK"},
-      {"shell off screen", [](Special*) { return shot(Pshot_shell, 0, 300, 120, 15); }, 0, nullptr},
+      {"shell off screen", [](Special*) { return shot(Pshot_shell, 0, 300, 120, 15, 0, 1, true); }, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    w(0)->live_shots = 3;
+    w(0)->live_shots = 2;  // and the one it holds
     TASK* t = c.make(this);
     const TaskRef ref = Task_ref(t);
     uint32_t last = 0;

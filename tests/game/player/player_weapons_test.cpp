@@ -67,6 +67,15 @@ TEST_F(ServicesTest, EachServiceAsksItsSoundAndNoneWhenItRefuses) {
          EXPECT_EQ(w.ammo, 200);
          EXPECT_EQ(w.slot_ammo[1], 200);
        }},
+      {"a refill stops at 999",
+       [](PLAYER_WORK& w) { Player_give_weapon(0, 5), w.ammo = 950, Player_sounds_heard().clear(); },
+       give(5),
+       255,
+       {57},
+       [](const PLAYER_WORK& w) {
+         EXPECT_EQ(w.ammo, 999);
+         EXPECT_EQ(w.slot_ammo[1], 999);
+       }},
       {"a full weapon refuses",
        [](PLAYER_WORK& w) { Player_give_weapon(0, 5), w.ammo = 999, Player_sounds_heard().clear(); },
        give(5),
@@ -82,6 +91,23 @@ TEST_F(ServicesTest, EachServiceAsksItsSoundAndNoneWhenItRefuses) {
          EXPECT_EQ(w.slot_weapon[1], 4);
          EXPECT_EQ(w.slot_weapon[2], 2);
          EXPECT_EQ(w.shot_limit, 1);
+       }},
+      {"taking a weapon while slot 2 is current empties slot 1 first",
+       [](PLAYER_WORK& w) {
+         Player_give_weapon(0, 5), Player_give_weapon(0, 2);  // slot 1 weapon 2, slot 2 weapon 5
+         Player_weapon_next(Player_task_get(0));              // slot 2 current
+         w.ammo = 42;
+       },
+       give(4),
+       255,
+       {10},
+       [](const PLAYER_WORK& w) {
+         EXPECT_EQ(w.slot, 1);
+         EXPECT_EQ(w.weapon, 4);
+         EXPECT_EQ(w.slot_weapon[1], 4);
+         EXPECT_EQ(w.slot_ammo[1], 10);
+         EXPECT_EQ(w.slot_weapon[2], 5) << "the weapon of slot 2 stays";
+         EXPECT_EQ(w.slot_ammo[2], 42);
        }},
       {"kind 20 refuses", none, give(20), 0, {}, [](const PLAYER_WORK& w) { EXPECT_EQ(w.weapon, 0); }},
       {"character 3 gets half again",

@@ -70,10 +70,14 @@ class ShotTest : public player_test::PlayerTest {
 
   // A shot as the shot routine makes it: its parameters, its owner's attack
   // flags (player 1's unless told) and its place; it first runs in the next
-  // frame.
+  // frame. With `held` it holds one more of its owner's live-shot slots.
   static TASK* shot(TaskFn fn, uint8_t direction, int16_t x, int16_t y, uint8_t weapon = 0, uint8_t owner = 0,
-                    uint8_t flags = 1) {
+                    uint8_t flags = 1, bool held = false) {
     TASK* t = Task_make(&Object_Parent, fn, 16, "shot_func");
+    if (held) {
+      ++player::Player_work(Player_task_get(owner))->live_shots;
+      player::Shot_slot_hold(t, owner);
+    }
     player::Pshot_set(t, direction, owner, weapon);
     t->attackFlags = flags;
     Obj_set_pos(t, x, y);

@@ -236,6 +236,78 @@ TEST_F(RideRecordTest, RepairsBombsAndShellsKeepTheirLimitsAndKinds) {
   EXPECT_EQ(Pchr_ride_kind_none(21), 255);
 }
 
+TEST_F(RideRecordTest, EachVehicleKindTakesTheBombsShellsAndRepairsOfItsRow) {
+  using Kinds = std::set<int>;
+  struct Row {
+    bool repairable;
+    uint8_t bombKind;
+    Kinds shells, bombs;
+    int16_t maxHp, bombCount;
+  } rows[kRideKinds] = {
+      {false, 0, {}, {0, 4, 5}, 0, 0},                  // 0
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 1
+      {false, 0, {}, {0}, 0, 0},                        // 2
+      {true, 4, {}, {0, 4}, 48, 10},                    // 3
+      {true, 6, {}, {0, 6}, 48, 10},                    // 4
+      {true, 11, {0, 2, 3, 4, 5, 6, 12}, {0}, 48, 10},  // 5
+      {false, 0, {}, {0}, 0, 0},                        // 6
+      {false, 0, {}, {0, 12, 13}, 0, 0},                // 7
+      {true, 7, {}, {0, 7}, 48, 10},                    // 8
+      {true, 8, {}, {0, 8}, 48, 10},                    // 9
+      {true, 9, {}, {0, 9}, 48, 10},                    // 10
+      {true, 10, {0, 2, 3, 4, 5, 6}, {0, 10}, 48, 10},  // 11
+      {false, 0, {}, {0}, 0, 0},                        // 12
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 13
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 14
+      {false, 0, {}, {0}, 0, 0},                        // 15
+      {false, 4, {}, {0, 4, 5}, 0, 10},                 // 16
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 17
+      {true, 14, {}, {0, 14}, 48, 10},                  // 18
+      {true, 6, {}, {0, 6}, 48, 10},                    // 19
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 20
+      {true, 4, {}, {0, 4, 5}, 0, 10},                  // 21
+      {true, 4, {}, {0, 4, 5}, 48, 10},                 // 22
+      {true, 4, {}, {0, 4, 5}, 0, 10},                  // 23
+      {true, 16, {}, {0}, 48, 5},                       // 24
+      {true, 17, {}, {0}, 0, 5},                        // 25
+  };
+  TASK* v = vehicleAt(100, 8);
+  uint8_t character = 0;
+  ASSERT_EQ(Pchr_ride_seat(v, 0, 0, 20, &character), 255);
+  PCHR_RIDE& r = *Pchr_ride_record(0);
+  for (uint8_t kind = 0; kind < kRideKinds; ++kind) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+    const Row& row = rows[kind];
+    RIDE_STATUS d{};
+    EXPECT_EQ(Pchr_ride_kind_status(kind, &d), kind);
+    EXPECT_EQ(d.bombKind, row.bombKind);
+    EXPECT_EQ(d.hp, row.maxHp);
+    EXPECT_EQ(d.maxHp, row.maxHp);
+    EXPECT_EQ(d.bombs, row.bombCount);
+    EXPECT_EQ(d.shells, -1);
+    EXPECT_EQ(d.shellKind, 0);
+    r.kind = kind;
+    Kinds shells, bombs;
+    int16_t added = 0;
+    for (int k = 0; k < 32; ++k) {
+      uint8_t in = static_cast<uint8_t>(k);
+      if (Pchr_ride_shell_add(0, &in, 1, &added)) shells.insert(k);
+    }
+    Pchr_ride_bomb_flag_set(0, 1);  // the rider's grenades count only with own bombs
+    for (int k = 0; k < 16; ++k) {
+      r.bombs = 0;
+      uint8_t in = static_cast<uint8_t>(k);
+      if (Pchr_ride_bomb_add(0, &in, 1, &added)) bombs.insert(k);
+    }
+    EXPECT_EQ(shells, row.shells);
+    EXPECT_EQ(bombs, row.bombs);
+    int16_t hp = 0, max = 0;
+    r.hp = 0;
+    EXPECT_EQ(Pchr_ride_hp_add(0, 0, &hp, &max) == 255, row.repairable);
+    EXPECT_EQ(max, row.maxHp);
+  }
+}
+
 TEST_F(RideRecordTest, TheStatusShowsTheVehicleOnlyWhileItsRiderLives) {
   TASK* v = vehicleAt(100, 8);
   uint8_t character = 0;

@@ -105,7 +105,7 @@ void selectLists(Lists& out) {
     l[17 + 5 * p] = cell(rect(-16, x, 380, 256, 56, 8, tint), 0, 0.25f, 1, 0.75f);
     l[18 + 5 * p] = row(rect(-16, x + 8, 386, 176, 28, 27), 0);
     l[19 + 5 * p] = cell(rect(-16, x + 196, 386, 52, 44, 16), 0.25f * p, 0.5f, 0.25f * (p + 1), 0.75f);
-    l[20 + 5 * p] = cell(rect(-16, x + 8, 414, 96, 20, 27), 0, 0, 0.5f, 0.125f);
+    l[20 + 5 * p] = cell(rect(-16, x + 8, 414, 96, 20, kCaptionSlot), 0, 0, 0.5f, 0.125f);
     l[21 + 5 * p] = cell(rect(-16, x + 112, 420, 76, 8, 8, tint), 0, 0, 1, 0.1f);
   }
   l[27] = rect(-16, 144, 312, 64, 64, 11);
@@ -116,10 +116,13 @@ void selectLists(Lists& out) {
     l[35 + i] = rect(-16, kPortraitX[i], 112, 128, 256, 10);
     l[35 + i].depth = -2.4985f;
   }
+  // A name centred in the 64 pixels of its portrait that the frames of the
+  // portraits beside it leave clear.
   for (int g = 0; g < 6; ++g) {
     const std::string name = demodisc::kCharacterNames[kGroupCharacter[g]];
+    const float left = kPortraitX[g] + 32 + (64 - 12.0f * static_cast<float>(name.size())) / 2;
     for (int c = 0; c < 6; ++c)
-      l[41 + 6 * g + c] = letter(rect(-16, kPortraitX[g] + 16 + 16.0f * c, 336, 16, 28, 23, 0xFFC0C0C0u),
+      l[41 + 6 * g + c] = letter(rect(-16, left + 12.0f * c, 338, 12, 24, 23, 0xFFC0C0C0u),
                                  c < static_cast<int>(name.size()) ? name[c] : ' ');
   }
   for (int i = 0; i < 12; ++i) l[77 + i] = rect(-16, kPortraitX[i % 6], 112, 128, 256, 12, 0xFFFFFFFFu);

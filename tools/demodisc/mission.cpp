@@ -250,12 +250,12 @@ std::string demoWavesTable() {
 }
 
 // ---- the attract demos ----
-// Demo 0 (stage 6, two players from 3392): both walk right firing, jumping
-// every so often (over the pit), player 2 a beat behind; demo 1 (stage 7,
-// one player from 944): a crouch, then a walk right firing and jumping.
-// Each lets go of everything at `last`, which ends its stream there: the
-// attract loop's demo lasts as long as it did on the test stage (909 and
-// 809 frames).
+// Demo 0 (stage 6, two players from 3392): both walk right firing, player
+// 2 a beat behind, over the pit, hold their ground against the last wave
+// and walk on, out through the way out just before their stream ends;
+// demo 1 (stage 7, one player from 944): a crouch, then a walk right firing
+// and jumping. Each lets go of everything at `last`, which ends its stream
+// there (909 and 809 frames).
 constexpr int kDemoLast[2] = {909, 809};
 
 std::string demoPad(int demo, int last) {
@@ -372,7 +372,7 @@ std::string withMissionDemos(const std::string& programData) {
   for (int demo = 0; demo < 2; ++demo) {
     const mkdisc::DemoPad pad = demoStream(demo);
     rows += "# demo " + std::to_string(demo) + " (" + std::to_string(pad.lastFrame) +
-            (demo == 0 ? " frames): both players walk right firing, jumping now and then\n"
+            (demo == 0 ? " frames): both players walk right firing, over the pit and on to the way out\n"
                        : " frames): a crouch, then a walk right firing and jumping\n") +
             mkdisc::demoStreamText(pad.stream) + "\n";
   }

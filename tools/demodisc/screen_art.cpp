@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -29,6 +29,7 @@ using Picture = std::vector<uint32_t>;
 constexpr uint32_t kClear = 0;
 constexpr uint32_t kWhite = rgb(255, 255, 255);
 constexpr uint32_t kInk = rgb(16, 20, 28);
+constexpr const char* kTitleLine = "1 OR 2 PLAYERS";
 
 // A hue of the wheel by index, saturated but not glaring.
 uint32_t hue(int i, int light = 200) {
@@ -104,13 +105,28 @@ Picture titleLogo(const char* caption, uint32_t plateTop, uint32_t plateBottom) 
   return c.pixels();
 }
 
-// A strip of text for the title's prompts (256 x 64 on screen).
+// A strip of two lines of text (256 x 64 on screen).
 Picture promptStrip(const char* line1, const char* line2, uint32_t ink) {
   Canvas c;
   c.vgradient(0, 0, 256, 256, rgb(10, 10, 16), rgb(40, 36, 60), 12);
   c.frame(0, 0, 256, 256, 10, ink);
   c.centred(128, 70, line1, 6, 8, ink, rgb(0, 0, 0));
   c.centred(128, 160, line2, 3, 5, kWhite, rgb(0, 0, 0));
+  return c.pixels();
+}
+
+// The titles' strip in the rows its entry shows (v 0.2-0.8): a box whose
+// upper part stays empty for the credit caption the game blinks there (text
+// row 23), and a line of its own below it.
+Picture captionStrip(const char* line, uint32_t ink) {
+  Canvas c;
+  c.vgradient(0, 0, 256, 256, rgb(10, 10, 16), rgb(40, 36, 60), 12);
+  c.fill(0, 51, 10, 205, ink);
+  c.fill(246, 51, 256, 205, ink);
+  c.fill(0, 51, 256, 57, ink);
+  c.fill(0, 199, 256, 205, ink);
+  c.fill(16, 136, 240, 139, mix(ink, kInk, 0.5));
+  c.centred(128, 152, line, 2, 5, kWhite, rgb(0, 0, 0));
   return c.pixels();
 }
 
@@ -336,7 +352,7 @@ std::vector<Picture> set0() {
       case 19: p = logo("SOUND BY", "KZ6 AUDIO", rgb(40, 170, 120), rgb(16, 80, 60)); break;
       case 22: p = glint(rgb(255, 255, 153)); break;
       case 38: p = titleLogo("FRONT LINE", rgb(40, 60, 30), rgb(10, 20, 10)); break;
-      case 39: p = promptStrip("INSERT", "COIN TO PLAY", rgb(255, 200, 60)); break;
+      case 39: p = captionStrip(kTitleLine, rgb(255, 200, 60)); break;
       case 40: p = promptStrip("2026", "KZ6 TEAM", rgb(140, 180, 255)); break;
       default: p = plate(0, Menu_tex_number(table[slot])); break;
     }
@@ -445,10 +461,9 @@ Picture nameRows(bool japanese) {
   Canvas c(argb(120, 0, 0, 0));
   for (int row = 0; row < 8; ++row) {
     const int* k = std::find(std::begin(kNameRow), std::end(kNameRow), row);
-    const Picture cell = k == std::end(kNameRow)
-                             ? plateCell(256, japanese ? "- - -" : "* * *", 2, 2, 8,
-                                         japanese ? kPlateInkJapanese : kPlateInk)
-                             : selectNameCell(kCharacterNames[k - kNameRow], japanese);
+    const Picture cell = k == std::end(kNameRow) ? plateCell(256, japanese ? "- - -" : "* * *", 2, 2, 8,
+                                                             japanese ? kPlateInkJapanese : kPlateInk)
+                                                 : selectNameCell(kCharacterNames[k - kNameRow], japanese);
     put(c, 0, 32 * row, 256, cell);
   }
   return c.pixels();
@@ -619,7 +634,7 @@ std::vector<uint32_t> rollSlot15Picture() {
 std::vector<std::vector<uint32_t>> titleBlockPictures() {
   std::vector<Picture> p;
   p.push_back(titleLogo("FRONT LINE", rgb(60, 30, 20), rgb(20, 8, 4)));
-  p.push_back(promptStrip("PRESS", "START BUTTON", rgb(120, 255, 140)));
+  p.push_back(captionStrip(kTitleLine, rgb(120, 255, 140)));
   p.push_back(promptStrip("2026", "KZ6 TEAM", rgb(140, 180, 255)));
   for (int n = 3; n < 6; ++n) p.push_back(plate(4, n));
   return p;

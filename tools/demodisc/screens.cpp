@@ -200,7 +200,8 @@ void shortLists(Lists& out) {
   // title's own once it has reloaded them.
   out.add("title", rect(0, 0, 0, 640, 480, 2));
   out.add("title", rect(1, 160, 36, 320, 290, 38));
-  out.add("title", cell(rect(2, 176, 344, 288, 72, 39), 0, 0.2f, 1, 0.8f));
+  // The strip's box takes in the credit caption (x 176-464, y 352-368).
+  out.add("title", cell(rect(2, 144, 340, 352, 72, 39), 0, 0.2f, 1, 0.8f));
   out.add("title", cell(rect(3, 224, 432, 192, 32, 40), 0, 0.58f, 1, 0.8f));
   out.end("title");
   out.add("rating", card(3));
@@ -237,11 +238,13 @@ void allOverTemplate(Lists& out) {
   a[6].depth = a[7].depth = -2.4985f;
   a[8] = rect(8, 0, 0, 640, 16, 29, 0xFF000000u);
   a[9] = rect(9, 0, 464, 640, 18, 29, 0xFF000000u);
-  // The set-up turns the first three tiles' cells half a turn: they are
-  // kept turned here.
+  // The caption stands below the text rows the game-clear tally prints on:
+  // its name entry's two rows end on the screen where this space's y 412
+  // does. The set-up turns the first three tiles' cells half a turn: they
+  // are kept turned here.
   for (int i = 0; i < 6; ++i) {
     Entry& e = a[10 + i];
-    e = cell(rect(10 + i, 80.0f + 80 * i, 320, 80, 96, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
+    e = cell(rect(10 + i, 80.0f + 80 * i, 414, 80, 48, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
     if (i < 3) std::swap(e.u0, e.u1), std::swap(e.v0, e.v1);
   }
   for (const Entry& e : a) out.add("allover", e);

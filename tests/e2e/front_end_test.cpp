@@ -25,9 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pad of front_end.pad: the mode menu's cross starts the arcade game,
-// START at 220 leaves the coin-check title, left at 290 and square at 320 take
+// START at 220 leaves the coin-check title, left at 290 and cross at 320 take
 // the mission; the character select's entry animation is over by flip 540
-// (its square comes later: the in-process run follows it into play).
+// (its cross comes later: the in-process run follows it into play).
 constexpr int kCoinCheck = 200, kModeSelect = 300, kCharSelect = 540;
 // Flips at which the titles show their blinking credit caption (at
 // kCoinCheck and kAttractTitle below it is off).

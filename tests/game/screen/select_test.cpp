@@ -109,6 +109,24 @@ TEST_F(SelectTest, NeitherPlayerStartedReadsPlayerOnesPort) {
   EXPECT_EQ(Mode_pick_state, 2);
 }
 
+// Both selects take the same confirm: the first button or the second
+// (square or cross), never the third.
+TEST_F(SelectTest, TheFirstAndTheSecondButtonConfirmBothSelects) {
+  for (const auto& [button, confirms] : {std::pair{0x10u, true}, std::pair{0x20u, true}, std::pair{0x40u, false}}) {
+    SCOPED_TRACE(button);
+    Select_state_reset();
+    Char_select_state_reset();
+    Select_screen_state = 1;
+    Player_mode[0] = 1;
+    frame();  // the mode select's set-up
+    frame(button);
+    EXPECT_EQ(Mode_pick_state, confirms ? 2 : 1) << "mode select";
+    toChoosing();
+    frame(button);
+    EXPECT_EQ(Pick_state[0], confirms ? 2 : 1) << "character select";
+  }
+}
+
 TEST_F(SelectTest, TheCountdownShowsWholeSecondsAndLosesItsTensDigit) {
   struct Case {
     int32_t frames;

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "handheld/display/png.h"
 #include "run_kz6.h"
+#include "shell_runs.h"
 
 namespace {
 
@@ -33,13 +33,6 @@ constexpr int kFrames = 2500;
 // The all-over screen (from flip 1,053) has faded its caption in by flip
 // 1,390, before the tally prints; by 2,300 the tally stands whole.
 constexpr int kCaptionIn = 1390, kTallied = 2300;
-
-std::vector<uint32_t> screenshot(const std::string& path) {
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  EXPECT_TRUE(hh::display::readPng(path, pixels, w, h)) << path;
-  return pixels;
-}
 
 TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
 #ifdef KZ6_SANITIZED
@@ -66,7 +59,8 @@ TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
     EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
   // The tally prints over none of the caption: each pixel the caption lights
   // below the picture (its half-faded letters on black) stays as it was.
-  const std::vector<uint32_t> caption = screenshot(dir + "/caption.png"), tallied = screenshot(dir + "/tallied.png");
+  const std::vector<uint32_t> caption = screenshotPixels(dir + "/caption.png"),
+                              tallied = screenshotPixels(dir + "/tallied.png");
   ASSERT_EQ(caption.size(), 480u * 272u);
   ASSERT_EQ(tallied.size(), caption.size());
   int lit = 0, covered = 0;

@@ -59,19 +59,12 @@ void expectScreen(const std::string& dir, const std::string& name) {
   kz6test::expectGoldenPicture("tests/e2e", "front_end_" + name, pixels, w, h);
 }
 
-std::vector<uint32_t> screenshot(const std::string& path) {
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  EXPECT_TRUE(hh::display::readPng(path, pixels, w, h)) << path;
-  return pixels;
-}
-
 // A title's credit caption blinks over the title's own pictures: where it
 // stands (what differs between a flip that shows it and one that does not)
 // the pictures leave the ground plain, with no text of their own under it.
 void expectTheCaptionAloneInItsPlace(const std::string& shown, const std::string& hidden) {
   SCOPED_TRACE(hidden);
-  const std::vector<uint32_t> on = screenshot(shown), off = screenshot(hidden);
+  const std::vector<uint32_t> on = screenshotPixels(shown), off = screenshotPixels(hidden);
   ASSERT_EQ(on.size(), 480u * 272u);
   ASSERT_EQ(off.size(), on.size());
   int x0 = 480, y0 = 272, x1 = -1, y1 = -1;

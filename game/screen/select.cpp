@@ -181,7 +181,7 @@ void Select_confirm(int32_t cursor, int32_t stage, int32_t side) {
     return;
   }
   const int port = side - 1;
-  bool confirmed = (Port_input[port].pressed & screen_link::Ok_button(port)) != 0;
+  bool confirmed = (Port_input[port].pressed & screen_link::Select_ok_buttons(port)) != 0;
   if (!confirmed) {
     if (Mode_timer > 0) --Mode_timer;
     confirmed = Mode_timer <= 0;

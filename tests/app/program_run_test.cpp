@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pad's last press, the character select's square, comes at flip 545;
+// The pad's last press, the character select's cross, comes at flip 545;
 // play has begun a few flips before this one.
 constexpr int kInPlay = 760;
 

@@ -11,6 +11,7 @@
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +147,46 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const double fanfare = power(1760.0, kClear, kClearEnd);
   EXPECT_GT(fanfare, 0.02);
   EXPECT_GT(fanfare, 20 * power(1760.0, kArena, kArena + 90));
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// Gunfire over the music of mission 1's ground: two runs from the same
+// start, one firing from flip 300 to 600. What the shots add to the sound
+// (the difference of the two) is louder, while it sounds, than the music
+// under it.
+TEST(DemoMission, TheShotsCarryOverTheMusic) {
+  const std::string dir = makeTempDir("demo-shots");
+  std::string pad;
+  for (int f = 300; f < 600; f += 10) pad += std::to_string(f) + " square\n" + std::to_string(f + 4) + " -\n";
+  std::ofstream(dir + "/pad.txt") << pad;
+  auto args = [&](const std::string& name, bool fire) {
+    std::vector<std::string> a = {"--headless", "--ms", dir + "/" + name, "--test-stage",           "0",
+                                  "--frames",   "700",  "--wav",          dir + "/" + name + ".wav"};
+    if (fire) a.insert(a.end(), {"--input", dir + "/pad.txt"});
+    return a;
+  };
+  auto [fire, quiet] = runKz6Pair(args("fire", true), args("quiet", false), 120);
+  ASSERT_EQ(fire.status, 0) << fire.err;
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  const std::vector<double> withShots = wavMono(dir + "/fire.wav"), music = wavMono(dir + "/quiet.wav");
+  ASSERT_EQ(withShots.size(), music.size());
+  // Blocks of 10 ms in which the shots sound.
+  constexpr size_t kBlock = 441;
+  double shots = 0, under = 0;
+  size_t sounding = 0;
+  for (size_t b = 0; b + kBlock <= music.size(); b += kBlock) {
+    double s = 0, m = 0;
+    for (size_t i = b; i < b + kBlock; ++i) {
+      s += (withShots[i] - music[i]) * (withShots[i] - music[i]);
+      m += music[i] * music[i];
+    }
+    if (s == 0) continue;
+    shots += s, under += m, sounding += kBlock;
+  }
+  ASSERT_GT(sounding, 44100u) << "the shots sounded for under a second";
+  ASSERT_GT(under, 0.0) << "no music";
+  const double db = 10 * std::log10(shots / under);
+  EXPECT_GT(db, 0.0) << "the shots sit " << -db << " dB under the music";
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <thread>
 
+#include "handheld/display/png.h"
+
 extern char** environ;
 
 std::string padScript(const std::string& dir, const std::string& name,
@@ -121,6 +123,13 @@ std::vector<double> wavMono(const std::string& path) {
     mono.push_back((l + r) / 65536.0);
   }
   return mono;
+}
+
+std::vector<uint32_t> screenshotPixels(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!hh::display::readPng(path, pixels, w, h)) pixels.clear();
+  return pixels;
 }
 
 double powerAt(const std::vector<double>& x, double frequency, size_t from, size_t to) {

@@ -9,6 +9,9 @@
 #include "game/data/objdata.h"
 #include "game/data/objset.h"
 #include "game/data/player_motion.h"
+#include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk254.h"
+#include "game/later_enemy/later_enemy_hooks.h"
 #include "game/player/player_hooks.h"
 #include "game/soldier/soldier_hooks.h"
 #include "game/vehicle/vehicle_hooks.h"
@@ -239,6 +242,9 @@ void registerCalls() {
     player::Player_hooks_install();
     vehicle::Vehicle_hooks_install();
     soldier::Soldier_hooks_install();
+    enemy::Enemy_hooks_install();
+    enemy_vehicle::Enemy_vehicle_hooks_install();
+    later_enemy::Later_enemy_hooks_install();
     Anim_call_table_init();
     return true;
   }();

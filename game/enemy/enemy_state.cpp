@@ -54,10 +54,14 @@ void registerCalls() {
 
 }  // namespace
 
-void Enemy_state_store(TASK* task, TaskFn fn, const char* name) {
-  task->step = fn;
+void Enemy_state_note(TASK* task, const char* name) {
   soldier::Soldier_state_note(task, name);
   if (Note* n = noteOf(task, true)) n->state = name;
+}
+
+void Enemy_state_store(TASK* task, TaskFn fn, const char* name) {
+  task->step = fn;
+  Enemy_state_note(task, name);
 }
 
 const char* Enemy_state_of(const TASK* task) {

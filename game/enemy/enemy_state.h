@@ -22,6 +22,9 @@ namespace enemy {
 
 void Enemy_state_store(TASK* task, TaskFn fn, const char* name);
 void Enemy_state_enter(TASK* task, TaskFn fn, const char* name);
+// Notes a state by name without storing a step (a task another family's
+// code runs, such as an effect made for a state).
+void Enemy_state_note(TASK* task, const char* name);
 // The name of the state the task last entered (as written where it was
 // stored), or null.
 const char* Enemy_state_of(const TASK* task);

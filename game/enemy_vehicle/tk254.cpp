@@ -21,7 +21,6 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
-#include "game/soldier/soldier_trace.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -683,7 +682,7 @@ TASK* blast(TASK* t, const char* state) {
   Obj_set_child(t, b, 0, 0);
   Enemy_priority(b, kBlastPriority);
   Efect_rand_flip(b);
-  soldier::Soldier_state_note(b, state);
+  Enemy_state_note(b, state);
   return b;
 }
 

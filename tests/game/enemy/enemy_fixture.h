@@ -4,7 +4,8 @@
 // rotor), 24 (the gun flash calling the bullet's row at its second frame, the
 // spark, the shell), 22 (the bullet), 21 and 23 as mkdisc fixtures whose
 // other animations play a short frame and end; player stand-ins (a damage box
-// of the players' side, moved by the test); a flat floor.
+// of the players' side, moved by the test); a flat floor from 0 to 3,200 px
+// whose top is at 8.
 //
 // Knobs: difficulty, the players in play, gore, the camera, a seeded or a
 // listed random stream, pool pressure, a per-frame watchdog. Recorders: the
@@ -108,13 +109,15 @@ class EnemyTest : public soldier_test::SoldierTest {
     Anim_call_table_init();
     installBanks();
     for (int n = 0; n < 2; ++n) {
-      Player_Tasks[n].step = standInStep;
+      Player_Tasks[n].step = Task_idle;
       Player_Tasks[n].hitDef = &kPlayerBody;
       Pos_init(Player_Tasks[n].posLink, &Map_frame, -1000, -1000);
       player::Pad_override_clear(n);
       player::Player_work(&Player_Tasks[n])->state_b1 = 1;
     }
     Players_in_play_mask = 0;
+    // The floor: one row of solid cells, its top at 8, from 0 to 3,200 px.
+    world_test::setLayerCells(0, 0, 0, 400, 1, [](int, int) -> uint16_t { return 5; });
     enemy::Enemy_record_start();
   }
   void TearDown() override {
@@ -145,11 +148,17 @@ class EnemyTest : public soldier_test::SoldierTest {
     Play_phase = 2;
     Main_data[10] = d;
   }
+  // A player in play is a live stand-in (two of them read the level
+  // tables' two-player columns).
   static void playerAt(int n, int16_t x, int16_t y) {
     Players_in_play_mask |= static_cast<uint8_t>(1 << n);
+    Player_Tasks[n].step = standInStep;
     Pos_init(Player_Tasks[n].posLink, &Map_frame, x, y);
   }
-  static void playerOut(int n) { Players_in_play_mask &= static_cast<uint8_t>(~(1 << n)); }
+  static void playerOut(int n) {
+    Players_in_play_mask &= static_cast<uint8_t>(~(1 << n));
+    Player_Tasks[n].step = Task_idle;
+  }
   static void camera(int16_t x, int16_t y) {
     Camera_x = Px(x);
     Camera_y = Px(y);

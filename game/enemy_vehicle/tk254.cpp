@@ -831,7 +831,7 @@ void entryStep(TASK* t) {
   m->targetY = y;
   steer(t, x, y, 0);
   Pos_move(t);
-  if (distanceTo(t, x, y) <= 8) Enemy_next(t, Tk254c_loop);
+  if (distanceTo(t, x, y) <= 8) t->step = Tk254c_loop;
 }
 void Tk254c_entry(TASK* t) {
   t->step = entryStep;
@@ -1191,7 +1191,9 @@ void Tk254c_Move_Control_Task(TASK* t) {
   else
     t->drawFlags &= static_cast<uint8_t>(~kMirrored);
   Obj_stop(t);
-  Enemy_enter(t, Tk254c_entry);
+  // The move controls stay off the trace: their helicopters' lines show
+  // where they go.
+  Tk254c_entry(t);
 }
 
 void Tk254c_Heri_Task(TASK* t) {

@@ -38,6 +38,7 @@
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
+#include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -45,36 +46,6 @@
 namespace enemy_test {
 
 using world_test::px;
-
-// A section of the demo disc's program data, as its text holds it.
-inline std::string demoSection(const std::string& name) {
-  const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");
-  const std::string heading = "[" + name + "]\n";
-  const size_t from = text.find(heading);
-  if (from == std::string::npos) return "";
-  const size_t start = from + heading.size();
-  return text.substr(start, text.find("\n[", start) + 1 - start);
-}
-
-// Eight frames of the body by variable 0, each a cell of its own.
-inline std::string bodyScript() {
-  std::string s = "loop 0 pick 0 8";
-  for (int f = 0; f < 8; ++f) s += " cell 4 " + std::to_string(f) + " 0 0";
-  return s + " wait 2 next";
-}
-
-inline std::map<int, std::vector<std::string>> enemyBanks() {
-  std::map<int, std::vector<std::string>> banks;
-  for (int b : {21, 22, 23, 24}) banks[b] = std::vector<std::string>(200, "cell 4 0 0 0 wait 8 end");
-  banks[84] = std::vector<std::string>(16, "cell 4 0 0 0 wait 8 end");
-  banks[84][2] = bodyScript();
-  banks[84][4] = "loop 0 cell 4 8 0 0 wait 2 cell 4 9 0 0 wait 2 next";
-  banks[24][46] = "cell 4 0 0 0 wait 2 call 139 cell 4 1 0 0 wait 2 end";
-  banks[24][47] = "cell 4 2 0 0 wait 4 end";
-  banks[24][48] = "loop 0 cell 4 3 0 0 wait 2 next";
-  banks[22][44] = "loop 0 cell 4 0 0 0 wait 2 next";
-  return banks;
-}
 
 // The players' side: what the enemies' shots hit.
 inline const HIT_DEF kPlayerBody{6, 1, nullptr, 0, 0, {-8, 0, 16, 32}, nullptr};

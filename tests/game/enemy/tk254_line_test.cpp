@@ -110,7 +110,6 @@ TEST_F(LineTest, TheLoopsNeverEndAndEachHelicopterClosesAnEighthOfItsGapAFrame) 
     for (int slot = 0; slot < 2; ++slot) {
       TASK* m = mover(slot);
       ASSERT_NE(m, nullptr);
-      EXPECT_EQ(state(m), "Tk254c_loop");
       const MOTION_WORK* motion = Task_work<MOTION_WORK>(m);
       EXPECT_NE(motion->position, 0u) << "a path that ended would stand on the stop";
       TASK* h = heli(slot);

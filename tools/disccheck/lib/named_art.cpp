@@ -87,6 +87,10 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {22, {44}},
       {23, {14}},
       {24, {51, 52, 142}},
+      // The helicopters' body by its frames and rotor; their guns' flash,
+      // spark and spent shell.
+      {84, {2, 4}},
+      {24, {46, 47, 48}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -126,7 +130,10 @@ const std::vector<int>& namedPalettes() {
                                             // markers, small vehicles, flying prisoners and captions.
                                             5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
                                             // The shield soldier, with an item, his flashes, bomb and fall.
-                                            568, 967, 5274, 525, 927, 931};
+                                            568, 967, 5274, 525, 927, 931,
+                                            // The helicopters, the line leader, their flashes; the guns'
+                                            // flash, shell, spark and bullet.
+                                            5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208};
   return palettes;
 }
 

@@ -64,6 +64,11 @@ void Enemy_state_store(TASK* task, TaskFn fn, const char* name) {
   Enemy_state_note(task, name);
 }
 
+void Enemy_then(TASK* task, TaskFn step) {
+  task->step = step;
+  step(task);
+}
+
 const char* Enemy_state_of(const TASK* task) {
   const Note* n = noteOf(task, false);
   return n ? n->state : nullptr;

@@ -22,6 +22,8 @@ namespace enemy {
 
 void Enemy_state_store(TASK* task, TaskFn fn, const char* name);
 void Enemy_state_enter(TASK* task, TaskFn fn, const char* name);
+// An entry's end: its per-frame step, stored and run now.
+void Enemy_then(TASK* task, TaskFn step);
 // Notes a state by name without storing a step (a task another family's
 // code runs, such as an effect made for a state).
 void Enemy_state_note(TASK* task, const char* name);

@@ -275,8 +275,7 @@ void aFlyInStep(TASK* t) {
   tail(t);
 }
 void Tk254a_fly_in(TASK* t) {
-  t->step = aFlyInStep;
-  aFlyInStep(t);
+  Enemy_then(t, aFlyInStep);
 }
 
 void Tk254a_aim(TASK* t);
@@ -302,8 +301,7 @@ void Tk254a_hover(TASK* t) {
   w->timerA = static_cast<int16_t>(level(t, kTk254aHoverLevel));
   w->gunLock = 0;
   w->target = kNoTask;
-  t->step = aHoverStep;
-  aHoverStep(t);
+  Enemy_then(t, aHoverStep);
 }
 
 void aAimStep(TASK* t) {
@@ -320,8 +318,7 @@ void Tk254a_aim(TASK* t) {
   targetRefresh(t);
   aim(t);
   w->gun = Tk254_gun_round(w->aim, kGunSteps[w->gunStep & 3]);
-  t->step = aAimStep;
-  aAimStep(t);
+  Enemy_then(t, aAimStep);
 }
 
 void aBurstStep(TASK* t) {
@@ -344,8 +341,7 @@ void Tk254a_burst(TASK* t) {
   TK254_WORK* w = work(t);
   w->shotsLeft = static_cast<int8_t>(level(t, kTk254BurstLevel));
   w->shotCount = 0;
-  t->step = aBurstStep;
-  aBurstStep(t);
+  Enemy_then(t, aBurstStep);
 }
 
 // ---- 0x52 ----
@@ -369,8 +365,7 @@ void bFlyInStep(TASK* t) {
   tail(t);
 }
 void Tk254b_fly_in(TASK* t) {
-  t->step = bFlyInStep;
-  bFlyInStep(t);
+  Enemy_then(t, bFlyInStep);
 }
 
 // Beside the players: the nearer end of the span round them, kept inside
@@ -446,8 +441,7 @@ void Tk254b_hover(TASK* t) {
   w->timerA = static_cast<int16_t>(level(t, kTk254bHoverLevel));
   w->gunLock = 0;
   w->target = kNoTask;
-  t->step = bHoverStep;
-  bHoverStep(t);
+  Enemy_then(t, bHoverStep);
 }
 
 void bSideStep(TASK* t) {
@@ -462,8 +456,7 @@ void bSideStep(TASK* t) {
 }
 void Tk254b_side(TASK* t) {
   work(t)->targetX = static_cast<int16_t>(sideTest() ? View_left() + 32 : View_right() - 32);
-  t->step = bSideStep;
-  bSideStep(t);
+  Enemy_then(t, bSideStep);
 }
 
 void bGunDownStep(TASK* t) {
@@ -476,8 +469,7 @@ void bGunDownStep(TASK* t) {
 void Tk254b_gun_down(TASK* t) {
   work(t)->gun = kDown;
   t->posLink->vx = 0;
-  t->step = bGunDownStep;
-  bGunDownStep(t);
+  Enemy_then(t, bGunDownStep);
 }
 
 void bHoldStep(TASK* t) {
@@ -493,8 +485,7 @@ void Tk254b_hold(TASK* t) {
   w->timerA = static_cast<int16_t>(level(t, kTk254bHoldLevel));
   w->shotCount = static_cast<int16_t>(level(t, kTk254bPauseLevel));
   w->shotsLeft = static_cast<int8_t>(level(t, kTk254BurstLevel));
-  t->step = bHoldStep;
-  bHoldStep(t);
+  Enemy_then(t, bHoldStep);
 }
 
 void bCrossStep(TASK* t) {
@@ -517,8 +508,7 @@ void Tk254b_cross(TASK* t) {
     w->gun = 168;
     w->targetX = static_cast<int16_t>(View_left() + 32);
   }
-  t->step = bCrossStep;
-  bCrossStep(t);
+  Enemy_then(t, bCrossStep);
 }
 
 void bSweepStep(TASK* t) {
@@ -530,8 +520,7 @@ void bSweepStep(TASK* t) {
 }
 void Tk254b_sweep(TASK* t) {
   work(t)->shotsLeft = static_cast<int8_t>(level(t, kTk254BurstLevel));
-  t->step = bSweepStep;
-  bSweepStep(t);
+  Enemy_then(t, bSweepStep);
 }
 
 // ---- 0x54 ----
@@ -602,8 +591,7 @@ void Tk254d_track(TASK* t) {
   TK254_WORK* w = work(t);
   newHover(t);
   w->timerC = w->timerA;
-  t->step = dTrackStep;
-  dTrackStep(t);
+  Enemy_then(t, dTrackStep);
 }
 
 void dAimStep(TASK* t) {
@@ -621,8 +609,7 @@ void Tk254d_aim(TASK* t) {
   targetNearest(t);
   aim(t);
   w->gun = Tk254_gun_round(w->aim, kGunSteps[2]);
-  t->step = dAimStep;
-  dAimStep(t);
+  Enemy_then(t, dAimStep);
 }
 
 void dFireStep(TASK* t) {
@@ -646,8 +633,7 @@ void Tk254d_fire(TASK* t) {
   TK254_WORK* w = work(t);
   w->timerC = 0;
   w->counterD = w->burstShots;
-  t->step = dFireStep;
-  dFireStep(t);
+  Enemy_then(t, dFireStep);
 }
 
 // ---- leaving and falling ----
@@ -670,8 +656,7 @@ void Tk254_leave(TASK* t) {
   Spawn_group_leave(t);
   w->targetX = static_cast<int16_t>(Screen_x(t) <= 160 ? View_right() + 64 : View_left() - 64);
   w->targetY = static_cast<int16_t>(View_top() + 64);
-  t->step = leaveStep;
-  leaveStep(t);
+  Enemy_then(t, leaveStep);
 }
 
 // An explosion made on the task that outlives it, noted in the trace under
@@ -728,8 +713,7 @@ void Tk254_fall(TASK* t) {
   w->counterD = static_cast<int16_t>(16 + (Rand_get() & 0x1F));
   t->drawFlags |= kDig;
   Enemy_se(kSeFall);
-  t->step = fallStep;
-  fallStep(t);
+  Enemy_then(t, fallStep);
 }
 
 // ---- the line ----
@@ -771,8 +755,7 @@ void launchStep(TASK* t) {
   w->timer = static_cast<int16_t>(level(t, kTk254cLaunchLevel));
 }
 void Tk254c_launch(TASK* t) {
-  t->step = launchStep;
-  launchStep(t);
+  Enemy_then(t, launchStep);
 }
 
 void patrolStep(TASK* t) {
@@ -797,8 +780,7 @@ void Tk254c_patrol(TASK* t) {
   w->fire = 0;
   w->killNotice = 0;
   w->timer = static_cast<int16_t>(level(t, kTk254cPauseLevel));
-  t->step = patrolStep;
-  patrolStep(t);
+  Enemy_then(t, patrolStep);
 }
 
 void chainStep(TASK* t) {
@@ -812,8 +794,7 @@ void Tk254c_chain(TASK* t) {
   TK254C_WORK* w = line(t);
   w->timer = 6;
   w->toLaunch = 0;
-  t->step = chainStep;
-  chainStep(t);
+  Enemy_then(t, chainStep);
 }
 
 // The move control's own end: with its controller.
@@ -834,8 +815,7 @@ void entryStep(TASK* t) {
   if (distanceTo(t, x, y) <= 8) t->step = Tk254c_loop;
 }
 void Tk254c_entry(TASK* t) {
-  t->step = entryStep;
-  entryStep(t);
+  Enemy_then(t, entryStep);
 }
 
 void loopStep(TASK* t) {
@@ -854,8 +834,7 @@ void Tk254c_loop(TASK* t) {
   mw->fraction = 0;
   mw->direction = 0;
   Motion_start(t, Motion_script(row), static_cast<int16_t>(m->loopSpeed));
-  t->step = loopStep;
-  loopStep(t);
+  Enemy_then(t, loopStep);
 }
 
 void Tk254c_heli_refused(TASK* t) {
@@ -958,8 +937,7 @@ void followStep(TASK* t) {
   lineTail(t);
 }
 void Tk254c_follow(TASK* t) {
-  t->step = followStep;
-  followStep(t);
+  Enemy_then(t, followStep);
 }
 
 void diveStep(TASK* t) {
@@ -968,8 +946,7 @@ void diveStep(TASK* t) {
   lineTail(t);
 }
 void Tk254c_dive(TASK* t) {
-  t->step = diveStep;
-  diveStep(t);
+  Enemy_then(t, diveStep);
 }
 
 void shootStep(TASK* t) {
@@ -989,8 +966,7 @@ void Tk254c_shoot(TASK* t) {
   TK254_WORK* w = work(t);
   w->counterD = static_cast<int16_t>(level(t, kTk254cShotsLevel));
   w->timerC = 0;
-  t->step = shootStep;
-  shootStep(t);
+  Enemy_then(t, shootStep);
 }
 
 void levelOffStep(TASK* t) {
@@ -999,8 +975,7 @@ void levelOffStep(TASK* t) {
   lineTail(t);
 }
 void Tk254c_level_off(TASK* t) {
-  t->step = levelOffStep;
-  levelOffStep(t);
+  Enemy_then(t, levelOffStep);
 }
 
 void Tk254c_bonus(TASK* t) {
@@ -1255,8 +1230,7 @@ void Tk254_spark(TASK* t) {
   Anime_set(t, 47, 256);
   t->posLink->x = Add32(t->posLink->x, Px((Rand_get() & 15) - 8));
   Obj_to_map(t);
-  t->step = sparkStep;
-  sparkStep(t);
+  Enemy_then(t, sparkStep);
 }
 
 void bulletStep(TASK* t) {
@@ -1324,8 +1298,7 @@ void Tk254_Roter_Task(TASK* t) {
   Enemy_priority(t, kBodyPriority);
   Shadow_source_set(h, 0);
   Anime_set(t, 4, 256);
-  t->step = rotorStep;
-  rotorStep(t);
+  Enemy_then(t, rotorStep);
 }
 
 void Tk254_Gunefct_Task(TASK* t) {
@@ -1335,8 +1308,7 @@ void Tk254_Gunefct_Task(TASK* t) {
   Enemy_priority(t, kBodyPriority);
   Anime_set(t, 46, 256);
   t->message[0] = 0;
-  t->step = gunFlashStep;
-  gunFlashStep(t);
+  Enemy_then(t, gunFlashStep);
 }
 
 void Tk254_Gun_Task(TASK* t) {
@@ -1353,8 +1325,7 @@ void Tk254_Gun_Task(TASK* t) {
   p.x = Add32(p.x, Px((t->drawFlags & kMirrored) ? -o.x : o.x));
   p.y = Add32(p.y, Px(o.y));
   t->message[0] = 0;
-  t->step = bulletStep;
-  bulletStep(t);
+  Enemy_then(t, bulletStep);
 }
 
 void Tk254_Yakkyou_Task(TASK* t) {
@@ -1377,8 +1348,7 @@ void Tk254_Yakkyou_Task(TASK* t) {
   }
   w->lifetime = 18;
   w->bounces = 1;
-  t->step = shellStep;
-  shellStep(t);
+  Enemy_then(t, shellStep);
 }
 
 void Tobichiri_Bomb_Ctrl_Task(TASK* t) {
@@ -1390,8 +1360,7 @@ void Tobichiri_Bomb_Ctrl_Task(TASK* t) {
   Polar_vel(w->speed, static_cast<uint8_t>(w->angle), &p.vx, &p.vy);
   Obj_to_map(t);
   t->message[0] = 0;
-  t->step = bombStep;
-  bombStep(t);
+  Enemy_then(t, bombStep);
 }
 
 // ---- registrations ----

@@ -274,9 +274,7 @@ void aFlyInStep(TASK* t) {
   if (distanceTo(t, w->targetX, w->targetY) <= 16) Enemy_next(t, Tk254a_hover);
   tail(t);
 }
-void Tk254a_fly_in(TASK* t) {
-  Enemy_then(t, aFlyInStep);
-}
+void Tk254a_fly_in(TASK* t) { Enemy_then(t, aFlyInStep); }
 
 void Tk254a_aim(TASK* t);
 
@@ -364,9 +362,7 @@ void bFlyInStep(TASK* t) {
   if (distanceTo(t, w->targetX, w->targetY) <= 16) Enemy_next(t, Tk254b_hover);
   tail(t);
 }
-void Tk254b_fly_in(TASK* t) {
-  Enemy_then(t, bFlyInStep);
-}
+void Tk254b_fly_in(TASK* t) { Enemy_then(t, bFlyInStep); }
 
 // Beside the players: the nearer end of the span round them, kept inside
 // the view's margins.
@@ -754,9 +750,7 @@ void launchStep(TASK* t) {
   if (--w->toLaunch <= 0) Enemy_next(t, Tk254c_patrol);
   w->timer = static_cast<int16_t>(level(t, kTk254cLaunchLevel));
 }
-void Tk254c_launch(TASK* t) {
-  Enemy_then(t, launchStep);
-}
+void Tk254c_launch(TASK* t) { Enemy_then(t, launchStep); }
 
 void patrolStep(TASK* t) {
   TK254C_WORK* w = line(t);
@@ -814,9 +808,7 @@ void entryStep(TASK* t) {
   Pos_move(t);
   if (distanceTo(t, x, y) <= 8) t->step = Tk254c_loop;
 }
-void Tk254c_entry(TASK* t) {
-  Enemy_then(t, entryStep);
-}
+void Tk254c_entry(TASK* t) { Enemy_then(t, entryStep); }
 
 void loopStep(TASK* t) {
   moverEnd(t);
@@ -936,18 +928,14 @@ void followStep(TASK* t) {
   if (headsTheLine(t) && c && c->fire && playerBelow(t)) Enemy_next(t, Tk254c_dive);
   lineTail(t);
 }
-void Tk254c_follow(TASK* t) {
-  Enemy_then(t, followStep);
-}
+void Tk254c_follow(TASK* t) { Enemy_then(t, followStep); }
 
 void diveStep(TASK* t) {
   if (turnTo(t, kDown)) Enemy_next(t, Tk254c_shoot);
   frame(t);
   lineTail(t);
 }
-void Tk254c_dive(TASK* t) {
-  Enemy_then(t, diveStep);
-}
+void Tk254c_dive(TASK* t) { Enemy_then(t, diveStep); }
 
 void shootStep(TASK* t) {
   TK254_WORK* w = work(t);
@@ -974,9 +962,7 @@ void levelOffStep(TASK* t) {
   frame(t);
   lineTail(t);
 }
-void Tk254c_level_off(TASK* t) {
-  Enemy_then(t, levelOffStep);
-}
+void Tk254c_level_off(TASK* t) { Enemy_then(t, levelOffStep); }
 
 void Tk254c_bonus(TASK* t) {
   TK254_WORK* w = work(t);

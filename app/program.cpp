@@ -15,6 +15,9 @@
 #include "game/core/frame.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk254.h"
+#include "game/later_enemy/later_enemy_hooks.h"
 #include "game/player/player_hooks.h"
 #include "game/player/player_trace.h"
 #include "game/screen/screen_hooks.h"
@@ -170,6 +173,9 @@ int Program_main(const std::vector<std::string>& args) {
   player::Player_hooks_install();
   vehicle::Vehicle_hooks_install();
   soldier::Soldier_hooks_install();
+  enemy::Enemy_hooks_install();
+  enemy_vehicle::Enemy_vehicle_hooks_install();
+  later_enemy::Later_enemy_hooks_install();
   if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);
   Screen_hooks_install();
   setArcadeMain(Game_main);

@@ -228,12 +228,21 @@ std::string lastYardTable() {
 // area (1) follows.
 const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
 
-// The arena: two waves, then the boss stand-in behind the lock.
+// The helicopters' spawn words: the gunship's hover height, gun step, stay
+// (12 x 32 frames) and approach skew; the line's entry height, loop shape,
+// count and spare word.
+const char* gunship() { return "128,1,12,8,1,128"; }
+const char* heliLine() { return "120,1,5,0"; }
+
+// The arena: two waves, a gunship and a line of five helicopters, then the
+// boss stand-in behind the lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
-                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) + "  frames 60\n" + kStandIn);
+                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) +
+                spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
+                lockedUntilGone(200, 3) + "  frames 60\n" + kStandIn);
   return e.text("");
 }
 

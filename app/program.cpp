@@ -84,14 +84,8 @@ int Program_main(const std::vector<std::string>& args) {
     return 0;
   }
   if (!resolveOptions(options, KZ6_DEFAULT_DISC, error)) return fail(error);
-  switch (loadProgramData(options.disc, error)) {
-    case ProgDataRead::kLoaded: break;
-    case ProgDataRead::kAbsent: return fail(error);
-    case ProgDataRead::kBad:
-      // A damaged table stops the program as the engine's fatal errors do.
-      std::fprintf(stderr, "kz6: %s\n", error.c_str());
-      return 3;
-  }
+  // Absent or damaged, the program data makes a disc that cannot be used.
+  if (loadProgramData(options.disc, error) != ProgDataRead::kLoaded) return fail(error);
   if (options.testStage >= 0) {
     // The stage's areas are known once the program data is in.
     const int areas = Stage_area_count(options.testStage);

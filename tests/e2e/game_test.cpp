@@ -261,10 +261,10 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
        textAndSoundTables() + std::string(kz6test::kNoStageTables) +
            "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
            readFile(std::string(KZ6_BASE_SOURCE) + "/content/banks.txt"),
-       3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
+       2, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 1's animation 1, after bank 0's faces and its own animation 0.
       {"a script calling a routine of unknown operands",
-       demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
+       demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 2,
        "kz6: progdata.bin: table Obj_Bank_Data, row 1: bank 1, animation 1, script offset 0xa2: call 161: its "
        "operand count is not known\n"},
   };

@@ -13,6 +13,7 @@
 #include "engine/startup/psprun.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
+#include "game/core/overlay.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
 #include "game/player/player_hooks.h"
@@ -182,6 +183,8 @@ int Program_main(const std::vector<std::string>& args) {
   const bool sound = hh::host::backend().finish();
   hh::host::setBackend(nullptr);
   if (status == 0 && !(pictures && frame && sound)) status = 3;
+  // A game that stopped on its error screen failed, however the run then ended.
+  if (status == 0 && Error_halted) status = 3;
   std::fflush(stdout);
   return status;
 }

@@ -333,19 +333,28 @@ TEST(Game, BankFilesTooLargeOrCutShortGiveTheirMessageNotACrash) {
     const char* what;
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> lines;
+    int status;  // the pack's error halts the game, which fails the run
+    std::string err;
   } cases[] = {
       {"too large",
        {{"KZ6_PVRALL.afs", mkdisc::writeAfs(textures)}},
-       {"TEXTURE BUFFER OVER\n", "over 00003000 bytes pvr_OB002_CRT.bin\n", "PRESS 1P START BUTTON TO CONTINUE\n"}},
-      {"a pack cut short", {{"cmp_all.pak", pack}}, {"CMP NUMBER ERROR\n", lostLine}},
-      {"a texture cut short", {{"KZ6_PVRALL.afs", mkdisc::writeAfs(shortTextures)}}, {"World_reset : mode 3"}},
+       {"TEXTURE BUFFER OVER\n", "over 00003000 bytes pvr_OB002_CRT.bin\n", "PRESS 1P START BUTTON TO CONTINUE\n"},
+       0,
+       ""},
+      {"a pack cut short",
+       {{"cmp_all.pak", pack}},
+       {"CMP NUMBER ERROR\n", lostLine},
+       3,
+       "kz6: the game halted: CMP NUMBER ERROR " + std::string(lostLine)},
+      {"a texture cut short", {{"KZ6_PVRALL.afs", mkdisc::writeAfs(shortTextures)}}, {"World_reset : mode 3"}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string disc = discWithBootFiles("bankfiles", c.files);
     Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input",
                          padScript(disc, "pad.txt", {{kMenuUp, "cross"}}), "--frames", "45", "--gpi", "1"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
     for (const std::string& line : c.lines) {
       const size_t at = run.out.find(line);
       EXPECT_NE(at, std::string::npos) << line << "\n" << run.out;

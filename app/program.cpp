@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,10 +182,16 @@ int Program_main(const std::vector<std::string>& args) {
   const bool pictures = hh::display::finishCapture();
   const bool frame = hh::ge::finishCapture();
   const bool sound = hh::host::backend().finish();
+  const bool displayLost = hh::host::backend().displayLost();
   hh::host::setBackend(nullptr);
   if (status == 0 && !(pictures && frame && sound)) status = 3;
   // A game that stopped on its error screen failed, however the run then ended.
   if (status == 0 && Error_halted) status = 3;
   std::fflush(stdout);
+  // The window's libraries would still talk to the lost display on the way out.
+  if (displayLost) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }

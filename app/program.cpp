@@ -91,10 +91,15 @@ int Program_main(const std::vector<std::string>& args) {
   if (options.testStage >= 0) {
     // The stage's areas are known once the program data is in.
     const int areas = Stage_area_count(options.testStage);
+    const std::string asked =
+        "--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) + ": ";
     if (Stage_table_present() && options.testArea >= areas)
-      return fail("--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) +
-                  ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
+      return fail(asked + "stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
                   (areas == 1 ? " area" : " areas"));
+    // An end marker has nothing to play: entered, it ends the game at once.
+    if (Stage_table_present() && Stage_area_is_end(options.testStage, options.testArea))
+      return fail(asked + "area " + std::to_string(options.testArea) + " of stage " +
+                  std::to_string(options.testStage) + " marks the end of a demo or of the game: nothing to play");
     setModeMenuSkipped(true);
     Sys_test_stage_request(options.testStage, options.testArea, options.playMode);
   }

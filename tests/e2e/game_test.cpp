@@ -176,13 +176,16 @@ TEST(Game, TestStageSkipsTheMenuIntoItsStage) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(run.out.find("Sys_test_stage", first + 1), std::string::npos) << "only the first game world";
 
-  // No stage 14; the demo disc's stage 0 has five areas, stage 9 one.
+  // No stage 14; the demo disc's stage 0 has five areas, stage 9 one;
+  // stage 5 begins with the game's end.
   const struct {
     const char* stage;
     const char* line;
-  } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
-                 {"0:5", "kz6: --test-stage 0:5: stage 0 has 5 areas\n"},
-                 {"9:1", "kz6: --test-stage 9:1: stage 9 has 1 area\n"}};
+  } refused[] = {
+      {"14", "--test-stage needs a stage from 0 to 13"},
+      {"0:5", "kz6: --test-stage 0:5: stage 0 has 5 areas\n"},
+      {"9:1", "kz6: --test-stage 9:1: stage 9 has 1 area\n"},
+      {"5", "kz6: --test-stage 5:0: area 0 of stage 5 marks the end of a demo or of the game: nothing to play\n"}};
   for (const auto& r : refused) {
     Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", r.stage});
     EXPECT_EQ(bad.status, 2) << r.stage;

@@ -296,7 +296,10 @@ TEST(StageRuns, StagesAndAreasOutsideTheDiscAreRefused) {
     const char* stage;
     const char* line;
   } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
-                 {"0:2", "kz6: --test-stage 0:2: stage 0 has 2 areas\n"}};
+                 {"0:2", "kz6: --test-stage 0:2: stage 0 has 2 areas\n"},
+                 {"7:1",
+                  "kz6: --test-stage 7:1: area 1 of stage 7 marks the end of a demo or of the game: nothing to "
+                  "play\n"}};
   for (const auto& r : refused) {
     Kz6Run bad = runStage(dir, r.stage, {"--frames", "5"});
     EXPECT_EQ(bad.status, 2) << r.stage;

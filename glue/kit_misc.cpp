@@ -27,6 +27,15 @@ void logPrintf(const char* format, ...) {
   debugOutput(buffer);
 }
 
+void consolePrintf(const char* format, ...) {
+  char buffer[kLogBufferSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  platformConsolePrint(buffer);
+}
+
 void raiseGlueError(const char* message) { FATAL_ERROR(kSite, "%s", message ? message : ""); }
 
 void njSetBackgroundColor(uint32_t color, uint32_t, uint32_t) { backgroundColor = color; }

@@ -27,6 +27,7 @@ int gStreamEffect = 0;
 int engineStart(const char* name) { return gSound->startSfxByName(name); }
 void engineStopByName(const char* pattern) { gSound->stopSfxByName(pattern); }
 void engineStop(int handle) { gSound->stopSfx(handle); }
+bool enginePlaying(int handle) { return gSound->isSfxPlaying(handle); }
 bool engineHasSample(const char* name) {
   char found[kSampleNameSize];
   return gSound->getSampleTable().find(name, found, sizeof found);
@@ -38,6 +39,7 @@ KitSound withDefaults(KitSound s) {
   if (!s.stopSfx) s.stopSfx = engineStop;
   if (!s.hasSample) s.hasSample = engineHasSample;
   if (!s.setBackgroundMusic) s.setBackgroundMusic = setBackgroundMusic;
+  if (!s.isSfxPlaying) s.isSfxPlaying = enginePlaying;
   return s;
 }
 
@@ -74,6 +76,7 @@ void giveTokenReward() {
 }  // namespace
 
 void setKitSound(const KitSound& s) { gSound_ = withDefaults(s); }
+const KitSound& kitSound() { return sound(); }
 
 void ADXT_Startup() {}
 void ADXT_Shutdown() {}

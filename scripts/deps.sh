@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   build-essential cmake ninja-build pkg-config clang-format \
-  libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic \
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev \
   xvfb x11-apps >/dev/null

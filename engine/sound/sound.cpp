@@ -82,6 +82,7 @@ void resetSoundForTests() {
   resetSfxStreamsForTests();
   resetSfxStartsForTests();
   resetListenerStateForTests();
+  resetMissingSoundReportsForTests();
   dynamicMusic().resetForTests();
 }
 

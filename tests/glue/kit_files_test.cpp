@@ -209,7 +209,8 @@ TEST_F(KitFiles, TablesThatDoNotFitTheirFileAreRefusedAtLoad) {
       EXPECT_EQ(fatalOf([] { ADXF_OpenAfs(0, 0); }), "ADXF_OpenAfs - Partition 0 not loaded") << name;
     }
     EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "exact.afs", nullptr, nullptr); }), "");
-    EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "missing.afs", nullptr, nullptr); }), "Cannot open partition");
+    EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "missing.afs", nullptr, nullptr); }),
+              "Cannot open partition missing.afs: it is not on the disc");
   });
 }
 
@@ -285,7 +286,7 @@ TEST_F(KitFiles, TheWholeFileChannelReadsSectorsOfOneFileAtATime) {
 
     EXPECT_EQ(fatalOf([] { gsFsClose(nullptr); }), "Closing file - none open");
     EXPECT_EQ(fatalOf([&] { gdFsRead(nullptr, 1, buffer.data()); }), "Can't open file");
-    EXPECT_EQ(fatalOf([] { gsFsOpen("missing.bin", nullptr); }), "Can't open file");
+    EXPECT_EQ(fatalOf([] { gsFsOpen("missing.bin", nullptr); }), "Can't open file missing.bin: it is not on the disc");
     EXPECT_EQ(gsFsMount(), 0);
     EXPECT_EQ(gsFsGetStat(nullptr), 0);
     EXPECT_TRUE(logged("gsFsGetStat returning idle\n"));

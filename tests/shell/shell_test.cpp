@@ -28,6 +28,32 @@ TEST_F(GameShellTest, HandbackTextIsPassedWithItsTerminatorOrNotAtAll) {
   }
 }
 
+// ---- a network start that failed ----
+
+TEST_F(GameShellTest, AFailedNetworkStartShowsItsScreenUntilStartUnlessTheNetworkShowedOne) {
+  struct Case {
+    int result;
+    size_t screens;  // START answers the third
+  };
+  const Case cases[] = {{-1, 3}, {-5, 3}, {-2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    rec() = Recorder{};
+    rec().startAnswers = {false, false, true};
+    ShellServices services;
+    services.quitScreen = recordingSyncServices().quitScreen;
+    services.endNetwork = recordingSyncServices().endNetwork;
+    setShellServices(services);
+    session([&c] { reportFailedNetworkStart(c.result); });
+    ASSERT_EQ(rec().screens.size(), c.screens);
+    for (const std::string& screen : rec().screens)
+      EXPECT_EQ(screen,
+                "A network error has occurred.\nUnable to connect to opponent.\nPress the START button to\nreturn "
+                "to the Main Menu.");
+    EXPECT_EQ(rec().ends, 1) << "the network game ends either way";
+  }
+}
+
 // ---- volumes ----
 
 struct MountScript {

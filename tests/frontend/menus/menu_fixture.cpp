@@ -135,6 +135,7 @@ MenuNetLink fakeNetLink() {
   };
   l.end = [](bool force) {
     gNet.calls.push_back(force ? "end(1)" : "end(0)");
+    gNet.endedAt = hh::kernel::now();
     gNet.connected = false;
     return 0;
   };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting and the layers (scripts/check_layers.sh), then builds
 # kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds. Fails when any test fails.
+# and runs every test in both builds; then builds the fuzz configuration as
+# scripts/fuzz.sh does (clang) and fuzzes each harness briefly. Fails when any
+# test fails or a harness finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -39,3 +41,13 @@ for kind in plain asan; do
   if [ "$kind" = asan ]; then export KZ6_FUZZ_SECONDS=60; else unset KZ6_FUZZ_SECONDS; fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 done
+
+# The fuzz configuration is another compiler over the same standard library:
+# built whole here so that nothing it cannot compile lands unseen.
+if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+  echo "== fuzz build and a short fuzzing of each harness"
+  KZ6_FUZZ_DIR=build-test-fuzz KZ6_FUZZ_BUILD_JOBS=$jobs scripts/fuzz.sh --all 3
+else
+  echo "== fuzz build skipped: it needs clang and its libFuzzer runtime (packages clang, libclang-rt-dev)"
+fi

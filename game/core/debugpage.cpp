@@ -29,7 +29,6 @@ constexpr uint32_t kStart = 0x8000;
 constexpr uint32_t kNoPauseCaption = 1u << 13;
 constexpr int kOnOffColumn = 18;
 constexpr int kStageLines = 6;
-constexpr int kTestStages = 5;
 constexpr int kFirstTestStage = 9;
 constexpr int kMusicTracks = 16;
 constexpr int kReadSectorsMost = 512;

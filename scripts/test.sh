@@ -17,6 +17,17 @@ if command -v clang-format >/dev/null; then
   fi
 fi
 
+echo "== opening comments"
+# Every source file opens with the one line that says what it holds.
+bare=$(git ls-files '*.cpp' '*.h' | while read -r f; do
+  awk 'NF { if ($0 !~ /^(\/\/|\/\*)/) print FILENAME; exit }' "$f"
+done)
+if [ -n "$bare" ]; then
+  echo "these files do not open with a comment:" >&2
+  echo "$bare" >&2
+  exit 1
+fi
+
 echo "== layers"
 scripts/check_layers.sh
 

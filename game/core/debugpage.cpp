@@ -1,3 +1,4 @@
+// The debug pause and its pages, which set the debug flags, pick stages and play sounds.
 #include "game/core/debugpage.h"
 
 #include <cstdio>

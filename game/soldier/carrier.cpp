@@ -1,3 +1,4 @@
+// The item carrier's tasks (0xc0, 0xc1): her walk, drops, rescue and run-off.
 #include "game/soldier/carrier.h"
 
 #include <cstdlib>

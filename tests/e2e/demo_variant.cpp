@@ -1,3 +1,4 @@
+// Writing discs from the demo disc's description with parts of its texts changed.
 #include "demo_variant.h"
 
 #include <gtest/gtest.h>

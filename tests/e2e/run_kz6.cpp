@@ -1,3 +1,4 @@
+// Running the kz6 binary and collecting its output and status.
 #include "run_kz6.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Tests of the kit's disc calls.
 #include "glue/kit_files.h"
 
 #include <gtest/gtest.h>

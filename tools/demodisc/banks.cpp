@@ -1,3 +1,4 @@
+// The demo disc's 133 object banks and their palettes.
 #include "tools/demodisc/banks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The demo mission's event tables and attract demos.
 #include "tools/demodisc/mission.h"
 
 #include <cstdio>

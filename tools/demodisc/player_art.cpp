@@ -1,3 +1,4 @@
+// The mission's player banks and their motion tables.
 #include "tools/demodisc/player_art.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The demo disc's test stage: its background, tables and event table.
 #include "tools/demodisc/stage.h"
 
 #include <algorithm>

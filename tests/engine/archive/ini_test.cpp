@@ -1,3 +1,4 @@
+// Tests of the ini reader.
 #include "engine/base/archive/ini.h"
 
 #include <gtest/gtest.h>

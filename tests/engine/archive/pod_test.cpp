@@ -1,3 +1,4 @@
+// Tests of mounting and reading POD volumes, corrupt ones included.
 #include "tools/mkdisc/lib/pod.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the texture formats and names.
 #include "engine/graphics/texformat.h"
 
 #include <gtest/gtest.h>

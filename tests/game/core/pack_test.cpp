@@ -1,3 +1,4 @@
+// Tests of unpacking "PK" blocks.
 #include "game/core/pack.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the palette slots and fades.
 #include "game/core/palette.h"
 
 #include <gtest/gtest.h>

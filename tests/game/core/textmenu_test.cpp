@@ -1,3 +1,4 @@
+// Tests of the text layer's menus.
 #include "game/core/textmenu.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the thrown body.
 #include <string>
 
 #include "tests/game/soldier/soldier_fixture.h"

@@ -1,3 +1,4 @@
+// Writing the unlockables table.
 #include "tools/mkdisc/lib/unlockables.h"
 
 #include <strings.h>

@@ -49,6 +49,8 @@ std::string mountError(const char* name, bool hashNames = false) {
 
 using Files = std::vector<PodFile>;
 
+std::string volumeName(int i) { return std::string("V").append(std::to_string(i)).append(".POD"); }
+
 }  // namespace
 
 class Pod : public ArchiveTest {};
@@ -262,11 +264,11 @@ TEST_F(Pod, SearchOrderFollowsMountOrderAndARemountMovesToTheEnd) {
 
 TEST_F(Pod, TheHundredAndFirstMountIsRefused) {
   for (int i = 0; i < 101; ++i) {
-    disc.addPod("V" + std::to_string(i) + ".POD", archiveOf(3, Files{{"f" + std::to_string(i), bytesOf("x"), 0, 0}}));
+    disc.addPod(volumeName(i), archiveOf(3, Files{{std::string("f").append(std::to_string(i)), bytesOf("x"), 0, 0}}));
   }
   writeDisc();
   onHandheld([&] {
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(mountError(("V" + std::to_string(i) + ".POD").c_str()), "<mounted>");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(mountError(volumeName(i).c_str()), "<mounted>");
     logLines().clear();
     EXPECT_EQ(mountError("V100.POD"), "Too many PODs already mounted");
     EXPECT_TRUE(logged("FAILED.  Too many PODs already mounted"));

@@ -1,3 +1,4 @@
+// Parsing the kz6 command line into its options, with the help text and the network ports.
 #include "app/options.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// The emulated vertical blank and the end of frame, with its pause and overlays.
 #include "glue/frameshell.h"
 
 #include "engine/base/math/vector.h"

@@ -1,3 +1,4 @@
+// The game main, the hand-back to the launcher and the save prompt.
 #include "glue/gamemain.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The kit's disc calls: gdFs/gsFs files and the ADXF_ partitions.
 #include "glue/kit_files.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The kit's log, state calls and the board entry points with nothing to do here.
 #include "glue/kit_misc.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The kit's ADXT calls and the bridge from the game's sound numbers to the handheld's sound.
 #include "glue/kit_sound.h"
 
 #include <cstdio>

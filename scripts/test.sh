@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting and the layers (scripts/check_layers.sh), then builds
 # kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds. Fails when any test fails.
+# and runs every test in both builds; then builds the Release configuration
+# (warnings are errors there) and the fuzz configuration as scripts/fuzz.sh
+# does (clang), and fuzzes each harness briefly. Fails when any test fails, a
+# build warns or a harness finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +16,17 @@ if command -v clang-format >/dev/null; then
     # shellcheck disable=SC2086
     clang-format --dry-run --Werror $files
   fi
+fi
+
+echo "== opening comments"
+# Every source file opens with the one line that says what it holds.
+bare=$(git ls-files '*.cpp' '*.h' | while read -r f; do
+  awk 'NF { if ($0 !~ /^(\/\/|\/\*)/) print FILENAME; exit }' "$f"
+done)
+if [ -n "$bare" ]; then
+  echo "these files do not open with a comment:" >&2
+  echo "$bare" >&2
+  exit 1
 fi
 
 echo "== layers"
@@ -39,3 +53,20 @@ for kind in plain asan; do
   if [ "$kind" = asan ]; then export KZ6_FUZZ_SECONDS=60; else unset KZ6_FUZZ_SECONDS; fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 done
+
+# A packager builds with -O3 (Release), where GCC 12's optimiser warns where
+# the other builds do not: built once (no tests run), any warning an error.
+echo "== release build"
+cmake -S . -B build-test-release -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-Werror" \
+  "-DCMAKE_C_FLAGS=-Werror" >/dev/null
+cmake --build build-test-release -j "$jobs"
+
+# The fuzz configuration is another compiler over the same standard library:
+# built whole here so that nothing it cannot compile lands unseen.
+if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+  echo "== fuzz build and a short fuzzing of each harness"
+  KZ6_FUZZ_DIR=build-test-fuzz KZ6_FUZZ_BUILD_JOBS=$jobs scripts/fuzz.sh --all 3
+else
+  echo "== fuzz build skipped: it needs clang and its libFuzzer runtime (packages clang, libclang-rt-dev)"
+fi

@@ -1,3 +1,4 @@
+// The texture cache: caching, finding, streaming and selecting textures by name.
 #include "engine/graphics/texture.h"
 
 #include <strings.h>

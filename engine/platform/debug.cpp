@@ -1,3 +1,4 @@
+// The engine's log, its debug output and the fatal stop with its source and line.
 #include "engine/platform/debug.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The ATRAC3plus music player thread and its track, loop and volume control.
 #include "engine/sound/at3_music.h"
 
 #include <algorithm>

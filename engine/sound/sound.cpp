@@ -1,3 +1,4 @@
+// The sound system: channels, effect slots, listeners, reverb and background tracks.
 #include "engine/sound/sound.h"
 
 #include <cstdio>

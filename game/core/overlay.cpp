@@ -1,3 +1,4 @@
+// Frame overlays, error screens and the debug views' queued drawing.
 #include "game/core/overlay.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The character select's entry animation, picks and late join.
 #include "game/screen/charsel.h"
 
 #include <initializer_list>

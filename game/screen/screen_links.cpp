@@ -1,3 +1,4 @@
+// The core services the screens reach through their links, and the empty defaults.
 #include "game/screen/screen_links.h"
 
 #include "game/core/frame.h"

@@ -1,3 +1,4 @@
+// The select screen's frame, the mode select and the services both selects share.
 #include "game/screen/select.h"
 
 #include "game/core/game_work.h"

@@ -1,3 +1,4 @@
+// Writing the soldiers' lines of --player-trace and noting each one's state.
 #include "game/soldier/soldier_trace.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The debug spawners (AnimeTestTask) and their selection by pad.
 #include "game/world/debug_spawn.h"
 
 #include "game/common/fatal.h"

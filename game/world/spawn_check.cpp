@@ -1,3 +1,4 @@
+// Spawn_table_check: a bad event table stops the game on its error screen.
 #include "game/world/spawn_check.h"
 
 #include <cstdio>

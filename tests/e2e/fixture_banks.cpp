@@ -1,3 +1,4 @@
+// The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
 #include "tests/game/enemy/enemy_banks.h"

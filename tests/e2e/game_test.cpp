@@ -393,7 +393,7 @@ std::string itemBanks() {
     // 292: the apple's reds, unless the disc draws that palette itself.
     if (line == "[Palette_Bank_Table]" && banks.find("\n0 292 ") == std::string::npos) {
       std::string row = "0 292 0";
-      for (int c = 1; c < 16; ++c) row += " " + std::to_string(0x8000 | std::min(31, 8 + 4 * c) << 10);
+      for (int c = 1; c < 16; ++c) row.append(" ").append(std::to_string(0x8000 | std::min(31, 8 + 4 * c) << 10));
       out += row + "\n";
     }
   }

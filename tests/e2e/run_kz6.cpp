@@ -1,3 +1,4 @@
+// Running the kz6 binary and collecting its output and status.
 #include "run_kz6.h"
 
 #include <fcntl.h>
@@ -107,7 +108,7 @@ std::string shellQuoted(const std::string& word) {
 
 Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& args) {
   std::string command = prelude + "; exec " + shellQuoted(KZ6_BINARY);
-  for (const std::string& a : args) command += " " + shellQuoted(a);
+  for (const std::string& a : args) command.append(" ").append(shellQuoted(a));
   int out[2], err[2];
   Kz6Run run;
   if (pipe(out) != 0) return run;

@@ -1,3 +1,4 @@
+// What the game shell's end-to-end runs share: pads, spoilt discs, paired runs and sound.
 #include "shell_runs.h"
 
 #include <algorithm>

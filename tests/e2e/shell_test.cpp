@@ -1,3 +1,4 @@
+// End-to-end runs of the game shell: the hand-back, bad profiles and the overlays.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -416,7 +416,10 @@ std::string withPit(const std::string& text, int from, int to) {
     size_t q = p + 1;
     for (int cell = 0; out[q] != '"'; ++cell) {
       const size_t width = out[q] == '\\' ? 2 : 1;
-      if (cell >= from / 8 && cell < to / 8) out.replace(q, width, ".");
+      if (cell >= from / 8 && cell < to / 8) {
+        out[q] = '.';
+        if (width == 2) out.erase(q + 1, 1);
+      }
       q += cell >= from / 8 && cell < to / 8 ? 1 : width;
     }
     p = q;

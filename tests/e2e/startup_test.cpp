@@ -1,3 +1,4 @@
+// End-to-end runs of the start-up: its log, its silence, bad arguments and the help.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 

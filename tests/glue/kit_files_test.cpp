@@ -1,3 +1,4 @@
+// Tests of the kit's disc calls.
 #include "glue/kit_files.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(KitFiles, ReadsCountSectorsAndStopAtTheEndOfTheFile) {
 }
 
 TEST_F(KitFiles, WhichReadsWaitDependsOnTheFlagThePartitionAndNetworkPlay) {
-  for (int id = 0; id < 4; ++id) addPartition("P" + std::to_string(id) + ".AFS", 20 + id);
+  for (int id = 0; id < 4; ++id) addPartition(std::string("P").append(std::to_string(id)).append(".AFS"), 20 + id);
   writeDisc();
   bool network = false;
   NetGameLink link;
@@ -104,7 +105,7 @@ TEST_F(KitFiles, WhichReadsWaitDependsOnTheFlagThePartitionAndNetworkPlay) {
   setNetGameLink(link);
   session([&] {
     for (int id = 0; id < 4; ++id)
-      ADXF_LoadPartitionNw(id, ("p" + std::to_string(id) + ".afs").c_str(), nullptr, nullptr);
+      ADXF_LoadPartitionNw(id, std::string("p").append(std::to_string(id)).append(".afs").c_str(), nullptr, nullptr);
     hh::io::setAsyncTiming(5000, 1000);
     struct Case {
       uint32_t sync;

@@ -1,3 +1,4 @@
+// Tests of the frame shell.
 #include <gtest/gtest.h>
 
 #include "glue/kit_misc.h"

@@ -1,3 +1,4 @@
+// Tests of the pause: resuming, and quitting with the save prompt.
 #include <gtest/gtest.h>
 
 #include <fstream>

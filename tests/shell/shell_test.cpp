@@ -1,3 +1,4 @@
+// Tests of the game shell: the hand-back, corrupt volumes and the ejected disc.
 #include <gtest/gtest.h>
 
 #include "engine/startup/psprun.h"

@@ -1,3 +1,4 @@
+// Drawing the mission's end screens.
 #include "tools/demodisc/end_art.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The front end's music and samples on the demo disc.
 #include "tools/demodisc/front_sounds.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The demo mission's event tables and attract demos.
 #include "tools/demodisc/mission.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ const char* bazooka() { return "1,0,30,0"; }
 // seconds, so that a soldier stuck out of reach holds nobody for good), the
 // back stop stays at the lock and the GO sign shows.
 std::string lockedUntilGone(int lock, int g) {
-  const std::string gone = "g" + std::to_string(g) + " 0 ==";
+  const std::string gone = std::string("g").append(std::to_string(g)).append(" 0 ==");
   std::string t = "  lock " + std::to_string(lock) + " back=0\n";
   for (int round = 0; round < 2; ++round) {
     const std::string label = "held" + std::to_string(lock) + "g" + std::to_string(g) + "r" + std::to_string(round);

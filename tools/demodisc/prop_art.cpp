@@ -1,3 +1,4 @@
+// The mission's props, weapons, explosions and effects banks.
 #include "tools/demodisc/prop_art.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The mission's stage music and the samples of every sound row.
 #include "tools/demodisc/result_sounds.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The mission's run-time palettes (4096 and up).
 #include "tools/demodisc/runtime_palettes.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Drawing the front-end texture sets' pictures and the coin-check title.
 #include "tools/demodisc/screen_art.h"
 
 #include <algorithm>

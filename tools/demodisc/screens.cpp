@@ -1,3 +1,4 @@
+// The demo disc's front-end sprite lists, templates and texture-set files.
 #include "tools/demodisc/screens.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The demo disc's test stage: its background, tables and event table.
 #include "tools/demodisc/stage.h"
 
 #include <algorithm>
@@ -360,11 +361,13 @@ std::vector<uint32_t> signPage(const Terrain& t) {
 // The pages of the page file, each kept once.
 struct PageFile {
   std::vector<std::vector<uint8_t>> images;
-  std::map<std::vector<uint8_t>, int> index;
+  // By the image's bytes as text: a map of byte vectors meets a false bounds
+  // warning of GCC 12's optimiser in their comparison.
+  std::map<std::string, int> index;
   int add(const std::vector<uint32_t>& picture, int format) {
     if (clear(picture)) return -2;  // no page
     std::vector<uint8_t> image = mkdisc::bgImage(picture, format);
-    const auto [it, fresh] = index.emplace(image, static_cast<int>(images.size()));
+    const auto [it, fresh] = index.emplace(std::string(image.begin(), image.end()), static_cast<int>(images.size()));
     if (fresh) images.push_back(std::move(image));
     return it->second;
   }
@@ -376,7 +379,7 @@ std::string layerMap(int w, int h, PageOf pageOf) {
   std::string text = std::to_string(w) + " " + std::to_string(h);
   for (int r = 0; r < h; ++r) {
     text += " \\\n ";
-    for (int c = 0; c < w; ++c) text += " " + std::to_string(pageOf(c, r));
+    for (int c = 0; c < w; ++c) text.append(" ").append(std::to_string(pageOf(c, r)));
   }
   return text;
 }

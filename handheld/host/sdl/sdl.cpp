@@ -1,3 +1,4 @@
+// The SDL window back end: the window, audio, keyboard and game controller.
 #include "handheld/host/sdl/sdl.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Tests of the debug output.
 #include "engine/platform/debug.h"
 
 #include <gtest/gtest.h>

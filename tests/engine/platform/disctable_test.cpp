@@ -1,3 +1,4 @@
+// Tests of the disc file table.
 #include "engine/platform/disctable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the ATRAC3plus music player.
 #include "engine/sound/at3_music.h"
 
 #include <gtest/gtest.h>

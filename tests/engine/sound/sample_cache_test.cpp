@@ -1,3 +1,4 @@
+// Tests of the sample cache.
 #include "engine/sound/sample_cache.h"
 
 #include <gtest/gtest.h>

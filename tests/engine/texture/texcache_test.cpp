@@ -1,3 +1,4 @@
+// Tests of the texture cache.
 #include <cstring>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// The menu tests' fixture: its disc, log, sounds, network stand-in and renderer session.
 #include "tests/frontend/menus/menu_fixture.h"
 
 #include <algorithm>

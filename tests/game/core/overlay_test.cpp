@@ -1,3 +1,4 @@
+// Tests of the frame overlays and the error screens.
 #include "game/core/overlay.h"
 
 #include <gtest/gtest.h>

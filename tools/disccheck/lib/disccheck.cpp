@@ -1,3 +1,4 @@
+// The disc checker's whole-disc checks.
 #include "tools/disccheck/lib/disccheck.h"
 
 #include <algorithm>

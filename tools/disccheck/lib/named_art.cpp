@@ -1,3 +1,4 @@
+// disccheck --mission: the named animations, palettes and routine calls.
 #include "tools/disccheck/lib/named_art.h"
 
 #include <set>

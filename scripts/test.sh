@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting and the layers (scripts/check_layers.sh), then builds
 # kz6 twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds; then builds the Release configuration
-# (warnings are errors there) and the fuzz configuration as scripts/fuzz.sh
-# does (clang), and fuzzes each harness briefly. Fails when any test fails, a
-# build warns or a harness finds anything.
+# and runs every test in both builds; then builds the fuzz configuration as
+# scripts/fuzz.sh does (clang), and fuzzes each harness briefly. Fails when
+# any test fails, the plain build warns or a harness finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -35,10 +34,12 @@ scripts/check_layers.sh
 for kind in plain asan; do
   dir=build-test-$kind
   # Line tables only: enough for the sanitizers' and debuggers' stacks, and
-  # the full debug information took about a third of the build. The
-  # sanitized build compiles at -O1, which halves its compile time.
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  # the full debug information took about a third of the build. The plain
+  # build optimises as a packager's Release build does (-O3), where GCC 12's
+  # optimiser warns where -O2 does not, and any warning is an error there.
+  # The sanitized build compiles at -O1, which halves its compile time.
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG"
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O3 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS=-Werror" "-DCMAKE_C_FLAGS=-Werror")
   if [ "$kind" = asan ]; then
     flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DKZ6_SANITIZE=ON -DKZ6_BENCH=OFF)
@@ -53,13 +54,6 @@ for kind in plain asan; do
   if [ "$kind" = asan ]; then export KZ6_FUZZ_SECONDS=60; else unset KZ6_FUZZ_SECONDS; fi
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 done
-
-# A packager builds with -O3 (Release), where GCC 12's optimiser warns where
-# the other builds do not: built once (no tests run), any warning an error.
-echo "== release build"
-cmake -S . -B build-test-release -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-Werror" \
-  "-DCMAKE_C_FLAGS=-Werror" >/dev/null
-cmake --build build-test-release -j "$jobs"
 
 # The fuzz configuration is another compiler over the same standard library:
 # built whole here so that nothing it cannot compile lands unseen.

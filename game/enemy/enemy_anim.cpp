@@ -1,3 +1,4 @@
+// The enemy families' animation exchange around Anime_exec, and grouped drawing.
 #include "game/enemy/enemy_anim.h"
 
 #include "game/core/anime.h"

@@ -1,3 +1,4 @@
+// The enemy families' small helpers: screen and view, drops, effects, flight rows, probes, palettes.
 #include "game/enemy/enemy_helpers.h"
 
 #include "game/common/fatal.h"

@@ -1,3 +1,4 @@
+// The enemy families' states, their trace fields and the installs of their ids and rows.
 #include "game/enemy/enemy_state.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The helicopter gunships and the helicopter line, with their guns, shells and scatter bombs.
 #include "game/enemy_vehicle/tk254.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The later enemies' registrations through the enemy layer.
 #include "game/later_enemy/later_enemy_hooks.h"
 
 #include "game/enemy/enemy_state.h"

@@ -1,3 +1,4 @@
+// The demo disc's art for the helicopters (bank 84) and their guns' effects on bank 24.
 #include "tools/demodisc/heli_art.h"
 
 #include <cmath>

@@ -71,5 +71,20 @@ enum LevelTableId : uint32_t {
   kTk254cBulletLevel = 52,
   kTk254cLoopSpeedLevel = 53,
   kTk254cLaunchLevel = 54,
-  kLevelTablesKnown = 55,
+  // the Ogroas: hit points, the gold one's, bubbles per burst
+  kOgroaHitPointsLevel = 55,
+  kOgroaGoldHitPointsLevel = 56,
+  kOgroaBubblesLevel = 57,
+  // the Ogrob: hit points, the large drop's bounces, small drops per burst
+  kOgrobHitPointsLevel = 58,
+  kOgrobBouncesLevel = 59,
+  kOgrobDropsLevel = 60,
+  // the Ogro's hit points: the common table, mode 3's and mode 4's with a
+  // palette variant of 1-5
+  kOgroHitPointsLevel = 61,
+  kOgroMode3HitPointsLevel = 62,
+  kOgroMode4HitPointsLevel = 63,
+  // the captive alien's escort: its shots
+  kMarsShotsLevel = 64,
+  kLevelTablesKnown = 65,
 };

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/alien/alien_hooks.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
 #include "game/data/anim_calls.h"
@@ -252,6 +253,7 @@ void registerCalls() {
     soldier::Soldier_hooks_install();
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
+    alien::Alien_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     Anim_call_table_init();
     return true;

@@ -1,0 +1,22 @@
+// The alien families' ids, debug rows and animation-call rows.
+#include "game/alien/alien_hooks.h"
+
+#include "game/alien/ogroa.h"
+#include "game/enemy/enemy_state.h"
+
+namespace alien {
+
+namespace {
+
+void registerCalls() { Ogroa_calls_register(); }
+
+constexpr enemy::EnemyKind kKinds[] = {
+    {0x7a, 119, Ogroa_Task},
+    {0x7b, 120, Ogroa_Gold_Task},
+};
+
+}  // namespace
+
+void Alien_hooks_install() { enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls); }
+
+}  // namespace alien

@@ -2,21 +2,29 @@
 #include "game/alien/alien_hooks.h"
 
 #include "game/alien/ogroa.h"
+#include "game/alien/ogrob.h"
 #include "game/enemy/enemy_state.h"
 
 namespace alien {
 
 namespace {
 
-void registerCalls() { Ogroa_calls_register(); }
+void registerCalls() {
+  Ogroa_calls_register();
+  Ogrob_calls_register();
+}
 
 constexpr enemy::EnemyKind kKinds[] = {
     {0x7a, 119, Ogroa_Task},
     {0x7b, 120, Ogroa_Gold_Task},
+    {0x7c, 125, Ogrob_Task},
 };
 
 }  // namespace
 
-void Alien_hooks_install() { enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls); }
+void Alien_hooks_install() {
+  Ogrob_rows_install();
+  enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+}
 
 }  // namespace alien

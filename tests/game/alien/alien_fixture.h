@@ -4,6 +4,7 @@
 // through; the Ogro's, Ogroa's, Ogrob's and captive alien's work areas.
 #pragma once
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/alien/alien_hooks.h"
 #include "game/alien/ogroa.h"
 #include "game/core/anim_call.h"
+#include "game/core/scroll.h"
 #include "tests/game/alien/alien_banks.h"
 #include "tests/game/enemy/enemy_fixture.h"
 
@@ -27,19 +29,26 @@ class AlienTest : public EnemyTest {
     alien::Alien_hooks_install();
     Anim_call_table_init();
     installAlienBanks();
+    // A dry stretch whose scroll extents nothing reaches.
+    Scroll_state.waterSplash = Scroll_state.waterColumn = 0xFFFF;
+    Scroll_state.extentLowX = Scroll_state.extentLowY = -0x7FFF;
+    Scroll_state.extentHighX = Scroll_state.extentHighY = 0x7FFF;
   }
   void TearDown() override {
     for (const auto& [bank, scripts] : alienBanks()) Obj_bank_row_clear(bank);
     EnemyTest::TearDown();
   }
 
-  void installAlienBanks() {
+  // The banks, with some animations given other scripts.
+  void installAlienBanks(const std::map<int, std::map<int, std::string>>& changed = {}) {
     kz6test::ProgDataFixture f;
     f.levels = enemy_test::demoSection("Level_Table");
     f.motionScripts = enemy_test::demoSection("Motion_Script_Table");
     f.scripts = enemy_test::enemyBanks();
     for (const auto& [bank, scripts] : alienBanks()) f.scripts[bank] = scripts;
     for (const auto& [bank, rows] : alienEffectScripts())
+      for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
+    for (const auto& [bank, rows] : changed)
       for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
     // The soldiers' bank and the items' banks hold.
     for (int b : {2, 3, 25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");

@@ -8,7 +8,9 @@
 // nearer edge when it finds none, and takes no reused record for its target.
 #include "game/alien/ogro.h"
 
+#include "game/alien/ally_stand_in.h"
 #include "game/core/random.h"
+#include "game/vehicle/ride.h"
 #include "tests/game/alien/alien_fixture.h"
 
 namespace alien_test {
@@ -211,6 +213,31 @@ TEST_F(OgroTest, TheHunterKeepsItsTargetWhileItLivesThenRePicksAndWalksOffWithNo
   run(10);
   EXPECT_TRUE(alien::facesRight(t));
   EXPECT_TRUE(ow(t)->flags & 0x02);
+}
+
+TEST_F(OgroTest, TheHunterTakesNoPlayerNorAPlayersVehicleBodyButTheStandInOfTheAllies) {
+  oddDraws();
+  // Player 1 in play beside it, and a body of the players' side that player
+  // 2 rides as its vehicle.
+  playerAt(0, kCamX + 170, 8);
+  TASK* body = ally(140);
+  vehicle::PCHR_RIDE* ride = vehicle::Pchr_ride_record(1);
+  const vehicle::PCHR_RIDE saved = *ride;
+  ride->holder = 1;
+  ride->body = Task_ref(body);
+  for (bool standIn : {false, true}) {
+    SCOPED_TRACE(standIn);
+    TASK* t = ogro(200, 1, 2, 1, 0xaf);
+    // The allies' stand-in (0xea), spawned as the spawn script makes it.
+    TASK* a = standIn ? spawnId(alien::kAllyStandInId, kCamX + 120, 8, {}) : nullptr;
+    run(3);
+    EXPECT_EQ(ow(t)->target, a ? Task_ref(a) : kNoTask);
+    if (a) EXPECT_EQ(a->hitDef->sideFlags, 1);
+    Task_kill(t);
+    if (a) Task_kill(a);
+    run(1);
+  }
+  *ride = saved;
 }
 
 TEST_F(OgroTest, AHuntersTargetWhoseRecordIsReusedIsGone) {

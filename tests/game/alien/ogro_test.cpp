@@ -232,7 +232,9 @@ TEST_F(OgroTest, TheHunterTakesNoPlayerNorAPlayersVehicleBodyButTheStandInOfTheA
     TASK* a = standIn ? spawnId(alien::kAllyStandInId, kCamX + 120, 8, {}) : nullptr;
     run(3);
     EXPECT_EQ(ow(t)->target, a ? Task_ref(a) : kNoTask);
-    if (a) EXPECT_EQ(a->hitDef->sideFlags, 1);
+    if (a) {
+      EXPECT_EQ(a->hitDef->sideFlags, 1);
+    }
     Task_kill(t);
     if (a) Task_kill(a);
     run(1);

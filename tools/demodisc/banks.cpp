@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "game/data/objset.h"
+#include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
@@ -153,6 +154,12 @@ DemoBanks makeDemoBanks() {
     for (int c = 0; c < kPlayerCharacters; ++c) drawn[kFirstPlayerBank + c] = makePlayerBank(c);
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    drawn[kOgroBank] = ogroBank();
+    drawn[kOgroaBank] = ogroaBank();
+    drawn[kOgrobBank] = ogrobBank();
+    drawn[kEscortBank] = escortBank();
+    addCaptiveAlien(drawn[kMarsBank]);
+    addEscortShots(drawn[22], drawn[24]);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

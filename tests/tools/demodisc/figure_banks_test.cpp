@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "game/data/anim_calls.h"
 #include "tests/game/player/strike_scripts.h"
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
+#include "tests/tools/demodisc/bank_view.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
@@ -22,50 +22,10 @@
 namespace {
 
 using demodisc::DrawnBank;
-
-// A script's events with the units at which they happen; the cells it shows
-// are left out, so two scripts that differ only in their frames agree.
-std::vector<std::string> timeline(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<std::string> t;
-  for (std::string w; in >> w;) t.push_back(w);
-  std::vector<std::string> events;
-  int units = 0;
-  auto event = [&](size_t from, size_t count) {
-    std::string e = std::to_string(units) + ":";
-    for (size_t k = from; k < from + count && k < t.size(); ++k) e += " " + t[k];
-    events.push_back(e);
-  };
-  for (size_t i = 0; i < t.size();) {
-    const std::string& w = t[i];
-    if (w == "cell") {
-      i += 5;
-    } else if (w == "wait") {
-      units += std::stoi(t[i + 1]);
-      i += 2;
-    } else if (w == "call") {
-      const int bytes = Anim_call_operand_bytes(static_cast<uint32_t>(std::stoi(t[i + 1])));
-      event(i, 2 + static_cast<size_t>(bytes));
-      i += 2 + static_cast<size_t>(bytes);
-    } else if (w == "pick") {
-      event(i, 3);
-      i += 3;
-    } else if (w == "switch") {
-      const size_t rows = static_cast<size_t>(std::stoi(t[i + 2]));
-      event(i, 3 + 2 * rows);
-      i += 3 + 2 * rows;
-    } else {
-      static const std::map<std::string, size_t> operands = {{"set8", 2}, {"set16", 2},  {"set32", 2}, {"hitbox", 1},
-                                                             {"loop", 1}, {"branch", 3}, {"goto", 1},  {"dec", 1}};
-      const auto o = operands.find(w);
-      const size_t n = o == operands.end() ? 0 : o->second;
-      event(i, 1 + n);
-      i += 1 + n;
-    }
-  }
-  events.push_back(std::to_string(units) + ": (length)");
-  return events;
-}
+using demodisc_test::FrameSheet;
+using demodisc_test::paletteOf;
+using demodisc_test::shown;
+using demodisc_test::timeline;
 
 std::vector<std::string> fromFixture(const std::string& script) { return timeline(script); }
 
@@ -211,16 +171,6 @@ TEST_F(FigureBanks, PlayerRowsCallTheirRoutinesWhereTheTestsExpect) {
   EXPECT_EQ(scriptOf(15, 2), "");
 }
 
-// The cells an animation's script shows, in order.
-std::vector<int> cellsOf(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<int> cells;
-  std::string w, sel, cell;
-  while (in >> w)
-    if (w == "cell" && in >> sel >> cell) cells.push_back(std::stoi(cell));
-  return cells;
-}
-
 // The strike, grab and special rows: the strike tests' timing, the blow on
 // the strikes' second frame, the special's hit before its cut point; only in
 // conditions 0-2, so a player in any other neither strikes nor grabs.
@@ -267,136 +217,95 @@ TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
 // grenade and the blood, the rifle soldier, the bats and the missile cart;
 // the markers, the shield soldier and the players' strikes.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 16;
-  std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
-  auto palette = [](const std::string& row) {
-    std::istringstream in(row);
-    int bank = 0, number = 0;
-    in >> bank >> number;
-    std::vector<uint32_t> colours;
-    for (std::string c; in >> c;) {
-      const int v = std::stoi(c, nullptr, 0);
-      auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
-      colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
-    }
-    return colours;
-  };
-  int slot = 0, lift = 4;  // the origin this far above a slot's foot
-  auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
-    for (int c : cells) {
-      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - lift;
-      ++slot;
-      for (const auto& part : bank.cells.at(static_cast<size_t>(c)).parts)
-        for (int col = 0; col < part.columns; ++col)
-          for (int r = 0; r < part.rows; ++r) {
-            const auto& tile = bank.tiles.at(part.tiles.at(static_cast<size_t>(col * part.rows + r)));
-            for (int v = 0; v < 16; ++v)
-              for (int u = 0; u < 16; ++u) {
-                const int index = tile[static_cast<size_t>(v * 16 + u)];
-                const int x = ox + part.x + col * 16 + u, y = oy + part.y + r * 16 + v;
-                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * kSheetRows)
-                  sheet[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
-              }
-          }
-    }
-  };
-  // The cells of some animations, each shown once.
-  auto shown = [](const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
-    std::vector<int> cells;
-    for (int a : animations)
-      for (int c : cellsOf(bank.animations.at(static_cast<size_t>(a))))
-        if (cells.size() < most && std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
-    return cells;
-  };
-  auto row = [&](int from) { slot = from * kColumns; };
+  FrameSheet s(16);
   // The player: legs, upper body, whole-body poses, deaths.
   const DrawnBank player = demodisc::makePlayerBank(0);
-  const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
-  row(0);
-  draw(player, blue, shown(player, {0, 1, 2, 3, 4, 6, 10, 11, 12}, 16));
-  row(1);
-  draw(player, blue, shown(player, {13, 14, 19, 20, 22, 25, 26, 28, 29, 30, 31, 32}, 16));
+  const std::vector<uint32_t> blue = paletteOf(demodisc::playerPaletteRow(886));
+  s.row(0);
+  s.draw(player, blue, shown(player, {0, 1, 2, 3, 4, 6, 10, 11, 12}, 16));
+  s.row(1);
+  s.draw(player, blue, shown(player, {13, 14, 19, 20, 22, 25, 26, 28, 29, 30, 31, 32}, 16));
   const DrawnBank fourth = demodisc::makePlayerBank(3);
-  row(2);
-  draw(fourth, palette(demodisc::playerPaletteRow(887)), shown(fourth, {1, 10, 11, 13, 14, 21, 22, 29}, 16));
+  s.row(2);
+  s.draw(fourth, paletteOf(demodisc::playerPaletteRow(887)), shown(fourth, {1, 10, 11, 13, 14, 21, 22, 29}, 16));
   const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
   const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
-  row(3);
-  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {0, 9, 10, 13, 17, 26, 42, 44, 70}, 16));
-  row(4);
-  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {11, 36, 91, 93, 112, 143}, 16));
+  s.row(3);
+  s.draw(soldier, paletteOf(soldier.palettes.at(0)), shown(soldier, {0, 9, 10, 13, 17, 26, 42, 44, 70}, 16));
+  s.row(4);
+  s.draw(soldier, paletteOf(soldier.palettes.at(0)), shown(soldier, {11, 36, 91, 93, 112, 143}, 16));
   const DrawnBank& prisoner = banks.at(demodisc::kPrisonerBank);
-  row(5);
-  draw(prisoner, palette(prisoner.palettes.at(0)), shown(prisoner, {2, 5, 6, 15, 21, 24, 37, 39, 68}, 16));
-  row(6);
-  draw(prisoner, palette(prisoner.palettes.at(7)), shown(prisoner, {43, 44, 60, 62, 63}, 16));
+  s.row(5);
+  s.draw(prisoner, paletteOf(prisoner.palettes.at(0)), shown(prisoner, {2, 5, 6, 15, 21, 24, 37, 39, 68}, 16));
+  s.row(6);
+  s.draw(prisoner, paletteOf(prisoner.palettes.at(7)), shown(prisoner, {43, 44, 60, 62, 63}, 16));
   const std::map<int, DrawnBank> props = demodisc::makePropBanks();
-  row(7);
-  draw(props.at(6), palette(props.at(6).palettes.at(0)), shown(props.at(6), {2, 4}, 4));
-  draw(props.at(22), palette(props.at(22).palettes.at(4)), shown(props.at(22), {76, 78, 82, 69}, 12));
-  row(8);
-  draw(props.at(23), palette(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
-  draw(props.at(128), palette(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
-  draw(props.at(70), palette(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
+  s.row(7);
+  s.draw(props.at(6), paletteOf(props.at(6).palettes.at(0)), shown(props.at(6), {2, 4}, 4));
+  s.draw(props.at(22), paletteOf(props.at(22).palettes.at(4)), shown(props.at(22), {76, 78, 82, 69}, 12));
+  s.row(8);
+  s.draw(props.at(23), paletteOf(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
+  s.draw(props.at(128), paletteOf(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
+  s.draw(props.at(70), paletteOf(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
   // The parachute, the thrown gun, the grenade, the blood and the fire.
-  row(9);
-  draw(props.at(1), palette(props.at(1).palettes.at(0)), shown(props.at(1), {19, 22}, 6));
-  lift = 24;
-  draw(props.at(1), palette(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
-  lift = 24;
-  draw(props.at(18), palette(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
-  draw(props.at(24), palette(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 4));
+  s.row(9);
+  s.draw(props.at(1), paletteOf(props.at(1).palettes.at(0)), shown(props.at(1), {19, 22}, 6));
+  s.lift = 24;
+  s.draw(props.at(1), paletteOf(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
+  s.lift = 24;
+  s.draw(props.at(18), paletteOf(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
+  s.draw(props.at(24), paletteOf(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 4));
   // The rifle soldier.
   const DrawnBank& rifle = banks.at(demodisc::kRifleBank);
-  row(10);
-  lift = 4;
-  draw(rifle, palette(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
+  s.row(10);
+  s.lift = 4;
+  s.draw(rifle, paletteOf(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
   // The bats, and the missile cart (two slots wide, every other slot).
   const DrawnBank& bats = props.at(demodisc::kBatBank);
-  row(11);
-  lift = 16;
-  draw(bats, palette(bats.palettes.at(0)), shown(bats, {2, 5, 11, 16, 21}, 16));
+  s.row(11);
+  s.lift = 16;
+  s.draw(bats, paletteOf(bats.palettes.at(0)), shown(bats, {2, 5, 11, 16, 21}, 16));
   const DrawnBank& cart = props.at(demodisc::kCartBank);
-  lift = 4;
+  s.lift = 4;
   const std::vector<int> carts = shown(cart, {2, 44, 60}, 5);
   for (size_t k = 0; k < carts.size(); ++k) {
-    row(12);
-    slot += 1 + 3 * static_cast<int>(k);
-    draw(cart, palette(cart.palettes.at(0)), {carts[k]});
+    s.row(12);
+    s.slot += 1 + 3 * static_cast<int>(k);
+    s.draw(cart, paletteOf(cart.palettes.at(0)), {carts[k]});
   }
   // Bank 21's markers (drawn at double size): the players', the flying
   // prisoner, the small vehicles (two slots wide).
   const DrawnBank signs = demodisc::makeSignBank();
-  row(13);
-  draw(signs, palette(signs.palettes.at(1)), shown(signs, {21}, 2));
-  draw(signs, palette(signs.palettes.at(2)), shown(signs, {22}, 1));
-  lift = 24;
-  draw(signs, palette(prisoner.palettes.at(0)), shown(signs, {37}, 2));
-  lift = 4;
+  s.row(13);
+  s.draw(signs, paletteOf(signs.palettes.at(1)), shown(signs, {21}, 2));
+  s.draw(signs, paletteOf(signs.palettes.at(2)), shown(signs, {22}, 1));
+  s.lift = 24;
+  s.draw(signs, paletteOf(prisoner.palettes.at(0)), shown(signs, {37}, 2));
+  s.lift = 4;
   for (int k = 0; k < 4; ++k) {
-    row(13);
-    slot += 6 + 2 * k;
-    draw(signs, palette(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
+    s.row(13);
+    s.slot += 6 + 2 * k;
+    s.draw(signs, paletteOf(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
   }
   // The shield soldier with his shield before him, then the shield's poses,
   // the hand and the flashes alone.
   const DrawnBank& shield = banks.at(demodisc::kShieldBank);
-  const std::vector<uint32_t> shieldColours = palette(shield.palettes.at(0));
-  row(14);
+  const std::vector<uint32_t> shieldColours = paletteOf(shield.palettes.at(0));
+  s.row(14);
   for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{1, 47}, {2, 48}, {8, 47}, {14, 15}, {35, 36}}) {
-    const int at = slot;
-    draw(shield, shieldColours, shown(shield, {body}, 1));
-    slot = at;
-    draw(shield, shieldColours, shown(shield, {plate}, 1));
+    const int at = s.slot;
+    s.draw(shield, shieldColours, shown(shield, {body}, 1));
+    s.slot = at;
+    s.draw(shield, shieldColours, shown(shield, {plate}, 1));
   }
-  draw(shield, shieldColours, shown(shield, {31, 39}, 2));
-  draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
-  draw(shield, shieldColours, shown(shield, {55}, 3));
+  s.draw(shield, shieldColours, shown(shield, {31, 39}, 2));
+  s.draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
+  s.draw(shield, shieldColours, shown(shield, {55}, 3));
   // The first player's strikes, grab, release, follow-through and special.
-  row(15);
-  lift = 4;
-  draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
-  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
+  s.row(15);
+  s.lift = 4;
+  s.draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", s.pixels, s.width(), s.height());
 }
 
 }  // namespace

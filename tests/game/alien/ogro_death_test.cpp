@@ -58,7 +58,9 @@ TEST_F(OgroDeathTest, TheDeathByTypeGroundOrAirCurledLarvaeAndGore) {
                        static_cast<int16_t>(r.larvae ? 1 : 0)});
     run(r.curled ? 4 : 2);
     // A rolling Ogro's point is the ball's centre, above the ground.
-    if (!r.curled) ASSERT_EQ(onGround(t), !r.air);
+    if (!r.curled) {
+      ASSERT_EQ(onGround(t), !r.air);
+    }
     TASK* a = nullptr;
     if (r.type == 25)
       Hit_kill_all();

@@ -284,7 +284,7 @@ std::string demoPad(int demo, int last) {
     auto keys = [](std::initializer_list<std::pair<const char*, bool>> named) {
       std::string k;
       for (const auto& [name, on] : named)
-        if (on) k += (k.empty() ? "" : "+") + std::string(name);
+        if (on) (k.empty() ? k : k.append("+")).append(name);
       return k.empty() ? std::string("-") : k;
     };
     for (int f = 10; f + 6 < last - 20; f += 12)

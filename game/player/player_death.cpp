@@ -1,5 +1,6 @@
 #include "game/player/player_death.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
@@ -71,19 +72,9 @@ void begin(TASK* task, Sequence s, TaskFn step) {
   task->step = step;
 }
 
-// Moves v towards the target by 1/2^shift of the way, at least one unit.
-int32_t approach(int32_t v, int32_t target, int shift) {
-  const int32_t d = Sub32(target, v);
-  int32_t step = d >> shift;
-  if (step == 0 && d != 0) step = d > 0 ? 1 : -1;
-  return Add32(v, step);
-}
-// The same by an arithmetic shift alone.
-int32_t ease(int32_t v, int32_t target, int shift) { return Add32(v, Sub32(target, v) >> shift); }
-
 void animSpeedTowards(TASK* task, int32_t target, int shift) {
   TASK_ANIME& a = *task->animeLink;
-  a.speed = static_cast<int16_t>(ease(a.speed, target, shift));
+  a.speed = static_cast<int16_t>(Ease_floor(a.speed, target, shift));
 }
 
 void upperDefault(TASK* task) { work(task)->upper_routine = UpperRoutine::Player_upper_default; }
@@ -145,8 +136,8 @@ void fallingBodyStep(TASK* task) {
     task->groundSpeed = 0;
     Obj_move_ground_ride(task);
   } else {
-    p.vy = approach(p.vy, Px(-22), 5);
-    p.vx = approach(p.vx, 0, 5);
+    p.vy = Ease_floor_min1(p.vy, Px(-22), 5);
+    p.vx = Ease_floor_min1(p.vx, 0, 5);
     Obj_move_ride(task);
   }
   animSpeedTowards(task, w->state_timer, 4);
@@ -197,11 +188,11 @@ void tintStep(TASK* task) {
   note(task, kPlaying);
   TASK_POS& p = pos(task);
   if (onGround(task)) {
-    p.vx = ease(p.vx, 0, 2);
-    p.vy = ease(p.vy, 0, 2);
+    p.vx = Ease_floor(p.vx, 0, 2);
+    p.vy = Ease_floor(p.vy, 0, 2);
   } else {
-    p.vy = ease(p.vy, Px(-22), 6);
-    p.vx = ease(p.vx, 0, 6);
+    p.vy = Ease_floor(p.vy, Px(-22), 6);
+    p.vx = Ease_floor(p.vx, 0, 6);
   }
   Obj_move_ride(task);
   if (Player_anim_step(task)) corpse(task);
@@ -247,15 +238,15 @@ bool surface(TASK* task, int32_t* y) {
 
 // Towards a speed below the surface by 1/8, the x speed decaying alike.
 void sinkTowards(TASK* task, int32_t vy) {
-  pos(task).vy = ease(pos(task).vy, vy, 3);
-  pos(task).vx = ease(pos(task).vx, 0, 3);
+  pos(task).vy = Ease_floor(pos(task).vy, vy, 3);
+  pos(task).vx = Ease_floor(pos(task).vx, 0, 3);
 }
 
 // Held at the surface while there is one.
 void floatBody(TASK* task) {
   int32_t sy = 0;
   if (surface(task, &sy)) {
-    pos(task).vx = ease(pos(task).vx, 0, 3);
+    pos(task).vx = Ease_floor(pos(task).vx, 0, 3);
     pos(task).vy = Sub32(sy, pos(task).absY) >> 4;
   } else {
     sinkTowards(task, Px(-4));

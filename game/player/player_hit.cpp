@@ -1,5 +1,6 @@
 #include "game/player/player_hit.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/player/player_anim.h"
@@ -35,8 +36,8 @@ void keep(TASK* task, uint16_t frames, uint16_t easierFrames) {
 // The airborne decay of both speeds and the animation speed.
 void airDecay(TASK* task) {
   TASK_POS& p = *task->posLink;
-  p.vx = Sub32(p.vx, Div_away(p.vx, 32));
-  p.vy = Add32(p.vy, Div_away(Sub32(kFallTarget, p.vy), 32));
+  p.vx = Decay_away(p.vx, 32);
+  p.vy = Ease_away(p.vy, kFallTarget, 32);
   TASK_ANIME& a = *task->animeLink;
   a.speed = static_cast<int16_t>(a.speed + (32 - a.speed) / 16);
 }
@@ -134,11 +135,6 @@ void recover(TASK* task, uint16_t motion) {
 }
 
 }  // namespace
-
-int32_t Div_away(int32_t v, int32_t n) {
-  const int32_t q = v / n;
-  return v % n == 0 ? q : q + (v > 0 ? 1 : -1);
-}
 
 void Player_knockback(TASK* task) {
   const bool fromRight = (task->hitDirection & kHitFromRight) != 0;

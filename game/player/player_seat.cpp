@@ -1,5 +1,6 @@
 #include "game/player/player_seat.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/objbank.h"
@@ -88,9 +89,6 @@ void rideStep(TASK* task) {
   Player_hop_low(task);
 }
 
-// Moves a by 1/16 of the way to b (arithmetic shift).
-int32_t approach16(int32_t a, int32_t b) { return Add32(a, Sub32(b, a) >> 4); }
-
 void ejectEnd(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_objset_select(task, pw->character);
@@ -109,8 +107,8 @@ void ejectStep(TASK* task) {
   TASK_POS& p = *task->posLink;
   pw->flags_b |= kKeepCondition;
   Player_release_seat_grab(task);
-  pw->state_timer = approach16(pw->state_timer, kEjectLiftEnd);
-  p.vy = approach16(p.vy, pw->state_timer);
+  pw->state_timer = Ease_floor(pw->state_timer, kEjectLiftEnd, 4);
+  p.vy = Ease_floor(p.vy, pw->state_timer, 4);
   Obj_move_ride(task);
   Player_anim_step(task);
   pw->invuln_timer &= 7;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -276,7 +277,7 @@ void hopStep(TASK* t) {
   HORYO_WORK* w = work(t);
   TASK_POS* p = t->posLink;
   if (w->hopCountdown) {
-    p->vx = --w->hopCountdown ? Sub32(p->vx, p->vx >> 4) : 0;
+    p->vx = --w->hopCountdown ? Decay_floor(p->vx, 4) : 0;
   }
   p->vy = Add32(p->vy, w->hopGravity);
   Obj_move(t);
@@ -420,7 +421,7 @@ void runOffStep(TASK* t) {
 void dropStep(TASK* t) {
   HORYO_WORK* w = work(t);
   TASK_POS* p = t->posLink;
-  p->vy = Add32(p->vy, Sub32(Px(-2), p->vy) >> 3);
+  p->vy = Ease_floor(p->vy, Px(-2), 3);
   Obj_move(t);
   Obj_set_priority(t);
   animStep(t);

@@ -1,5 +1,6 @@
 #include "game/soldier/soldier_death.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
@@ -185,7 +186,7 @@ void bodyMove(TASK* task) {
   HEI_DEATH_WORK* w = Hei_work(task);
   TASK_POS& p = pos(task);
   if (onGround(task)) {
-    task->groundSpeed = Add32(task->groundSpeed, Sub32(w->targetSpeed, task->groundSpeed) >> 2);
+    task->groundSpeed = Ease_floor(task->groundSpeed, w->targetSpeed, 2);
     Obj_move_ground(task);
     if (Map_regs.flags & (kMoveOffFloor | kMoveHighLayer)) w->drop = 255;
     if ((task->drawFlags & kPassThrough) && task->groundAttr == kGroundPassThrough) {
@@ -193,8 +194,8 @@ void bodyMove(TASK* task) {
       w->drop = 255;
     }
   } else {
-    p.vy = Add32(p.vy, Sub32(Px(-12), p.vy) >> 5);
-    p.vx = Add32(p.vx, Sub32(w->targetSpeed, p.vx) >> 5);
+    p.vy = Ease_floor(p.vy, Px(-12), 5);
+    p.vx = Ease_floor(p.vx, w->targetSpeed, 5);
     task->groundSpeed = p.vx;
     if ((task->drawFlags & kPassThrough) && w->drop)
       Obj_move_thru(task);
@@ -281,7 +282,7 @@ void Hei_collapse_step(TASK* task) {
 
 void Hei_launch_step(TASK* task) {
   TASK_POS& p = pos(task);
-  if (p.vy >= 0) p.vy = Sub32(p.vy, p.vy >> 4);
+  if (p.vy >= 0) p.vy = Decay_floor(p.vy, 4);
   Hei_body_step(task);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -540,7 +541,7 @@ void Item_float(TASK* task) {
   w->itemFlags |= kItemNoExpire;
   for (int32_t* v : {&p->vx, &p->vy}) {
     const int32_t target = *v < 0 ? -0x40000 : 0x40000;
-    *v = Add32(*v, Sub32(target, *v) >> 3);
+    *v = Ease_floor(*v, target, 3);
   }
   if (w->lifetime && !Play_time_stopped()) {
     const HIT_BOX b = Item_box_get(task);
@@ -622,7 +623,7 @@ void Item_bounce(TASK* task) {
         if (Abs32(*v) >= 0 && Abs32(*v) <= 0xBFFF) *v = 0;
     }
   }
-  if (onGround(task)) p->vx = Sub32(p->vx, p->vx >> 3);
+  if (onGround(task)) p->vx = Decay_floor(p->vx, 3);
 }
 
 void Item_fall_move(TASK* task) {

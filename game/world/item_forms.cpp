@@ -1,5 +1,6 @@
 #include "game/world/item_forms.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -725,7 +726,7 @@ void Item_roll_frame(TASK* task, int32_t speed, int n) {
 
 void Item_roll_behaviour(TASK* task) {
   const int32_t target = task->groundSpeed < 0 ? -0x10000 : 0x10000;
-  task->groundSpeed = Add32(task->groundSpeed, Sub32(target, task->groundSpeed) >> 1);
+  task->groundSpeed = Ease_floor(task->groundSpeed, target, 1);
   Item_roll_move(task);
 }
 

@@ -1,6 +1,7 @@
 #include "game/player/player_death.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
@@ -65,7 +66,6 @@ Sequence gSequence[2] = {kThrown, kThrown};
 PLAYER_WORK* work(TASK* task) { return Player_work(task); }
 TASK_POS& pos(TASK* task) { return *task->posLink; }
 uint8_t character(TASK* task) { return work(task)->character % 6; }
-bool onGround(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 void note(TASK* task, Phase phase) { Player_step_note(task, kNames[gSequence[work(task)->port & 1]][phase]); }
 void begin(TASK* task, Sequence s, TaskFn step) {
   gSequence[work(task)->port & 1] = s;
@@ -131,7 +131,7 @@ void fallingBodyStep(TASK* task) {
   note(task, kPlaying);
   PLAYER_WORK* w = work(task);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     w->state_timer = 256;
     task->groundSpeed = 0;
     Obj_move_ground_ride(task);
@@ -150,7 +150,7 @@ void thrownBack(TASK* task) {
   deathJump(task);
   Pal_release(task);
   Pal_set(task, kDeathPalA[character(task)], 1);
-  Player_anim_by_cond(task, onGround(task) ? kRowThrownGround : kRowThrownAir);
+  Player_anim_by_cond(task, Task_on_ground(task) ? kRowThrownGround : kRowThrownAir);
   w->state_timer = 32;
   upperDefault(task);
   w->turn_mode = 1;
@@ -174,7 +174,7 @@ void bleedDeath(TASK* task) {
   Pal_release(task);
   Pal_set(task, kDeathPalA[character(task)], 1);
   if (gPlayerDeathLinks.P_Chisibuki_make) gPlayerDeathLinks.P_Chisibuki_make(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     pos(task).vx = pos(task).vy = 0;
     Player_anim_by_cond(task, kRowBleedGround);
   } else {
@@ -187,7 +187,7 @@ void bleedDeath(TASK* task) {
 void tintStep(TASK* task) {
   note(task, kPlaying);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     p.vx = Ease_floor(p.vx, 0, 2);
     p.vy = Ease_floor(p.vy, 0, 2);
   } else {

@@ -1,6 +1,7 @@
 #include "game/player/player_effects.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -30,7 +31,6 @@ void priorities(TASK* t, uint16_t p) {
   t->drawPriority = static_cast<int16_t>(p);
 }
 bool mirrored(const TASK* t) { return (t->drawFlags & 1) != 0; }
-bool onGround(const TASK* t) { return (t->drawFlags & 0x80) != 0; }
 
 // ---- the entry marker ----
 
@@ -67,7 +67,7 @@ void tossStep(TASK* t) {
   p.vy = Ease_floor(p.vy, Px(-16), 4);
   const int32_t vy = p.vy;
   Obj_move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     GUN_WORK* w = Task_work<GUN_WORK>(t);
     if (++w->landings >= 2) Task_exit(t);
     p.vy = Neg32(vy);
@@ -101,7 +101,7 @@ void wearStep(TASK* t) {
   p.vy = Ease_floor(p.vy, (flags & 8) ? Px(-3) : Px(-6), 4);
   Obj_move(t);
   WEAR_WORK* w = Task_work<WEAR_WORK>(t);
-  if (!w->landed && onGround(t)) {
+  if (!w->landed && Task_on_ground(t)) {
     w->landed = 1;
     Anime_set(t, (flags & 0x40) ? 48 : 305, 256);
   }
@@ -147,7 +147,7 @@ void openStep(TASK* t) {
     t->step = driftStep;
     return driftStep(t);
   }
-  if (onGround(t->parent) || rider(t)->state_b3 == 2) {
+  if (Task_on_ground(t->parent) || rider(t)->state_b3 == 2) {
     Anime_set(t, 22, 256);
     t->step = foldStep;
     return foldStep(t);
@@ -159,7 +159,7 @@ void openStep(TASK* t) {
 }
 
 void parachuteWait(TASK* t) {
-  if (riderGone(t) || onGround(t->parent)) Task_exit(t);
+  if (riderGone(t) || Task_on_ground(t->parent)) Task_exit(t);
   switch (rider(t)->state_b3) {
     case 0: return;
     case 1:

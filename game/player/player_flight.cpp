@@ -1,6 +1,7 @@
 #include "game/player/player_flight.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/motion.h"
@@ -53,8 +54,6 @@ void priorities(TASK* task, uint16_t p) {
   task->drawPriority = static_cast<int16_t>(p);
 }
 
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
-
 bool cutPressed(TASK* task) {
   return Player_screen_height(task) < kCutBelow && (Player_input(task) & (kJump | kFire | kWeaponSwitch));
 }
@@ -81,7 +80,7 @@ void parachuteStep(TASK* task) {
   }
   if (cutPressed(task)) return Player_parachute_cut(task);
   Obj_move_ride(task);
-  if (grounded(task)) {
+  if (Task_on_ground(task)) {
     Player_marker_start(task);
     pw->state_b3 = 2;
     return landed(task);
@@ -96,7 +95,7 @@ void cutStep(TASK* task) {
   TASK_POS& p = *task->posLink;
   p.vy = Ease_floor(p.vy, kFreeFall, 5);
   Player_move_air(task);
-  if (grounded(task)) return landed(task);
+  if (Task_on_ground(task)) return landed(task);
   Player_anim_step(task);
   Player_update(task);
 }
@@ -113,7 +112,7 @@ void dropInStep(TASK* task) {
   Player_release_seat_grab(task);
   Player_air_control(task, 0);
   Player_move_air(task);
-  if (grounded(task)) return descentLanded(task);
+  if (Task_on_ground(task)) return descentLanded(task);
   const int16_t h = Player_screen_height(task);
   if (h < kDropOpenBelow) pw->state_b3 = 1;
   if (h < kDropSteerBelow) {
@@ -138,7 +137,7 @@ void steerStep(TASK* task) {
   p.vy = Ease_floor(p.vy, kSteerFall, 3);
   p.vx = Decay_away(p.vx, 8);
   Obj_move_ride(task);
-  if (grounded(task)) return descentLanded(task);
+  if (Task_on_ground(task)) return descentLanded(task);
   Player_anim_step(task);
   Player_update(task);
 }

@@ -1,6 +1,7 @@
 #include "game/player/player_seat.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/objbank.h"
@@ -44,7 +45,6 @@ constexpr uint16_t kRideInvuln = 8;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 uint8_t port(TASK* task) { return Player_work(task)->port; }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 void enter(TASK* task, TaskFn step) {
   task->step = step;
   step(task);
@@ -112,7 +112,7 @@ void ejectStep(TASK* task) {
   Obj_move_ride(task);
   Player_anim_step(task);
   pw->invuln_timer &= 7;
-  if (p.vy <= kEjectEndSpeed || grounded(task)) return ejectEnd(task);
+  if (p.vy <= kEjectEndSpeed || Task_on_ground(task)) return ejectEnd(task);
   Player_update(task);
 }
 
@@ -128,7 +128,7 @@ void hopStep(TASK* task) {
   Player_move_air(task);
   Player_anim_step(task);
   if (pw->state_timer2) --pw->state_timer2;
-  if (grounded(task))
+  if (Task_on_ground(task))
     task->step = Player_land;
   else if (pw->state_timer2 == 0)
     task->step = Player_fall;

@@ -1,5 +1,6 @@
 #include "game/player/player_states.h"
 
+#include "game/common/task_steps.h"
 #include "game/core/random.h"
 #include "game/core/stage.h"
 #include "game/data/hit_def.h"
@@ -27,7 +28,6 @@ constexpr uint16_t kFwdJumpFrames = 60;
 constexpr uint16_t kStretch1 = 0x1, kStretch2 = 0x2;
 constexpr int32_t kDropDepth = -(16 << 16);
 
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 uint8_t& cancelFlag(PLAYER_WORK* pw) { return pw->anim_vars[2]; }  // saved variable 0
 uint8_t& idleCounter(PLAYER_WORK* pw) { return pw->state_b4; }
@@ -49,7 +49,7 @@ void groundTail(TASK* task, TaskFn next) {
 
 // (a)-(c) of the ground steps; true when one of them changed state.
 bool groundChecks(TASK* task, uint16_t in) {
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_fall(task);
     return true;
   }
@@ -159,7 +159,7 @@ void airStep(TASK* task, bool jump) {
   Player_anim_step(task);
   uint16_t& counter = airCounter(pw);
   if (counter) --counter;
-  if (grounded(task))
+  if (Task_on_ground(task))
     task->step = Player_land;
   else if (jump && counter == 0)
     task->step = Player_fall;
@@ -178,7 +178,7 @@ void fallStep(TASK* task) {
 // Whether the idle checks (not on ground, jump, down released, grenade,
 // fire, and the direction when `walk`) changed state.
 bool crouchChecks(TASK* task, uint16_t in, bool walk, bool fire) {
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_crouch_drop(task);
     return true;
   }
@@ -213,7 +213,7 @@ void crouchTail(TASK* task, TaskFn next) {
 void crouchStep(TASK* task) {
   Player_step_note(task, "Player_crouch");
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   if (in & kJump) return (in & kDirections) ? Player_jump_fwd(task) : Player_jump_up(task);
   if (in & kGrenade) return Player_crouch_throw(task);
   if (in & kFire) return Player_crouch_fire(task);
@@ -230,7 +230,7 @@ void crouchWalkStep(TASK* task) {
   Player_step_note(task, "Player_crouch_walk");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_crouch_drop(task);
+  if (!Task_on_ground(task)) return Player_crouch_drop(task);
   if (in & kJump) return Player_jump_crouch(task);
   if (!(in & kDown)) return Player_rise(task);
   if (pw->turn_mode == 1 && (pw->flags_a & kTurnRequest)) return Player_crouch_turn(task);
@@ -251,7 +251,7 @@ void crouchActionStep(TASK* task) {
   Player_step_note(task, "Player_crouch_action");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_crouch_drop(task);
+  if (!Task_on_ground(task)) return Player_crouch_drop(task);
   if (in & kJump) return Player_jump_crouch(task);
   if (pw->turn_mode == 1 && (pw->flags_a & kTurnRequest)) return Player_crouch_turn(task);
   const bool firing = pw->state_timer == 1;

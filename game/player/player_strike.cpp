@@ -1,5 +1,6 @@
 #include "game/player/player_strike.h"
 
+#include "game/common/task_steps.h"
 #include "game/core/score.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
@@ -39,7 +40,6 @@ constexpr uint16_t kFollowThroughPlays = 5;
 constexpr int16_t kWalkAnimSpeed = 449, kWalkAnimSpeedFast = 592;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 bool facesLeft(const TASK* task) { return (task->drawFlags & kMirrored) != 0; }
 uint8_t& cancelFlag(PLAYER_WORK* pw) { return pw->anim_vars[2]; }  // saved variable 0
 uint8_t& holdKind(PLAYER_WORK* pw) { return pw->state_b9; }
@@ -70,7 +70,7 @@ void strikeStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   if (in & kJump) return jump(task, in);
   if (cancelFlag(pw)) {
     pw->turn_mode = 1;
@@ -86,7 +86,7 @@ void specialAwayStep(TASK* task);
 
 bool specialChecks(TASK* task, uint16_t in) {
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_fall(task);
     return true;
   }
@@ -200,7 +200,7 @@ void releaseStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_input(task);
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   Obj_move_ground_ride(task);
   if (Player_anim_step(task)) {
     if (Player_anim_has(task, kRowGrabRelease) && holdKind(pw) != kHoldGrab) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -65,7 +66,6 @@ struct ROPE_WORK {
 HORYO_WORK* work(TASK* t) { return Horyo_work(t); }
 bool special(TASK* t) { return work(t)->flags & kHoryoSpecial; }
 uint16_t boundPalette(TASK* t) { return special(t) ? kSpecialBound : kBoundPalette; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 
 // The script sees variables 0 and 1, the vertical speed (2) and the
 // countdown (6), and may change them.
@@ -85,13 +85,13 @@ uint8_t animStep(TASK* t) {
 }
 
 void move(TASK* t) {
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_move_ground(t);
     return;
   }
   Obj_move_gravity(t);
   Obj_set_priority(t);
-  if (onGround(t)) t->posLink->vx = t->posLink->vy = 0;
+  if (Task_on_ground(t)) t->posLink->vx = t->posLink->vy = 0;
 }
 
 void endNow(TASK* t) { Task_exit(t); }
@@ -182,7 +182,7 @@ void freed(TASK* t) {
     w->countdown = 0x7fff;
   }
   Obj_map_check(t);
-  if (onGround(t))
+  if (Task_on_ground(t))
     walk(t);
   else
     fall(t);
@@ -201,7 +201,7 @@ void freeEnd(TASK* t) {
 void walkStep(TASK* t) {
   HORYO_WORK* w = work(t);
   move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (t->drawFlags2 & kWallHit) t->step = stand;
     if (w->walkMode == 0 && --w->countdown < 0) t->step = stand;
   } else {
@@ -238,7 +238,7 @@ void stand(TASK* t) {
 
 void fallStep(TASK* t) {
   move(t);
-  if (onGround(t)) t->step = walk;
+  if (Task_on_ground(t)) t->step = walk;
   animStep(t);
   freeEnd(t);
 }
@@ -281,7 +281,7 @@ void hopStep(TASK* t) {
   }
   p->vy = Add32(p->vy, w->hopGravity);
   Obj_move(t);
-  if (onGround(t)) t->step = freed;
+  if (Task_on_ground(t)) t->step = freed;
   animStep(t);
   freeEnd(t);
 }
@@ -314,7 +314,7 @@ void climbDownOnStep(TASK* t) {
     Anime_set(t, 27, 256);
     t->posLink->vy = -kClimbSpeed;
   }
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     Anime_set(t, 28, 256);
     t->step = bottomStep;
@@ -470,7 +470,7 @@ void kneelStep(TASK* t) {
 void dropFreeStep(TASK* t) {
   move(t);
   animStep(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     Blast_mark(t);
     t->step = freed;

@@ -1,6 +1,7 @@
 #include "game/soldier/soldier_death.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
@@ -31,7 +32,6 @@ constexpr uint16_t kMoveHighLayer = 0x100;
 constexpr uint8_t kGroundPassThrough = 5;
 
 TASK_POS& pos(TASK* task) { return *task->posLink; }
-bool onGround(const TASK* task) { return (task->drawFlags & kOnGround) != 0; }
 
 // The hit came from in front of the body (its facing).
 bool hitFront(const TASK* task) {
@@ -185,7 +185,7 @@ bool inView(const TASK* task) {
 void bodyMove(TASK* task) {
   HEI_DEATH_WORK* w = Hei_work(task);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     task->groundSpeed = Ease_floor(task->groundSpeed, w->targetSpeed, 2);
     Obj_move_ground(task);
     if (Map_regs.flags & (kMoveOffFloor | kMoveHighLayer)) w->drop = 255;
@@ -203,7 +203,7 @@ void bodyMove(TASK* task) {
       Obj_move(task);
     if (Map_regs.flags & kMoveOffFloor) task->drawFlags |= kPassThrough;
   }
-  w->grounded = onGround(task) ? 255 : 0;
+  w->grounded = Task_on_ground(task) ? 255 : 0;
 }
 
 }  // namespace
@@ -226,7 +226,7 @@ void Hei_die_setup(TASK* task) {
   task->drawFlags2 |= kProtectedBody;
   Hei_pal_set(task);
   Spawn_group_leave(task);
-  w->grounded = onGround(task) ? 255 : 0;
+  w->grounded = Task_on_ground(task) ? 255 : 0;
   w->drop = 0;
   w->targetSpeed = 0;
   task->groundSpeed = 0;
@@ -249,7 +249,7 @@ void Hei_die_fling(TASK* task) {
 
 void Hei_death_check(TASK* task) {
   if (task->hitStrength == 0) return;
-  const bool ground = onGround(task);
+  const bool ground = Task_on_ground(task);
   const uint8_t kind = takeKind(task);
   const bool hidden = Gore_hidden() != 0;
   const int column = ground ? (hidden ? kGroundHidden : kGroundShown) : (hidden ? kAirHidden : kAirShown);
@@ -289,7 +289,7 @@ void Hei_launch_step(TASK* task) {
 void Hei_fling_step(TASK* task) {
   HEI_DEATH_WORK* w = Hei_work(task);
   TASK_ANIME& a = *task->animeLink;
-  if (!onGround(task)) {
+  if (!Task_on_ground(task)) {
     int32_t speed = a.speed + static_cast<int32_t>(Rand_get() & 15) - 10;
     a.speed = static_cast<int16_t>(speed < 32 ? 32 : speed);
     if (pos(task).vy < 0) task->hitDef = &kFlungBody;

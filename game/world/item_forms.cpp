@@ -1,6 +1,7 @@
 #include "game/world/item_forms.h"
 
 #include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr uint8_t kMirror = 1;
 constexpr uint8_t kGround = 0x80;
 
-bool onGround(const TASK* t) { return (t->drawFlags & kGround) != 0; }
 bool mirrored(const TASK* t) { return (t->drawFlags & kMirror) != 0; }
 uint16_t formOf(TASK* t) { return Item_Kind_Table[Item_work(t)->kind].form; }
 const ITEM_FORM& rowOf(TASK* t) { return Item_Form_Table[formOf(t)]; }
@@ -161,7 +161,7 @@ void changeSecond(TASK* t) {
 void changeFirstStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   if (w->counter > 0) --w->counter;
-  if (onGround(t) && w->counter == 0) t->step = changeSecond;
+  if (Task_on_ground(t) && w->counter == 0) t->step = changeSecond;
   Item_run_routine(t);
   serviceAndAnimate(t);
 }
@@ -221,7 +221,7 @@ void rollSettleEntry(TASK* t);
 
 void restStep(TASK* t) {
   Item_run_routine(t);
-  if (!onGround(t)) t->step = rollSettleEntry;
+  if (!Task_on_ground(t)) t->step = rollSettleEntry;
   serviceAndAnimate(t);
 }
 
@@ -267,7 +267,7 @@ void rollStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   const RollRow& r = rollRow(t);
   Item_run_routine(t);
-  if (!onGround(t)) return rollSettleEntry(t);
+  if (!Task_on_ground(t)) return rollSettleEntry(t);
   Item_roll_frame(t, t->groundSpeed, r.frames);
   const bool end = r.end == kRandomRun ? --w->counter < 0 : onFrame(r.endFrames, w->value1);
   if (end) return rollEnd(t);
@@ -285,7 +285,7 @@ void settleStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   const RollRow& r = rollRow(t);
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     // The first ground contact turns the spin into speed.
     t->posLink->vx = Add32(t->posLink->vx, Mul32(w->spin >> 3, 256));
     w->spin &= 7;
@@ -294,7 +294,7 @@ void settleStep(TASK* t) {
     if (c < 2) return rollEntry(t);
   }
   Item_roll_frame(t, t->posLink->vx, r.frames);
-  if (onGround(t) && onFrame(r.triggerFrames, w->value1)) {
+  if (Task_on_ground(t) && onFrame(r.triggerFrames, w->value1)) {
     switch (r.change) {
       case kStopRestart: Obj_stop(t); return restartAs(t, r.changeKind);
       case kRestart: return restartAs(t, r.changeKind);
@@ -335,7 +335,7 @@ void rollStart(TASK* t) {
 
 void rootStep(TASK* t) {
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     return restartAs(t, 83);
   }
@@ -355,7 +355,7 @@ void rootStart(TASK* t) {
 void rollPigStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     const uint16_t was = w->value0--;
     if (was == 1) {
       Obj_stop(t);
@@ -383,9 +383,9 @@ void pigLandStep(TASK* t) {
 }
 
 void pigWalkStep(TASK* t) {
-  const bool wasAir = !onGround(t);
+  const bool wasAir = !Task_on_ground(t);
   Item_run_routine(t);
-  if (wasAir && onGround(t)) {
+  if (wasAir && Task_on_ground(t)) {
     Anime_set(t, 157, 256);
     t->groundSpeed = 0;
     t->step = pigLandStep;
@@ -415,7 +415,7 @@ void hopPigStart(TASK* t) {
 
 void landerStep(TASK* t) {
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 163, 256);
     Item_set_routine(t, kItemFallMove);
     t->step = plainStep;
@@ -433,7 +433,7 @@ void landerStart(TASK* t) {
 void henWalkEntry(TASK* t);
 
 void henTail(TASK* t) {
-  if (!onGround(t) && (Rand_get() & 3) == 0) {
+  if (!Task_on_ground(t) && (Rand_get() & 3) == 0) {
     TASK* f = Task_make(&Object_Parent, Hen_Feather_Task, 48, "Hen_Feather_Task");
     Obj_set_child(t, f, 8, 8);
   }
@@ -441,9 +441,9 @@ void henTail(TASK* t) {
 }
 
 void henAirStep(TASK* t) {
-  const bool was = onGround(t);
+  const bool was = Task_on_ground(t);
   Item_run_routine(t);
-  if (was && onGround(t)) t->step = henWalkEntry;
+  if (was && Task_on_ground(t)) t->step = henWalkEntry;
   henTail(t);
 }
 
@@ -456,10 +456,10 @@ void henAirEntry(TASK* t) {
 void henFleeStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   t->posLink->vx = mirrored(t) ? Px(4) : Px(-4);
-  if (onGround(t)) t->posLink->vy = Mul32((Rand_get() & 0x1FF) + 0x200, 256);
+  if (Task_on_ground(t)) t->posLink->vy = Mul32((Rand_get() & 0x1FF) + 0x200, 256);
   Item_run_routine(t);
   --w->counter;
-  if (w->counter != 0 && onGround(t)) t->step = henWalkEntry;
+  if (w->counter != 0 && Task_on_ground(t)) t->step = henWalkEntry;
   henTail(t);
 }
 
@@ -480,7 +480,7 @@ void henWalkStep(TASK* t) {
   Item_run_routine(t);
   if (Hit_regist(t)) t->step = henFleeEntry;
   t->hitStrength = 0;
-  if (!onGround(t)) t->step = henAirEntry;
+  if (!Task_on_ground(t)) t->step = henAirEntry;
   if (t->drawFlags2 & 1) turnBack(t);
   henTail(t);
 }
@@ -715,7 +715,7 @@ void Item_plain_step(TASK* task) { install(task, plainStep); }
 
 void Item_roll_frame(TASK* task, int32_t speed, int n) {
   ITEM_WORK* w = Item_work(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     const int16_t d = static_cast<int16_t>(static_cast<int16_t>(speed >> 5) - w->spin);
     w->spin = static_cast<int16_t>(w->spin + (d >> 1));
   }

@@ -45,10 +45,6 @@ constexpr uint16_t kRideInvuln = 8;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 uint8_t port(TASK* task) { return Player_work(task)->port; }
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 
 // What seating and seizure share: no death pending, no damage box until an
 // animation sets one again, the plain upper body.
@@ -147,7 +143,7 @@ void hop(TASK* task, int32_t rise) {
   pw->posture = 0;
   task->posLink->vy = rise;
   task->posLink->vx = 0;
-  enter(task, hopStep);
+  Task_enter(task, hopStep);
 }
 
 void vanishStep(TASK* task) {
@@ -177,13 +173,13 @@ void Player_release_seat_grab(TASK* task) {
 
 void Player_seized(TASK* task) {
   outOfControl(task);
-  enter(task, seizedStep);
+  Task_enter(task, seizedStep);
 }
 
 void Player_ride(TASK* task) {
   w(task)->invuln_timer = kRideInvuln;
   outOfControl(task);
-  enter(task, rideStep);
+  Task_enter(task, rideStep);
 }
 
 void Player_ride_exit(TASK* task) {
@@ -246,7 +242,7 @@ void Player_eject(TASK* task) {
   task->posLink->vy = kEjectRise;
   task->posLink->vx = 0;
   pw->state_timer = kEjectLift;
-  enter(task, ejectStep);
+  Task_enter(task, ejectStep);
 }
 
 void Player_hop_high(TASK* task) { hop(task, kHopHigh); }
@@ -260,7 +256,7 @@ void Player_drop_small(TASK* task) {
 
 void Player_vanish(TASK* task) {
   w(task)->state_timer = kVanishFrames;
-  enter(task, vanishStep);
+  Task_enter(task, vanishStep);
 }
 
 }  // namespace player

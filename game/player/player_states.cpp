@@ -34,10 +34,6 @@ uint8_t& idleCounter(PLAYER_WORK* pw) { return pw->state_b4; }
 uint16_t& airCounter(PLAYER_WORK* pw) { return pw->state_timer2; }
 uint8_t& holdKind(PLAYER_WORK* pw) { return pw->state_b9; }
 void upperDefault(PLAYER_WORK* pw) { pw->upper_routine = UpperRoutine::Player_substate; }
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 
 // The tails: the move, the row's frame (the row's end installs `next`), the
 // update.
@@ -309,7 +305,7 @@ void Player_stand(TASK* task) {
   pw->body_class = kClassStand;
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
-  enter(task, standStep);
+  Task_enter(task, standStep);
 }
 
 void Player_pose(TASK* task, uint32_t row) {
@@ -324,7 +320,7 @@ void Player_pose(TASK* task, uint32_t row) {
   idleCounter(pw) = 0;
   pw->body_class = kClassWhole;
   pw->upper_dx = pw->upper_dy = 0;
-  enter(task, poseStep);
+  Task_enter(task, poseStep);
 }
 
 void Player_rise(TASK* task) { Player_pose(task, kRowRise); }
@@ -343,12 +339,12 @@ void Player_walk(TASK* task) {
   pw->body_class = kClassWalk;
   pw->posture = kPostureStand;
   pw->anim_vars[3] = 0;  // saved variable 2
-  enter(task, walkStep);
+  Task_enter(task, walkStep);
 }
 
 void Player_walk_back(TASK* task) {
   Player_anim_by_cond(task, kRowWalkBack);
-  enter(task, walkBackStep);
+  Task_enter(task, walkBackStep);
 }
 
 void Player_turn(TASK* task) {
@@ -360,7 +356,7 @@ void Player_turn(TASK* task) {
   pw->turn_mode = 1;
   pw->posture = kPostureStand;
   pw->body_class = kClassWhole;
-  enter(task, turnStep);
+  Task_enter(task, turnStep);
 }
 
 void Player_jump_up(TASK* task) {
@@ -372,7 +368,7 @@ void Player_jump_up(TASK* task) {
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
   airCounter(pw) = 0;
-  enter(task, jumpStep);
+  Task_enter(task, jumpStep);
 }
 
 void Player_jump_fwd(TASK* task) {
@@ -383,7 +379,7 @@ void Player_jump_fwd(TASK* task) {
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
   airCounter(pw) = kFwdJumpFrames;
-  enter(task, jumpStep);
+  Task_enter(task, jumpStep);
 }
 
 // Row 11 exists for no condition: a vertical jump.
@@ -396,20 +392,20 @@ void Player_fall(TASK* task) {
   Player_anim_by_cond(task, kRowJumpUp);
   holdKind(pw) = 0;
   airCounter(pw) = 0;
-  enter(task, fallStep);
+  Task_enter(task, fallStep);
 }
 
 // ---- crouch entries ----
 void Player_crouch(TASK* task) {
   Player_anim_by_cond(task, kRowCrouchDown);
   crouchSettings(task);
-  enter(task, crouchStep);
+  Task_enter(task, crouchStep);
 }
 
 void Player_crouch_idle(TASK* task, uint32_t row) {
   Player_anim_by_cond(task, row);
   crouchSettings(task);
-  enter(task, crouchIdleStep);
+  Task_enter(task, crouchIdleStep);
 }
 void Player_crouch_idle6(TASK* task) { Player_crouch_idle(task, kRowCrouchIdle); }
 void Player_crouch_idle7(TASK* task) { Player_crouch_idle(task, kRowCrouchFired); }
@@ -417,14 +413,14 @@ void Player_crouch_idle8(TASK* task) { Player_crouch_idle(task, kRowCrouchThrown
 
 void Player_crouch_walk(TASK* task) {
   Player_anim_by_cond(task, kRowCrawl);
-  enter(task, crouchWalkStep);
+  Task_enter(task, crouchWalkStep);
 }
 
 void Player_crouch_turn(TASK* task) {
   Player_face_flip(task);
   w(task)->flags_a &= static_cast<uint8_t>(~kTurnRequest);
   Player_anim_by_cond(task, kRowCrouchTurn);
-  enter(task, crouchTurnStep);
+  Task_enter(task, crouchTurnStep);
 }
 
 void Player_crouch_throw(TASK* task) {
@@ -458,7 +454,7 @@ void Player_crouch_action(TASK* task, uint32_t row) {
   Player_anim_by_cond(task, row);
   crouchSettings(task);
   cancelFlag(pw) = 0;
-  enter(task, crouchActionStep);
+  Task_enter(task, crouchActionStep);
 }
 
 void Player_crouch_drop(TASK* task) {
@@ -471,7 +467,7 @@ void Player_crouch_drop(TASK* task) {
 void Player_crouch_morph(TASK* task) {
   Player_anim_set(task, kMotionMorph);
   crouchSettings(task);
-  enter(task, crouchMorphStep);
+  Task_enter(task, crouchMorphStep);
 }
 
 }  // namespace player

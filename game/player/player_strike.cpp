@@ -47,10 +47,6 @@ uint8_t& combo(PLAYER_WORK* pw) { return pw->state_b7; }
 uint8_t& comboTimer(PLAYER_WORK* pw) { return pw->state_b8; }
 uint16_t& plays(PLAYER_WORK* pw) { return pw->state_timer2; }
 
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 void jump(TASK* task, uint16_t in) { (in & kDirections) ? Player_jump_fwd(task) : Player_jump_up(task); }
 
 // The move along the ground, the row's frame (its end installs `next`), the
@@ -328,7 +324,7 @@ void Player_strike(TASK* task, uint32_t row) {
   pw->turn_mode = 1;
   pw->posture = kPostureStand;
   pw->body_class = kClassWhole;
-  enter(task, strikeStep);
+  Task_enter(task, strikeStep);
 }
 
 void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
@@ -342,7 +338,7 @@ void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
     task->groundSpeed = 0;
     pw->body_class = kClassSpecial;
     pw->posture = kPostureStand;
-    return enter(task, specialEntryStep);
+    return Task_enter(task, specialEntryStep);
   }
   if (kind != kHoldGrab && kind != kHoldThrow) return Player_stand(task);
   Player_anim_by_cond(task, row);
@@ -359,7 +355,7 @@ void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
   } else {
     throwStart(task, target);
   }
-  enter(task, releaseStep);
+  Task_enter(task, releaseStep);
 }
 
 }  // namespace player

@@ -48,10 +48,6 @@ uint8_t serviceAndAnimate(TASK* t) {
   if (Item_work(t)->touch & kItemTaken) Task_exit(t);
   return Item_anim_exec(t);
 }
-void install(TASK* t, TaskFn step) {
-  t->step = step;
-  step(t);
-}
 
 void endForm(TASK* t) { Task_exit(t); }
 
@@ -78,7 +74,7 @@ void weaponBody(TASK* t) {
     Obj_set_child(t, puff, 0, 0);
     t->palSlot = t->slotList[1];
     w->takenCount = 2;
-    return install(t, weaponTakenStep);
+    return Task_enter(t, weaponTakenStep);
   }
   Anime_exec(t);
 }
@@ -133,7 +129,7 @@ void simpleStart(TASK* t) {
   const uint16_t r = rowOf(t).param;
   Item_work(t)->row = r;
   dress(t, 3, Item_Simple_Rows[r].animation, Item_Simple_Rows[r].palette);
-  install(t, simpleStep);
+  Task_enter(t, simpleStep);
 }
 
 void plainStep(TASK* t) {
@@ -155,7 +151,7 @@ void changeSecondStep(TASK* t) {
 
 void changeSecond(TASK* t) {
   Anime_set(t, Item_Change_Rows[Item_work(t)->row].second, 256);
-  install(t, changeSecondStep);
+  Task_enter(t, changeSecondStep);
 }
 
 void changeFirstStep(TASK* t) {
@@ -172,7 +168,7 @@ void changeStart(TASK* t) {
   const ITEM_CHANGE_ROW& r = Item_Change_Rows[w->row];
   dress(t, 3, r.first, static_cast<uint16_t>(r.palette));
   w->counter = 120;
-  install(t, changeFirstStep);
+  Task_enter(t, changeFirstStep);
 }
 
 // ---- rolling forms ----
@@ -258,8 +254,8 @@ void rollEnd(TASK* t) {
       }
       Item_set_routine(t, kItemFallMove);
       Anime_set(t, 122, 256);
-      return install(t, eggHatchStep);
-    default: Item_set_routine(t, kItemFallMove); return install(t, restStep);
+      return Task_enter(t, eggHatchStep);
+    default: Item_set_routine(t, kItemFallMove); return Task_enter(t, restStep);
   }
 }
 
@@ -278,7 +274,7 @@ void rollEntry(TASK* t) {
   t->groundSpeed = t->posLink->vx;
   Item_set_routine(t, kItemRollBehaviour);
   if (rollRow(t).end == kRandomRun) Item_work(t)->counter = static_cast<int16_t>(8 + (Rand_get() & 15));
-  install(t, rollStep);
+  Task_enter(t, rollStep);
 }
 
 void settleStep(TASK* t) {
@@ -307,7 +303,7 @@ void settleStep(TASK* t) {
 
 void rollSettleEntry(TASK* t) {
   Item_work(t)->settleCount = rollRow(t).settle;
-  install(t, settleStep);
+  Task_enter(t, settleStep);
 }
 
 void rollStart(TASK* t) {
@@ -349,7 +345,7 @@ void rootStep(TASK* t) {
 
 void rootStart(TASK* t) {
   dress(t, 3, 88, 292);
-  install(t, rootStep);
+  Task_enter(t, rootStep);
 }
 
 void rollPigStep(TASK* t) {
@@ -372,7 +368,7 @@ void rollPigStart(TASK* t) {
   Anime_set(t, 155, 256);
   Pal_set(t, 966, 0);
   Item_work(t)->value0 = 2;
-  install(t, rollPigStep);
+  Task_enter(t, rollPigStep);
 }
 
 void pigChoose(TASK* t, bool run);
@@ -425,7 +421,7 @@ void landerStep(TASK* t) {
 
 void landerStart(TASK* t) {
   dress(t, 3, 162, 292);
-  install(t, landerStep);
+  Task_enter(t, landerStep);
 }
 
 // ---- the hen ----
@@ -450,7 +446,7 @@ void henAirStep(TASK* t) {
 void henAirEntry(TASK* t) {
   Anime_set(t, 118, 256);
   Item_set_routine(t, kItemBounce);
-  install(t, henAirStep);
+  Task_enter(t, henAirStep);
 }
 
 void henFleeStep(TASK* t) {
@@ -473,7 +469,7 @@ void henFleeEntry(TASK* t) {
   TASK* pl = nullptr;
   Player_in_play(n, &pl);
   if (pl && Int16of(pl->posLink->absX) >= Int16of(t->posLink->absX)) t->drawFlags &= static_cast<uint8_t>(~kMirror);
-  install(t, henFleeStep);
+  Task_enter(t, henFleeStep);
 }
 
 void henWalkStep(TASK* t) {
@@ -490,7 +486,7 @@ void henWalkEntry(TASK* t) {
   if (!Item_moving(t)) return Item_plain_step(t);
   Item_set_routine(t, kItemRollMove);
   t->hitDef = &Hen_Hit_Def;
-  install(t, henWalkStep);
+  Task_enter(t, henWalkStep);
 }
 
 void henStart(TASK* t) {
@@ -532,7 +528,7 @@ void chickStep(TASK* t) {
   if (--w->counter < 0) {
     Anime_set(t, 127, 256);
     Item_set_routine(t, kItemFallMove);
-    return install(t, chickGrowStep);
+    return Task_enter(t, chickGrowStep);
   }
   if (w->settleCount) --w->settleCount;
   if (t->drawFlags2 & 1) {
@@ -573,7 +569,7 @@ void chickStart(TASK* t) {
   if (Rand_get() & 0x8000) flip(t);
   w->counter = 600;
   w->followOffset = static_cast<int16_t>((Rand_get() & 31) - 16);
-  install(t, chickStep);
+  Task_enter(t, chickStep);
 }
 
 // ---- animation-call rows 41-45 ----
@@ -711,7 +707,7 @@ uint8_t Item_anim_exec(TASK* task) {
   return r;
 }
 
-void Item_plain_step(TASK* task) { install(task, plainStep); }
+void Item_plain_step(TASK* task) { Task_enter(task, plainStep); }
 
 void Item_roll_frame(TASK* task, int32_t speed, int n) {
   ITEM_WORK* w = Item_work(task);
@@ -732,14 +728,14 @@ void Item_roll_behaviour(TASK* task) {
 
 void Erase_Efct_Task(TASK* task) {
   dress(task, 2, 2, 896);
-  install(task, eraseStep);
+  Task_enter(task, eraseStep);
 }
 
 void Hen_Feather_Task(TASK* task) {
   dress(task, 3, 120, 292);
   Task_work<FEATHER_WORK>(task)->counter = 15;
   Obj_stop(task);
-  install(task, featherStep);
+  Task_enter(task, featherStep);
 }
 
 namespace {

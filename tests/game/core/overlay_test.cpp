@@ -104,11 +104,11 @@ TEST_F(OverlayTest, TheBarsHideTheRowsOutsideThePicture) {
   Debug_flags = 0;
 }
 
-class ErrorScreenTest : public world_test::WorldTest {
+class ErrorScreenTest : public world_test::DiscWorldTest {
  protected:
   void TearDown() override {
     Error_screen_frame_hook = nullptr;
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
 };
 
@@ -167,10 +167,10 @@ namespace {
 bool gKeyDown = false, gStartDown = false;
 int gPausedFrames = 0;
 
-class DebugPauseWorldTest : public world_test::WorldTest {
+class DebugPauseWorldTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     gKeyDown = gStartDown = false;
     PadSource pad;
     pad.buttonDown = [](int physical) {
@@ -182,7 +182,7 @@ class DebugPauseWorldTest : public world_test::WorldTest {
   void TearDown() override {
     Debug_pause_frame_hook = nullptr;
     hh::console::setGpi(0);
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
 };
 

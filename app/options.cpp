@@ -1,3 +1,4 @@
+// Parsing the kz6 command line into its options, with the help text and the network ports.
 #include "app/options.h"
 
 #include <dirent.h>
@@ -95,9 +96,18 @@ std::string usageText() {
          "  e.g.  30 cross\n"
          "        34 -\n"
          "\n"
+         "In play (the default control map; the profile's own map may move them):\n"
+         "  square    fire                     cross     jump\n"
+         "  circle    throw a grenade          triangle  next weapon\n"
+         "  rtrigger  held: the knife, not a shot\n"
+         "  start     join the game, continue  select    pause (options, save and quit)\n"
+         "  up, down, left, right (or the stick): move and aim; down crouches\n"
+         "  ltrigger  nothing\n"
+         "\n"
          "Exit status: 0 the program ended normally (hand-back, --frames, closed window);\n"
          "2 a bad option, an unusable disc or a file that cannot be read or written, found at\n"
-         "start; 3 a fatal error, or an output that could not be written, while running.\n";
+         "start; 3 a fatal error, the game halted on its error screen, the display gone, or an\n"
+         "output that could not be written, while running.\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {

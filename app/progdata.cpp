@@ -1,3 +1,4 @@
+// Reading "progdata.bin" out of the disc folder's "KZ6DATA.POD" before the engine starts.
 #include "app/progdata.h"
 
 #include <strings.h>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,8 +14,12 @@
 #include "engine/startup/psprun.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
+#include "game/core/overlay.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk254.h"
+#include "game/later_enemy/later_enemy_hooks.h"
 #include "game/player/player_hooks.h"
 #include "game/player/player_trace.h"
 #include "game/screen/screen_hooks.h"
@@ -84,21 +89,20 @@ int Program_main(const std::vector<std::string>& args) {
     return 0;
   }
   if (!resolveOptions(options, KZ6_DEFAULT_DISC, error)) return fail(error);
-  switch (loadProgramData(options.disc, error)) {
-    case ProgDataRead::kLoaded: break;
-    case ProgDataRead::kAbsent: return fail(error);
-    case ProgDataRead::kBad:
-      // A damaged table stops the program as the engine's fatal errors do.
-      std::fprintf(stderr, "kz6: %s\n", error.c_str());
-      return 3;
-  }
+  // Absent or damaged, the program data makes a disc that cannot be used.
+  if (loadProgramData(options.disc, error) != ProgDataRead::kLoaded) return fail(error);
   if (options.testStage >= 0) {
     // The stage's areas are known once the program data is in.
     const int areas = Stage_area_count(options.testStage);
+    const std::string asked =
+        "--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) + ": ";
     if (Stage_table_present() && options.testArea >= areas)
-      return fail("--test-stage " + std::to_string(options.testStage) + ":" + std::to_string(options.testArea) +
-                  ": stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
+      return fail(asked + "stage " + std::to_string(options.testStage) + " has " + std::to_string(areas) +
                   (areas == 1 ? " area" : " areas"));
+    // An end marker has nothing to play: entered, it ends the game at once.
+    if (Stage_table_present() && Stage_area_is_end(options.testStage, options.testArea))
+      return fail(asked + "area " + std::to_string(options.testArea) + " of stage " +
+                  std::to_string(options.testStage) + " marks the end of a demo or of the game: nothing to play");
     setModeMenuSkipped(true);
     Sys_test_stage_request(options.testStage, options.testArea, options.playMode);
   }
@@ -170,6 +174,9 @@ int Program_main(const std::vector<std::string>& args) {
   player::Player_hooks_install();
   vehicle::Vehicle_hooks_install();
   soldier::Soldier_hooks_install();
+  enemy::Enemy_hooks_install();
+  enemy_vehicle::Enemy_vehicle_hooks_install();
+  later_enemy::Later_enemy_hooks_install();
   if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);
   Screen_hooks_install();
   setArcadeMain(Game_main);
@@ -186,8 +193,16 @@ int Program_main(const std::vector<std::string>& args) {
   const bool pictures = hh::display::finishCapture();
   const bool frame = hh::ge::finishCapture();
   const bool sound = hh::host::backend().finish();
+  const bool displayLost = hh::host::backend().displayLost();
   hh::host::setBackend(nullptr);
   if (status == 0 && !(pictures && frame && sound)) status = 3;
+  // A game that stopped on its error screen failed, however the run then ended.
+  if (status == 0 && Error_halted) status = 3;
   std::fflush(stdout);
+  // The window's libraries would still talk to the lost display on the way out.
+  if (displayLost) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }

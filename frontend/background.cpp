@@ -1,3 +1,4 @@
+// The menus' textures and backgrounds, with the game-mode menu's animated scene and its sounds.
 #include "frontend/background.h"
 
 #include <algorithm>

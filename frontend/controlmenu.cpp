@@ -1,3 +1,4 @@
+// The "Control Options" menu: player 1's actions moved to other buttons, autofire, defaults and saving.
 #include "frontend/controlmenu.h"
 
 #include <algorithm>

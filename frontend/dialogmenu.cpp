@@ -1,3 +1,4 @@
+// The front end's own question box and its answer with cross.
 #include "frontend/dialogmenu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The game-mode block exchanged with the peer: the master block, its replica and their fields.
 #include "frontend/gamemodeblock.h"
 
 #include <cstring>

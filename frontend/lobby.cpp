@@ -1,3 +1,4 @@
+// The "Game Lobby": the ad-hoc network's start, the peer list and the join or accept of a pair.
 #include "frontend/lobby.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The screens drawn outside the menus: the layout, the waiting message, loading and splash screens.
 #include "frontend/menuscreen.h"
 
 #include <cstdio>

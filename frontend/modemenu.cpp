@@ -1,3 +1,4 @@
+// The "Game Mode" menu: single play, hosting a network game or joining one.
 #include "frontend/modemenu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pause menu and its options submenu, run by the end of frame during play.
 #include "frontend/pausemenu.h"
 
 #include <algorithm>

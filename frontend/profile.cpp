@@ -1,3 +1,4 @@
+// The player's profile: its fields, the launcher's hand-over and the hand-back.
 #include "frontend/profile.h"
 
 #include <cstdarg>

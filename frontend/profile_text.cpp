@@ -1,3 +1,4 @@
+// Writing and reading the profile's text form, line by line.
 #include "frontend/profile_text.h"
 
 #include <cstdarg>

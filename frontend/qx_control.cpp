@@ -1,3 +1,4 @@
+// The control mapping from the game's logical buttons to the pad's buttons, and its text form.
 #include "frontend/qx_control.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// CMenu and its frame-by-frame process and render, the base of every front-end screen.
 #include "frontend/qx_menu.h"
 
 #include "engine/graphics/mini3d.h"

@@ -1,3 +1,4 @@
+// Reading "unlockable.tbl" and carrying each extra's unlocked flag in the profile.
 #include "frontend/unlockable.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The menus' buttons, sliders and value lists: their layout, drawing and input.
 #include "frontend/widget.h"
 
 #include <algorithm>

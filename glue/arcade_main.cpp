@@ -1,3 +1,4 @@
+// Handing the arcade game's main to the shell, and calling it.
 #include "glue/arcade_main.h"
 
 #include "engine/platform/debug.h"

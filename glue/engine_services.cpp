@@ -1,3 +1,4 @@
+// installEngineServices: the tables through which the engine reaches the layers above it.
 #include "glue/engine_services.h"
 
 #include <cstring>

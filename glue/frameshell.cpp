@@ -1,3 +1,4 @@
+// The emulated vertical blank and the end of frame, with its pause and overlays.
 #include "glue/frameshell.h"
 
 #include "engine/base/math/vector.h"
@@ -14,6 +15,7 @@
 #include "frontend/qx_control.h"
 #include "glue/gamemain.h"
 #include "glue/kit_misc.h"
+#include "glue/kit_sound.h"
 #include "glue/kit_textures.h"
 #include "glue/netsync.h"
 #include "glue/shell_state.h"
@@ -122,9 +124,10 @@ uint32_t highScoreOffer(const uint8_t* bcd5) {
 
 void repeatShortLoopSample() {
   gSound->update();
-  if (shortLoopRepeats > 0 && !gSound->isSfxPlaying(shortLoopHandle)) {
+  const KitSound& kit = kitSound();
+  if (shortLoopRepeats > 0 && !kit.isSfxPlaying(shortLoopHandle)) {
     --shortLoopRepeats;
-    shortLoopHandle = gSound->startSfxByName("HELIN2_SHORT.wav");
+    shortLoopHandle = kit.startSfxByName("HELIN2_SHORT.wav");
   }
 }
 

@@ -1,3 +1,4 @@
+// The game main, the hand-back to the launcher and the save prompt.
 #include "glue/gamemain.h"
 
 #include <cstdio>
@@ -72,6 +73,10 @@ bool discPresent() {
 }
 
 void delayOneMillisecond() { sceKernelDelayThreadCB(1000); }
+bool quitScreen(const char* text) {
+  return gServices.quitScreen ? gServices.quitScreen(text) : qxRenderQuitScreen(text);
+}
+int endNetwork(bool force) { return gServices.endNetwork ? gServices.endNetwork(force) : gPSPNetGame.end(force); }
 
 // The volume is not (yet) there to open, as opposed to there but unreadable.
 bool notOpenableYet(const char* error) {
@@ -177,20 +182,24 @@ int32_t runModeMenu() {
       clearGameModeSync();
     }
     if (result >= 0) return last;
-    if (result != -2) {
-      char text[512];
-      std::snprintf(text, sizeof text, "%s\n%s\n%s", lookupMessage("A network error has occurred."),
-                    lookupMessage("Unable to connect to opponent."),
-                    lookupMessage("Press the START button to\nreturn to the Main Menu."));
-      while (!qxRenderQuitScreen(text)) delayOneMillisecond();
-    }
-    gPSPNetGame.end(false);
+    reportFailedNetworkStart(result);
   }
 }
 
 }  // namespace
 
 void setShellServices(const ShellServices& services) { gServices = services; }
+
+void reportFailedNetworkStart(int result) {
+  if (result != -2) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%s\n%s\n%s", lookupMessage("A network error has occurred."),
+                  lookupMessage("Unable to connect to opponent."),
+                  lookupMessage("Press the START button to\nreturn to the Main Menu."));
+    while (!quitScreen(text)) delayOneMillisecond();
+  }
+  endNetwork(false);
+}
 
 void setModeMenuSkipped(bool skipped) { gModeMenuSkipped = skipped; }
 

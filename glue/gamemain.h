@@ -54,8 +54,16 @@ struct ShellServices {
   // 1 mounted; 0 with the reason in error (kPodErrorSize bytes).
   int (*mountVolume)(const char* name, char* error) = nullptr;
   int (*driveState)() = nullptr;
+  // One full-screen message; whether START was pressed.
+  bool (*quitScreen)(const char* text) = nullptr;
+  int (*endNetwork)(bool force) = nullptr;
 };
 void setShellServices(const ShellServices& services);
+
+// After the mode menu, a network start that failed with `result`: the error
+// screen until START (none for -2, when the network game already showed its
+// own), then the network game ends.
+void reportFailedNetworkStart(int result);
 // The shell takes "Single Player Game" without showing the "Game Mode" menu
 // (the command line's stage test).
 void setModeMenuSkipped(bool skipped);

@@ -1,3 +1,4 @@
+// The kit's drawing calls (nj...) on the renderer.
 #include "glue/kit_draw.h"
 
 #include "engine/base/math/trig.h"

@@ -1,3 +1,4 @@
+// The kit's disc calls: gdFs/gsFs files and the ADXF_ partitions.
 #include "glue/kit_files.h"
 
 #include <cstring>
@@ -50,6 +51,13 @@ void freePartition(AfsPartition& p) {
   p.name[0] = '\0';
 }
 
+// Why a disc file did not open, for the fatal message that names it.
+const char* openFailure(const char* name) {
+  SFileInfo info{};
+  copyText(info.name, sizeof info.name, name);
+  return name && getFileInfo(info) ? "it cannot be read" : "it is not on the disc";
+}
+
 // The handle must be one of the pool's.
 AfsHandle* checked(AfsHandle* handle, const char* call) {
   if (handle < gHandles || handle >= gHandles + kAfsHandles) FATAL_ERROR(kSite, "%s - Bad handle", call);
@@ -76,7 +84,8 @@ int ADXF_LoadPartitionNw(int id, const char* name, void*, void*) {
   freePartition(p);
 
   CInStreamRawFile stream;
-  if (!name || !stream.open(name, 1)) FATAL_ERROR(kSite, "Cannot open partition");
+  if (!name || !stream.open(name, 1))
+    FATAL_ERROR(kSite, "Cannot open partition %s: %s", name ? name : "(null)", openFailure(name));
   uint8_t header[8];
   if (!readExactly(stream, header, 8)) FATAL_ERROR(kSite, "ADXF_LoadPartitionNw - Bad table in %s", name);
   uint32_t count;
@@ -214,7 +223,8 @@ GdFsHandle gsFsOpen(const char* name, void*) {
   if (name && equalsNoCase(name, "kz6_adve.pvm")) inputSyncBypass = 0;
   if (gFileOpen) FATAL_ERROR(kSite, "File already open");
   copyText(gFileName, sizeof gFileName, name);
-  if (!name || !gFileStream.open(name, 1)) FATAL_ERROR(kSite, "Can't open file");
+  if (!name || !gFileStream.open(name, 1))
+    FATAL_ERROR(kSite, "Can't open file %s: %s", name ? name : "(null)", openFailure(name));
   gFileOpen = true;
   return &gFileToken;
 }

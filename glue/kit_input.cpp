@@ -1,3 +1,4 @@
+// The kit's board calls: controls, backup memory, coins and credits.
 #include "glue/kit_input.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The kit's log, state calls and the board entry points with nothing to do here.
 #include "glue/kit_misc.h"
 
 #include <cstdarg>
@@ -25,6 +26,15 @@ void logPrintf(const char* format, ...) {
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   debugOutput(buffer);
+}
+
+void consolePrintf(const char* format, ...) {
+  char buffer[kLogBufferSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  platformConsolePrint(buffer);
 }
 
 void raiseGlueError(const char* message) { FATAL_ERROR(kSite, "%s", message ? message : ""); }

@@ -10,6 +10,9 @@ void logPrint(const char* text);
 // Formats into 1,024 bytes (longer results are cut at 1,023 characters) and
 // writes the result as plain text.
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line on the console whatever the debug switches say: what the one who
+// runs the program must learn.
+void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Fatal error with the message (the game's disc loader uses it).
 [[noreturn]] void raiseGlueError(const char* message);
 

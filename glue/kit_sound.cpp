@@ -1,3 +1,4 @@
+// The kit's ADXT calls and the bridge from the game's sound numbers to the handheld's sound.
 #include "glue/kit_sound.h"
 
 #include <cstdio>
@@ -27,6 +28,7 @@ int gStreamEffect = 0;
 int engineStart(const char* name) { return gSound->startSfxByName(name); }
 void engineStopByName(const char* pattern) { gSound->stopSfxByName(pattern); }
 void engineStop(int handle) { gSound->stopSfx(handle); }
+bool enginePlaying(int handle) { return gSound->isSfxPlaying(handle); }
 bool engineHasSample(const char* name) {
   char found[kSampleNameSize];
   return gSound->getSampleTable().find(name, found, sizeof found);
@@ -38,6 +40,7 @@ KitSound withDefaults(KitSound s) {
   if (!s.stopSfx) s.stopSfx = engineStop;
   if (!s.hasSample) s.hasSample = engineHasSample;
   if (!s.setBackgroundMusic) s.setBackgroundMusic = setBackgroundMusic;
+  if (!s.isSfxPlaying) s.isSfxPlaying = enginePlaying;
   return s;
 }
 
@@ -74,6 +77,7 @@ void giveTokenReward() {
 }  // namespace
 
 void setKitSound(const KitSound& s) { gSound_ = withDefaults(s); }
+const KitSound& kitSound() { return sound(); }
 
 void ADXT_Startup() {}
 void ADXT_Shutdown() {}

@@ -27,9 +27,12 @@ struct KitSound {
   void (*stopSfx)(int handle) = nullptr;
   bool (*hasSample)(const char* name) = nullptr;  // in the sample table
   void (*setBackgroundMusic)(const char* name) = nullptr;
+  bool (*isSfxPlaying)(int handle) = nullptr;
 };
 // Missing entries take the engine's.
 void setKitSound(const KitSound& sound);
+// The calls in use, for the end of frame's replays of the short loop.
+const KitSound& kitSound();
 
 void ADXT_Startup();
 void ADXT_Shutdown();

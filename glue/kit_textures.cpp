@@ -1,3 +1,4 @@
+// The kit's texture lists and palette over the renderer's textures.
 #include "glue/kit_textures.h"
 
 #include <cstring>

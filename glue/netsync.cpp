@@ -1,3 +1,4 @@
+// The input step of every emulated vertical blank, and the network frame sync.
 #include "glue/netsync.h"
 
 #include <cstdio>

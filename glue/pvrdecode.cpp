@@ -1,3 +1,4 @@
+// Decoding the board's PVR texels, twiddled and VQ, into linear texels.
 #include "glue/pvrdecode.h"
 
 #include <cstring>

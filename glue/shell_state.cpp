@@ -1,3 +1,4 @@
+// The words the shells and the kit share, and their reset.
 #include "glue/shell_state.h"
 
 #include "frontend/gamemodeblock.h"

@@ -1,3 +1,4 @@
+// The placeholder game main's fixed test frame.
 #include "glue/testframe.h"
 
 #include <cstdio>

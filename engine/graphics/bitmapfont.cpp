@@ -1,3 +1,4 @@
+// Loading bitmap fonts and measuring, wrapping and drawing text with them.
 #include "engine/graphics/bitmapfont.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The renderer operations that the font cache, the dialogs and the movie player draw with.
 #include "engine/graphics/fontcache_screen.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Reading ".mtb" materials, sharing them by reference count and selecting them for drawing.
 #include "engine/graphics/material.h"
 
 #include <strings.h>

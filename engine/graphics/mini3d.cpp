@@ -1,3 +1,4 @@
+// CMini3D: the renderer front end's operations, each passed on to the back end's slot table.
 #include "engine/graphics/mini3d.h"
 
 #include <cmath>

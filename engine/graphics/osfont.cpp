@@ -1,3 +1,4 @@
+// COSFont, the interface a bitmap font may hand its lines to (no platform font here).
 #include "engine/graphics/osfont.h"
 
 COSFont::~COSFont() = default;

@@ -1,3 +1,4 @@
+// The screen the font cache, the dialogs and the movie player present through.
 #include "engine/graphics/platformscreen.h"
 
 #include "engine/graphics/mini3d.h"

@@ -1,3 +1,4 @@
+// SRenderApi: the back end's slot table and its empty defaults.
 #include "engine/graphics/renderapi.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Texture format numbers, names, sizes and size rules, and the registry of texture names.
 #include "engine/graphics/texformat.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The texture cache: caching, finding, streaming and selecting textures by name.
 #include "engine/graphics/texture.h"
 
 #include <strings.h>
@@ -246,6 +247,9 @@ void shutdownTexture() {
 
 void CMini3D::resetTextureCache() {
   gTextureMatrixSet = 1;
+  // The menus drawn after a reset (the pause, the save prompt) select the
+  // built-in textures without caching them again: those cached stay cached.
+  const uint32_t builtIns = cachedBuiltIns();
   forgetBuiltInIndexes();
   if (gTable) {
     for (int32_t i = 0; i < gTableSize; ++i)
@@ -268,6 +272,7 @@ void CMini3D::resetTextureCache() {
     CStrList warnings;
     cacheTextureNow(ref, error, warnings);
   }
+  recacheBuiltIns(builtIns);
 }
 
 void setTextureName(STextureRef& ref, const char* name) {

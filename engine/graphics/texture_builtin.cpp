@@ -1,6 +1,7 @@
 // The engine's built-in texture references and textures made in memory.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/base/text/strlist.h"
 #include "engine/base/text/trstring.h"
@@ -18,6 +19,7 @@ STextureRef gGraySwatch{0, 0, "_swatch_gray_000.tif"};
 STextureRef gWhiteCube{13, 0, "whitecube.tif"};
 STextureRef gBlackCube{0, 0, "blackcube.tif"};
 STextureRef gFlatBump{0, 0, "_flat_bump.tif"};
+STextureRef* const kBuiltIns[] = {&gWhite, &gGraySwatch, &gWhiteCube, &gBlackCube, &gFlatBump};
 // Room for the named render targets (none are declared in this system).
 STextureRef gRenderTextures[32];
 STextureRef gRenderCubeMaps[16];
@@ -77,9 +79,23 @@ void createFromMemory(STextureRef& ref, uint32_t format, int32_t size, int32_t t
 namespace texdetail {
 
 void forgetBuiltInIndexes() {
-  for (STextureRef* r : {&gWhite, &gGraySwatch, &gWhiteCube, &gBlackCube, &gFlatBump}) r->cacheIndex = 0;
+  for (STextureRef* r : kBuiltIns) r->cacheIndex = 0;
   for (STextureRef& r : gRenderTextures) r.cacheIndex = 0;
   for (STextureRef& r : gRenderCubeMaps) r.cacheIndex = 0;
+}
+
+uint32_t cachedBuiltIns() {
+  uint32_t cached = 0;
+  for (size_t i = 0; i < std::size(kBuiltIns); ++i)
+    if (STextureEntry* e = findTexture(*kBuiltIns[i]); e && !e->streaming) cached |= 1u << i;
+  return cached;
+}
+
+void recacheBuiltIns(uint32_t cached) {
+  String error;
+  CStrList warnings;
+  for (size_t i = 0; i < std::size(kBuiltIns); ++i)
+    if (cached & (1u << i)) cacheTextureNow(*kBuiltIns[i], error, warnings);
 }
 
 }  // namespace texdetail

@@ -40,6 +40,10 @@ void releaseStaging(STextureEntry& entry);
 // Waits for a pending read of the entry and drops it without loading.
 void abandonPendingRead(STextureEntry& entry);
 void forgetBuiltInIndexes();
+// The built-in references that hold a cached texture now, one bit each, and
+// their caching again after a full reset.
+uint32_t cachedBuiltIns();
+void recacheBuiltIns(uint32_t cached);
 // The queue number a newly queued entry gets.
 int32_t nextQueueNumber(const STextureEntry& entry);
 // Binds the stage the way selectTexture does, and stamps the use clock.

@@ -1,3 +1,4 @@
+// Periodic time controls and the animated texture transform built from them.
 #include "engine/graphics/waveform.h"
 
 #include <cmath>

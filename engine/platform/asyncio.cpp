@@ -1,3 +1,4 @@
+// The "Async IO Thread" and its queue of background reads by priority.
 #include "engine/platform/asyncio.h"
 
 #include <strings.h>

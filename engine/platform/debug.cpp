@@ -1,3 +1,4 @@
+// The engine's log, its debug output and the fatal stop with its source and line.
 #include "engine/platform/debug.h"
 
 #include <cstdarg>
@@ -109,8 +110,15 @@ void raiseFatalError(const char* format, ...) {
   va_end(ap);
   int32_t freeBytes = getLargestAvailableMemoryBlock(16);
   debugPrintf("GTFO : %s\n", gFatalMessage);
+  // One line on the console, whatever line feeds the message carries, so
+  // that whatever is printed next starts a line of its own.
+  char oneLine[sizeof gFatalMessage];
+  size_t length = 0;
+  for (const char* p = gFatalMessage; *p; ++p) oneLine[length++] = *p == '\n' || *p == '\r' ? ' ' : *p;
+  while (length > 0 && oneLine[length - 1] == ' ') --length;
+  oneLine[length] = '\0';
   char console[sizeof gFatalMessage + 64];
-  std::snprintf(console, sizeof console, "GTFO: %s\n%d bytes free", gFatalMessage, freeBytes);
+  std::snprintf(console, sizeof console, "GTFO: %s (%d bytes free)\n", oneLine, freeBytes);
   platformConsolePrint(console);
   if (gFatalHandler) gFatalHandler(gFatalMessage);
   // On this host the breakpoint trap becomes the end of the program.

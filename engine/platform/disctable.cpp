@@ -1,3 +1,4 @@
+// Scanning the disc into its file table and opening files by their sector-address names.
 #include "engine/platform/disctable.h"
 
 #include <cstdio>

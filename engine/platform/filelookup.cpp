@@ -1,3 +1,4 @@
+// Describing a file for reading through the registered lookup hooks and the disc.
 #include "engine/platform/filelookup.h"
 
 #include <cctype>

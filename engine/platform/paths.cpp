@@ -1,3 +1,4 @@
+// Taking path texts apart and putting them together: drives, folders, names and extensions.
 #include "engine/platform/paths.h"
 
 #include <strings.h>

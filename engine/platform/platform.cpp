@@ -1,3 +1,4 @@
+// The engine's heap, debug print and debug switch over the handheld's services.
 #include "engine/platform/platform.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The local clock, the engine timer, the platform poll, the system language and the engine's threads.
 #include "engine/platform/runtime.h"
 
 #include "engine/platform/debug.h"

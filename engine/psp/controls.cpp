@@ -1,3 +1,4 @@
+// Sampling the pad once a flip into the engine's numbered buttons, their presses and repeats.
 #include "engine/psp/controls.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Module loading with retries, the font modules and the engine's own full-screen dialogs.
 #include "engine/psp/dialogs.h"
 
 #include <cstdio>

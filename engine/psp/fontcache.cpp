@@ -1,3 +1,4 @@
+// The system font's string cache: measuring, rendering into its 64 slots and drawing texts.
 #include "engine/psp/fontcache.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Saving, loading and deleting the profile through the save-data utility, and the stick checks.
 #include "engine/psp/savedata.h"
 
 #include <cstdio>

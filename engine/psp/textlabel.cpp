@@ -1,3 +1,4 @@
+// Text labels: a text kept with its width and its font-cache slot, drawn with the system font.
 #include "engine/psp/textlabel.h"
 
 #include <cstring>

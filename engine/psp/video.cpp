@@ -1,3 +1,4 @@
+// Playing a ".pmf" movie full screen, with its modules loaded and unloaded around it.
 #include "engine/psp/video.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The ATRAC3plus music player thread and its track, loop and volume control.
 #include "engine/sound/at3_music.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "engine/platform/filelookup.h"
 #include "engine/platform/paths.h"
 #include "engine/sound/sound.h"
+#include "engine/sound/sound_internal.h"
 #include "handheld/audio/atrac.h"
 #include "handheld/audio/waveaudio.h"
 #include "handheld/kernel/kernel.h"
@@ -99,6 +101,7 @@ void startMusic(PSPSoundDevice*, const char* name, int size) {
   if (!joinPath(track.name, sizeof track.name, "at3kz6", wanted) || !getFileInfo(track)) {
     // The track playing goes on, and keeps its name.
     debugPrintf("Could not get file info for %s; bail.\n", track.name[0] ? track.name : wanted);
+    if (track.name[0]) reportMissingSoundFile(track.name);
     return;
   }
   stopMusic();

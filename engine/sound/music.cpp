@@ -1,3 +1,4 @@
+// Dynamic music: the music sets' levels, their transition points and the ambience track.
 #include "engine/sound/music.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The handheld's sound device: effect samples on the sound core's voices, streams on output channels.
 #include "engine/sound/psp_sound_device.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The sample cache: loading, streaming and evicting samples within its memory budget.
 #include "engine/sound/sample_cache.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// A sample's description and the conversions between samples, bytes, seconds and positions.
 #include "engine/sound/sample_info.h"
 
 #include <climits>

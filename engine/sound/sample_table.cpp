@@ -1,3 +1,4 @@
+// Reading the sample lists into the sorted sample table and its limiter section.
 #include "engine/sound/sample_table.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// Effects: their start options and text form, the group limiter and the effect samples.
 #include "engine/sound/sfx.h"
 
 #include <cstdarg>

@@ -2,9 +2,13 @@
 // against the cache's budget), the lock and unlock of regions, and streaming:
 // the initial fill of a whole-length buffer, and the ring of a continuous
 // stream refilled behind its playing voice.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/base/stream/instream.h"
 #include "engine/platform/asyncio.h"
@@ -17,6 +21,7 @@
 #include "engine/sound/sfx.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_device.h"
+#include "engine/sound/sound_internal.h"
 
 namespace {
 
@@ -28,6 +33,8 @@ CSfxSample* gUnlocking = nullptr;
 alignas(64) uint8_t gReadStaging[kSfxReadStagingBytes];
 alignas(64) uint8_t gSilenceStaging[kSfxSilenceStagingBytes];
 int gUseCounter = 0;
+// The missing sound files already said on the console.
+std::vector<std::string> gMissingSaid;
 
 int samplesPerPacket(const CSampleInfo& info) {
   int32_t spp, bpp;
@@ -163,6 +170,17 @@ int CSfxSample::loopTypeFor(const CSfxSlot* slot) const {
   return type;
 }
 
+void reportMissingSoundFile(const char* path) {
+  for (const std::string& said : gMissingSaid)
+    if (strcasecmp(said.c_str(), path) == 0) return;
+  gMissingSaid.emplace_back(path);
+  char line[512];
+  std::snprintf(line, sizeof line, "kz6: the sound file %s is not on the disc; it stays silent\n", path);
+  platformConsolePrint(line);
+}
+
+void resetMissingSoundReportsForTests() { gMissingSaid.clear(); }
+
 void CSfxSample::markUsed() { useStamp = ++gUseCounter; }
 
 bool CSfxSample::isStreamReading() const { return gRead.request != 0 && gRead.sample == this; }
@@ -174,6 +192,7 @@ bool CSfxSample::openFileAndLoadHeader(CInStreamRawFile& stream) {
   std::snprintf(file.name, sizeof file.name, "sound\\%s.wav", info.name);
   if (!getFileInfo(file)) {
     debugPrintf("CSfxSample::openFileAndLoadHeader - can't find sample file for '%s'\n", info.name);
+    reportMissingSoundFile(file.name);
     return false;
   }
   if (!stream.openInfo(file, 1)) return false;

@@ -1,3 +1,4 @@
+// The sound system: channels, effect slots, listeners, reverb and background tracks.
 #include "engine/sound/sound.h"
 
 #include <cstdio>
@@ -82,6 +83,7 @@ void resetSoundForTests() {
   resetSfxStreamsForTests();
   resetSfxStartsForTests();
   resetListenerStateForTests();
+  resetMissingSoundReportsForTests();
   dynamicMusic().resetForTests();
 }
 

@@ -1,3 +1,4 @@
+// Choosing, opening and closing the sound output device the platform offers.
 #include "engine/sound/sound_device.h"
 
 #include <cstring>

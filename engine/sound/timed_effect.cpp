@@ -1,3 +1,4 @@
+// The timed effect's envelope, which ducks the other channels and then restores them.
 #include "engine/sound/timed_effect.h"
 
 #include <cstdio>

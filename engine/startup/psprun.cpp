@@ -1,3 +1,4 @@
+// The start-up threads and system callbacks that bring the engine up and call the game main.
 #include "engine/startup/psprun.h"
 
 #include <fenv.h>

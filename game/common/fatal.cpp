@@ -1,3 +1,4 @@
+// The game's fatal stop with a formatted message, through the port layer's error routine.
 #include "game/common/fatal.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Drawing the front-end screens' flat sprite lists.
 #include "game/common/menu_sprite.h"
 
 #include "glue/kit_misc.h"

@@ -1,3 +1,4 @@
+// Anim_Call_Table: registering the animation-call rows' routines and running a row.
 #include "game/core/anim_call.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The animation-script interpreter that plays a task's animation frame by frame.
 #include "game/core/anime.h"
 
 #include "game/common/fatal.h"

@@ -1,3 +1,4 @@
+// Background layers and texture pages: the layer maps, the page window and the page loads.
 #include "game/core/background.h"
 
 #include <cstring>

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kCells = 16;  // per page side; a cell is 8 x 8 game pixels, 8 x 8 codes
-constexpr int kCodesPerCell = 64;
 constexpr int kCodeSide = 128;
 
 uint8_t gCells[kSlotsPerLayer][kCells * kCells];

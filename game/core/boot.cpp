@@ -1,3 +1,4 @@
+// The arcade game's main: the kit's set-up, the data partitions, the base data and the main loop.
 #include "game/core/boot.h"
 
 #include <cstring>

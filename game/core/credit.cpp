@@ -1,3 +1,4 @@
+// Credits: the counts, the start check, the credit line and its captions.
 #include "game/core/credit.h"
 
 #include "game/core/boot.h"

@@ -1,3 +1,4 @@
+// The debug pause and its pages, which set the debug flags, pick stages and play sounds.
 #include "game/core/debugpage.h"
 
 #include <cstdio>
@@ -29,7 +30,6 @@ constexpr uint32_t kStart = 0x8000;
 constexpr uint32_t kNoPauseCaption = 1u << 13;
 constexpr int kOnOffColumn = 18;
 constexpr int kStageLines = 6;
-constexpr int kTestStages = 5;
 constexpr int kFirstTestStage = 9;
 constexpr int kMusicTracks = 16;
 constexpr int kReadSectorsMost = 512;

@@ -1,3 +1,4 @@
+// The root task Head and its frame, the vertical-blank routine and the long waits.
 #include "game/core/frame.h"
 
 #include "game/core/background.h"

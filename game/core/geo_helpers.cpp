@@ -1,3 +1,4 @@
+// The small routines every object calls: off-screen and off-stage tests, angles and distances.
 #include "game/core/geo_helpers.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The grouped banks' texture lists and the untwiddling of their pages into them.
 #include "game/core/grouplists.h"
 
 #include "game/core/objstream.h"

@@ -1,3 +1,4 @@
+// The core's named slots into the subsystems built on it, and their empty defaults.
 #include "game/core/hooks.h"
 
 #include "game/core/system.h"

@@ -1,3 +1,4 @@
+// Game input: the board ports each frame, the demos' recorded input, start and join.
 #include "game/core/input.h"
 
 #include "game/core/boot.h"

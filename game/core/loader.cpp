@@ -1,3 +1,4 @@
+// The loader: whole files into the heap buffer, the data partitions and the base data.
 #include "game/core/loader.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The motion-script player: straight runs, arcs and waits at a constant speed.
 #include "game/core/motion.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Object banks: the bank table, binding a bank to a task and finding its cells.
 #include "game/core/objbank.h"
 
 #include "game/common/fatal.h"

@@ -1,3 +1,4 @@
+// The object load tasks and the accessors of the "cmp_all.pak" pack.
 #include "game/core/objload.h"
 
 #include "game/common/le.h"

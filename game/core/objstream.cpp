@@ -1,3 +1,4 @@
+// Object data loading: the compositions at boot and the textures streamed per stage.
 #include "game/core/objstream.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Frame overlays, error screens and the debug views' queued drawing.
 #include "game/core/overlay.h"
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "glue/kit_textures.h"
 
 void (*Error_screen_frame_hook)() = nullptr;
+bool Error_halted = false;
 
 namespace {
 
@@ -189,8 +191,14 @@ int Debug_lines_queued() { return gLineCount; }
 int Debug_boxes_queued() { return gBoxCount; }
 int Color_quads_queued() { return gQuadCount; }
 
-void Error_halt(int column, int row, const char* line1, const char* line2) {
+void Error_halt(int column, int row, const char* line1, const char* line2, const char* reason) {
   logLines(line1, line2);
+  // The screen says it to the player; the console says it to whoever runs the program.
+  Error_halted = true;
+  if (reason)
+    consolePrintf("kz6: the game halted: %s\n", reason);
+  else
+    consolePrintf("kz6: the game halted: %s%s%s\n", line1 ? line1 : "", line2 ? " " : "", line2 ? line2 : "");
   // The board's text print shows nothing here; the text layer shows the lines.
   Fix_error_text(column, row, line1, line2, nullptr);
   for (;;) {

@@ -45,8 +45,11 @@ bool Debug_box_queued(int i, float corners[8], uint32_t* color);
 // below, printed into the text layer (Error_wait's prompt at column 4, row
 // 29), which each frame draws. Both log their lines once as they start (and
 // Error_wait its prompt). Error_wait gives the game its text cells back.
-// For ever: the stop.
-[[noreturn]] void Error_halt(int column, int row, const char* line1, const char* line2);
+// For ever: the stop. It also puts one line on the console, "kz6: the game
+// halted: " and the reason, or the screen's lines when none is given, and
+// sets Error_halted: the run then failed, however it ends.
+[[noreturn]] void Error_halt(int column, int row, const char* line1, const char* line2, const char* reason = nullptr);
+extern bool Error_halted;
 // Until player 1 presses START.
 void Error_wait(int column, int row, const char* line1, const char* line2);
 // Tests watch the screens' frames here (null: nothing).

@@ -1,3 +1,4 @@
+// Unpacking "PK" blocks: stored, byte-pair encoded and LZ.
 #include "game/core/pack.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The players' pad records, built once per stage frame from the ports.
 #include "game/core/pad.h"
 
 #include "game/core/boot.h"

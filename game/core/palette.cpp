@@ -1,3 +1,4 @@
+// Palette slots and fades: shared slots by palette number, blends and the kit's upload.
 #include "game/core/palette.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TASK_POS: relative positions, their absolute values and the position tree's updates.
 #include "game/core/position.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The game's lagged subtractive random numbers over Game_Work's table.
 #include "game/core/random.h"
 
 #include "game/core/game_work.h"

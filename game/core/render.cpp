@@ -1,3 +1,4 @@
+// The sprite renderer: a bank's cell into tile quads, zoomed, mirrored, rotated and tinted.
 #include "game/core/render.h"
 
 #include <algorithm>

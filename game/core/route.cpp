@@ -1,3 +1,4 @@
+// Walking the scroll route: the current segment and the base point moving along it.
 #include "game/core/route.h"
 
 #include "game/common/le.h"

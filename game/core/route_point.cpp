@@ -1,3 +1,4 @@
+// Route points: where along the route a player enters, and how.
 #include "game/core/route_point.h"
 
 #include "game/common/le.h"

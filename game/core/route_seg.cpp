@@ -1,3 +1,4 @@
+// The scroll route's segments and their shape-dependent operations.
 #include "game/core/route_seg.h"
 
 #include <utility>

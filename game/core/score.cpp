@@ -1,3 +1,4 @@
+// The nine-digit BCD scores, the kill score with its bonus spray and the name entry's helpers.
 #include "game/core/score.h"
 
 #include "game/core/game_work.h"

@@ -1,3 +1,4 @@
+// The camera: its pull towards the players, its progress along the route and its clamps.
 #include "game/core/scroll.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The three scroll layer records: their positions, rates and collision maps.
 #include "game/core/scroll_layer.h"
 
 #include <cstring>

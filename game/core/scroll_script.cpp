@@ -1,3 +1,4 @@
+// The scroll and layer script interpreters and the events they fire.
 #include "game/core/scroll_script.h"
 
 #include "game/common/le.h"

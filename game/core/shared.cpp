@@ -1,3 +1,4 @@
+// The core's variables that later parts of the game write or read.
 #include "game/core/shared.h"
 
 int32_t Scene_kind = 0;

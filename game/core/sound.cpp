@@ -1,3 +1,4 @@
+// Sound requests by number, routed by their Se_Table rows to voices, effects and music.
 #include "game/core/sound.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The sprite display list: entries by key, drawn back to front.
 #include "game/core/sprite.h"
 
 #include <cstring>

@@ -204,6 +204,13 @@ const char* Stage_area_label(int stage, int area) {
   return entry.label;
 }
 
+bool Stage_area_is_end(int stage, int area) {
+  STAGE_AREA entry;
+  if (stage < 0 || stage >= kStages || area < 0) return false;
+  if (!Stage_area_get(Stage_record_get(static_cast<uint8_t>(stage)), static_cast<uint8_t>(area), &entry)) return false;
+  return entry.revealKind == 6 || entry.revealKind == 7;
+}
+
 // ---- state accessors ----
 
 void Play_start() {

@@ -113,6 +113,9 @@ void Stage_next_set(int n);
 void Stage_next_advance();
 int Stage_area_count(int stage);
 const char* Stage_area_label(int stage, int area);
+// True when the area marks the end of a demo or of the game (reveal kind 6
+// or 7) rather than a place to play.
+bool Stage_area_is_end(int stage, int area);
 
 // ---- state accessors (255 true, 0 false) ----
 void Play_start();

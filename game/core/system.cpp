@@ -1,3 +1,4 @@
+// The system task: the attract and game sequences around the stages.
 #include "game/core/system.h"
 
 #include <algorithm>

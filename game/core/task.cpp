@@ -1,3 +1,4 @@
+// The task system: the ring of tasks, their making, stepping and killing.
 #include "game/core/task.h"
 
 #include <cstddef>

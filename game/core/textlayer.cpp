@@ -1,3 +1,4 @@
+// The text layer's cells: writing, printing and clearing, and its drawing.
 #include "game/core/textlayer.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The text layer's framed menus: the window stack, cursors and the open and close rolls.
 #include "game/core/textmenu.h"
 
 #include "game/core/input.h"

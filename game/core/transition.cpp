@@ -1,3 +1,4 @@
+// The text layer's screen transitions: wipes with their soft edges, irises and the white flash.
 #include "game/core/transition.h"
 
 #include "game/core/shared.h"

@@ -1,3 +1,4 @@
+// VIEW_IN_TASK and VIEW_OUT_TASK, the signs over a player vehicle.
 #include "game/core/viewsign.h"
 
 #include "game/core/anime.h"

@@ -1,3 +1,4 @@
+// The animation-call rows' owners and operand counts, as the program data knows them.
 #include "game/data/anim_calls.h"
 
 #include <array>

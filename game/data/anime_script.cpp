@@ -1,3 +1,4 @@
+// The animation scripts' check at load: every script walked instruction by instruction.
 #include "game/data/anime_script.h"
 
 #include <cstdarg>

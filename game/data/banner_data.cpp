@@ -1,3 +1,4 @@
+// Banner_Letter_Table: the banners' letters, read and checked at load.
 #include "game/data/banner_data.h"
 
 namespace {

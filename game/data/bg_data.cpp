@@ -1,3 +1,4 @@
+// The background areas' tables, read and checked at load.
 #include "game/data/bg_data.h"
 
 #include "game/data/data_lists.h"

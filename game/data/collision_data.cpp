@@ -1,3 +1,4 @@
+// Collision_Map_Table: the collision layers' cell maps, read and checked at load.
 #include "game/data/collision_data.h"
 
 #include "game/data/data_lists.h"

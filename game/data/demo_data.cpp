@@ -1,3 +1,4 @@
+// Demo_Data_Table: the attract demos' recorded input, read and checked at load.
 #include "game/data/demo_data.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Demo_Player_Table: the players the demo stages place, read and checked at load.
 #include "game/data/demo_player.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Enemy_Kind_Table: each enemy id's kind class, read and checked at load.
 #include "game/data/enemy_kind.h"
 
 namespace {

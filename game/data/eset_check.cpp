@@ -1,3 +1,4 @@
+// Walking every event of an event table that can run and checking it before the controller runs it.
 #include "game/data/eset_check.h"
 
 #include <set>

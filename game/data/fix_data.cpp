@@ -1,3 +1,4 @@
+// The text layer's character tables, read and checked at load.
 #include "game/data/fix_data.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Geo_Map_Table: the moving solids' cell maps, read and checked at load.
 #include "game/data/geo_map_data.h"
 
 namespace {

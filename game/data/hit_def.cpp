@@ -1,3 +1,4 @@
+// Hit_Def_Table: the damage definitions, read and checked at load.
 #include "game/data/hit_def.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Level_Table: the objects' difficulty tables, read and checked at load.
 #include "game/data/level_data.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The front-end screens' sprite lists, templates and the coin-check title's blocks, checked at load.
 #include "game/data/menu_data.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The four front-end texture sets' slot tables, checked at load.
 #include "game/data/menu_tex_sets.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Motion_Script_Table: the motion scripts, read and checked at load.
 #include "game/data/motion_data.h"
 
 #include <vector>

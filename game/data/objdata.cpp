@@ -1,3 +1,4 @@
+// The object banks' scripts, animation tables, hit-box lists and constant palettes, checked at load.
 #include "game/data/objdata.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Object_Set_Table and the stage and player-form bank lists.
 #include "game/data/objset.h"
 
 #include <array>

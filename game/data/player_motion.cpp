@@ -1,3 +1,4 @@
+// Motion_Row_Table and Player_Motion_Map, read and checked at load.
 #include "game/data/player_motion.h"
 
 #include "game/data/objdata.h"

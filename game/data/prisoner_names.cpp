@@ -1,3 +1,4 @@
+// Prisoner_Name_Table: the stage result's texts, read and checked at load.
 #include "game/data/prisoner_names.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Loading "progdata.bin": the header, CRC, directory and every table's validator.
 #include "game/data/progdata.h"
 
 #include <zlib.h>

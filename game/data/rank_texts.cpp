@@ -1,3 +1,4 @@
+// Rank_Text_Table: the name entry's refused names, ordinals and big digits, checked at load.
 #include "game/data/rank_texts.h"
 
 #include <cstring>

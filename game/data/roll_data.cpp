@@ -1,3 +1,4 @@
+// The staff roll's credit, chain and texture tables, checked at load.
 #include "game/data/roll_data.h"
 
 #include "game/data/menu_data.h"

@@ -1,3 +1,4 @@
+// Route_Table: the scroll routes, read and checked at load.
 #include "game/data/route_data.h"
 
 #include "game/data/data_lists.h"

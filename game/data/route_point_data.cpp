@@ -1,3 +1,4 @@
+// The route points' tables, read and checked at load.
 #include "game/data/route_point_data.h"
 
 #include "game/data/data_lists.h"

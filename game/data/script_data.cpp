@@ -1,3 +1,4 @@
+// The scroll and layer scripts' tables, read and checked at load.
 #include "game/data/script_data.h"
 
 #include <vector>

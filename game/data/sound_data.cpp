@@ -1,3 +1,4 @@
+// Se_Table and the sound requests' other tables, read and checked at load.
 #include "game/data/sound_data.h"
 
 #include <cstring>

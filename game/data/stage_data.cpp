@@ -1,3 +1,4 @@
+// Stage_Table: the stage records and their areas, read and checked at load.
 #include "game/data/stage_data.h"
 
 #include <cstring>

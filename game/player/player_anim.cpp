@@ -1,3 +1,4 @@
+// Playing a player's motions through the motion map and rows, and the body and upper-body frame steps.
 #include "game/player/player_anim.h"
 
 #include "game/core/game_work.h"

@@ -1,3 +1,4 @@
+// The beam of weapons 6 and 11: the beam records the scripts renew and the LASER_TASK that draws it.
 #include "game/player/player_beam.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// A player's sprite bank, its palettes and the melee probe.
 #include "game/player/player_body.h"
 
 #include "game/core/objbank.h"

@@ -1,3 +1,4 @@
+// The players' and their vehicle guns' bullets: their kinds, flight, glances, splashes and hits.
 #include "game/player/player_bullet.h"
 
 #include "game/common/ease.h"

@@ -1,3 +1,4 @@
+// Player_control_Task, each frame's step of a player in play, and Player_wait_start.
 #include "game/core/stage.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"

@@ -1,3 +1,4 @@
+// Player_death and the death sequences: the choice by damage and water, the corpse and the end.
 #include "game/player/player_death.h"
 
 #include "game/common/ease.h"

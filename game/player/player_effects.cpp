@@ -1,3 +1,4 @@
+// The player's small companion tasks: marker, thrown guns, garment, parachute, piranhas and coins.
 #include "game/player/player_effects.h"
 
 #include "game/common/ease.h"

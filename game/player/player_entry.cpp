@@ -1,3 +1,4 @@
+// The entry controllers' states: waiting, the character choice, the lives, the continue and game over.
 #include "game/player/player_entry.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The walking, dropping, flying and seated entry routines, the walk-in overrides and the entry points.
 #include "game/player/player_entry_kinds.h"
 
 #include "game/common/task_steps.h"

@@ -1,3 +1,4 @@
+// The parachute descent, the drop-in, the fly-in and the flight states.
 #include "game/player/player_flight.h"
 
 #include "game/common/ease.h"

@@ -1,3 +1,4 @@
+// The grab record's operations: grab, poll, release, touch and the holder's identity.
 #include "game/player/player_grab.h"
 
 #include <cstdlib>

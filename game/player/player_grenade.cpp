@@ -1,3 +1,4 @@
+// The players' hand grenades, fire bombs and rocket grenades, and the air drag.
 #include "game/player/player_grenade.h"
 
 #include <algorithm>

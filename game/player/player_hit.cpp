@@ -1,3 +1,4 @@
+// The knock-back and the form-0 survival of a hit, with their wiggle-outs and recoveries.
 #include "game/player/player_hit.h"
 
 #include "game/common/ease.h"

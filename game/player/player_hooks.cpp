@@ -1,3 +1,4 @@
+// Player_hooks_install: the core's player slots and the players' animation-call rows.
 #include "game/player/player_hooks.h"
 
 #include "game/core/hooks.h"

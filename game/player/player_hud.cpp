@@ -1,3 +1,4 @@
+// Drawing the players' HUD on the text layer, and the select faces.
 #include "game/player/player_hud.h"
 
 #include <algorithm>

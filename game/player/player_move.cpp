@@ -1,3 +1,4 @@
+// The lower-body states' movement aids: speeds, jumps, air steering and the turn check.
 #include "game/player/player_move.h"
 
 #include "game/common/ease.h"

@@ -1,3 +1,4 @@
+// The pad overrides, the direction angles and Player_input's filter.
 #include "game/player/player_pad.h"
 
 #include "game/common/wrap.h"

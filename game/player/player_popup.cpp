@@ -1,3 +1,4 @@
+// The score pop-ups' tasks and the score awards that make them.
 #include "game/player/player_popup.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The players' rockets and blasts, the muzzle flash, the smoke trail and the shot set-up.
 #include "game/player/player_rocket.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The seated and seized states and their ways out: exits, hold releases, ejections and hops.
 #include "game/player/player_seat.h"
 
 #include "game/common/ease.h"

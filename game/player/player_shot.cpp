@@ -1,3 +1,4 @@
+// The players' animation-call routines: shots, throws, the upper offset and the melee hits.
 #include "game/player/player_shot.h"
 
 #include "game/common/wrap.h"

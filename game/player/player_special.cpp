@@ -1,3 +1,4 @@
+// The special weapons' shots: the runner, the rolling flame, the bombs and the script explosions.
 #include "game/player/player_special.h"
 
 #include "game/common/ease.h"

@@ -1,3 +1,4 @@
+// Player_start and the plain entry routines.
 #include "game/player/player_start.h"
 
 #include "game/core/hooks.h"

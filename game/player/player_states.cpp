@@ -1,3 +1,4 @@
+// The lower-body states of a player on foot: ground, air and crouch.
 #include "game/player/player_states.h"
 
 #include "game/common/task_steps.h"

@@ -1,3 +1,4 @@
+// The standing strike, the special move and the grab-and-throw.
 #include "game/player/player_strike.h"
 
 #include "game/common/task_steps.h"

@@ -1,3 +1,4 @@
+// Writing the players' lines of --player-trace after each pass of the ring.
 #include "game/player/player_trace.h"
 
 #include <cstdio>

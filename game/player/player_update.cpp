@@ -1,3 +1,4 @@
+// The parts of Player_update that stand on the player's own records: gauge, protection, ammunition, switch.
 #include "game/player/player_update.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The upper-body routines of a player on foot or in flight.
 #include "game/player/player_upper.h"
 
 #include <cstddef>

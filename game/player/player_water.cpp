@@ -1,3 +1,4 @@
+// Water: the surface scan, the splashes and the wading rings.
 #include "game/player/player_water.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The weapon table, the slots, grenades, ammunition, shot counts and the player's sounds.
 #include "game/player/player_weapons.h"
 
 #include "game/core/game_work.h"

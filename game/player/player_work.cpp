@@ -1,3 +1,4 @@
+// PLAYER_WORK's queries and setters, the conditions and their forms.
 #include "game/player/player_work.h"
 
 #include "game/core/hooks.h"

@@ -1,3 +1,4 @@
+// The mission all-over screen (scene code 14): its picture, flashes and caption.
 #include "game/screen/allover.h"
 
 #include <utility>

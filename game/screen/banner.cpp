@@ -1,3 +1,4 @@
+// The mission banners and their flying letters (Moji_Task).
 #include "game/screen/banner.h"
 
 #include "game/common/wrap.h"

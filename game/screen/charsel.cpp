@@ -1,3 +1,4 @@
+// The character select's entry animation, picks and late join.
 #include "game/screen/charsel.h"
 
 #include <initializer_list>
@@ -298,7 +299,7 @@ void Char_select_input(int32_t side, int32_t countFlag) {
 void Char_select_confirm(int32_t side) {
   for (int player = 0; player < 2; ++player) {
     if (!takesPart(player, side)) continue;
-    if (!(Port_input[player].pressed & screen_link::Ok_button(player)) && Pick_timer > 0) continue;
+    if (!(Port_input[player].pressed & screen_link::Select_ok_buttons(player)) && Pick_timer > 0) continue;
     Select_players[player].flash = 100;
     Pick_state[player] = 2;
     const int32_t k = Pick_cursor[player];

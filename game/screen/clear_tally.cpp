@@ -1,3 +1,4 @@
+// The game-clear tally's title, columns and names.
 #include "game/screen/clear_tally.h"
 
 #include <cstring>

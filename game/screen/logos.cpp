@@ -1,3 +1,4 @@
+// The logo, title, rating and game over screens of the sequencer.
 #include "game/screen/logos.h"
 
 #include "game/core/random.h"

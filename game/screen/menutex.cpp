@@ -1,3 +1,4 @@
+// The front-end texture list's sets, the sprite lists' drawing and the score graph.
 #include "game/screen/menutex.h"
 
 #include <cmath>

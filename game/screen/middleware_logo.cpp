@@ -1,3 +1,4 @@
+// The sound middleware's logo screen (scene code 18) and its leave step.
 #include "game/screen/middleware_logo.h"
 
 #include "game/data/menu_data.h"

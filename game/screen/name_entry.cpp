@@ -1,3 +1,4 @@
+// The ranking name entry's tasks: the letters, the place and the time left.
 #include "game/screen/name_entry.h"
 
 #include <cstring>

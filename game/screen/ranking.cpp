@@ -1,3 +1,4 @@
+// The ranking record: its places, history, defaults and backup.
 #include "game/screen/ranking.h"
 
 #include <cstring>

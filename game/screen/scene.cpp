@@ -1,3 +1,4 @@
+// The scene sequencer's list of codes and its step.
 #include "game/screen/scene.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// The screens by scene code and the frame draw's lists.
 #include "game/screen/scene_registry.h"
 
 #include "game/core/shared.h"

@@ -1,3 +1,4 @@
+// The score rank screens (scene codes 6 and 13): the scrolling places and the sweep.
 #include "game/screen/score_rank.h"
 
 #include <cstring>

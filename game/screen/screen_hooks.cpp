@@ -1,3 +1,4 @@
+// Screen_hooks_install: the core's slots and enemy ids that the screens own.
 #include "game/screen/screen_hooks.h"
 
 #include <cstring>

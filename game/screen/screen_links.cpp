@@ -1,3 +1,4 @@
+// The core services the screens reach through their links, and the empty defaults.
 #include "game/screen/screen_links.h"
 
 #include "game/core/frame.h"
@@ -39,5 +40,6 @@ void Bgm_stop() { ::Bgm_stop(); }
 void Bgm_fade(int32_t step) { ::Bgm_fade(step); }
 void Bg_tex_release() {}
 uint32_t Ok_button(int) { return 0x10; }
+uint32_t Select_ok_buttons(int n) { return Ok_button(n) | 0x20; }
 
 }  // namespace screen_link

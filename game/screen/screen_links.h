@@ -24,5 +24,10 @@ void Bgm_fade(int32_t step);
 void Bg_tex_release();
 // Player n's OK button as the game settings assign it: the first button.
 uint32_t Ok_button(int n);
+// What confirms the mode and the character select: the OK button or the
+// second (square or cross as the shell maps the pad). The shell's extra
+// press makes cross the OK button for one press after START only; the
+// in-play character choice takes both.
+uint32_t Select_ok_buttons(int n);
 
 }  // namespace screen_link

@@ -1,3 +1,4 @@
+// The select screen's frame, the mode select and the services both selects share.
 #include "game/screen/select.h"
 
 #include "game/core/game_work.h"
@@ -181,7 +182,7 @@ void Select_confirm(int32_t cursor, int32_t stage, int32_t side) {
     return;
   }
   const int port = side - 1;
-  bool confirmed = (Port_input[port].pressed & screen_link::Ok_button(port)) != 0;
+  bool confirmed = (Port_input[port].pressed & screen_link::Select_ok_buttons(port)) != 0;
   if (!confirmed) {
     if (Mode_timer > 0) --Mode_timer;
     confirmed = Mode_timer <= 0;

@@ -1,3 +1,4 @@
+// The staff roll (scene code 7): the rising credits, the bands and the closing pictures.
 #include "game/screen/staff_roll.h"
 
 #include "game/core/game_work.h"

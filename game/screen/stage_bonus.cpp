@@ -1,3 +1,4 @@
+// The stage result: the windows, the tally of rescued prisoners, the bonus and the verdict.
 #include "game/screen/stage_bonus.h"
 
 #include <string>

@@ -1,7 +1,7 @@
+// The item carrier's tasks (0xc0, 0xc1): her walk, drops, rescue and run-off.
 #include "game/soldier/carrier.h"
 
 #include <cstdlib>
-#include <source_location>
 
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
@@ -135,7 +135,7 @@ void turnAwayStep(TASK* t);
 void leaveStep(TASK* t);
 
 // Entering a state: noted for the trace under the entry's name.
-void enter(TASK* t, uint32_t anim, TaskFn step, const char* state = std::source_location::current().function_name()) {
+void enter(TASK* t, uint32_t anim, TaskFn step, const char* state = __builtin_FUNCTION()) {
   Soldier_state_note(t, state);
   Anime_set(t, anim, 256);
   t->step = step;

@@ -1,3 +1,4 @@
+// The flashback's background and palette switch, and their restore.
 #include "game/soldier/flashback.h"
 
 #include <cstdint>

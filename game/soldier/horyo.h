@@ -7,7 +7,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 #include "game/common/handles.h"
 #include "game/core/task.h"
@@ -87,8 +86,7 @@ void Horyo_count_clear(int n);
 
 // Entering a state: noted for the trace under the entry's name, its
 // animation set, its step run at once.
-void Horyo_enter(TASK* task, uint32_t animation, TaskFn step,
-                 const char* state = std::source_location::current().function_name());
+void Horyo_enter(TASK* task, uint32_t animation, TaskFn step, const char* state = __builtin_FUNCTION());
 // Both draw priorities.
 void Horyo_priority(TASK* task, int16_t priority);
 

@@ -1,3 +1,4 @@
+// The crates (0xc9, 0xca) and the release objects (0xc2-0xc7).
 #include "game/soldier/item_boxes.h"
 
 #include "game/core/anim_call.h"

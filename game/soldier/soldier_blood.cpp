@@ -1,3 +1,4 @@
+// The blood sprays of hit soldiers and players (CHISIBUKI_Task and its kin).
 #include "game/core/anime.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"

@@ -1,3 +1,4 @@
+// The soldiers' shared death: the entry points, the death table and the dying bodies' steps.
 #include "game/soldier/soldier_death.h"
 
 #include "game/common/ease.h"

@@ -1,3 +1,4 @@
+// Soldier_hooks_install: the soldier-like enemies' ids, animation calls and core slots.
 #include "game/soldier/soldier_hooks.h"
 
 #include "game/core/anim_call.h"

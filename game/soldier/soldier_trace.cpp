@@ -1,3 +1,4 @@
+// Writing the soldiers' lines of --player-trace and noting each one's state.
 #include "game/soldier/soldier_trace.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@ struct Note {
   const char* function;
 };
 Note gNotes[kTaskPoolSize + kStaticTasks];
+void (*gMoreFields)(TASK* task, std::string& out) = nullptr;
 
 // "void soldier::{anonymous}::stand(TASK*)" -> "stand".
 std::string shortName(const char* f) {
@@ -39,6 +41,8 @@ void Soldier_state_note(TASK* task, const char* function) {
   const uint32_t slot = Task_ref_slot(ref);
   if (slot < sizeof gNotes / sizeof gNotes[0]) gNotes[slot] = Note{ref, function};
 }
+
+void Soldier_trace_fields(void (*fields)(TASK* task, std::string& out)) { gMoreFields = fields; }
 
 void Soldier_trace_reset() {
   for (Note& n : gNotes) n = Note{};
@@ -70,6 +74,7 @@ std::string Soldier_trace_lines() {
       std::snprintf(line, sizeof line, " hp %d", t->hitPoints);
       out += line;
     }
+    if (gMoreFields) gMoreFields(t, out);
     out += '\n';
   }
   return out;

@@ -15,6 +15,9 @@ namespace soldier {
 // compiler spells it; the trace keeps the last identifier).
 void Soldier_state_note(TASK* task, const char* function);
 std::string Soldier_trace_lines();
+// Fields another layer adds at the end of a noted task's line, each starting
+// with a blank (null: none).
+void Soldier_trace_fields(void (*fields)(TASK* task, std::string& out));
 // Forget every note (tests).
 void Soldier_trace_reset();
 

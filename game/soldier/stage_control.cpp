@@ -1,3 +1,4 @@
+// The stage control objects: the GO sign, signs, exits and the one-shot settings.
 #include "game/soldier/stage_control.h"
 
 #include <cstring>

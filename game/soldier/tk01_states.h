@@ -3,7 +3,6 @@
 // the state's own step and runs it at once. Inside a step the checks write the
 // next step function in turn, so the last check that holds wins.
 #pragma once
-#include <source_location>
 
 #include "game/core/task.h"
 
@@ -87,9 +86,9 @@ void Tk01_flee_frame_end(TASK* task);
 
 // Shared by the states: the entry's common part (animation at speed, then
 // install and run the step).
-// The trace notes the caller as the state entered.
-void Tk01_enter(TASK* task, uint32_t animation, int16_t speed, TaskFn step,
-                const char* state = std::source_location::current().function_name());
+// The trace notes the caller as the state entered (the compilers' builtin:
+// the fuzz build's clang has no std::source_location over this library).
+void Tk01_enter(TASK* task, uint32_t animation, int16_t speed, TaskFn step, const char* state = __builtin_FUNCTION());
 // The integer spot offset d and whether the spot lies behind the facing.
 int32_t Tk01_spot_d(TASK* task);
 bool Tk01_spot_behind(TASK* task, int32_t d);

@@ -1,3 +1,4 @@
+// The bats (ids 0x2f-0x32): flocks, swarms, waypoint flyers and the large bat.
 #include "game/soldier/tk205.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The rifle soldier (ids 0x17-0x19): his states, bullet, cover sensor and dropped rifle.
 #include "game/soldier/tk206.h"
 
 #include <cstdlib>

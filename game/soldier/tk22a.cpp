@@ -1,3 +1,4 @@
+// The missile cart (ids 0x4b-0x50): the cart, its plate, its driver and its missiles.
 #include "game/soldier/tk22a.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The shield soldier's body (ids 0x2a-0x2e): set-up, roaming and posted states, dying.
 #include "game/soldier/tk65.h"
 
 #include <cstdlib>

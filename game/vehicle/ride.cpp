@@ -1,3 +1,4 @@
+// The seat record's operations: offers, choice, boarding, status and release.
 #include "game/vehicle/ride.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Vehicle_hooks_install: the core's seat slots and the trace's seat fields.
 #include "game/vehicle/vehicle_hooks.h"
 
 #include "game/core/hooks.h"

@@ -1,3 +1,4 @@
+// Boss_stand_in_Task, which clears its stage at once.
 #include "game/world/boss_stand_in.h"
 
 #include "game/core/stage.h"

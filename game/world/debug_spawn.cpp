@@ -1,3 +1,4 @@
+// The debug spawners (AnimeTestTask) and their selection by pad.
 #include "game/world/debug_spawn.h"
 
 #include "game/common/fatal.h"
@@ -76,10 +77,10 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk62a_Task", nullptr, {E}},                                                  // 44
     {"Tk75_Task", nullptr, {E}},                                                   // 45
     {"Tk250_Task", nullptr, {E}},                                                  // 46
-    {"Tk254a_Task", nullptr, {E}},                                                 // 47
-    {"Tk254b_Task", nullptr, {E}},                                                 // 48
-    {"Tk254c_Task", nullptr, {E}},                                                 // 49
-    {"Tk254d_Task", nullptr, {E}},                                                 // 50
+    {"Tk254a_Task", nullptr, {128, 0, 0, 0, 1, 128, E}},                           // 47
+    {"Tk254b_Task", nullptr, {128, 0, 0, 10, 1, 144, E}},                          // 48
+    {"Tk254c_Task", nullptr, {128, 1, 5, 0, E}},                                   // 49
+    {"Tk254d_Task", nullptr, {128, 20, 24, 20, 3, 60, 20, E}},                     // 50
     {"Tk271_Task", nullptr, {E}},                                                  // 51
     {"Tk33_Task", nullptr, {E}},                                                   // 52
     {"Tk205_B_Task", nullptr, {E}},                                                // 53

@@ -1,3 +1,4 @@
+// Blast pieces and effect bursts: their launch, flight and bounce.
 #include "game/world/effect_bursts.h"
 
 #include "game/common/fatal.h"

@@ -1,3 +1,4 @@
+// The named effects and the debris particles, made by name.
 #include "game/world/effects.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The moving solids' cell maps over a writable copy, and their restore.
 #include "game/world/geo_maps.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The geo objects: registering moving solids and their frames each frame.
 #include "game/world/geo_obj.h"
 
 #include <cstring>

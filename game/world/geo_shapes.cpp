@@ -1,3 +1,4 @@
+// The 96 cell shapes' six answers each.
 #include "game/world/geo_shapes.h"
 
 #include "game/common/wrap.h"

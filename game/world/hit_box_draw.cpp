@@ -1,3 +1,4 @@
+// Hit_box_draw: a hit box queued for the debug views, mirrored with its task.
 #include "game/common/wrap.h"
 #include "game/core/overlay.h"
 #include "game/core/shared.h"

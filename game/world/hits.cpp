@@ -1,3 +1,4 @@
+// Hit pages and damage: registering boxes, testing attacks and the kill check.
 #include "game/world/hits.h"
 
 #include <algorithm>

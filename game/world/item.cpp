@@ -1,3 +1,4 @@
+// Item_Task: an item's start, appearance, service and pickup.
 #include "game/world/item.h"
 
 #include <cstdlib>

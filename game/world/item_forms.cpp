@@ -1,3 +1,4 @@
+// The item forms' start routines and steps (Item_Form_Table).
 #include "game/world/item_forms.h"
 
 #include "game/common/ease.h"

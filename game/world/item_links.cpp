@@ -1,3 +1,4 @@
+// The items' calls into the players, through their slots.
 #include "game/world/item_links.h"
 
 #include "game/core/hooks.h"

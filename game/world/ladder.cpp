@@ -1,3 +1,4 @@
+// The ladders' lists and LADDER_CHILD_TASK.
 #include "game/world/ladder.h"
 
 #include "game/common/wrap.h"

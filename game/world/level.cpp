@@ -1,3 +1,4 @@
+// Level values by difficulty and level column.
 #include "game/world/level.h"
 
 #include "game/common/fatal.h"

@@ -1,3 +1,4 @@
+// Reading, digging and drawing map cells.
 #include "game/world/map_cell.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// Terrain movement: a point moved in sub-steps through the collision layers and moving solids.
 #include "game/world/map_move.h"
 
 #include "game/common/wrap.h"

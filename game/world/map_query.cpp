@@ -1,3 +1,4 @@
+// Terrain queries: the ground below a point and the class of a cell.
 #include "game/world/map_query.h"
 
 #include "game/common/wrap.h"

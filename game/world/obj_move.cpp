@@ -1,3 +1,4 @@
+// Object movement with map collision: moving, falling, walking, dropping and placing.
 #include "game/world/obj_move.h"
 
 #include "game/common/ease.h"

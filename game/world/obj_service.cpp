@@ -1,3 +1,4 @@
+// The small object services: placing, copying attributes, priorities and player queries.
 #include "game/world/obj_service.h"
 
 #include <cstdlib>

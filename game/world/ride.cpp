@@ -1,3 +1,4 @@
+// The ride table, the blast grid and the ballistic and division helpers.
 #include "game/world/ride.h"
 
 #include <cstring>

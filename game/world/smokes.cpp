@@ -1,3 +1,4 @@
+// Damage smoke managers, the smokes and the ground effects.
 #include "game/world/smokes.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// World_hooks_install: the world objects' entries in the core's slots.
 #include "game/world/world_hooks.h"
 
 #include "game/common/wrap.h"

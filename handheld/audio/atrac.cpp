@@ -1,3 +1,4 @@
+// The ATRAC library: decoders over RIFF WAVE tracks, one frame at a time.
 #include "handheld/audio/atrac.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Loading and unloading the AV modules, with injected failures for tests.
 #include "handheld/audio/avmodule.h"
 
 #include <mutex>

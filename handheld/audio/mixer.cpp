@@ -1,3 +1,4 @@
+// The 44.1 kHz stereo mixer behind the output channels.
 #include "handheld/audio/mixer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sound core's 32 voices: formats, loops, envelopes and the mix.
 #include "handheld/audio/sascore.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The wave-audio library's three output channels.
 #include "handheld/audio/waveaudio.h"
 
 #include <vector>

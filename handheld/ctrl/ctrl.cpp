@@ -1,3 +1,4 @@
+// The controller calls and the scripted pad of --input.
 #include "handheld/ctrl/ctrl.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The display's capture: the frame log, screenshots and the flip limit.
 #include "handheld/display/capture.h"
 
 #include <zlib.h>

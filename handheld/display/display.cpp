@@ -1,3 +1,4 @@
+// The display calls: the shown frame buffer, vertical blank waits and the presented picture.
 #include "handheld/display/display.h"
 
 #include <atomic>

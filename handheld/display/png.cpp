@@ -1,3 +1,4 @@
+// Writing and reading the PNG files of screenshots and golden pictures.
 #include "handheld/display/png.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// The character-code conversion library's UTF-8 decoding.
 #include "handheld/font/ccc.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The system font library over FreeType: fonts by style, metrics and glyph images.
 #include "handheld/font/font.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// The band workers: host threads that rasterize bands of rows side by side.
 #include "handheld/ge/bands.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Recording a frame's lists and the memory they read into a capture file.
 #include "handheld/ge/capture.h"
 
 #include <algorithm>

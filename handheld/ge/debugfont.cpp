@@ -1,3 +1,4 @@
+// The graphics library's built-in 8x8 debug font.
 #include "handheld/ge/debugfont.h"
 
 namespace hh::ge {

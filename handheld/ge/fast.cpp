@@ -1,3 +1,4 @@
+// The fast rasterizer's set-up and spans, byte for byte as the reference.
 #include "handheld/ge/fast.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The per-fragment tests, blending, dithering and stores of the rasterizer.
 #include "handheld/ge/fragment.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The GE's lists run into video memory, and the raster configuration.
 #include "handheld/ge/ge.h"
 
 #include <algorithm>

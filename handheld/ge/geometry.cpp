@@ -1,3 +1,4 @@
+// The GE's vertex stage: transforms, lighting and clipping.
 #include "handheld/ge/geometry.h"
 
 #include <algorithm>

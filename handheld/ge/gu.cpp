@@ -1,3 +1,4 @@
+// The graphics library (gu...) that writes command words into display lists.
 #include "handheld/ge/gu.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The command interpreter that walks display lists and keeps the registers.
 #include "handheld/ge/interpreter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The reference rasterizer's scan conversion of triangles and sprites.
 #include "handheld/ge/raster.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The GE's registers and the decoded snapshot a primitive is drawn with.
 #include "handheld/ge/state.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Texel fetching, filtering and the texture functions.
 #include "handheld/ge/texture.h"
 
 #include <algorithm>

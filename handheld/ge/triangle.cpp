@@ -1,3 +1,4 @@
+// A triangle's set-up, and its spans and attributes row by row.
 #include "handheld/ge/triangle.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The current host back end and the real clock.
 #include "handheld/host/host.h"
 
 #include <chrono>

@@ -31,6 +31,9 @@ class Backend {
   virtual PadState readPad() = 0;
   // Handles window events; false once the user asked to quit.
   virtual bool pumpEvents() = 0;
+  // True once the display went away under the window (said on stderr): the
+  // run must end at once with status 3, writing nothing more for the user.
+  virtual bool displayLost() const { return false; }
   // True when the virtual clock must be held back to real time (a window).
   virtual bool realtime() const = 0;
   // False when present() throws its pictures away: the display then makes

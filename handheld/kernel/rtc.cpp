@@ -1,3 +1,4 @@
+// The real-time clock over the virtual clock.
 #include "handheld/kernel/rtc.h"
 
 #include "handheld/kernel/internal.h"

@@ -390,7 +390,11 @@ void Kernel::fireBlank(Lock& lk) {
   wakeAll(vblankWaiters, 0);
   if (config.realtime && !ending) {
     callInterrupt(lk, [] {
-      if (!hh::host::backend().pumpEvents()) raiseExitRequest();
+      hh::host::Backend& host = hh::host::backend();
+      if (host.pumpEvents()) return;
+      // Without a display no exit callback may run: nothing more is written.
+      if (host.displayLost()) exitProcess(kDisplayLostStatus);
+      raiseExitRequest();
     });
   }
 }

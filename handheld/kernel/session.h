@@ -28,6 +28,8 @@ struct Config {
 
 constexpr int kLimitStatus = 124;
 constexpr int kDeadlockStatus = 125;
+// The display went away under the window: the run failed.
+constexpr int kDisplayLostStatus = 3;
 
 // Runs a session: creates "user_main" (priority 0x30, 1 MB of stack) with the
 // argument block, and schedules handheld threads until the program ends:

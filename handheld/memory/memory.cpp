@@ -1,3 +1,4 @@
+// The memory arena, its heap and its poisoning under the address sanitizer.
 #include "handheld/memory/memory.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// The movie decoder: demultiplexing and decoding a movie file with libavcodec.
 #include "handheld/mpeg/decoder.h"
 
 extern "C" {

@@ -1,3 +1,4 @@
+// The MPEG library and the PSMF player on the virtual clock.
 #include "handheld/mpeg/psmfplayer.h"
 
 #include <cstring>

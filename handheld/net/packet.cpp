@@ -1,3 +1,4 @@
+// Encoding and checking the datagrams handhelds exchange.
 #include "handheld/net/packet.h"
 
 #include <cstring>

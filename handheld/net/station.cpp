@@ -1,3 +1,4 @@
+// A handheld's network state: address, transport and libraries.
 #include "handheld/net/station.h"
 
 #include <unistd.h>

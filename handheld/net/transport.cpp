@@ -1,3 +1,4 @@
+// The datagram transports: UDP sockets and the in-process air.
 #include "handheld/net/transport.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// The power service: its callbacks and the power lock.
 #include "handheld/power/power.h"
 
 #include <mutex>

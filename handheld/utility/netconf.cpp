@@ -1,3 +1,4 @@
+// The network configuration dialog and the network modules.
 #include "handheld/utility/netconf.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Loading and unloading the network modules, with injected failures for tests.
 #include <mutex>
 
 #include "handheld/utility/netconf.h"

@@ -1,3 +1,4 @@
+// The save-data utility on the memory stick.
 #include "handheld/utility/savedata.h"
 
 #include <sys/statvfs.h>

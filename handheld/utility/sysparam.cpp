@@ -1,3 +1,4 @@
+// The system parameters and the overlay's language mode.
 #include "handheld/utility/sysparam.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of the command line: values, defaults and refusals.
 #include "app/options.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the start-up's read of the program data from the disc folder.
 #include "app/progdata.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/program.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pad's last press, the character select's square, comes at flip 545;
+// The pad's last press, the character select's cross, comes at flip 545;
 // play has begun a few flips before this one.
 constexpr int kInPlay = 760;
 
@@ -95,7 +96,7 @@ TEST_F(ProgramRun, EachUserOfTheSignBankHasItsOwnDrawnCells) {
     for (uint16_t c : std::set<uint16_t>(cells.begin(), cells.end())) use(c, "animation " + std::to_string(a));
   }
   // Each cell is drawn, and no two of them draw the same parts.
-  std::map<std::vector<uint8_t>, std::string> looks;
+  std::map<std::string, std::string> looks;  // by the cell's bytes
   for (const auto& [cell, who] : users) {
     const CellData d = Obj_cell(21, cell);
     ASSERT_NE(d.bytes, nullptr) << who;
@@ -104,7 +105,7 @@ TEST_F(ProgramRun, EachUserOfTheSignBankHasItsOwnDrawnCells) {
     uint32_t at = 2;
     for (int part = 0; part < d.bytes[0] && at + 6 <= d.size; ++part) at += 6 + 2u * d.bytes[at + 4] * d.bytes[at + 5];
     ASSERT_LE(at, d.size) << who;
-    const auto [it, fresh] = looks.emplace(std::vector<uint8_t>(d.bytes, d.bytes + at), who);
+    const auto [it, fresh] = looks.emplace(std::string(d.bytes, d.bytes + at), who);
     EXPECT_TRUE(fresh) << who << " draws just as " << it->second;
   }
 }

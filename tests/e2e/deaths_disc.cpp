@@ -1,3 +1,4 @@
+// Writing the deaths' stage disc.
 #include "deaths_disc.h"
 
 #include <stdexcept>

@@ -5,11 +5,13 @@
 // mode 2, the staff roll, with no bank missing on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "run_kz6.h"
+#include "shell_runs.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ std::string padScript() {
   return pad;
 }
 constexpr int kFrames = 2500;
+// The all-over screen (from flip 1,053) has faded its caption in by flip
+// 1,390, before the tally prints; by 2,300 the tally stands whole.
+constexpr int kCaptionIn = 1390, kTallied = 2300;
 
 TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
 #ifdef KZ6_SANITIZED
@@ -36,7 +41,9 @@ TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
   const std::string dir = makeTempDir("demo-end");
   std::ofstream(dir + "/pad.txt") << padScript();
   const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "4", "--play-mode", "2",
-                             "--input", dir + "/pad.txt", "--frames", std::to_string(kFrames)});
+                             "--input", dir + "/pad.txt", "--frames", std::to_string(kFrames), "--screenshot",
+                             std::to_string(kCaptionIn) + ":" + dir + "/caption.png", "--screenshot",
+                             std::to_string(kTallied) + ":" + dir + "/tallied.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   size_t at = 0;
   for (const char* line :
@@ -50,6 +57,21 @@ TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
   }
   for (const char* fault : {"OBJSET ERROR", "ETBL", "Enemy_Task_Table"})
     EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+  // The tally prints over none of the caption: each pixel the caption lights
+  // below the picture (its half-faded letters on black) stays as it was.
+  const std::vector<uint32_t> caption = screenshotPixels(dir + "/caption.png"),
+                              tallied = screenshotPixels(dir + "/tallied.png");
+  ASSERT_EQ(caption.size(), 480u * 272u);
+  ASSERT_EQ(tallied.size(), caption.size());
+  int lit = 0, covered = 0;
+  for (size_t i = 160 * 480; i < caption.size(); ++i) {
+    const uint32_t p = caption[i];
+    if (std::max({p & 0xFF, p >> 8 & 0xFF, p >> 16 & 0xFF}) <= 40) continue;
+    ++lit;
+    if (tallied[i] != p) ++covered;
+  }
+  EXPECT_GT(lit, 500) << "no caption below the picture";
+  EXPECT_EQ(covered, 0) << "of the caption's " << lit << " pixels";
   if (!HasFailure()) fs::remove_all(dir);
 }
 

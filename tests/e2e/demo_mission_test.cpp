@@ -6,11 +6,12 @@
 // the wave's lock is over, the crate, the second wave, the carrier, the
 // hanging prisoner, the terraces' waves and the release object, the
 // barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, the boss stand-in, the stage result and
-// mission 2's ground. Two runs side by side show the same frames, those of
+// the exit; then the arena's waves, its helicopters, the boss stand-in, the
+// stage result and mission 2's ground. Two runs side by side show the same frames, those of
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -27,13 +28,13 @@ namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and mission 2's event table
-// opens by flip 3,540.
-// "MISSION 1 COMPLETE" stands whole at flip 3,350.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000, kBanner = 3350;
-// The arena's tune plays to flip 3,195; the result window stands whole from
-// flip 3,200 to 3,240, and the stage-clear fanfare sounds from 3,250 until
-// mission 2's ground.
-constexpr int kArena = 3100, kResult = 3215, kClear = 3260, kClearEnd = 3500;
+// opens by flip 3,764.
+// "MISSION 1 COMPLETE" stands whole at flip 3,578.
+constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3784, kInPlay = 1000, kBanner = 3578;
+// The arena's tune plays to flip 3,419 (its helicopters hold the lock to
+// its time limit); the result window stands whole from flip 3,424 to 3,448,
+// and the stage-clear fanfare sounds from 3,474 until mission 2's ground.
+constexpr int kArena = 3100, kResult = 3440, kClear = 3484, kClearEnd = 3724;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -106,6 +107,8 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0x16\n",
                            "Spawning enemy: 0xcd\n",
                            "gsFsOpen : eset_0102.bin\n",
+                           "Spawning enemy: 0x51\n",
+                           "Spawning enemy: 0x53\n",
                            "Spawning enemy: 0xb3\n",
                            "STAGE_BONUS_TASK : player 1 ",
                            "Starting music 15_stgclear_22k.at3\n",
@@ -115,7 +118,8 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
   }
-  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"}) EXPECT_EQ(out.find(fault), std::string::npos) << fault;
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built", "lies outside its composition"})
+    EXPECT_EQ(out.find(fault), std::string::npos) << fault;
   const std::string frames = readFile(dir + "/0/frames.log");
   EXPECT_EQ(frames, readFile(dir + "/1/frames.log")) << "two runs showed different frames";
   kz6test::expectGoldenText("tests/e2e", "demo_mission_frames.log", frames);
@@ -149,28 +153,73 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// Gunfire over the music of mission 1's ground: two runs from the same
+// start, one firing from flip 300 to 600. What the shots add to the sound
+// (the difference of the two) is louder, while it sounds, than the music
+// under it.
+TEST(DemoMission, TheShotsCarryOverTheMusic) {
+  const std::string dir = makeTempDir("demo-shots");
+  std::string pad;
+  for (int f = 300; f < 600; f += 10) pad += std::to_string(f) + " square\n" + std::to_string(f + 4) + " -\n";
+  std::ofstream(dir + "/pad.txt") << pad;
+  auto args = [&](const std::string& name, bool fire) {
+    std::vector<std::string> a = {"--headless", "--ms", dir + "/" + name, "--test-stage",           "0",
+                                  "--frames",   "700",  "--wav",          dir + "/" + name + ".wav"};
+    if (fire) a.insert(a.end(), {"--input", dir + "/pad.txt"});
+    return a;
+  };
+  auto [fire, quiet] = runKz6Pair(args("fire", true), args("quiet", false), 120);
+  ASSERT_EQ(fire.status, 0) << fire.err;
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  const std::vector<double> withShots = wavMono(dir + "/fire.wav"), music = wavMono(dir + "/quiet.wav");
+  ASSERT_EQ(withShots.size(), music.size());
+  // Blocks of 10 ms in which the shots sound.
+  constexpr size_t kBlock = 441;
+  double shots = 0, under = 0;
+  size_t sounding = 0;
+  for (size_t b = 0; b + kBlock <= music.size(); b += kBlock) {
+    double s = 0, m = 0;
+    for (size_t i = b; i < b + kBlock; ++i) {
+      s += (withShots[i] - music[i]) * (withShots[i] - music[i]);
+      m += music[i] * music[i];
+    }
+    if (s == 0) continue;
+    shots += s, under += m, sounding += kBlock;
+  }
+  ASSERT_GT(sounding, 44100u) << "the shots sounded for under a second";
+  ASSERT_GT(under, 0.0) << "no music";
+  const double db = 10 * std::log10(shots / under);
+  EXPECT_GT(db, 0.0) << "the shots sit " << -db << " dB under the music";
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
 // The mission's second area, entered at once: the arena's page file and its
-// tune, its two waves behind the lock, the boss stand-in, the stage result
-// and mission 2's ground with its banner.
+// tune, its two waves behind the lock, the gunship and the line of
+// helicopters, the boss stand-in, the stage result and mission 2's ground
+// with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
   const std::string dir = makeTempDir("demo-arena");
   std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n";
-  constexpr int kArenaFrames = 1400, kWaves = 400;
+  // The helicopters are in the view at flip 900: the gunship over the
+  // player, the line looping with its leader in its own colours.
+  constexpr int kArenaFrames = 1700, kWaves = 400, kHelicopters = 900;
   const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0:1", "--input",
-                             dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav"});
+                             dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav",
+                             "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   size_t at = 0;
-  for (const char* line :
-       {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
-        "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
-        "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
-        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
+  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
+                           "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n",
+                           "Spawning enemy: 0xd1\n", "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n",
+                           "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n",
+                           "STAGE_BONUS_TASK : player 1 ", "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
   }
-  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built", "lies outside its composition"})
     EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+  demo_variant::expectShot(dir + "/helicopters.png", "demo_arena_helicopters");
   // The arena's tune: its bass (55 Hz, a low A) under the waves, over the
   // march's 65.4 Hz.
   const std::vector<double> mono = wavMono(dir + "/arena.wav");

@@ -1,3 +1,4 @@
+// Writing discs from the demo disc's description with parts of its texts changed.
 #include "demo_variant.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +213,8 @@ TracedRun tracedStageRun(const std::string& disc, const std::string& name, const
     args[i] = stageRunArgs(disc, d, frames);
     args[i].insert(args[i].end(), {"--player-trace", d + "/trace.txt", "--frame-log", d + "/frames.log"});
     for (std::string a : more) {
-      for (size_t at; (at = a.find("{run}")) != std::string::npos;) a.replace(at, 5, std::to_string(i + 1));
+      for (size_t at; (at = a.find("{run}")) != std::string::npos;)
+        a = a.substr(0, at).append(std::to_string(i + 1)).append(a.substr(at + 5));
       args[i].push_back(a);
     }
   }

@@ -1,5 +1,7 @@
+// The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
+#include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
 namespace fixture_banks {
@@ -42,6 +44,20 @@ std::map<int, std::vector<int>> laterSoldierHitSets() {
 }
 
 std::string laterSoldierHitRows() { return soldierHitRows() + tk01_test::cartHitRow() + "\n"; }
+
+std::map<int, std::vector<std::string>> helicopterBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
+  // The explosions, sparks and debris the helicopters make end as the enemy
+  // tests' do.
+  for (int bank : {23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  banks[84] = enemy_test::enemyBanks()[84];
+  for (const auto& [bank, rows] : enemy_test::heliScripts())
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  return banks;
+}
 
 std::vector<std::string> prisonerBank() {
   std::vector<std::string> s(69, "hold");

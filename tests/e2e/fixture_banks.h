@@ -24,6 +24,10 @@ std::map<int, std::vector<std::string>> laterSoldierBanks();
 std::map<int, std::vector<int>> laterSoldierHitSets();
 // ... and those rows.
 std::string laterSoldierHitRows();
+// The helicopters' banks: 84 as the enemy tests hold it, with banks 22-24 as
+// soldierBank gives them (the effects' animations ending) plus the gun
+// flash's, spark's, shell's and bullet's.
+std::map<int, std::vector<std::string>> helicopterBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

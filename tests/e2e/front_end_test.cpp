@@ -25,10 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pad of front_end.pad: the mode menu's cross starts the arcade game,
-// START at 220 leaves the coin-check title, left at 290 and square at 320 take
+// START at 220 leaves the coin-check title, left at 290 and cross at 320 take
 // the mission; the character select's entry animation is over by flip 540
-// (its square comes later: the in-process run follows it into play).
+// (its cross comes later: the in-process run follows it into play).
 constexpr int kCoinCheck = 200, kModeSelect = 300, kCharSelect = 540;
+// Flips at which the titles show their blinking credit caption (at
+// kCoinCheck and kAttractTitle below it is off).
+constexpr int kCoinCheckCaption = 160, kAttractCaption = 3780;
 
 // The root mean square of the last second of a 16-bit stereo WAV at
 // 44,100 Hz (0 when it has no such second).
@@ -56,6 +59,30 @@ void expectScreen(const std::string& dir, const std::string& name) {
   kz6test::expectGoldenPicture("tests/e2e", "front_end_" + name, pixels, w, h);
 }
 
+// A title's credit caption blinks over the title's own pictures: where it
+// stands (what differs between a flip that shows it and one that does not)
+// the pictures leave the ground plain, with no text of their own under it.
+void expectTheCaptionAloneInItsPlace(const std::string& shown, const std::string& hidden) {
+  SCOPED_TRACE(hidden);
+  const std::vector<uint32_t> on = screenshotPixels(shown), off = screenshotPixels(hidden);
+  ASSERT_EQ(on.size(), 480u * 272u);
+  ASSERT_EQ(off.size(), on.size());
+  int x0 = 480, y0 = 272, x1 = -1, y1 = -1;
+  for (int y = 0; y < 272; ++y)
+    for (int x = 0; x < 480; ++x)
+      if (on[static_cast<size_t>(y * 480 + x)] != off[static_cast<size_t>(y * 480 + x)])
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  ASSERT_GE(x1, 0) << "the caption did not blink";
+  int lit = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const uint32_t p = off[static_cast<size_t>(y * 480 + x)];
+      if (std::max({p & 0xFF, p >> 8 & 0xFF, p >> 16 & 0xFF}) > 160) ++lit;
+    }
+  EXPECT_LT(lit * 100, (x1 - x0 + 1) * (y1 - y0 + 1)) << "under the caption's box (" << x0 << ", " << y0 << ")-(" << x1
+                                                      << ", " << y1 << ") the title shows " << lit << " light pixels";
+}
+
 TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   const std::string dir = makeTempDir("front-end");
   const std::string pad = std::string(KZ6_SOURCE_DIR) + "/tests/e2e/front_end.pad";
@@ -70,6 +97,7 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
       "--gpi",      "0x11", "--wav",     dir + "/sound.wav"};
   for (const Shot& s : shots)
     args.insert(args.end(), {"--screenshot", std::to_string(s.flip) + ":" + dir + "/" + s.name + ".png"});
+  args.insert(args.end(), {"--screenshot", std::to_string(kCoinCheckCaption) + ":" + dir + "/caption.png"});
   Kz6Run run = runKz6(args);
   ASSERT_EQ(run.status, 0) << run.err;
   // The logos' set opens with the coin-check title, the select's set after it.
@@ -78,6 +106,7 @@ TEST(FrontEnd, TheDemoDiscShowsItsScreensAtFixedFlips) {
   ASSERT_NE(adve, std::string::npos) << log;
   EXPECT_NE(log.find("gsFsOpen : kz6_csel.pvm", adve), std::string::npos) << log;
   for (const Shot& s : shots) expectScreen(dir, s.name);
+  expectTheCaptionAloneInItsPlace(dir + "/caption.png", dir + "/coin_check_title.png");
   // The select's music plays under the character select: the last second
   // of the sound is far from silent.
   EXPECT_NE(log.find("Starting music 01_select_44k.at3"), std::string::npos);
@@ -119,7 +148,8 @@ TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
     a.insert(a.end(), {"--frames", std::to_string(kRoundOver), "--frame-log", dir + "/frames" + n + ".log"});
     if (run == 0)
       a.insert(a.end(), {"--screenshot", std::to_string(kAttractTitle) + ":" + dir + "/attract_title.png",
-                         "--screenshot", std::to_string(kScoreRank) + ":" + dir + "/score_rank.png"});
+                         "--screenshot", std::to_string(kScoreRank) + ":" + dir + "/score_rank.png", "--screenshot",
+                         std::to_string(kAttractCaption) + ":" + dir + "/caption.png"});
     return a;
   };
   // Side by side: the two runs take the time of one.
@@ -148,6 +178,7 @@ TEST(FrontEnd, LeftAloneTheAttractLoopGoesRoundAndTwoRunsShowTheSameFrames) {
   EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), kRoundOver);
   EXPECT_EQ(frames, readFile(dir + "/frames1.log")) << "two runs showed different frames";
   expectScreen(dir, "attract_title");
+  expectTheCaptionAloneInItsPlace(dir + "/caption.png", dir + "/attract_title.png");
   expectScreen(dir, "score_rank");
   fs::remove_all(dir);
 }

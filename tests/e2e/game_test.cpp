@@ -176,13 +176,16 @@ TEST(Game, TestStageSkipsTheMenuIntoItsStage) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(run.out.find("Sys_test_stage", first + 1), std::string::npos) << "only the first game world";
 
-  // No stage 14; the demo disc's stage 0 has five areas, stage 9 one.
+  // No stage 14; the demo disc's stage 0 has five areas, stage 9 one;
+  // stage 5 begins with the game's end.
   const struct {
     const char* stage;
     const char* line;
-  } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
-                 {"0:5", "kz6: --test-stage 0:5: stage 0 has 5 areas\n"},
-                 {"9:1", "kz6: --test-stage 9:1: stage 9 has 1 area\n"}};
+  } refused[] = {
+      {"14", "--test-stage needs a stage from 0 to 13"},
+      {"0:5", "kz6: --test-stage 0:5: stage 0 has 5 areas\n"},
+      {"9:1", "kz6: --test-stage 9:1: stage 9 has 1 area\n"},
+      {"5", "kz6: --test-stage 5:0: area 0 of stage 5 marks the end of a demo or of the game: nothing to play\n"}};
   for (const auto& r : refused) {
     Kz6Run bad = runKz6({"--headless", "--ms", dir + "/ms", "--frames", "5", "--test-stage", r.stage});
     EXPECT_EQ(bad.status, 2) << r.stage;
@@ -261,10 +264,10 @@ TEST(Game, DiscsWithoutGoodProgramDataAreRefusedBeforeAnythingStarts) {
        textAndSoundTables() + std::string(kz6test::kNoStageTables) +
            "[Geo_Map_Table]\n[Level_Table]\n[Demo_Data_Table]\n{00*1536}\n{00*1535}\n" + kOtherTables + screens +
            readFile(std::string(KZ6_BASE_SOURCE) + "/content/banks.txt"),
-       3, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
+       2, "kz6: progdata.bin: table Demo_Data_Table, row 1: a stream of 1535 bytes, a demo stream holds 1536\n"},
       // Bank 1's animation 1, after bank 0's faces and its own animation 0.
       {"a script calling a routine of unknown operands",
-       demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 3,
+       demos + kOtherTables + banksWith("cell 4 2 0 0 hold", "{0A A1 00} hold"), 2,
        "kz6: progdata.bin: table Obj_Bank_Data, row 1: bank 1, animation 1, script offset 0xa2: call 161: its "
        "operand count is not known\n"},
   };
@@ -333,19 +336,28 @@ TEST(Game, BankFilesTooLargeOrCutShortGiveTheirMessageNotACrash) {
     const char* what;
     std::map<std::string, std::vector<uint8_t>> files;
     std::vector<std::string> lines;
+    int status;  // the pack's error halts the game, which fails the run
+    std::string err;
   } cases[] = {
       {"too large",
        {{"KZ6_PVRALL.afs", mkdisc::writeAfs(textures)}},
-       {"TEXTURE BUFFER OVER\n", "over 00003000 bytes pvr_OB002_CRT.bin\n", "PRESS 1P START BUTTON TO CONTINUE\n"}},
-      {"a pack cut short", {{"cmp_all.pak", pack}}, {"CMP NUMBER ERROR\n", lostLine}},
-      {"a texture cut short", {{"KZ6_PVRALL.afs", mkdisc::writeAfs(shortTextures)}}, {"World_reset : mode 3"}},
+       {"TEXTURE BUFFER OVER\n", "over 00003000 bytes pvr_OB002_CRT.bin\n", "PRESS 1P START BUTTON TO CONTINUE\n"},
+       0,
+       ""},
+      {"a pack cut short",
+       {{"cmp_all.pak", pack}},
+       {"CMP NUMBER ERROR\n", lostLine},
+       3,
+       "kz6: the game halted: CMP NUMBER ERROR " + std::string(lostLine)},
+      {"a texture cut short", {{"KZ6_PVRALL.afs", mkdisc::writeAfs(shortTextures)}}, {"World_reset : mode 3"}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string disc = discWithBootFiles("bankfiles", c.files);
     Kz6Run run = runKz6({"--headless", "--disc", disc, "--ms", disc + "/ms", "--input",
                          padScript(disc, "pad.txt", {{kMenuUp, "cross"}}), "--frames", "45", "--gpi", "1"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
     for (const std::string& line : c.lines) {
       const size_t at = run.out.find(line);
       EXPECT_NE(at, std::string::npos) << line << "\n" << run.out;
@@ -381,7 +393,7 @@ std::string itemBanks() {
     // 292: the apple's reds, unless the disc draws that palette itself.
     if (line == "[Palette_Bank_Table]" && banks.find("\n0 292 ") == std::string::npos) {
       std::string row = "0 292 0";
-      for (int c = 1; c < 16; ++c) row += " " + std::to_string(0x8000 | std::min(31, 8 + 4 * c) << 10);
+      for (int c = 1; c < 16; ++c) row.append(" ").append(std::to_string(0x8000 | std::min(31, 8 + 4 * c) << 10));
       out += row + "\n";
     }
   }

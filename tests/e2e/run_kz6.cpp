@@ -1,7 +1,9 @@
+// Running the kz6 binary and collecting its output and status.
 #include "run_kz6.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 extern char** environ;
 
@@ -32,7 +35,7 @@ std::string makeTempDir(const std::string& name) {
 
 Kz6Run runKz6(const std::vector<std::string>& args) { return runKz6(args, {}); }
 
-Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
+Kz6Process startKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -48,8 +51,9 @@ Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>
 
   // A folder of each run's own, so runs may go at once.
   static std::atomic<int> runs{0};
-  std::string dir = makeTempDir("run" + std::to_string(runs++));
-  std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+  Kz6Process process;
+  process.dir = makeTempDir("run" + std::to_string(runs++));
+  const std::string outPath = process.dir + "/stdout", errPath = process.dir + "/stderr";
   std::vector<std::string> full = {KZ6_BINARY};
   full.insert(full.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -61,18 +65,37 @@ Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  Kz6Run run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) process.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  return process;
+}
+
+Kz6Run finishKz6(const Kz6Process& process, std::chrono::steady_clock::time_point deadline) {
+  Kz6Run run;
+  if (process.pid > 0) {
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    bool killed = false;
+    for (;;) {
+      const bool forever = deadline == std::chrono::steady_clock::time_point::max();
+      if (waitpid(process.pid, &wstatus, forever || killed ? 0 : WNOHANG) == process.pid) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(process.pid, SIGKILL);
+        killed = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = slurp(outPath);
-  run.err = slurp(errPath);
-  std::filesystem::remove_all(dir);
+  run.out = slurp(process.dir + "/stdout");
+  run.err = slurp(process.dir + "/stderr");
+  std::filesystem::remove_all(process.dir);
   return run;
+}
+
+Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
+  return finishKz6(startKz6(args, env));
 }
 
 namespace {
@@ -85,7 +108,7 @@ std::string shellQuoted(const std::string& word) {
 
 Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& args) {
   std::string command = prelude + "; exec " + shellQuoted(KZ6_BINARY);
-  for (const std::string& a : args) command += " " + shellQuoted(a);
+  for (const std::string& a : args) command.append(" ").append(shellQuoted(a));
   int out[2], err[2];
   Kz6Run run;
   if (pipe(out) != 0) return run;

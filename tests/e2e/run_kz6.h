@@ -1,5 +1,6 @@
 // Runs the kz6 binary and collects what it printed and its exit status.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ struct EnvChange {
   const char* value;
 };
 Kz6Run runKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env);
+// A kz6 started in the background; what it prints goes to files of its own.
+struct Kz6Process {
+  int pid = -1;
+  std::string dir;
+};
+Kz6Process startKz6(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {});
+// Waits for it to end, killing it at the deadline, and collects what it printed.
+Kz6Run finishKz6(const Kz6Process& process,
+                 std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 // Runs kz6 from a shell after the commands in `prelude` (a ulimit, say); what
 // it prints comes through pipes, so limits on files do not reach it.
 Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& args);

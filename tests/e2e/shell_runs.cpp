@@ -1,10 +1,5 @@
+// What the game shell's end-to-end runs share: pads, spoilt discs, paired runs and sound.
 #include "shell_runs.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +11,7 @@
 #include <iterator>
 #include <thread>
 
-extern char** environ;
+#include "handheld/display/png.h"
 
 std::string padScript(const std::string& dir, const std::string& name,
                       const std::vector<std::pair<int, std::string>>& presses) {
@@ -46,69 +41,15 @@ std::string copyDemoDisc(const std::string& name) {
   return disc;
 }
 
-namespace {
-
-struct Spawned {
-  pid_t pid = -1;
-  std::string dir, out, err;
-};
-
-Spawned spawn(const std::vector<std::string>& args, const std::string& name) {
-  Spawned s;
-  s.dir = makeTempDir(name);
-  s.out = s.dir + "/stdout";
-  s.err = s.dir + "/stderr";
-  std::vector<std::string> full = {KZ6_BINARY};
-  full.insert(full.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : full) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, s.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (posix_spawn(&s.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) s.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return s;
-}
-
-}  // namespace
-
 std::pair<Kz6Run, Kz6Run> runKz6Pair(const std::vector<std::string>& first, const std::vector<std::string>& second,
                                      int seconds) {
-  Spawned a = spawn(first, "pair-a");
+  const Kz6Process a = startKz6(first);
   // The second joins once the first is up.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Spawned b = spawn(second, "pair-b");
-  Spawned* both[2] = {&a, &b};
-  Kz6Run runs[2];
+  const Kz6Process b = startKz6(second);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int left = 0;
-  for (Spawned* s : both) left += s->pid > 0;
-  bool done[2] = {a.pid <= 0, b.pid <= 0};
-  while (left > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (done[i]) continue;
-      int wstatus = 0;
-      if (waitpid(both[i]->pid, &wstatus, WNOHANG) == both[i]->pid) {
-        runs[i].status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        done[i] = true;
-        --left;
-      }
-    }
-    if (left > 0 && std::chrono::steady_clock::now() > deadline) {
-      for (int i = 0; i < 2; ++i)
-        if (!done[i]) kill(both[i]->pid, SIGKILL);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  for (int i = 0; i < 2; ++i) {
-    runs[i].out = readFile(both[i]->out);
-    runs[i].err = readFile(both[i]->err);
-    std::filesystem::remove_all(both[i]->dir);
-  }
-  return {runs[0], runs[1]};
+  Kz6Run runA = finishKz6(a, deadline);
+  return {runA, finishKz6(b, deadline)};
 }
 
 std::vector<double> wavMono(const std::string& path) {
@@ -121,6 +62,13 @@ std::vector<double> wavMono(const std::string& path) {
     mono.push_back((l + r) / 65536.0);
   }
   return mono;
+}
+
+std::vector<uint32_t> screenshotPixels(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!hh::display::readPng(path, pixels, w, h)) pixels.clear();
+  return pixels;
 }
 
 double powerAt(const std::vector<double>& x, double frequency, size_t from, size_t to) {

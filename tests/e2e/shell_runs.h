@@ -25,6 +25,8 @@ std::pair<Kz6Run, Kz6Run> runKz6Pair(const std::vector<std::string>& first, cons
 // A --wav file as mono samples (-1 to 1): the mixer writes 16-bit stereo at
 // 44,100 Hz behind a 44-byte header.
 std::vector<double> wavMono(const std::string& path);
+// A --screenshot file's pixels (0BGR, 480 x 272), empty when it cannot be read.
+std::vector<uint32_t> screenshotPixels(const std::string& path);
 // The power of one frequency over samples from .. to of x (Goertzel).
 double powerAt(const std::vector<double>& x, double frequency, size_t from = 0, size_t to = SIZE_MAX);
 // Whether a program is on the PATH.

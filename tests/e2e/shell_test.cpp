@@ -1,3 +1,4 @@
+// End-to-end runs of the game shell: the hand-back, bad profiles and the overlays.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -312,6 +313,36 @@ TEST(GameShell, ANetworkStartWithTheWirelessSwitchOffSaysSo) {
   EXPECT_FALSE(showsDialogFrame(menu));
   EXPECT_TRUE(showsDialogFrame(dialog)) << "the error dialog is on screen: " << dialog;
   EXPECT_FALSE(showsDialogFrame(after)) << "back in the mode menu: " << after;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The pause is the road to the save prompt and the hand-back in play: the
+// first resumes, the second quits, saves and hands the profile back.
+TEST(GameShell, InPlayThePauseResumesThenQuitsThroughTheSavePromptToTheLauncher) {
+  const std::string dir = makeTempDir("pause");
+  // Paused at 200 and resumed; paused at 300, down twice to "Return to Main
+  // Menu", then "Yes" in the save prompt.
+  const std::string script = padScript(
+      dir, "pad.txt",
+      {{200, "select"}, {240, "cross"}, {300, "select"}, {330, "down"}, {350, "down"}, {370, "cross"}, {400, "cross"}});
+  const std::string handback = dir + "/handback.txt";
+  Kz6Run run = runKz6({"--headless", "--test-stage", "0", "--ms", dir + "/ms", "--input", script, "--handback",
+                       handback, "--frames", "600", "--gpi", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(isProfileText(readFile(handback))) << readFile(handback);
+  const std::string saved = dir + "/ms/PSP/SAVEDATA/KRTP77031Progress/PROFILE";
+  EXPECT_TRUE(fs::is_regular_file(saved) && fs::file_size(saved) > 0) << saved;
+  // One pause ended in play (the resume), the other in the hand-back.
+  const size_t resumed = run.out.find("Killing pause menu\n");
+  ASSERT_NE(resumed, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Killing pause menu\n", resumed + 1), std::string::npos);
+  const char* after[] = {"Killing dialog menu\n", "Save utility returning 0x0\n", "passing "};
+  size_t at = resumed;
+  for (const char* line : after) {
+    at = run.out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line;
+  }
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -1,3 +1,4 @@
+// Writing the soldier runs' discs.
 #include "soldier_disc.h"
 
 #include <fstream>

@@ -151,7 +151,7 @@ std::string areaRow() {
       int page = r == 2 ? 1 : -2;
       for (int k = 0; k < 2; ++k)
         if (c == kWallColumns[k] && r >= 1) page = 2 + 2 * k + (r - 1);
-      near += " " + std::to_string(page);
+      near.append(" ").append(std::to_string(page));
     }
   }
   return "0 \\\n  " + far + " \\\n  " + mid + " \\\n  " + near + "\n";
@@ -160,7 +160,8 @@ std::string areaRow() {
 std::string writeRow() {
   const std::vector<std::pair<int, int>> places = writePlaces();
   std::string row = std::to_string(places.size());
-  for (const auto& [c, r] : places) row += " " + std::to_string(c * kPage) + " " + std::to_string(r * kPage) + " 2";
+  for (const auto& [c, r] : places)
+    row.append(" ").append(std::to_string(c * kPage) + " " + std::to_string(r * kPage) + " 2");
   return row + "\n";
 }
 

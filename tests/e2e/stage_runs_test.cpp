@@ -52,7 +52,7 @@ constexpr const char* kStageRows =
     "1 0 3 0 0 0 0 0 \"6-01:FIELD\" 0\n"
     "0 0 3 0 0 11 0 0 \"9-01:BAD PICK\" 0\n"
     "0 0 3 0 0 12 0 0 \"10-01:BAD EXPRESSION\" 0\n"
-    "0 0 3 0 0 0 0 0 \"11-01:FIELD\" 0\n"
+    "0 0 3 0 0 13 0 0 \"11-01:NO TABLE\" 0\n"
     "0 0 3 0 0 0 0 0 \"12-01:FIELD\" 0\n"
     "0 0 3 0 0 0 0 0 \"13-01:FIELD\" 0\n";
 
@@ -296,7 +296,10 @@ TEST(StageRuns, StagesAndAreasOutsideTheDiscAreRefused) {
     const char* stage;
     const char* line;
   } refused[] = {{"14", "--test-stage needs a stage from 0 to 13"},
-                 {"0:2", "kz6: --test-stage 0:2: stage 0 has 2 areas\n"}};
+                 {"0:2", "kz6: --test-stage 0:2: stage 0 has 2 areas\n"},
+                 {"7:1",
+                  "kz6: --test-stage 7:1: area 1 of stage 7 marks the end of a demo or of the game: nothing to "
+                  "play\n"}};
   for (const auto& r : refused) {
     Kz6Run bad = runStage(dir, r.stage, {"--frames", "5"});
     EXPECT_EQ(bad.status, 2) << r.stage;
@@ -364,14 +367,16 @@ TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
   fs::remove_all(dir);
 }
 
-TEST(StageRuns, EachBrokenEventTableIsNamedAndHaltsTheGame) {
+TEST(StageRuns, EachBrokenOrMissingEventTableIsNamedAndHaltsTheGame) {
   const std::string dir = makeTempDir("broken");
   for (const Broken& b : brokenTables()) {
     SCOPED_TRACE(b.file);
     Kz6Run run = runStage(dir, std::to_string(b.stage), {"--frames", "80"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    // The halt fails the run, with one line that says why.
+    EXPECT_EQ(run.status, 3) << run.err;
     const std::string line =
         "ETBL DATA ERROR: " + std::string(b.file) + " offset " + std::to_string(b.offset) + ": " + b.rule + "\n";
+    EXPECT_EQ(run.err, "kz6: the game halted: " + line);
     const size_t at = run.out.find(line);
     ASSERT_NE(at, std::string::npos) << run.out;
     // The error screen's lines, and nothing of the game after them.
@@ -381,6 +386,11 @@ TEST(StageRuns, EachBrokenEventTableIsNamedAndHaltsTheGame) {
     EXPECT_EQ(run.out.find("Spawning enemy"), std::string::npos) << "the table never runs";
     EXPECT_EQ(run.out.find("gsFsOpen", at), std::string::npos) << "the game halts";
   }
+  // A table that is not on the disc is fatal, naming it.
+  Kz6Run run = runStage(dir, "11", {"--frames", "80"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.rfind("GTFO: Can't open file eset_0304.bin: it is not on the disc (", 0), 0u) << run.err;
   fs::remove_all(dir);
 }
 
@@ -406,7 +416,10 @@ std::string withPit(const std::string& text, int from, int to) {
     size_t q = p + 1;
     for (int cell = 0; out[q] != '"'; ++cell) {
       const size_t width = out[q] == '\\' ? 2 : 1;
-      if (cell >= from / 8 && cell < to / 8) out.replace(q, width, ".");
+      if (cell >= from / 8 && cell < to / 8) {
+        out[q] = '.';
+        if (width == 2) out.erase(q + 1, 1);
+      }
       q += cell >= from / 8 && cell < to / 8 ? 1 : width;
     }
     p = q;

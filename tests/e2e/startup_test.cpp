@@ -1,3 +1,4 @@
+// End-to-end runs of the start-up: its log, its silence, bad arguments and the help.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -74,10 +75,12 @@ TEST(Program, HelpListsEveryOption) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   // What a user needs beyond the option names: the pad script's format, the
-  // network's ports and clock, and what the exit status says.
+  // network's ports and clock, what each button does in play, and what the
+  // exit status says.
   for (const char* point : {"'-' for none", "joined by '+'", "holds until the next line", "'#' starts a comment",
-                            "47960-47967", "network play holds even a headless run to real time", "Exit status: 0",
-                            "\n2 a bad option", "; 3 a fatal error"}) {
+                            "47960-47967", "network play holds even a headless run to real time", "  square    fire",
+                            "cross     jump", "circle    throw a grenade", "start     join", "select    pause",
+                            "Exit status: 0", "\n2 a bad option", "; 3 a fatal error"}) {
     EXPECT_NE(run.out.find(point), std::string::npos) << point;
   }
   size_t headings = 0;

@@ -1,3 +1,4 @@
+// Tests of the control mapping.
 #include <gtest/gtest.h>
 
 #include <initializer_list>

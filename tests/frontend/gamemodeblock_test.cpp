@@ -1,3 +1,4 @@
+// Tests of the game-mode block and its exchange.
 #include <gtest/gtest.h>
 
 #include <algorithm>

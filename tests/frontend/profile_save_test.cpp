@@ -1,3 +1,4 @@
+// Tests of saving the profile on the memory stick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Tests of the profile's text.
 #include <gtest/gtest.h>
 
 #include <cmath>

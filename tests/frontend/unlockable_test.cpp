@@ -1,3 +1,4 @@
+// Tests of the unlockables table.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

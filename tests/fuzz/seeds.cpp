@@ -16,6 +16,7 @@
 #include "engine/base/stream/outstream.h"
 #include "frontend/profile.h"
 #include "frontend/unlockable.h"
+#include "game/data/progdata.h"
 #include "handheld/net/packet.h"
 #include "tests/fuzz/support/fuzz.h"
 #include "tests/support/progdata_fixture.h"
@@ -322,6 +323,10 @@ Seeds progdataSeeds() {
       "0 0 100 101 102 103 104 105 106 107 108 109 110 111 112 113 114 115 \\\n"
       "  4 400 401 402 403 404 405 406 407 408 409 410 411 412 413 414 415 0xFFFF\n";
   seeds.emplace_back("terrain", text(terrain.bytes()));
+  // A check value that does not match: refused as it is, loaded once mended.
+  std::string stale = text(hits.bytes());
+  stale[ProgDataLayout::kCrcAt] = static_cast<char>(stale[ProgDataLayout::kCrcAt] ^ 0x5a);
+  seeds.emplace_back("stale-crc", stale);
   // The volume as the disc holds it, with a member before the file.
   mkdisc::PodArchive volume;
   volume.version = 4;

@@ -1,3 +1,4 @@
+// Tests of the kit's drawing calls.
 #include "glue/kit_draw.h"
 
 #include <gtest/gtest.h>

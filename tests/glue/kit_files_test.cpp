@@ -1,3 +1,4 @@
+// Tests of the kit's disc calls.
 #include "glue/kit_files.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(KitFiles, ReadsCountSectorsAndStopAtTheEndOfTheFile) {
 }
 
 TEST_F(KitFiles, WhichReadsWaitDependsOnTheFlagThePartitionAndNetworkPlay) {
-  for (int id = 0; id < 4; ++id) addPartition("P" + std::to_string(id) + ".AFS", 20 + id);
+  for (int id = 0; id < 4; ++id) addPartition(std::string("P").append(std::to_string(id)).append(".AFS"), 20 + id);
   writeDisc();
   bool network = false;
   NetGameLink link;
@@ -104,7 +105,7 @@ TEST_F(KitFiles, WhichReadsWaitDependsOnTheFlagThePartitionAndNetworkPlay) {
   setNetGameLink(link);
   session([&] {
     for (int id = 0; id < 4; ++id)
-      ADXF_LoadPartitionNw(id, ("p" + std::to_string(id) + ".afs").c_str(), nullptr, nullptr);
+      ADXF_LoadPartitionNw(id, std::string("p").append(std::to_string(id)).append(".afs").c_str(), nullptr, nullptr);
     hh::io::setAsyncTiming(5000, 1000);
     struct Case {
       uint32_t sync;
@@ -209,7 +210,8 @@ TEST_F(KitFiles, TablesThatDoNotFitTheirFileAreRefusedAtLoad) {
       EXPECT_EQ(fatalOf([] { ADXF_OpenAfs(0, 0); }), "ADXF_OpenAfs - Partition 0 not loaded") << name;
     }
     EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "exact.afs", nullptr, nullptr); }), "");
-    EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "missing.afs", nullptr, nullptr); }), "Cannot open partition");
+    EXPECT_EQ(fatalOf([] { ADXF_LoadPartitionNw(0, "missing.afs", nullptr, nullptr); }),
+              "Cannot open partition missing.afs: it is not on the disc");
   });
 }
 
@@ -285,7 +287,7 @@ TEST_F(KitFiles, TheWholeFileChannelReadsSectorsOfOneFileAtATime) {
 
     EXPECT_EQ(fatalOf([] { gsFsClose(nullptr); }), "Closing file - none open");
     EXPECT_EQ(fatalOf([&] { gdFsRead(nullptr, 1, buffer.data()); }), "Can't open file");
-    EXPECT_EQ(fatalOf([] { gsFsOpen("missing.bin", nullptr); }), "Can't open file");
+    EXPECT_EQ(fatalOf([] { gsFsOpen("missing.bin", nullptr); }), "Can't open file missing.bin: it is not on the disc");
     EXPECT_EQ(gsFsMount(), 0);
     EXPECT_EQ(gsFsGetStat(nullptr), 0);
     EXPECT_TRUE(logged("gsFsGetStat returning idle\n"));

@@ -1,3 +1,4 @@
+// Tests of the kit's board calls.
 #include "glue/kit_input.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the kit's log and other calls.
 #include "glue/kit_misc.h"
 
 #include <gtest/gtest.h>

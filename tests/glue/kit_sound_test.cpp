@@ -1,3 +1,4 @@
+// Tests of the kit's sound calls.
 #include "glue/kit_sound.h"
 
 #include <gtest/gtest.h>

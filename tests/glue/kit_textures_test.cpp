@@ -1,3 +1,4 @@
+// Tests of the kit's texture lists.
 #include "glue/kit_textures.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the PVR decoding.
 #include "glue/pvrdecode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
+// Tests of the frame shell.
 #include <gtest/gtest.h>
 
 #include "glue/kit_misc.h"
+#include "glue/kit_sound.h"
 #include "shell_fixture.h"
 
 namespace shell_test {
@@ -169,15 +171,52 @@ TEST_F(FrameShellTest, EndOfFrameFillsTheNextFrameAndCountsItself) {
       true);
 }
 
-TEST_F(FrameShellTest, ShortLoopReplaysStartOneAtATime) {
+// The sound as the replays see it: which handle still plays, and the starts.
+struct ReplaySound {
+  int playing = 0;  // the handle that still plays (0: none)
+  std::vector<std::string> starts;
+};
+ReplaySound& replaySound() {
+  static ReplaySound r;
+  return r;
+}
+
+TEST_F(FrameShellTest, ShortLoopReplaysStartOneAtATimeEachAfterTheLast) {
+  replaySound() = ReplaySound{};
+  KitSound kit;
+  kit.isSfxPlaying = [](int handle) { return handle != 0 && handle == replaySound().playing; };
+  kit.startSfxByName = [](const char* name) {
+    replaySound().starts.emplace_back(name);
+    return 100 + static_cast<int>(replaySound().starts.size());
+  };
+  setKitSound(kit);
   shortLoopRepeats = 0;
   shortLoopHandle = 0;
   repeatShortLoopSample();
   EXPECT_EQ(shortLoopRepeats, 0);
   EXPECT_EQ(shortLoopHandle, 0);
+  EXPECT_TRUE(replaySound().starts.empty());
+
+  // Two replays left, the previous one still playing for two frames.
   shortLoopRepeats = 2;
+  shortLoopHandle = 7;
+  replaySound().playing = 7;
+  for (int frame = 0; frame < 2; ++frame) repeatShortLoopSample();
+  EXPECT_EQ(shortLoopRepeats, 2) << "no replay while the previous one plays";
+  EXPECT_TRUE(replaySound().starts.empty());
+  replaySound().playing = 0;
   repeatShortLoopSample();
   EXPECT_EQ(shortLoopRepeats, 1) << "one replay per frame";
+  EXPECT_EQ(shortLoopHandle, 101);
+  replaySound().playing = 101;
+  repeatShortLoopSample();
+  EXPECT_EQ(shortLoopRepeats, 1);
+  replaySound().playing = 0;
+  repeatShortLoopSample();
+  repeatShortLoopSample();
+  EXPECT_EQ(shortLoopRepeats, 0);
+  EXPECT_EQ(replaySound().starts, (std::vector<std::string>{"HELIN2_SHORT.wav", "HELIN2_SHORT.wav"}));
+  resetKitSound();
 }
 
 TEST_F(FrameShellTest, VerticalBlankWaitsForThePeerThenRunsTheRoutineOnce) {

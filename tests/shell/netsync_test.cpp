@@ -1,3 +1,4 @@
+// Tests of the network frame sync.
 #include <gtest/gtest.h>
 
 #include "shell_fixture.h"

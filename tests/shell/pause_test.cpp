@@ -1,8 +1,10 @@
+// Tests of the pause: resuming, and quitting with the save prompt.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "engine/base/archive/newmsg.h"
 #include "engine/psp/controls.h"
 #include "engine/psp/fontcache.h"
 #include "engine/startup/psprun.h"
@@ -10,6 +12,7 @@
 #include "handheld/ctrl/ctrl.h"
 #include "handheld/display/capture.h"
 #include "shell_fixture.h"
+#include "tools/mkdisc/lib/msglist.h"
 
 namespace shell_test {
 namespace {
@@ -113,28 +116,62 @@ TEST_F(PauseTest, ResumingClearsThePauseAndBothPlayersPauseButton) {
   EXPECT_EQ(status, 7) << "resuming does not hand back";
 }
 
+TEST_F(PauseTest, InNetworkPlayThePauseKeepsExchangingTheBlocksAndClearsItsFlag) {
+  const int status = run(
+      [] {
+        startNetwork(true);
+        pauseRequest = 1;
+        // "Resume Game" some ten turns of the pause loop on.
+        scriptPresses({kCross});
+        EXPECT_EQ(endFrame(), 0);
+        // The peer keeps hearing that this side has paused, and this side
+        // keeps reading the peer's block, every turn of the loop.
+        EXPECT_GE(peer().publishesPaused, 5);
+        EXPECT_GE(peer().pullsPaused, 5);
+        EXPECT_EQ(gGameModeMaster.paused, 0) << "resumed";
+      },
+      handbackPath());
+  EXPECT_EQ(status, 7);
+}
+
+// The prompt's message reaches the log only past the dialog's fifth line:
+// the message table turns each question into six lines, the last naming it.
+void loadPromptNames() {
+  mkdisc::MessageList list;
+  list.pairs = {{"Do you wish to save preferences?", "1\n2\n3\n4\n5\nPREFERENCES ONLY"},
+                {"Do you wish to save tokens \nand preferences?", "1\n2\n3\n4\n5\nTOKENS TOO"}};
+  std::ofstream(std::filesystem::temp_directory_path() / ("kz6-shell-" + std::to_string(::getpid())) / "PSP_GAME" /
+                "USRDIR" / "msglist_EN.txt")
+      << mkdisc::writeMessageList(list);
+  loadMessageFile("msglist_EN.txt");
+}
+
 TEST_F(PauseTest, QuittingAsksToSaveThenHandsTheProfileBack) {
   struct Case {
     const char* name;
     std::vector<uint32_t> presses;  // after the pause menu's "Main Menu"
     int failures;
     int saves;
+    int tokensEarned;
+    const char* question;  // its last line in the message table
   };
   // The prompt offers "Yes" first; "No" is one step down.
   const std::vector<Case> cases = {
-      {"no", {kDown, kCross}, 0, 0},
-      {"yes", {kCross}, 0, 1},
-      {"yes, failing once", {kCross, kCross}, 1, 2},
+      {"no", {kDown, kCross}, 0, 0, 5, "TOKENS TOO"},
+      {"yes", {kCross}, 0, 1, 5, "TOKENS TOO"},
+      {"yes, failing once", {kCross, kCross}, 1, 2, 5, "TOKENS TOO"},
+      {"no tokens earned", {kCross}, 0, 1, 0, "PREFERENCES ONLY"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     saves().failures = c.failures;
-    gPlayerProfile.addTokens(5);
+    gPlayerProfile.addTokens(c.tokensEarned);
     const std::string path = handbackPath();
     std::filesystem::remove(path);
     const int status = run(
         [&c] {
+          loadPromptNames();
           std::vector<uint32_t> presses = {kDown, kDown, kCross};
           presses.insert(presses.end(), c.presses.begin(), c.presses.end());
           pauseRequest = 1;
@@ -145,10 +182,12 @@ TEST_F(PauseTest, QuittingAsksToSaveThenHandsTheProfileBack) {
         path);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(saves().saves, c.saves);
+    EXPECT_EQ(countLogged(std::string("dropping \"") + c.question + "\""), c.failures + 1) << "asked each time";
+    EXPECT_EQ(countLogged("dropping"), c.failures + 1) << "and nothing else";
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("vers\n5\n", 0), 0u) << text;
-    EXPECT_NE(text.find("Tokens\n5\n"), std::string::npos);
+    EXPECT_NE(text.find("Tokens\n" + std::to_string(c.tokensEarned) + "\n"), std::string::npos);
     std::filesystem::remove(path);
   }
 }

@@ -68,6 +68,9 @@ struct FakePeer {
   int errorAfterPulls = -1;  // report errorCode once this many pulls have passed; -1 always
   int pulls = 0;
   int publishes = 0;
+  // The exchanges made while this side's block says it is paused.
+  int pullsPaused = 0;
+  int publishesPaused = 0;
   int pullResult = 0;  // another negative code makes the exchange fail
   uint8_t buttons[kLogicalButtons] = {};
 };
@@ -83,11 +86,13 @@ inline NetGameLink fakeLink() {
   link.isHost = [] { return peer().host; };
   link.updateGameMode = [] {
     ++peer().publishes;
+    if (gGameModeMaster.paused) ++peer().publishesPaused;
     return 0;
   };
   link.updateReplica = [] {
     FakePeer& p = peer();
     ++p.pulls;
+    if (gGameModeMaster.paused) ++p.pullsPaused;
     if (p.pullResult < 0) return p.pullResult;
     if (p.paceAfterPulls >= 0 && p.pulls >= p.paceAfterPulls) p.keepsPace = true;
     if (p.unpauseAfterPulls >= 0 && p.pulls >= p.unpauseAfterPulls) p.paused = false;

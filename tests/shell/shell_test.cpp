@@ -1,3 +1,4 @@
+// Tests of the game shell: the hand-back, corrupt volumes and the ejected disc.
 #include <gtest/gtest.h>
 
 #include "engine/startup/psprun.h"
@@ -25,6 +26,32 @@ TEST_F(GameShellTest, HandbackTextIsPassedWithItsTerminatorOrNotAtAll) {
     if (c.expected) {
       EXPECT_EQ(std::string(buffer.data()), std::string(whole, static_cast<size_t>(length)));
     }
+  }
+}
+
+// ---- a network start that failed ----
+
+TEST_F(GameShellTest, AFailedNetworkStartShowsItsScreenUntilStartUnlessTheNetworkShowedOne) {
+  struct Case {
+    int result;
+    size_t screens;  // START answers the third
+  };
+  const Case cases[] = {{-1, 3}, {-5, 3}, {-2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    rec() = Recorder{};
+    rec().startAnswers = {false, false, true};
+    ShellServices services;
+    services.quitScreen = recordingSyncServices().quitScreen;
+    services.endNetwork = recordingSyncServices().endNetwork;
+    setShellServices(services);
+    session([&c] { reportFailedNetworkStart(c.result); });
+    ASSERT_EQ(rec().screens.size(), c.screens);
+    for (const std::string& screen : rec().screens)
+      EXPECT_EQ(screen,
+                "A network error has occurred.\nUnable to connect to opponent.\nPress the START button to\nreturn "
+                "to the Main Menu.");
+    EXPECT_EQ(rec().ends, 1) << "the network game ends either way";
   }
 }
 

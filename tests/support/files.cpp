@@ -1,3 +1,4 @@
+// The tests' host folders and files for a disc and a memory stick.
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>

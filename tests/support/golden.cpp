@@ -1,3 +1,4 @@
+// Comparing with golden files, or rewriting them under KZ6_UPDATE_GOLDEN=1.
 #include "tests/support/golden.h"
 
 #include <gtest/gtest.h>

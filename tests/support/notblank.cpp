@@ -1,3 +1,4 @@
+// Whether a screenshot shows a picture.
 #include "tests/support/notblank.h"
 
 #include "tools/disccheck/lib/disccheck.h"

@@ -65,7 +65,8 @@ inline std::string prisonerTablesText() {
   std::string t = "[Prisoner_Name_Table]\n";
   for (int l = 0; l < 11; ++l)
     for (int i = 0; i < kCounts[l]; ++i) {
-      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      std::string n = i < 10 ? "0" : "";
+      n += std::to_string(i);
       const int title = l < 2 ? i % 23 : 0;
       t += std::string(kLists[l]) + " " + std::to_string(i) + " " + std::to_string(title) + " \"" + kStems[l] +
            (l == 10 ? "" : n) + "\"\n";

@@ -1,3 +1,4 @@
+// Drawing the demo disc's faces, weapon boxes, pop-up glyphs, banner letters and shots.
 #include "tools/demodisc/bank_art.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The demo disc's 133 object banks and their palettes.
 #include "tools/demodisc/banks.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ std::string playerPalette(int k) {
   std::string row = kPlayerPalettes[k];
   for (int i = 1; i < 16; ++i) {
     const int r = 2 * i, g = i, b = 31 - i;  // blue to red
-    row += " " + std::to_string(0x8000 | (k ? b : r) << 10 | g << 5 | (k ? r : b));
+    row.append(" ").append(std::to_string(0x8000 | (k ? b : r) << 10 | g << 5 | (k ? r : b)));
   }
   return row;
 }

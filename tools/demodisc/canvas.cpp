@@ -1,3 +1,4 @@
+// The canvas and its strokes for the front-end pictures.
 #include "tools/demodisc/canvas.h"
 
 #include <algorithm>

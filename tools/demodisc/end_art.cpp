@@ -1,3 +1,4 @@
+// Drawing the mission's end screens.
 #include "tools/demodisc/end_art.h"
 
 #include <cmath>
@@ -145,9 +146,9 @@ Picture streaks(uint32_t tint) {
 // in the rows the caption's tiles show (v 0.2-0.8).
 Picture caption() {
   Canvas c(kClear);
-  c.centred(128, 62, "ALL MISSIONS", 3, 6, kGold, rgb(60, 20, 0));
-  c.centred(128, 128, "ACCOMPLISHED", 3, 6, rgb(255, 245, 220), rgb(60, 20, 0));
-  c.fill(24, 114, 232, 118, kGold);
+  c.centred(128, 58, "ALL MISSIONS", 3, 8, kGold, rgb(60, 20, 0));
+  c.centred(128, 134, "ACCOMPLISHED", 3, 8, rgb(255, 245, 220), rgb(60, 20, 0));
+  c.fill(24, 122, 232, 126, kGold);
   return c.pixels();
 }
 

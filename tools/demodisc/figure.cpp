@@ -1,3 +1,4 @@
+// Drawing a jointed figure in a pose.
 #include "tools/demodisc/figure.h"
 
 #include <cmath>

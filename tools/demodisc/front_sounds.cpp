@@ -1,3 +1,4 @@
+// The front end's music and samples on the demo disc.
 #include "tools/demodisc/front_sounds.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr int kMusicRate = 44100;
 }  // namespace
 
 std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<double>& bass, double stepSeconds,
-                          double leadLevel) {
+                          double leadLevel, double level) {
   mkdisc::PcmMusic music;
   const int step = static_cast<int>(stepSeconds * kMusicRate), frames = step * static_cast<int>(lead.size());
   const double attack = 0.005 * kMusicRate, release = 0.015 * kMusicRate;
@@ -30,9 +31,9 @@ std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<dou
         f > 0 ? leadLevel * env * (1 - 0.6 * t) * (std::sin(w) + std::sin(3 * w) / 3 + std::sin(5 * w) / 5) : 0;
     const double low = 0.16 * env * std::sin(2 * M_PI * b * i / kMusicRate);
     music.samples[2 * static_cast<size_t>(i)] =
-        static_cast<int16_t>(std::lround(32767 * std::clamp(l + low, -1.0, 1.0)));
+        static_cast<int16_t>(std::lround(32767 * std::clamp(level * (l + low), -1.0, 1.0)));
     music.samples[2 * static_cast<size_t>(i) + 1] =
-        static_cast<int16_t>(std::lround(32767 * std::clamp(0.8 * l + low, -1.0, 1.0)));
+        static_cast<int16_t>(std::lround(32767 * std::clamp(level * (0.8 * l + low), -1.0, 1.0)));
   }
   return mkdisc::writePcmMusic(music);
 }
@@ -64,7 +65,7 @@ mkdisc::WavSound samples(const std::vector<double>& wave, int rate) {
 
 }  // namespace
 
-mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed) {
+mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed, double peak) {
   const int rate = 22050, n = static_cast<int>(seconds * rate);
   std::vector<double> w(static_cast<size_t>(n));
   double phase = 0;
@@ -74,7 +75,7 @@ mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint3
     phase += 2 * M_PI * (f0 + (f1 - f0) * t) / rate;
     s = s * 1664525u + 1013904223u;
     const double noise = static_cast<double>(s >> 8) / (1 << 23) - 1;
-    w[static_cast<size_t>(i)] = 0.5 * (1 - t) * (1 - t) * ((1 - grit) * std::sin(phase) + grit * noise);
+    w[static_cast<size_t>(i)] = peak * (1 - t) * (1 - t) * ((1 - grit) * std::sin(phase) + grit * noise);
   }
   return samples(w, rate);
 }

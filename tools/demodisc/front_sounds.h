@@ -28,12 +28,16 @@ std::vector<FrontSample> frontEndSamples();
 // step, each note faded in and out over a few milliseconds so that none
 // clicks.
 std::vector<uint8_t> tune(const std::vector<double>& lead, const std::vector<double>& bass, double stepSeconds,
-                          double leadLevel);
+                          double leadLevel, double level = 1.0);
+// The mission's tracks, against the front end's: the game mixes its effects
+// at half the music's level, so the music under the fighting is made at half
+// the level for the shots to carry over it.
+constexpr double kMissionMusicLevel = 0.5;
 // Notes in semitones from A 440 as frequencies (99 a rest).
 std::vector<double> notes(std::initializer_list<int> ns);
 // An effect: a sweep from f0 to f1, with seeded noise mixed in by `grit`,
-// decaying.
-mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed);
+// decaying from `peak` (of full scale).
+mkdisc::WavSound effect(double f0, double f1, double seconds, double grit, uint32_t seed, double peak = 0.5);
 // A voice: a buzz at a gliding pitch through two moving formants, as a
 // short shout; `pitch` sets the speaker.
 mkdisc::WavSound voice(double pitch, double seconds, double f1, double f2);

@@ -1,3 +1,4 @@
+// The demo disc's items bank (bank 3).
 #include "tools/demodisc/items.h"
 
 #include <cmath>

@@ -1,6 +1,9 @@
+// The demo mission's event tables and attract demos.
 #include "tools/demodisc/mission.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 
@@ -62,7 +65,7 @@ const char* bazooka() { return "1,0,30,0"; }
 // seconds, so that a soldier stuck out of reach holds nobody for good), the
 // back stop stays at the lock and the GO sign shows.
 std::string lockedUntilGone(int lock, int g) {
-  const std::string gone = "g" + std::to_string(g) + " 0 ==";
+  const std::string gone = std::string("g").append(std::to_string(g)).append(" 0 ==");
   std::string t = "  lock " + std::to_string(lock) + " back=0\n";
   for (int round = 0; round < 2; ++round) {
     const std::string label = "held" + std::to_string(lock) + "g" + std::to_string(g) + "r" + std::to_string(round);
@@ -226,12 +229,21 @@ std::string lastYardTable() {
 // area (1) follows.
 const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
 
-// The arena: two waves, then the boss stand-in behind the lock.
+// The helicopters' spawn words: the gunship's hover height, gun step, stay
+// (12 x 32 frames) and approach skew; the line's entry height, loop shape,
+// count and spare word.
+const char* gunship() { return "128,1,12,8,1,128"; }
+const char* heliLine() { return "120,1,5,0"; }
+
+// The arena: two waves, a gunship and a line of five helicopters, then the
+// boss stand-in behind the lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
-                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) + "  frames 60\n" + kStandIn);
+                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) +
+                spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
+                lockedUntilGone(200, 3) + "  frames 60\n" + kStandIn);
   return e.text("");
 }
 
@@ -248,12 +260,12 @@ std::string demoWavesTable() {
 }
 
 // ---- the attract demos ----
-// Demo 0 (stage 6, two players from 3392): both walk right firing, jumping
-// every so often (over the pit), player 2 a beat behind; demo 1 (stage 7,
-// one player from 944): a crouch, then a walk right firing and jumping.
-// Each lets go of everything at `last`, which ends its stream there: the
-// attract loop's demo lasts as long as it did on the test stage (909 and
-// 809 frames).
+// Demo 0 (stage 6, two players from 3392): both walk right firing, player
+// 2 a beat behind, over the pit, hold their ground against the last wave
+// and walk on, out through the way out just before their stream ends;
+// demo 1 (stage 7, one player from 944): a crouch, then a walk right firing
+// and jumping. Each lets go of everything at `last`, which ends its stream
+// there (909 and 809 frames).
 constexpr int kDemoLast[2] = {909, 809};
 
 std::string demoPad(int demo, int last) {
@@ -262,11 +274,26 @@ std::string demoPad(int demo, int last) {
     pad += std::to_string(frame) + " " + one + " " + two + "\n";
   };
   if (demo == 0) {
-    for (int f = 10; f + 6 < last - 20; f += 12) {
-      const bool jump = f % 96 == 10;
-      line(f, jump ? "right+a+b" : "right+a", "right+a");
-      line(f + 6, "right", f % 48 == 10 ? "right+b" : "right");
-    }
+    // The walk from the start brings player 1 a few steps short of the pit
+    // (3,904-3,952) at 136 and player 2 at 142: each takes off there. Past
+    // it both hold their ground against the last wave from 220 to 520,
+    // player 2 crouching, and then walk on towards the way out.
+    auto jumps = [](int f, std::initializer_list<int> early, int from, int every) {
+      return std::find(early.begin(), early.end(), f) != early.end() || (f >= from && (f - from) % every == 0);
+    };
+    auto keys = [](std::initializer_list<std::pair<const char*, bool>> named) {
+      std::string k;
+      for (const auto& [name, on] : named)
+        if (on) k += (k.empty() ? "" : "+") + std::string(name);
+      return k.empty() ? std::string("-") : k;
+    };
+    for (int f = 10; f + 6 < last - 20; f += 12)
+      for (int at : {f, f + 6}) {
+        const bool walk = at < 220 || at >= 520, fire = at == f;
+        const bool jump1 = jumps(at, {10}, 136, 96), jump2 = walk && jumps(at, {16, 64}, 142, 48);
+        line(at, keys({{"right", walk}, {"a", fire}, {"b", jump1}}),
+             keys({{"right", walk}, {"down", !walk}, {"a", fire}, {"b", jump2}}));
+      }
   } else {
     line(4, "down");
     line(40, "-");
@@ -355,7 +382,7 @@ std::string withMissionDemos(const std::string& programData) {
   for (int demo = 0; demo < 2; ++demo) {
     const mkdisc::DemoPad pad = demoStream(demo);
     rows += "# demo " + std::to_string(demo) + " (" + std::to_string(pad.lastFrame) +
-            (demo == 0 ? " frames): both players walk right firing, jumping now and then\n"
+            (demo == 0 ? " frames): both players walk right firing, over the pit and on to the way out\n"
                        : " frames): a crouch, then a walk right firing and jumping\n") +
             mkdisc::demoStreamText(pad.stream) + "\n";
   }

@@ -1,3 +1,4 @@
+// The mission's player banks and their motion tables.
 #include "tools/demodisc/player_art.h"
 
 #include <array>
@@ -418,7 +419,7 @@ std::string playerMotionMaps() {
   for (const auto& [motion, a] : fixedMotions()) anim[static_cast<size_t>(motion)] = a;
   for (int r = 0; r < kRows111; ++r) anim[static_cast<size_t>(kRowMotions + r)] = rowAnim(r);
   std::string map;
-  for (int a : anim) map += a < 0 ? " -" : " " + std::to_string(a);
+  for (int a : anim) map.append(" ").append(a < 0 ? "-" : std::to_string(a));
   std::string maps;
   for (int c = 0; c < kPlayerCharacters; ++c) maps += std::to_string(c) + map + "\n";
   return maps;

@@ -1,9 +1,11 @@
+// The mission's props, weapons, explosions and effects banks.
 #include "tools/demodisc/prop_art.h"
 
 #include <cmath>
 
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/figure.h"
+#include "tools/demodisc/heli_art.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
 
@@ -538,12 +540,14 @@ std::map<int, DrawnBank> makePropBanks() {
   banks[6] = crateBank();
   banks[18] = grenadeBank();
   banks[24] = sparkAndBloodBank();
+  addGunEffects(banks[24]);
   banks[22] = weaponBank();
   banks[23] = explosionBank();
   banks[70] = resultBank();
   banks[128] = signBank();
   banks[kBatBank] = batBank(batScripts());
   banks[kCartBank] = cartBank(cartScripts());
+  banks[kHeliBank] = helicopterBank();
   return banks;
 }
 

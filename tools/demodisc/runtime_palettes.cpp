@@ -1,3 +1,4 @@
+// The mission's run-time palettes (4096 and up).
 #include "tools/demodisc/runtime_palettes.h"
 
 #include <cstdio>
@@ -54,6 +55,14 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       figured(5284, figure({56, 48, 40}, {48, 40, 32}, {32, 28, 24})),
       // The bats (bank 97).
       ramped(5343, 136, 96, 144),
+      // The gunships' body and rotor (bank 84); the gun's flash, shell and
+      // spark (bank 24) and its bullet (bank 22).
+      ramped(5313, 96, 112, 72),
+      ramped(5314, 120, 124, 128),
+      ramped(5173, 255, 224, 112),
+      ramped(5174, 200, 160, 64),
+      ramped(5167, 255, 240, 176),
+      ramped(5208, 255, 200, 88),
       // Bank 21's small vehicles of the stage result, the freed prisoners
       // flying to the tally, the entry's captions.
       ramped(5370, 144, 152, 104),

@@ -1,7 +1,10 @@
+// Drawing the front-end texture sets' pictures and the coin-check title.
 #include "tools/demodisc/screen_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -12,7 +15,8 @@
 
 namespace demodisc {
 
-const char* const kCharacterNames[7] = {"", "ALPHA", "BRAVO", "COBRA", "DELTA", "EAGLE", "FALCON"};
+const char* const kCharacterNames[7] = {"", "TOBIN", "RUSK", "NEL", "YSA", "HALE", "BROM"};
+const char* const kCharacterCaptions[7] = {"", "RIFLE", "SHOTGUN", "LASER", "ROCKET", "FLAME", "HEAVY"};
 const char* const kModeNames[3] = {"", "MISSION", "ARCADE"};
 const char* const kRollCreditLines[kRollCreditPictures][2] = {
     {"PLANNING", "KZ6 TEAM"},  {"PROGRAM", "KZ6 TEAM"}, {"GRAPHICS", "KZ6 TEAM"}, {"SOUND", "KZ6 AUDIO"},
@@ -26,6 +30,7 @@ using Picture = std::vector<uint32_t>;
 constexpr uint32_t kClear = 0;
 constexpr uint32_t kWhite = rgb(255, 255, 255);
 constexpr uint32_t kInk = rgb(16, 20, 28);
+constexpr const char* kTitleLine = "1 OR 2 PLAYERS";
 
 // A hue of the wheel by index, saturated but not glaring.
 uint32_t hue(int i, int light = 200) {
@@ -101,13 +106,28 @@ Picture titleLogo(const char* caption, uint32_t plateTop, uint32_t plateBottom) 
   return c.pixels();
 }
 
-// A strip of text for the title's prompts (256 x 64 on screen).
+// A strip of two lines of text (256 x 64 on screen).
 Picture promptStrip(const char* line1, const char* line2, uint32_t ink) {
   Canvas c;
   c.vgradient(0, 0, 256, 256, rgb(10, 10, 16), rgb(40, 36, 60), 12);
   c.frame(0, 0, 256, 256, 10, ink);
   c.centred(128, 70, line1, 6, 8, ink, rgb(0, 0, 0));
   c.centred(128, 160, line2, 3, 5, kWhite, rgb(0, 0, 0));
+  return c.pixels();
+}
+
+// The titles' strip in the rows its entry shows (v 0.2-0.8): a box whose
+// upper part stays empty for the credit caption the game blinks there (text
+// row 23), and a line of its own below it.
+Picture captionStrip(const char* line, uint32_t ink) {
+  Canvas c;
+  c.vgradient(0, 0, 256, 256, rgb(10, 10, 16), rgb(40, 36, 60), 12);
+  c.fill(0, 51, 10, 205, ink);
+  c.fill(246, 51, 256, 205, ink);
+  c.fill(0, 51, 256, 57, ink);
+  c.fill(0, 199, 256, 205, ink);
+  c.fill(16, 136, 240, 139, mix(ink, kInk, 0.5));
+  c.centred(128, 152, line, 2, 5, kWhite, rgb(0, 0, 0));
   return c.pixels();
 }
 
@@ -333,7 +353,7 @@ std::vector<Picture> set0() {
       case 19: p = logo("SOUND BY", "KZ6 AUDIO", rgb(40, 170, 120), rgb(16, 80, 60)); break;
       case 22: p = glint(rgb(255, 255, 153)); break;
       case 38: p = titleLogo("FRONT LINE", rgb(40, 60, 30), rgb(10, 20, 10)); break;
-      case 39: p = promptStrip("INSERT", "COIN TO PLAY", rgb(255, 200, 60)); break;
+      case 39: p = captionStrip(kTitleLine, rgb(255, 200, 60)); break;
       case 40: p = promptStrip("2026", "KZ6 TEAM", rgb(140, 180, 255)); break;
       default: p = plate(0, Menu_tex_number(table[slot])); break;
     }
@@ -414,22 +434,48 @@ Picture captionRows(const std::vector<std::string>& rows, uint32_t ink, int sx =
   return c.pixels();
 }
 
-// Names of the select, each row a name on the left half and a class on the
-// right, in the rows the cursor table reads: k = 1, 2, 4, 3, 6, 5.
-Picture nameRows(uint32_t ink, bool japanese) {
-  static const int kRowOf[8] = {1, 2, 4, 3, 6, 5, 0, 0};
-  static const char* const kClass[7] = {"", "RIFLE", "SHOTGUN", "LASER", "ROCKET", "FLAME", "HEAVY"};
+// The row of 32 texels each cursor value's name fills (the full width), and
+// the half row its caption fills: the cells the select's cursor table gives.
+constexpr int kNameRow[7] = {-1, 0, 1, 3, 2, 5, 4};
+constexpr int kCaptionCell[7][2] = {{-1, -1}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 1}, {1, 0}};
+constexpr uint32_t kPlateInk = rgb(255, 255, 255), kPlateInkJapanese = rgb(255, 240, 200);
+
+// Text centred in a cell of w x 32 texels on the plates' ground.
+Picture plateCell(int w, const std::string& text, int sx, int sy, int top, uint32_t ink) {
+  Canvas c;
+  c.vgradient(0, 0, w, 32, argb(255, 20, 24, 40), argb(255, 60, 66, 96), 8);
+  c.centred(w / 2, top, text, sx, sy, ink, kInk);
+  Picture cell(static_cast<size_t>(w) * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < w; ++x) cell[static_cast<size_t>(y * w + x)] = c.at(x, y);
+  return cell;
+}
+
+void put(Canvas& c, int x0, int y0, int w, const Picture& cell) {
+  for (size_t i = 0; i < cell.size(); ++i)
+    c.put(x0 + static_cast<int>(i % static_cast<size_t>(w)), y0 + static_cast<int>(i / static_cast<size_t>(w)),
+          cell[i]);
+}
+
+// The names of the select, one a row; the rows no name uses show a blank mark.
+Picture nameRows(bool japanese) {
   Canvas c(argb(120, 0, 0, 0));
   for (int row = 0; row < 8; ++row) {
-    const int k = kRowOf[row], y = 32 * row;
-    c.vgradient(0, y, 256, y + 32, argb(255, 20, 24, 40), argb(255, 60, 66, 96), 8);
-    if (!k) {
-      c.centred(128, y + 8, japanese ? "- - -" : "* * *", 2, 2, ink);
-      continue;
-    }
-    c.centred(64, y + 6, kCharacterNames[k], japanese ? 2 : 3, 3, ink, kInk);
-    c.centred(192, y + 9, kClass[k], 2, 2, mix(ink, rgb(255, 200, 120), 0.5), kInk);
+    const int* k = std::find(std::begin(kNameRow), std::end(kNameRow), row);
+    const Picture cell = k == std::end(kNameRow) ? plateCell(256, japanese ? "- - -" : "* * *", 2, 2, 8,
+                                                             japanese ? kPlateInkJapanese : kPlateInk)
+                                                 : selectNameCell(kCharacterNames[k - kNameRow], japanese);
+    put(c, 0, 32 * row, 256, cell);
   }
+  return c.pixels();
+}
+
+// The names' second captions, each in its half row.
+Picture captionCells() {
+  Canvas c(argb(120, 0, 0, 0));
+  for (int row = 0; row < 8; ++row) put(c, 0, 32 * row, 256, plateCell(256, "", 1, 1, 0, kPlateInk));
+  for (int k = 1; k <= 6; ++k)
+    put(c, 128 * kCaptionCell[k][0], 32 * kCaptionCell[k][1], 128, selectCaptionCell(kCharacterCaptions[k]));
   return c.pixels();
 }
 
@@ -533,7 +579,7 @@ std::vector<Picture> set1() {
   p[14] = modePicture(1);
   p[15] = modePicture(2);
   p[16] = markers();
-  p[17] = nameRows(rgb(255, 240, 200), true);
+  p[17] = nameRows(true);
   p[18] = captionRows({"CHOOSE A SOLDIER"}, rgb(255, 230, 150), 2);
   p[19] = captionRows({"PLAYER", "SELECT"}, rgb(255, 255, 255), 4);
   p[20] = glowBlob(rgb(255, 255, 255));
@@ -543,14 +589,23 @@ std::vector<Picture> set1() {
   p[24] = portraits(kSix, true);
   p[25] = portraits(kSeven, true);
   p[26] = captionRows({"MISSION", "ARCADE"}, rgb(255, 240, 200), 3);
-  p[27] = nameRows(rgb(255, 255, 255), false);
+  p[27] = nameRows(false);
   p[28] = digits();
   p[29] = captionRows({kModeNames[1], kModeNames[2]}, rgb(255, 255, 255), 4);
-  for (size_t n = 30; n < p.size(); ++n) p[n] = plate(1, static_cast<int>(n));
+  p[kCaptionSlot] = captionCells();
+  for (size_t n = kCaptionSlot + 1; n < p.size(); ++n) p[n] = plate(1, static_cast<int>(n));
   return p;
 }
 
 }  // namespace
+
+std::vector<uint32_t> selectNameCell(const std::string& name, bool japanese) {
+  return plateCell(256, name, japanese ? 2 : 3, 3, 6, japanese ? kPlateInkJapanese : kPlateInk);
+}
+
+std::vector<uint32_t> selectCaptionCell(const std::string& caption) {
+  return plateCell(128, caption, 2, 2, 9, mix(kPlateInk, rgb(255, 200, 120), 0.5));
+}
 
 std::vector<std::vector<uint32_t>> menuSetPictures(int set) {
   if (set == 0) return set0();
@@ -580,7 +635,7 @@ std::vector<uint32_t> rollSlot15Picture() {
 std::vector<std::vector<uint32_t>> titleBlockPictures() {
   std::vector<Picture> p;
   p.push_back(titleLogo("FRONT LINE", rgb(60, 30, 20), rgb(20, 8, 4)));
-  p.push_back(promptStrip("PRESS", "START BUTTON", rgb(120, 255, 140)));
+  p.push_back(captionStrip(kTitleLine, rgb(120, 255, 140)));
   p.push_back(promptStrip("2026", "KZ6 TEAM", rgb(140, 180, 255)));
   for (int n = 3; n < 6; ++n) p.push_back(plate(4, n));
   return p;

@@ -3,13 +3,22 @@
 // font and seeded speckle), laid out where the screens' lists look for them.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace demodisc {
 
-// The six characters' names as the select screen spells them, by cursor
-// value 1-6 (index 0 unused).
+// The six characters' names, by the select's cursor value 1-6 (index 0
+// unused), which stands for the game's characters 0, 1, 3, 2, 5 and 4; and
+// the second caption of each name plate.
 extern const char* const kCharacterNames[7];
+extern const char* const kCharacterCaptions[7];
+// The texture of set 1 that holds the name plates' second captions.
+constexpr int kCaptionSlot = 30;
+// A name as its full row of the select's name textures holds it (256 x 32
+// texels), and a caption as its half row (128 x 32).
+std::vector<uint32_t> selectNameCell(const std::string& name, bool japanese);
+std::vector<uint32_t> selectCaptionCell(const std::string& caption);
 // The two play modes' names, by mode 1 and 2.
 extern const char* const kModeNames[3];
 

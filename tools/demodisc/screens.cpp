@@ -1,3 +1,4 @@
+// The demo disc's front-end sprite lists, templates and texture-set files.
 #include "tools/demodisc/screens.h"
 
 #include <cstdio>
@@ -105,7 +106,7 @@ void selectLists(Lists& out) {
     l[17 + 5 * p] = cell(rect(-16, x, 380, 256, 56, 8, tint), 0, 0.25f, 1, 0.75f);
     l[18 + 5 * p] = row(rect(-16, x + 8, 386, 176, 28, 27), 0);
     l[19 + 5 * p] = cell(rect(-16, x + 196, 386, 52, 44, 16), 0.25f * p, 0.5f, 0.25f * (p + 1), 0.75f);
-    l[20 + 5 * p] = cell(rect(-16, x + 8, 414, 96, 20, 27), 0, 0, 0.5f, 0.125f);
+    l[20 + 5 * p] = cell(rect(-16, x + 8, 414, 96, 20, kCaptionSlot), 0, 0, 0.5f, 0.125f);
     l[21 + 5 * p] = cell(rect(-16, x + 112, 420, 76, 8, 8, tint), 0, 0, 1, 0.1f);
   }
   l[27] = rect(-16, 144, 312, 64, 64, 11);
@@ -116,10 +117,13 @@ void selectLists(Lists& out) {
     l[35 + i] = rect(-16, kPortraitX[i], 112, 128, 256, 10);
     l[35 + i].depth = -2.4985f;
   }
+  // A name centred in the 64 pixels of its portrait that the frames of the
+  // portraits beside it leave clear.
   for (int g = 0; g < 6; ++g) {
     const std::string name = demodisc::kCharacterNames[kGroupCharacter[g]];
+    const float left = kPortraitX[g] + 32 + (64 - 12.0f * static_cast<float>(name.size())) / 2;
     for (int c = 0; c < 6; ++c)
-      l[41 + 6 * g + c] = letter(rect(-16, kPortraitX[g] + 16 + 16.0f * c, 336, 16, 28, 23, 0xFFC0C0C0u),
+      l[41 + 6 * g + c] = letter(rect(-16, left + 12.0f * c, 338, 12, 24, 23, 0xFFC0C0C0u),
                                  c < static_cast<int>(name.size()) ? name[c] : ' ');
   }
   for (int i = 0; i < 12; ++i) l[77 + i] = rect(-16, kPortraitX[i % 6], 112, 128, 256, 12, 0xFFFFFFFFu);
@@ -197,7 +201,8 @@ void shortLists(Lists& out) {
   // title's own once it has reloaded them.
   out.add("title", rect(0, 0, 0, 640, 480, 2));
   out.add("title", rect(1, 160, 36, 320, 290, 38));
-  out.add("title", cell(rect(2, 176, 344, 288, 72, 39), 0, 0.2f, 1, 0.8f));
+  // The strip's box takes in the credit caption (x 176-464, y 352-368).
+  out.add("title", cell(rect(2, 144, 340, 352, 72, 39), 0, 0.2f, 1, 0.8f));
   out.add("title", cell(rect(3, 224, 432, 192, 32, 40), 0, 0.58f, 1, 0.8f));
   out.end("title");
   out.add("rating", card(3));
@@ -234,11 +239,13 @@ void allOverTemplate(Lists& out) {
   a[6].depth = a[7].depth = -2.4985f;
   a[8] = rect(8, 0, 0, 640, 16, 29, 0xFF000000u);
   a[9] = rect(9, 0, 464, 640, 18, 29, 0xFF000000u);
-  // The set-up turns the first three tiles' cells half a turn: they are
-  // kept turned here.
+  // The caption stands below the text rows the game-clear tally prints on:
+  // its name entry's two rows end on the screen where this space's y 412
+  // does. The set-up turns the first three tiles' cells half a turn: they
+  // are kept turned here.
   for (int i = 0; i < 6; ++i) {
     Entry& e = a[10 + i];
-    e = cell(rect(10 + i, 80.0f + 80 * i, 320, 80, 96, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
+    e = cell(rect(10 + i, 80.0f + 80 * i, 414, 80, 48, 28, 0x00FFFFFFu), i / 6.0f, 0.2f, (i + 1) / 6.0f, 0.8f);
     if (i < 3) std::swap(e.u0, e.u1), std::swap(e.v0, e.v1);
   }
   for (const Entry& e : a) out.add("allover", e);

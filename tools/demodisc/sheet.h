@@ -95,7 +95,7 @@ inline DrawnBank emptyBank() {
 inline std::string frames(const std::vector<std::pair<int, int>>& cells, bool loop) {
   std::string s = loop ? "loop 0" : "";
   for (const auto& [cell, wait] : cells)
-    s += (s.empty() ? "" : " ") + std::string("cell 4 ") + std::to_string(cell) + " 0 0 wait " + std::to_string(wait);
+    s.append(s.empty() ? "" : " ").append("cell 4 " + std::to_string(cell) + " 0 0 wait " + std::to_string(wait));
   return s + (loop ? " next" : " end");
 }
 

@@ -1,3 +1,4 @@
+// The mission's soldier and prisoner banks (25 and 69).
 #include "tools/demodisc/soldier_art.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The demo disc's test stage: its background, tables and event table.
 #include "tools/demodisc/stage.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/front_sounds.h"
 #include "tools/demodisc/mission.h"
 #include "tools/mkdisc/lib/bgfiles.h"
 #include "tools/mkdisc/lib/eset.h"
@@ -359,11 +361,13 @@ std::vector<uint32_t> signPage(const Terrain& t) {
 // The pages of the page file, each kept once.
 struct PageFile {
   std::vector<std::vector<uint8_t>> images;
-  std::map<std::vector<uint8_t>, int> index;
+  // By the image's bytes as text: a map of byte vectors meets a false bounds
+  // warning of GCC 12's optimiser in their comparison.
+  std::map<std::string, int> index;
   int add(const std::vector<uint32_t>& picture, int format) {
     if (clear(picture)) return -2;  // no page
     std::vector<uint8_t> image = mkdisc::bgImage(picture, format);
-    const auto [it, fresh] = index.emplace(image, static_cast<int>(images.size()));
+    const auto [it, fresh] = index.emplace(std::string(image.begin(), image.end()), static_cast<int>(images.size()));
     if (fresh) images.push_back(std::move(image));
     return it->second;
   }
@@ -375,7 +379,7 @@ std::string layerMap(int w, int h, PageOf pageOf) {
   std::string text = std::to_string(w) + " " + std::to_string(h);
   for (int r = 0; r < h; ++r) {
     text += " \\\n ";
-    for (int c = 0; c < w; ++c) text += " " + std::to_string(pageOf(c, r));
+    for (int c = 0; c < w; ++c) text.append(" ").append(std::to_string(pageOf(c, r)));
   }
   return text;
 }
@@ -539,7 +543,7 @@ constexpr Tune kMarch = {120, {261.63, 293.66, 329.63, 392.00, 440.00, 523.25}, 
 constexpr Tune kArenaTune = {
     150, {220.00, 261.63, 293.66, 329.63, 392.00, 440.00}, {55.00, 55.00, 73.42, 82.41}, 0xA12Eu};
 
-std::vector<uint8_t> stageMusic(const Tune& tune) {
+std::vector<uint8_t> stageMusic(const Tune& tune, double level) {
   constexpr int kRate = 44100, kBeats = 16;
   const int kBeat = kRate * 60 / tune.beatsPerMinute;
   Lcg rng{tune.seed};
@@ -563,7 +567,7 @@ std::vector<uint8_t> stageMusic(const Tune& tune) {
     const double lead = 0.16 * envelope(th, beatSeconds / 2) *
                         (std::sin(2 * M_PI * g * seconds) + 0.25 * std::sin(6 * M_PI * g * seconds));
     // The lead leans left, the bass right.
-    const double left = bass * 0.8 + lead, right = bass + lead * 0.7;
+    const double left = level * (bass * 0.8 + lead), right = level * (bass + lead * 0.7);
     music.samples[2 * static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(32767 * left));
     music.samples[2 * static_cast<size_t>(i) + 1] = static_cast<int16_t>(std::lround(32767 * right));
   }
@@ -837,8 +841,10 @@ DemoStage makeDemoStage() {
       mkdisc::checkEset(table, name);
       out.eventTables.emplace_back(name, std::move(table));
     }
-  out.stageMusic = stageMusic(kMarch);
-  out.arenaMusic = stageMusic(kArenaTune);
+  // The fixture base keeps the level its runs were made with.
+  const double level = demodisc::mission() ? kMissionMusicLevel : 1.0;
+  out.stageMusic = stageMusic(kMarch, level);
+  out.arenaMusic = stageMusic(kArenaTune, level);
   out.sounds.emplace_back("POINT", pointSound());
   return out;
 }

@@ -1,3 +1,4 @@
+// The ini files: keys found by section ignoring case, values read as text and numbers.
 #include "engine/base/archive/ini.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The message table: the language's "msglist_%s.txt" read and texts looked up by their English key.
 #include "engine/base/archive/newmsg.h"
 
 #include <algorithm>

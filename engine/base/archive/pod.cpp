@@ -1,3 +1,4 @@
+// Mounting POD volumes, checked whole, and reading their member files by name or by hash.
 #include "engine/base/archive/pod.h"
 
 #include <algorithm>

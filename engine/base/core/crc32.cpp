@@ -1,3 +1,4 @@
+// The bitwise CRC-32 (most significant bit first, generator 0x04C11DB7).
 #include "engine/base/core/crc32.h"
 
 #include <array>

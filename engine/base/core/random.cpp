@@ -1,3 +1,4 @@
+// The engine's 31-bit linear congruential random numbers and the draws made from them.
 #include "engine/base/core/random.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The remote heap's best-fit search, splitting and merging of address ranges.
 #include "engine/base/core/remheap.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The scratchpad's stack of short-lived blocks and its guard words.
 #include "engine/base/core/scratch.h"
 
 #include <cinttypes>

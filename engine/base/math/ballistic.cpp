@@ -1,3 +1,4 @@
+// Launch velocities and elevations for a projectile under constant gravity.
 #include "engine/base/math/ballistic.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SBox: the bounding box's tests against points, planes, segments, rays and oriented boxes, and its fits.
 #include "engine/base/math/box.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Conversions between 32-bit floats and the engine's 16-bit float.
 #include "engine/base/math/half.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// CMatrix: the 3x3 rotation's products, inverses and constructions, and the point transform.
 #include "engine/base/math/matrix.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Rotation quaternions: products, conversions to and from matrices, interpolation and squad.
 #include "engine/base/math/quat.h"
 
 #include <cmath>

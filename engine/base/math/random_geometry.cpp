@@ -1,3 +1,4 @@
+// Random directions and rotations drawn from the engine's random generator.
 #include "engine/base/math/random_geometry.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The engine's own sine and cosine and the small functions on angles.
 #include "engine/base/math/trig.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SVector3's free functions: approach, response curves, clamps, normals and intersections.
 #include "engine/base/math/vector.h"
 
 #include <cstring>

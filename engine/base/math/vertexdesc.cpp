@@ -1,3 +1,4 @@
+// Reading and writing the components of interleaved vertices through their descriptions.
 #include "engine/base/math/vertexdesc.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SXform and SMatrix44: products, inverses, interpolation and the transforms of points and normals.
 #include "engine/base/math/xform.h"
 
 #include <cmath>

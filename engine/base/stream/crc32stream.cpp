@@ -1,3 +1,4 @@
+// CRC-32 over a stream's bytes or over a whole file.
 #include "engine/base/stream/crc32stream.h"
 
 #include "engine/base/core/crc32.h"

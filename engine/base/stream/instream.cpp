@@ -1,3 +1,4 @@
+// The input streams: files, memory and archive members behind one reading interface.
 #include "engine/base/stream/instream.h"
 
 #include <strings.h>

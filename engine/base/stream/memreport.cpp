@@ -1,3 +1,4 @@
+// Listing the largest free heap blocks for the memory reports.
 #include "engine/base/stream/memreport.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The output streams: files, fixed and growing memory buffers behind one writing interface.
 #include "engine/base/stream/outstream.h"
 
 #include <algorithm>

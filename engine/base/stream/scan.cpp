@@ -1,3 +1,4 @@
+// Formatted scanning, lines and quoted strings over any input stream, and stream-to-stream copies.
 #include "engine/base/stream/scan.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// CStrList: the growable list of owned texts, its sorted insertion, searches and fields.
 #include "engine/base/text/strlist.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The engine's in-place text functions: trimming, case, cutting and comparing.
 #include "engine/base/text/textutil.h"
 
 #include <cctype>

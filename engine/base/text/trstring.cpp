@@ -1,3 +1,4 @@
+// String: the engine's text values over their own heap blocks or shared reference-counted texts.
 #include "engine/base/text/trstring.h"
 
 #include <strings.h>

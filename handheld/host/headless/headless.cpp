@@ -1,3 +1,4 @@
+// The headless back end, and the WAV file it may write.
 #include "handheld/host/headless/headless.h"
 
 #include <cerrno>

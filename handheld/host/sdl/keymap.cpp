@@ -1,3 +1,4 @@
+// The window's default key bindings and their help text.
 #include "handheld/host/sdl/keymap.h"
 
 #include <SDL.h>

@@ -1,10 +1,16 @@
+// The SDL window back end: the window, audio, keyboard and game controller.
 #include "handheld/host/sdl/sdl.h"
 
 #include <SDL.h>
+#if KZ6_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <bitset>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -69,16 +75,50 @@ int fittingScale(int scale) {
   return fits;
 }
 
+// How long the window's thread waits for a picture before it looks at the
+// window's events again: the pad's latency at most.
+constexpr auto kEventPoll = std::chrono::milliseconds(4);
+
+// The display went away under the window: the X server ended, or the window
+// was destroyed from outside. Set once, from the window's thread.
+std::atomic<bool> gDisplayLost{false};
+
+void displayGone() {
+  if (!gDisplayLost.exchange(true)) std::fputs("kz6: the display went away\n", stderr);
+}
+
+#if KZ6_HAVE_X11
+// Xlib's own handlers end the process from the window's thread while the
+// handheld's threads run on; ours tell the run to end instead. After a
+// lost connection Xlib's calls come back at once, so the window's thread
+// leaves its loop; nothing else talks to the display.
+int onConnectionLost(Display*) {
+  displayGone();
+  return 0;
+}
+void keepRunning(Display*, void*) {}
+
+// Any error that reaches here is one SDL does not expect (a window
+// destroyed from outside): every one ended the process before.
+int onRequestError(Display*, XErrorEvent*) {
+  displayGone();
+  return 0;
+}
+#endif
+
 // Every SDL call but the audio queue runs on one thread of its own, which owns
 // the window, the renderer and the event queue; the handheld's threads only
-// hand it pictures and read what it found.
+// hand it pictures and read what it found, and never touch the display.
 class SdlBackend final : public Backend {
  public:
   SdlBackend() : frame_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {}
 
   ~SdlBackend() override {
-    stop_ = true;
-    wake();
+    {
+      std::lock_guard lock(frameLock_);
+      stop_ = true;
+    }
+    frameCv_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -98,7 +138,7 @@ class SdlBackend final : public Backend {
       std::memcpy(frame_.data(), pixels, frame_.size() * sizeof(uint32_t));
       frameDirty_ = true;
     }
-    wake();
+    frameCv_.notify_all();
   }
 
   void queueAudio(const int16_t* frames, size_t count) override {
@@ -113,16 +153,23 @@ class SdlBackend final : public Backend {
     return pad_;
   }
 
-  bool pumpEvents() override { return !quit_.load(); }
+  bool pumpEvents() override { return !quit_.load() && !gDisplayLost.load(); }
+  bool displayLost() const override { return gDisplayLost.load(); }
   bool realtime() const override { return true; }
 
  private:
-  void wake() {
-    Uint32 type = wakeEvent_.load();
-    if (type == 0 || wakePending_.exchange(true)) return;
-    SDL_Event e{};
-    e.type = type;
-    SDL_PushEvent(&e);
+  // Where the window is an X window, its errors and its end come to us.
+  void watchTheDisplay() {
+#if KZ6_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    xWindow_ = info.info.x11.window;
+    XSetIOErrorHandler(onConnectionLost);
+    XSetIOErrorExitHandler(info.info.x11.display, keepRunning, nullptr);
+    XSetErrorHandler(onRequestError);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
   }
 
   void reportStart(int state) {
@@ -144,10 +191,20 @@ class SdlBackend final : public Backend {
       SDL_Quit();
       return false;
     }
-    if (!fullscreen) scale = fittingScale(scale);
+    int width = kScreenWidth, height = kScreenHeight;
+    SDL_DisplayMode desktop{};
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      // Without a window manager to make it full screen the window keeps the
+      // size it is made with: the desktop's, so the picture is never cut.
+      width = desktop.w;
+      height = desktop.h;
+    } else {
+      scale = fittingScale(scale);
+      width *= scale;
+      height *= scale;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("KZ6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
-                               kScreenHeight * scale, flags);
+    window_ = SDL_CreateWindow("KZ6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
       // The logical size keeps the aspect: bars fill the rest of the window.
@@ -155,13 +212,12 @@ class SdlBackend final : public Backend {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                    kScreenHeight);
     }
-    Uint32 wakeType = SDL_RegisterEvents(1);
-    if (!texture_ || wakeType == static_cast<Uint32>(-1)) {
+    if (!texture_) {
       std::fprintf(stderr, "cannot start the window: %s\n", SDL_GetError());
       closeAll();
       return false;
     }
-    wakeEvent_ = wakeType;
+    watchTheDisplay();
     return true;
   }
 
@@ -203,7 +259,6 @@ class SdlBackend final : public Backend {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    wakeEvent_ = 0;
     SDL_Quit();
   }
 
@@ -228,9 +283,16 @@ class SdlBackend final : public Backend {
           openFirstController();
         }
         break;
-      default:
-        if (e.type == wakeEvent_.load()) wakePending_ = false;
+#if KZ6_HAVE_X11
+      case SDL_SYSWMEVENT:
+        // Without a window manager nothing else tells of the window's end.
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+          const XEvent& x = e.syswm.msg->msg.x11.event;
+          if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) displayGone();
+        }
         break;
+#endif
+      default: break;
     }
   }
 
@@ -274,13 +336,10 @@ class SdlBackend final : public Backend {
     openAudio();
     redraw_ = true;
     reportStart(1);
-    while (!stop_) {
+    while (!stop_ && !gDisplayLost) {
       SDL_Event e;
-      bool got = SDL_WaitEventTimeout(&e, 50) != 0;
-      while (got) {
-        handle(e);
-        got = SDL_PollEvent(&e) != 0;
-      }
+      while (!gDisplayLost && SDL_PollEvent(&e)) handle(e);
+      if (gDisplayLost) break;
       updatePad();
       bool dirty;
       {
@@ -289,8 +348,11 @@ class SdlBackend final : public Backend {
       }
       if (dirty || redraw_) draw();
       redraw_ = false;
+      std::unique_lock lock(frameLock_);
+      frameCv_.wait_for(lock, kEventPoll, [this] { return frameDirty_ || stop_; });
     }
-    closeAll();
+    // A lost display takes no more calls: closing would only meet its errors.
+    if (!gDisplayLost) closeAll();
   }
 
   std::thread thread_;
@@ -298,15 +360,14 @@ class SdlBackend final : public Backend {
   std::condition_variable startCv_;
   int startState_ = 0;  // 0 starting, 1 running, -1 failed
 
-  std::atomic<bool> stop_{false};
   std::atomic<bool> quit_{false};
-  std::atomic<Uint32> wakeEvent_{0};
-  std::atomic<bool> wakePending_{false};
   std::atomic<SDL_AudioDeviceID> audio_{0};
 
   std::mutex frameLock_;
+  std::condition_variable frameCv_;
   std::vector<uint32_t> frame_;
   bool frameDirty_ = false;
+  std::atomic<bool> stop_{false};  // set under frameLock_, for frameCv_
 
   std::mutex padLock_;
   PadState pad_;
@@ -319,6 +380,9 @@ class SdlBackend final : public Backend {
   std::bitset<SDL_NUM_SCANCODES> keys_;
   std::vector<uint32_t> shownFrame_;
   bool redraw_ = false;
+#if KZ6_HAVE_X11
+  Window xWindow_ = 0;
+#endif
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The kernel console, the debug switches (GPI) and lights (GPO).
 #include "handheld/kernel/console/console.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of a described disc's volumes, members and messages serving the engine.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the ini reader.
 #include "engine/base/archive/ini.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 std::string read(const char* section, const char* key, const char* file = "setup.ini", int32_t size = 64) {
   char out[256];
   const int found = iniReadString(section, key, "dflt", out, size, file);
-  return (found ? "=" : "!") + std::string(out);
+  return std::string(found ? "=" : "!").append(out);
 }
 
 }  // namespace

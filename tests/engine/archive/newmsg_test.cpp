@@ -1,3 +1,4 @@
+// Tests of the message table and its lists.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of mounting and reading POD volumes, corrupt ones included.
 #include "tools/mkdisc/lib/pod.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ std::string mountError(const char* name, bool hashNames = false) {
 }
 
 using Files = std::vector<PodFile>;
+
+std::string volumeName(int i) { return std::string("V").append(std::to_string(i)).append(".POD"); }
 
 }  // namespace
 
@@ -261,11 +264,11 @@ TEST_F(Pod, SearchOrderFollowsMountOrderAndARemountMovesToTheEnd) {
 
 TEST_F(Pod, TheHundredAndFirstMountIsRefused) {
   for (int i = 0; i < 101; ++i) {
-    disc.addPod("V" + std::to_string(i) + ".POD", archiveOf(3, Files{{"f" + std::to_string(i), bytesOf("x"), 0, 0}}));
+    disc.addPod(volumeName(i), archiveOf(3, Files{{std::string("f").append(std::to_string(i)), bytesOf("x"), 0, 0}}));
   }
   writeDisc();
   onHandheld([&] {
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(mountError(("V" + std::to_string(i) + ".POD").c_str()), "<mounted>");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(mountError(volumeName(i).c_str()), "<mounted>");
     logLines().clear();
     EXPECT_EQ(mountError("V100.POD"), "Too many PODs already mounted");
     EXPECT_TRUE(logged("FAILED.  Too many PODs already mounted"));

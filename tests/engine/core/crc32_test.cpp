@@ -1,3 +1,4 @@
+// Tests of the engine's CRC-32.
 #include "engine/base/core/crc32.h"
 
 #include <gtest/gtest.h>

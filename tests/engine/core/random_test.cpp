@@ -1,3 +1,4 @@
+// Tests of the engine's random numbers.
 #include "engine/base/core/random.h"
 
 #include <gtest/gtest.h>

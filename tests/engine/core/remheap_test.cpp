@@ -1,3 +1,4 @@
+// Tests of the remote heap.
 #include "engine/base/core/remheap.h"
 
 #include <gtest/gtest.h>

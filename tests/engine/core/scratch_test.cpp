@@ -1,3 +1,4 @@
+// Tests of the scratchpad's stack and its guards.
 #include "engine/base/core/scratch.h"
 
 #include <gtest/gtest.h>

@@ -82,7 +82,7 @@ TEST_F(DialogTest, YesNoAnswersCrossYesAndCircleNo) {
 TEST_F(DialogTest, LongEnglishMessagesAreWrappedAtSpaces) {
   session([&] {
     std::string words;
-    for (int i = 0; i < 60; ++i) words += (i ? " " : "") + std::string(i % 3 ? "memory" : "stick");
+    for (int i = 0; i < 60; ++i) words.append(i ? " " : "").append(i % 3 ? "memory" : "stick");
     char text[512];
     std::strcpy(text, words.c_str());
     wrapDialogText(text);

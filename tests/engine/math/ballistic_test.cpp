@@ -1,3 +1,4 @@
+// Tests of the launch velocities and elevations.
 #include "engine/base/math/ballistic.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of SBox.
 #include "engine/base/math/box.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the 16-bit float.
 #include "engine/base/math/half.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of CMatrix.
 #include "engine/base/math/matrix.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the rotation quaternions.
 #include "engine/base/math/quat.h"
 
 #include <gtest/gtest.h>

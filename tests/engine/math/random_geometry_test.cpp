@@ -1,3 +1,4 @@
+// Tests of the random directions and rotations.
 #include "engine/base/math/random_geometry.h"
 
 #include <gtest/gtest.h>

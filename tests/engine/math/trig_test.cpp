@@ -1,3 +1,4 @@
+// Tests of the engine's sine, cosine and angle functions.
 #include "engine/base/math/trig.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of SVector3's free functions.
 #include "engine/base/math/vector.h"
 
 #include <gtest/gtest.h>

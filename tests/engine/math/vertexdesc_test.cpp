@@ -1,3 +1,4 @@
+// Tests of the vertex descriptions and their access.
 #include "engine/base/math/vertexdesc.h"
 
 #include <gtest/gtest.h>

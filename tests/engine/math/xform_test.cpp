@@ -1,3 +1,4 @@
+// Tests of SXform and SMatrix44.
 #include "engine/base/math/xform.h"
 
 #include <gtest/gtest.h>

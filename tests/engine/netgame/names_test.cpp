@@ -55,9 +55,9 @@ TEST(NetNames, BannedWordsAreMaskedWhereverTheyStand) {
     std::string expected;
   };
   const Case cases[] = {
-      {"git", masked("git")},                                      // exactly three letters
-      {"Agitator", "A" + masked("git") + "ator"},                  // in the middle
-      {"BigMoronPrat", "Big" + masked("Moron") + masked("Prat")},  // in the middle and at the end
+      {"git", masked("git")},                                                               // exactly three letters
+      {"Agitator", std::string("A").append(masked("git")).append("ator")},                  // in the middle
+      {"BigMoronPrat", std::string("Big").append(masked("Moron")).append(masked("Prat"))},  // and at the end
       {"DAMN damn DaMn", masked("DAMN") + " " + masked("damn") + " " + masked("DaMn")},
       {"craprat", masked("craprat")},  // overlapping words: both
       {"nitwit", masked("nitwit")},

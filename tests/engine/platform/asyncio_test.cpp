@@ -1,3 +1,4 @@
+// Tests of the asynchronous reads' queue.
 #include "engine/platform/asyncio.h"
 
 #include <gtest/gtest.h>

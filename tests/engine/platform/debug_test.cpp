@@ -1,3 +1,4 @@
+// Tests of the debug output.
 #include "engine/platform/debug.h"
 
 #include <gtest/gtest.h>
@@ -123,9 +124,17 @@ TEST_F(DebugOutputTest, FatalErrorLogsPrintsOnConsoleAndHalts) {
   }
   EXPECT_STREQ(gFatalSourceFile, "engine/base/test");
   EXPECT_EQ(gLines, (std::vector<std::string>{"GTFO : boom 7\n"}));
-  EXPECT_EQ(gConsole, "GTFO: boom 7\n" + std::to_string(expectedFree) + " bytes free")
+  EXPECT_EQ(gConsole, "GTFO: boom 7 (" + std::to_string(expectedFree) + " bytes free)\n")
       << "the console line is printed whatever the debug switch says";
   EXPECT_GT(expectedFree, 0);
+
+  // A message's own line feeds make no second line.
+  gConsole.clear();
+  try {
+    FATAL_ERROR("engine/base/test", "tried to select '%s'\nbut no\n", "x");
+  } catch (const FatalError&) {
+  }
+  EXPECT_EQ(gConsole, "GTFO: tried to select 'x' but no (" + std::to_string(expectedFree) + " bytes free)\n");
 }
 
 TEST_F(DebugOutputTest, LargestAvailableBlock) {

@@ -1,3 +1,4 @@
+// Tests of the disc file table.
 #include "engine/platform/disctable.h"
 
 #include <gtest/gtest.h>
@@ -117,28 +118,47 @@ TEST_F(DiscTable, LookupsByFullPathAndSectorOpens) {
   EXPECT_LT(openDiscFileFast("disc0:/PSP_GAME/NONE", PSP_O_RDONLY, 0), 0);
 }
 
-uint32_t firstLetterHash(const char* path) { return static_cast<uint32_t>(std::strlen(path) % 3); }
+// Chosen hashes: two pairs of twins, the second behind the empty file.
+uint32_t chosenHash(const char* path) {
+  const struct {
+    const char* file;
+    uint32_t hash;
+  } kHashes[] = {{"PARAM.SFO", 10}, {"BOOT.BIN", 20}, {"Stage1.pod", 20},
+                 {"EMPTY.BIN", 40}, {"X.bin", 50},    {"Twin.bin", 50}};
+  const char* file = std::strrchr(path, '/');
+  for (const auto& h : kHashes)
+    if (file && std::strcmp(file + 1, h.file) == 0) return h.hash;
+  return 99;
+}
 
 TEST_F(DiscTable, EqualHashesAndTheListWalks) {
-  setDiscHashFunction(firstLetterHash);
+  put(usrdir / "Data/Twin.bin", pattern(20, 3));
+  setDiscHashFunction(chosenHash);
   ASSERT_NE(scanDiscFiles("disc0:/", nullptr, true), nullptr);
   DiscFileTable* table = getDiscTable();
-  int found = 0;
-  for (int i = 0; i < table->count; ++i)
-    if (findDiscFile(table->entries[i].path) == &table->entries[i]) ++found;
-  EXPECT_GE(found, 1);  // where the bisection meets twins decides which are found
+  ASSERT_EQ(table->count, 6);
+  const uint32_t sorted[] = {10, 20, 20, 40, 50, 50};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(table->entries[i].hash, sorted[i]) << i;
+  EXPECT_STREQ(std::strrchr(table->entries[3].path, '/'), "/EMPTY.BIN");
+
+  // The bisection over 0-5 looks at entry 2 first and never at entry 1: of
+  // the first twins only the one at 2 is found; both of the last ones are.
+  const std::string usr = "disc0:/PSP_GAME/USRDIR/";
+  EXPECT_NE(findDiscFile("disc0:/PSP_GAME/PARAM.SFO"), nullptr);
+  EXPECT_NE(findDiscFile((usr + "EMPTY.BIN").c_str()), nullptr);
+  EXPECT_EQ(findDiscFile(kStage) != nullptr, std::strcmp(table->entries[2].path, kStage) == 0);
+  EXPECT_EQ((findDiscFile(kStage) != nullptr) + (findDiscFile("disc0:/PSP_GAME/SYSDIR/BOOT.BIN") != nullptr), 1);
+  EXPECT_NE(findDiscFile((usr + "Data/Deep/Er/X.bin").c_str()), nullptr);
+  EXPECT_NE(findDiscFile((usr + "Data/Twin.bin").c_str()), nullptr);
+  EXPECT_EQ(findDiscFileByHash(50), &table->entries[4]);
+
+  // The walks stop at the empty file: the twins behind it are neither
+  // found nor counted.
+  EXPECT_EQ(findHashInList(20, table->entries), &table->entries[1]);
+  EXPECT_EQ(findHashInList(20, &table->entries[2]), &table->entries[2]);
+  EXPECT_EQ(findHashInList(50, table->entries), nullptr);
   EXPECT_EQ(findHashInList(99, table->entries), nullptr);
-  // The walks stop at the first entry of size 0.
-  int32_t beforeEmpty = 0;
-  for (DiscFileEntry* e = table->entries; e->size != 0; ++e) ++beforeEmpty;
-  int32_t duplicates = 0;
-  for (int32_t i = 0; i < beforeEmpty; ++i)
-    for (int32_t j = i + 1; j < beforeEmpty; ++j)
-      if (table->entries[j].hash == table->entries[i].hash) {
-        ++duplicates;
-        break;
-      }
-  EXPECT_EQ(countDuplicateHashes(), duplicates);
+  EXPECT_EQ(countDuplicateHashes(), 1);
 }
 
 int gAllocations = 0;

@@ -1,3 +1,4 @@
+// Tests of the file lookup and its hooks.
 #include <gtest/gtest.h>
 
 #include <cstring>

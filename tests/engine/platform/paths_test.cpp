@@ -1,3 +1,4 @@
+// Tests of the path texts.
 #include "engine/platform/paths.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the ATRAC3plus music player.
 #include "engine/sound/at3_music.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "engine/sound/sound.h"
 #include "handheld/audio/mixer.h"
 #include "handheld/audio/waveaudio.h"
+#include "handheld/kernel/console/console.h"
 #include "tests/engine/sound/disc_fixture.h"
 #include "tools/mkdisc/lib/music.h"
 
@@ -107,12 +109,18 @@ TEST_F(MusicTest, ATrackLoopsAtTheMusicVolumeUntilStopped) {
 }
 
 TEST_F(MusicTest, AMissingTrackLeavesThePlayingOneAndItsName) {
+  static std::string console;
+  console.clear();
+  hh::console::setSink([](const char* text) { console += text; });
   ASSERT_EQ(run([&] {
               bringUp();
               setBackgroundMusic("other.at3");
               sceKernelDelayThread(200000);
               setBackgroundMusic("missing.at3");
               EXPECT_TRUE(logHas("Could not get file info for at3kz6\\missing.at3; bail."));
+              setBackgroundMusic("missing.at3");
+              EXPECT_EQ(console, "kz6: the sound file at3kz6\\missing.at3 is not on the disc; it stays silent\n")
+                  << "once, however often it is asked for";
               EXPECT_STREQ(backgroundMusicName(), "other.at3");
               EXPECT_TRUE(backgroundMusicThreadExists());
               // So the same name is still refused as a double start.

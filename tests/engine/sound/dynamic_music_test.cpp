@@ -1,3 +1,4 @@
+// Tests of the dynamic music's levels and cuts.
 #include <gtest/gtest.h>
 
 #include <cstring>

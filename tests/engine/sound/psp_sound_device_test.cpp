@@ -1,3 +1,4 @@
+// Tests of the handheld's sound device.
 #include "engine/sound/psp_sound_device.h"
 
 #include <gtest/gtest.h>

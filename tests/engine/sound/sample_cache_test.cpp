@@ -1,3 +1,4 @@
+// Tests of the sample cache.
 #include "engine/sound/sample_cache.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "engine/base/stream/outstream.h"
 #include "engine/sound/sample_table.h"
 #include "engine/sound/sound.h"
+#include "handheld/kernel/console/console.h"
 #include "tests/engine/sound/disc_fixture.h"
 
 namespace {
@@ -160,6 +162,29 @@ TEST_F(SampleCacheTest, LoadsThatAreRefused) {
               EXPECT_THROW(c.load(&b, 7, nullptr), FatalError);
             }),
             0);
+}
+
+TEST_F(SampleCacheTest, ASampleWhoseFileIsMissingIsSaidOnceOnTheConsole) {
+  static std::string console;
+  console.clear();
+  hh::console::setSink([](const char* text) { console += text; });
+  ASSERT_EQ(run([&] {
+              filesOnly();
+              CSampleInfo gone = row("a");
+              std::strcpy(gone.name, "gone");
+              for (int i = 0; i < 3; ++i) EXPECT_EQ(cache().load(&gone, kLoadWhole, nullptr), nullptr);
+              CSampleInfo other = row("a");
+              std::strcpy(other.name, "lost");
+              EXPECT_EQ(cache().load(&other, kLoadWhole, nullptr), nullptr);
+              CSampleInfo there = row("a");
+              EXPECT_NE(cache().load(&there, kLoadWhole, nullptr), nullptr);
+            }),
+            0);
+  EXPECT_EQ(console,
+            "kz6: the sound file sound\\gone.wav is not on the disc; it stays silent\n"
+            "kz6: the sound file sound\\lost.wav is not on the disc; it stays silent\n");
+  EXPECT_EQ(soundtest::countLines("CSfxSample::openFileAndLoadHeader - can't find sample file for 'gone'"), 3)
+      << "the log has each";
 }
 
 }  // namespace

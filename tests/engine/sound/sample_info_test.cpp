@@ -1,3 +1,4 @@
+// Tests of the sample descriptions and their conversions.
 #include "engine/sound/sample_info.h"
 
 #include <gtest/gtest.h>

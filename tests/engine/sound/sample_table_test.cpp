@@ -1,3 +1,4 @@
+// Tests of the sample table and its lists.
 #include "engine/sound/sample_table.h"
 
 #include <gtest/gtest.h>

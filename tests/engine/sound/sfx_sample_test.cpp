@@ -1,3 +1,4 @@
+// Tests of the effect samples' memory and formats.
 #include <gtest/gtest.h>
 
 #include <cstring>

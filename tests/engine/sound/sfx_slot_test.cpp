@@ -1,3 +1,4 @@
+// Tests of the effect slots: distance, Doppler, fades and positions.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the sound device list.
 #include "engine/sound/sound_device.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the effects' limiters, stops and starts.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the sound system's start, output and lock.
 #include "engine/sound/sound.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the sound system's text forms.
 #include <gtest/gtest.h>
 
 #include <cstring>

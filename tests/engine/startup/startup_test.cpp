@@ -1,3 +1,4 @@
+// Tests of the start-up threads: log, arguments, memory and disc type.
 #include <gtest/gtest.h>
 
 #include <cstring>

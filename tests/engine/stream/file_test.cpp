@@ -1,3 +1,4 @@
+// Tests of the raw file streams.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the memory streams.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Tests of the formatted scanning.
 #include "engine/base/stream/scan.h"
 
 #include <gtest/gtest.h>

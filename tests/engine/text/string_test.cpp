@@ -1,3 +1,4 @@
+// Tests of the engine's strings.
 #include <gtest/gtest.h>
 
 #include <cstring>

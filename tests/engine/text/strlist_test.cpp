@@ -1,3 +1,4 @@
+// Tests of the text lists.
 #include "engine/base/text/strlist.h"
 
 #include <gtest/gtest.h>

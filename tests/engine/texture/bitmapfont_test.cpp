@@ -1,3 +1,4 @@
+// Tests of the bitmap fonts.
 #include "engine/graphics/bitmapfont.h"
 
 #include <memory>

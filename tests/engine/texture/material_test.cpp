@@ -1,3 +1,4 @@
+// Tests of the materials.
 #include "engine/graphics/material.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the render targets.
 #include <string>
 #include <vector>
 

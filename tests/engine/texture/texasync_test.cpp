@@ -1,3 +1,4 @@
+// Tests of the textures' queued loads.
 #include <string>
 #include <vector>
 

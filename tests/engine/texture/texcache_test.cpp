@@ -1,3 +1,4 @@
+// Tests of the texture cache.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +225,26 @@ TEST_F(TexCache, ResetFreesEverythingAndIterationSkipsFreeEntries) {
     EXPECT_EQ(findTexture(a), nullptr);
     EXPECT_EQ(geTextureRecord(handleA)->width, 0);
     EXPECT_FALSE(firstCachedTexture(it));
+  });
+}
+
+TEST_F(TexCache, TheResetKeepsTheBuiltInTexturesThatWereCached) {
+  addTex("white.tex", small());
+  run([&] {
+    // The grey swatch has no file: it stays uncached across the reset.
+    cacheDefaultTextures();
+    STextureRef a = ref("a.tif"), white{};
+    getWhiteTextureRef(&white);
+    ASSERT_NE(findTexture(white), nullptr);
+    CMini3D::resetTextureCache();
+    EXPECT_EQ(countLogged("Texture filename : white.tif"), 2) << "read again after the reset";
+    selectWhiteTexture(0);
+    STextureEntry* e = findTexture(white);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(geCurrentTexture(), e->handle);
+    EXPECT_EQ(fatalOf([] { selectGraySwatchTexture(0); }),
+              "Texture '_swatch_gray_000.tif' was selected for rendering without being cached");
+    EXPECT_EQ(findTexture(a), nullptr);
   });
 }
 

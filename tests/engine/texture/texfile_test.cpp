@@ -1,3 +1,4 @@
+// Tests of the ".tex" files.
 #include <cstring>
 #include <string>
 #include <vector>

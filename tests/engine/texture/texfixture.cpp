@@ -1,3 +1,4 @@
+// The texture tests' fixture: its disc, log, fatal handler and renderer session.
 #include "tests/engine/texture/texfixture.h"
 
 #include "tests/support/golden.h"

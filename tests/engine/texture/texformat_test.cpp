@@ -1,3 +1,4 @@
+// Tests of the texture formats and names.
 #include "engine/graphics/texformat.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(TextureNames, RefusesRecordsItDidNotHandOut) {
 }
 
 TEST_F(TextureNames, The129thNameIsFatal) {
-  for (int i = 0; i < kTextureStructCount; ++i) allocTextureStruct(("t" + std::to_string(i)).c_str());
+  for (int i = 0; i < kTextureStructCount; ++i) allocTextureStruct(std::string("t").append(std::to_string(i)).c_str());
   EXPECT_EQ(allocTextureStruct("t5")->refCount, 2);  // a known name still counts up
   try {
     allocTextureStruct("one too many");

@@ -1,3 +1,4 @@
+// Tests of the streamed textures.
 #include <cstring>
 #include <string>
 #include <vector>

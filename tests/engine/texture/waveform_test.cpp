@@ -1,3 +1,4 @@
+// Tests of the waveforms and the texture transform.
 #include "engine/graphics/waveform.h"
 
 #include <gtest/gtest.h>

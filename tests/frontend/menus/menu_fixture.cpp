@@ -1,3 +1,4 @@
+// The menu tests' fixture: its disc, log, sounds, network stand-in and renderer session.
 #include "tests/frontend/menus/menu_fixture.h"
 
 #include <algorithm>
@@ -135,6 +136,7 @@ MenuNetLink fakeNetLink() {
   };
   l.end = [](bool force) {
     gNet.calls.push_back(force ? "end(1)" : "end(0)");
+    gNet.endedAt = hh::kernel::now();
     gNet.connected = false;
     return 0;
   };

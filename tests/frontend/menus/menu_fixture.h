@@ -64,6 +64,7 @@ struct FakeNet {
   int errorChecks = 0;  // calls of checkNetworkError
   std::vector<std::string> peers;
   std::vector<std::string> calls;  // "setHost", "start", "end(1)", "acceptChild(2)", ...
+  uint64_t endedAt = 0;            // the virtual time of the last end
   int calledCount(const std::string& call) const;
 };
 extern FakeNet gNet;

@@ -8,6 +8,7 @@
 #include "engine/psp/fontcache.h"
 #include "frontend/gamemodeblock.h"
 #include "frontend/profile.h"
+#include "handheld/kernel/session.h"
 #include "tests/frontend/menus/menu_fixture.h"
 
 using namespace menutest;
@@ -18,6 +19,7 @@ class PauseMenu : public MenuFixture {};
 
 bool gNetworkPlay = false;
 int gQuitFlagPublished = 0;
+uint64_t gQuitFlagFirstPublished = 0;  // virtual time
 
 void networkPlay(bool on) {
   gNetworkPlay = on;
@@ -25,7 +27,7 @@ void networkPlay(bool on) {
   link.isActive = [] { return gNetworkPlay; };
   link.isConnected = [] { return gNetworkPlay; };
   link.updateGameMode = [] {
-    if (gGameModeMaster.quit) ++gQuitFlagPublished;
+    if (gGameModeMaster.quit && ++gQuitFlagPublished == 1) gQuitFlagFirstPublished = hh::kernel::now();
     return 0;
   };
   link.updateReplica = [] { return -2; };
@@ -74,6 +76,7 @@ TEST_F(PauseMenu, ScriptedAnswers) {
       gNet = FakeNet{};
       networkPlay(c.network);
       gQuitFlagPublished = 0;
+      gQuitFlagFirstPublished = 0;
       gGameModeMaster = GameModeBlock{};
       CPauseMenu menu;
       std::vector<int32_t> answers = drive(menu, c.pad, 12);
@@ -86,10 +89,14 @@ TEST_F(PauseMenu, ScriptedAnswers) {
       EXPECT_EQ(menu.selection, c.selection);
       ASSERT_FALSE(gSounds.started.empty());
       EXPECT_EQ(gSounds.started.back().sample, c.sound);
-      // Leaving a network game sends the quit flag and always ends the network.
+      // Leaving a network game sends the quit flag and, a quarter of a second
+      // later (so the peer can hear it), always ends the network.
       const bool leftNetwork = c.network && c.lastAnswer == 1;
       EXPECT_EQ(gQuitFlagPublished > 0, leftNetwork);
       EXPECT_EQ(gNet.calledCount("end(0)"), leftNetwork ? 1 : 0);
+      if (leftNetwork) {
+        EXPECT_GE(gNet.endedAt - gQuitFlagFirstPublished, 250'000u);
+      }
     }
   });
 }
@@ -107,12 +114,15 @@ TEST_F(PauseMenu, ResumeSoundIsNotTaggedSoItOutlivesTheMenu) {
 TEST_F(PauseMenu, MainMenuInNetworkPlayAlsoEndsTheNetwork) {
   run([] {
     networkPlay(true);
+    gQuitFlagPublished = 0;
+    gQuitFlagFirstPublished = 0;
     CPauseMenu menu;
     std::vector<int32_t> answers = drive(menu, tap(1, kUp) + tap(3, kCross), 8);
     EXPECT_EQ(answers.back(), 1);
     EXPECT_EQ(menu.selection, 3);
     EXPECT_GT(gQuitFlagPublished, 0);
     EXPECT_EQ(gNet.calledCount("end(0)"), 1);
+    EXPECT_GE(gNet.endedAt - gQuitFlagFirstPublished, 250'000u) << "the peer is given time to hear the quit";
   });
 }
 

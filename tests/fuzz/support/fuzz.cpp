@@ -1,3 +1,4 @@
+// The harnesses' shared session, disc, stick and input parts.
 #include "tests/fuzz/support/fuzz.h"
 
 #include <unistd.h>

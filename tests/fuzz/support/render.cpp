@@ -1,3 +1,4 @@
+// Bringing the renderer up and down for the harnesses that draw.
 #include "tests/fuzz/support/render.h"
 
 #include "engine/graphics/mini3d.h"

@@ -1,3 +1,4 @@
+// Bringing the sound system up and down for the harnesses that play.
 #include "tests/fuzz/support/sound.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// Tests of the animation-script interpreter.
 #include "game/core/anime.h"
 
 #include <gtest/gtest.h>

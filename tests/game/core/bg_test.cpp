@@ -43,7 +43,7 @@ std::string areas(const std::string& first, const std::string& others = "0xFFFF 
 std::string nearMap() {
   std::string text = "0xFFFF 1 1 -2  1 1 -2  13 2";
   for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 13; ++c) text += " " + std::to_string(c == 2 && r == 0 ? -2 : 2 * c + r);
+    for (int c = 0; c < 13; ++c) text.append(" ").append(std::to_string(c == 2 && r == 0 ? -2 : 2 * c + r));
   return text;
 }
 
@@ -293,7 +293,7 @@ TEST_F(BgTest, ImageFilesLargerThanTheirBuffersOrImagesNotReadStop) {
 
 TEST_F(BgTest, DiggingClearsCellsOfTheKeptCodesButNotLeftOfTheMap) {
   std::string digMasks = "0\n0\n0\n0\n64";
-  for (int i = 0; i < 64; ++i) digMasks += " " + std::to_string(i);
+  for (int i = 0; i < 64; ++i) digMasks.append(" ").append(std::to_string(i));
   std::string art = "20 16";
   for (int r = 0; r < 32; ++r) art += " \"" + std::string(40, '.') + "\"";
   // Area 20's middle layer: one page of stripes, so that its codes differ.

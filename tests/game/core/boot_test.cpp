@@ -1,3 +1,4 @@
+// Tests of the arcade game's boot and its world of modes.
 #include "game/core/boot.h"
 
 #include <gtest/gtest.h>

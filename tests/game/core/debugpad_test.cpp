@@ -1,3 +1,4 @@
+// Tests of the players' pad records and the debug pause.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the objects' small geometry routines.
 #include "game/core/geo_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the core's slots, empty and filled.
 #include "game/core/hooks.h"
 
 #include <gtest/gtest.h>

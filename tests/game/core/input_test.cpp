@@ -1,3 +1,4 @@
+// Tests of the game input, the demo streams and the pad scripts.
 #include "game/core/input.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the loader, the partitions and the text layer's font.
 #include "game/core/loader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the sine table and the motion scripts.
 #include "game/core/motion.h"
 
 #include <gtest/gtest.h>

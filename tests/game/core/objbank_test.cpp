@@ -1,3 +1,4 @@
+// Tests of the object banks' binding, pack and textures.
 #include "game/core/objbank.h"
 
 #include <gtest/gtest.h>

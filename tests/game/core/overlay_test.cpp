@@ -1,3 +1,4 @@
+// Tests of the frame overlays and the error screens.
 #include "game/core/overlay.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +107,21 @@ TEST_F(OverlayTest, TheBarsHideTheRowsOutsideThePicture) {
 
 class ErrorScreenTest : public world_test::DiscWorldTest {
  protected:
+  void SetUp() override {
+    DiscWorldTest::SetUp();
+    console().clear();
+    hh::console::setSink([](const char* text) { console() += text; });
+    Error_halted = false;
+  }
   void TearDown() override {
+    hh::console::setSink(nullptr);
+    Error_halted = false;
     Error_screen_frame_hook = nullptr;
     DiscWorldTest::TearDown();
+  }
+  static std::string& console() {
+    static std::string text;
+    return text;
   }
 };
 
@@ -126,6 +139,9 @@ TEST_F(ErrorScreenTest, TheStopLogsItsLinesOnceAndTheWaitEndsWithStart) {
     EXPECT_THROW(Error_halt(15, 16, "COIN ERROR", nullptr), Stopped);
     EXPECT_EQ(shell_test::countLogged("COIN ERROR"), 1);
     EXPECT_EQ(frames, 5);
+    // Whoever runs the program learns it in one line, and the run has failed.
+    EXPECT_EQ(console(), "kz6: the game halted: COIN ERROR\n");
+    EXPECT_TRUE(Error_halted);
 
     // The stop's line is in the text layer, and drawn.
     EXPECT_EQ(Fix_cells[Fix_index(15, 16)] & 0xFF, 'C');
@@ -141,7 +157,9 @@ TEST_F(ErrorScreenTest, TheStopLogsItsLinesOnceAndTheWaitEndsWithStart) {
       EXPECT_EQ(Fix_cells[Fix_index(4, 29)] & 0xFF, 'P') << "the prompt";
       EXPECT_EQ(Fix_cells[Fix_index(30, 3)], kFixEmpty);
     };
+    console().clear();
     Error_wait(4, 16, "OBJSET ERROR ", "pvr_ETC.bin");
+    EXPECT_EQ(console(), "") << "the wait goes on: nothing has failed";
     EXPECT_EQ(frames, 4) << "it returns in the frame START shows";
     EXPECT_EQ(Fix_cells[Fix_index(30, 3)], 0x1234) << "the game's text comes back";
     EXPECT_EQ(shell_test::countLogged("PRESS 1P START BUTTON TO CONTINUE"), 1);

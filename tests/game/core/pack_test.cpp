@@ -1,7 +1,9 @@
+// Tests of unpacking "PK" blocks.
 #include "game/core/pack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,16 +15,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes block(int method, uint32_t size, const Bytes& data) {
-  Bytes b = {'P',
-             'K',
-             0,
-             static_cast<uint8_t>(method),
-             static_cast<uint8_t>(size),
-             static_cast<uint8_t>(size >> 8),
-             static_cast<uint8_t>(size >> 16),
-             static_cast<uint8_t>(size >> 24)};
-  b.resize(16, 0);
-  b.insert(b.end(), data.begin(), data.end());
+  Bytes b(16 + data.size(), 0);
+  b[0] = 'P';
+  b[1] = 'K';
+  b[3] = static_cast<uint8_t>(method);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  std::copy(data.begin(), data.end(), b.begin() + 16);
   return b;
 }
 

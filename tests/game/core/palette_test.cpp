@@ -1,3 +1,4 @@
+// Tests of the palette slots and fades.
 #include "game/core/palette.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ uint16_t gray(int v) { return static_cast<uint16_t>(0x8000 | v << 10 | v << 5 | 
 
 std::string row(int bank, int palette, uint16_t (*color)(int)) {
   std::string r = std::to_string(bank) + " " + std::to_string(palette);
-  for (int i = 0; i < 16; ++i) r += " " + std::to_string(color(i));
+  for (int i = 0; i < 16; ++i) r.append(" ").append(std::to_string(color(i)));
   return r;
 }
 

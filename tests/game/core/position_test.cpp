@@ -1,3 +1,4 @@
+// Tests of the position records.
 #include "game/core/position.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the route points.
 #include "game/core/route_point.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the scroll route's segments.
 #include "game/core/route_seg.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the scroll script's waits and locks.
 #include "game/core/scroll_script.h"
 
 #include <gtest/gtest.h>

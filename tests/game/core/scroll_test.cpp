@@ -1,3 +1,4 @@
+// Tests of the camera's follow and scroll.
 #include "game/core/scroll.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the sound requests.
 #include "game/core/sound.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the sprite display list and the renderer.
 #include "game/core/sprite.h"
 
 #include <gtest/gtest.h>

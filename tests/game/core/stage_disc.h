@@ -91,6 +91,8 @@ struct StageTables {
   // them (none by default).
   std::string motionRows = kz6test::ProgDataFixture::noMotionRows();
   std::string motionMaps;
+  // Rows of Level_Table and Motion_Script_Table, as the fixture takes them.
+  std::string levels, motionScripts;
 };
 
 // The program data: the collision map as map 1, area 0's near layer 8 x 2
@@ -104,6 +106,8 @@ inline std::string tables(const StageTables& s) {
   f.scripts = s.scripts;
   f.motionRows = s.motionRows;
   f.motionMaps = s.motionMaps;
+  f.levels = s.levels;
+  f.motionScripts = s.motionScripts;
   f.stages = {
       {"Collision_Map_Table", s.collision},
       {"Layer_Script_Table", s.layerScripts},

@@ -144,10 +144,10 @@ class StageTest : public core_test::CoreTest {
     for (const auto& [recordFlags, recordAreas] : records_) {
       rows += std::to_string(recordFlags);
       for (const STAGE_AREA& a : recordAreas.empty() ? std::vector<STAGE_AREA>{areaOf(0, 0, 0, 0, 0)} : recordAreas)
-        rows += " " + std::to_string(a.closeKind) + " " + std::to_string(a.revealKind) + " " +
-                std::to_string(a.scrollScript) + " " + std::to_string(a.routePoint) + " " +
-                std::to_string(a.eventTable) + " " + std::to_string(a.startPosition) + " " + std::to_string(a.music) +
-                " \"" + a.label + "\" " + std::to_string(a.backgroundArea);
+        rows.append(" ").append(std::to_string(a.closeKind) + " " + std::to_string(a.revealKind) + " " +
+                                std::to_string(a.scrollScript) + " " + std::to_string(a.routePoint) + " " +
+                                std::to_string(a.eventTable) + " " + std::to_string(a.startPosition) + " " +
+                                std::to_string(a.music) + " \"" + a.label + "\" " + std::to_string(a.backgroundArea));
       rows += "\n";
     }
     kz6test::ProgDataFixture data;

@@ -1,3 +1,4 @@
+// Tests of the stage flow's time, screen positions and demos.
 #include "game/core/stage.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the system task: countdowns, captions, entry timers and the attract road.
 #include "game/core/system.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the task ring and pool.
 #include "game/core/task.h"
 
 #include <gtest/gtest.h>

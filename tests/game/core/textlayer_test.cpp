@@ -1,3 +1,4 @@
+// Tests of the text layer.
 #include "game/core/textlayer.h"
 
 #include <gtest/gtest.h>

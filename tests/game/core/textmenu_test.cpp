@@ -1,3 +1,4 @@
+// Tests of the text layer's menus.
 #include "game/core/textmenu.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST_F(TextMenuTest, ButtonCodesTakeTheFirstInOrder) {
 // A page that opens a second window on code 3.
 const MENU_ITEM kOpenerItems[] = {{"OPEN", nullptr, 0}, {kMenuEnd, nullptr, 0}};
 void opener(int code, int32_t, MENU_WINDOW*) {
-  if (code != 5) gCalls.push_back("o" + std::to_string(code));
+  if (code != 5) gCalls.push_back(std::string("o").append(std::to_string(code)));
   if (code == 3) Fix_window_open_at(6, 2, &kThree, 9);
 }
 const MENU_ITEM kParentItems[] = {{"PARENT MENU", opener, 0}, {kMenuEnd, nullptr, 0}};

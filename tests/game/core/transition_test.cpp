@@ -1,3 +1,4 @@
+// Tests of the screen transitions.
 #include "game/core/transition.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Demo_Player_Table.
 #include "game/data/demo_player.h"
 
 #include <gtest/gtest.h>

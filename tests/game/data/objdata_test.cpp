@@ -1,3 +1,4 @@
+// Tests of the object banks' program data and its checks.
 #include "game/data/objdata.h"
 
 #include <gmock/gmock.h>

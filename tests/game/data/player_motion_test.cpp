@@ -1,3 +1,4 @@
+// Tests of the players' motion tables.
 #include "game/data/player_motion.h"
 
 #include <gtest/gtest.h>

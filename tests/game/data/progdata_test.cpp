@@ -1,3 +1,4 @@
+// Tests of loading "progdata.bin" and refusing bad files.
 #include "game/data/progdata.h"
 
 #include <gtest/gtest.h>

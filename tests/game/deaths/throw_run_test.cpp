@@ -57,7 +57,7 @@ std::string tables() {
     s.motionRows += m + " " + m + " " + m + " 0 0 0 0 0 0 0\n";
   }
   std::string map = "5 -";
-  for (int m = 1; m <= 112; ++m) map += " " + std::to_string(m);
+  for (int m = 1; m <= 112; ++m) map.append(" ").append(std::to_string(m));
   s.motionMaps = map + "\n";
   return stage_disc::tables(s);
 }

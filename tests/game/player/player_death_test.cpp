@@ -66,7 +66,7 @@ class DeathTest : public PlayerTest {
       f.motionRows += m + " " + m + " " + m + " " + m + " " + m + " " + m + " " + m + " " + m + " " + m + " 0\n";
     }
     std::string map = "0 -";
-    for (int m = 1; m <= 112; ++m) map += " " + std::to_string(m);
+    for (int m = 1; m <= 112; ++m) map.append(" ").append(std::to_string(m));
     f.motionMaps = map + "\n";
     ASSERT_EQ(f.install(), "");
     Obj_bank_row_clear(kBank);

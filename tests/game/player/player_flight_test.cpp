@@ -119,7 +119,7 @@ TEST_F(Flight, PressingAgainstTheFacingSinksAndNeverTurns) {
   for (int f = 0; f < 12; ++f) {
     const int16_t x0 = x(0);
     frame(0, kLeft);
-    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != step(0)) steps += " " + step(0);
+    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != step(0)) steps.append(" ").append(step(0));
     EXPECT_EQ(x(0), x0 - 5);
     EXPECT_EQ(p(0)->drawFlags & kMirrored, 0) << "facing right all along";
     EXPECT_EQ(w(0)->body_class, kClassFlyBackward);
@@ -150,7 +150,7 @@ TEST_F(Flight, TheGroundBelowLiftsTheFlightIntoATouchDownThatNeverLands) {
   std::string steps;
   for (int f = 0; f < 12; ++f) {
     frame(0, f < 2 ? 0 : kUp);
-    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != step(0)) steps += " " + step(0);
+    if (steps.empty() || steps.substr(steps.rfind(' ') + 1) != step(0)) steps.append(" ").append(step(0));
   }
   EXPECT_EQ(steps, " Player_fly_touch Player_fly_low Player_fly_rise Player_fly_level");
 }
@@ -224,7 +224,7 @@ TEST_F(Flight, HitsAndHopsComeBackToFlight) {
   for (int f = 0; f < 5; ++f) {
     EXPECT_NE(w(0)->invuln_timer, 0);
     frame(0);
-    steps += " " + step(0);
+    steps.append(" ").append(step(0));
   }
   EXPECT_EQ(steps, " Player_fly_reenter Player_fly_reenter Player_fly_reenter Player_fly_level Player_fly_level");
 }

@@ -63,7 +63,7 @@ class Strike : public PlayerTest {
       f.motionRows += m + " " + m + " " + m + " 0 0 0 0 0 0 0\n";  // conditions 0-2
     }
     std::string map = " -";
-    for (int m = 1; m <= 112; ++m) map += " " + std::to_string(m);
+    for (int m = 1; m <= 112; ++m) map.append(" ").append(std::to_string(m));
     for (int c = 0; c < 6; ++c) f.motionMaps += std::to_string(c) + map + "\n";
     ASSERT_EQ(f.install(), "");
     banksLoaded({kBank, kPopupBank});

@@ -56,7 +56,7 @@ inline std::string upperMotionRows() {
 // Player_Motion_Map: every character's motions play the rows' animations.
 inline std::string upperMotionMaps() {
   std::string map = " -", maps;
-  for (int m = 1; m <= 112; ++m) map += " " + std::to_string(animOfRow(m - 1));
+  for (int m = 1; m <= 112; ++m) map.append(" ").append(std::to_string(animOfRow(m - 1)));
   for (int c = 0; c < 6; ++c) maps += std::to_string(c) + map + "\n";
   return maps;
 }

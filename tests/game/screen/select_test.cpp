@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "game/core/game_work.h"
@@ -13,6 +14,8 @@
 #include "game/screen/charsel.h"
 #include "game/screen/scene.h"
 #include "tests/game/screen/screen_fixture.h"
+#include "tools/demodisc/screen_art.h"
+#include "tools/demodisc/screens.h"
 
 namespace {
 
@@ -104,6 +107,24 @@ TEST_F(SelectTest, NeitherPlayerStartedReadsPlayerOnesPort) {
   EXPECT_EQ(Select_side, 1);
   frame(0x10);
   EXPECT_EQ(Mode_pick_state, 2);
+}
+
+// Both selects take the same confirm: the first button or the second
+// (square or cross), never the third.
+TEST_F(SelectTest, TheFirstAndTheSecondButtonConfirmBothSelects) {
+  for (const auto& [button, confirms] : {std::pair{0x10u, true}, std::pair{0x20u, true}, std::pair{0x40u, false}}) {
+    SCOPED_TRACE(button);
+    Select_state_reset();
+    Char_select_state_reset();
+    Select_screen_state = 1;
+    Player_mode[0] = 1;
+    frame();  // the mode select's set-up
+    frame(button);
+    EXPECT_EQ(Mode_pick_state, confirms ? 2 : 1) << "mode select";
+    toChoosing();
+    frame(button);
+    EXPECT_EQ(Pick_state[0], confirms ? 2 : 1) << "character select";
+  }
 }
 
 TEST_F(SelectTest, TheCountdownShowsWholeSecondsAndLosesItsTensDigit) {
@@ -220,6 +241,53 @@ TEST_F(SelectTest, ALateJoinRestartsBothPicks) {
   Player_mode[1] = 1;
   Select_late_join();
   EXPECT_EQ(Char_phase, 1);
+}
+
+// The select screen on the demo disc's lists, against the pictures its set holds.
+class DemoSelectTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    data.screens = demodisc::makeDemoScreens().tables;
+    SelectTest::SetUp();
+  }
+  // The texels of picture `slot` of set 1 under entry e's cell.
+  static std::vector<uint32_t> underCell(const std::vector<std::vector<uint32_t>>& set, const MENU_SPRITE& e) {
+    const std::vector<uint32_t>& p = set.at(static_cast<size_t>(e.slot));
+    const int x0 = static_cast<int>(std::lround(e.u0 * 256)), x1 = static_cast<int>(std::lround(e.u1 * 256));
+    const int y0 = static_cast<int>(std::lround(e.v0 * 256)), y1 = static_cast<int>(std::lround(e.v1 * 256));
+    std::vector<uint32_t> cell;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) cell.push_back(p.at(static_cast<size_t>(y * 256 + x)));
+    return cell;
+  }
+};
+
+TEST_F(DemoSelectTest, EveryCursorShowsItsOwnCharactersNameAndCaption) {
+  // Cursor k stands for the game's character 0, 1, 3, 2, 5, 4, whose names
+  // the tally gives; the captions are the disc's own.
+  const struct {
+    int32_t k;
+    const char *name, *caption;
+  } cases[] = {{1, "TOBIN", "RIFLE"}, {2, "RUSK", "SHOTGUN"}, {3, "NEL", "LASER"},
+               {4, "YSA", "ROCKET"},  {5, "HALE", "FLAME"},   {6, "BROM", "HEAVY"}};
+  const std::vector<std::vector<uint32_t>> set = demodisc::menuSetPictures(1);
+  for (const uint8_t language : {0, 3}) {
+    SCOPED_TRACE(language ? "Japanese" : "English");
+    Game_Work.language = language;
+    Select_state_reset();
+    Char_select_state_reset();
+    Menu_list_fetch(kListSelect, Select_list);
+    Menu_list_fetch(kListSelectTemplates, Select_templates);
+    Select_screen_state = 1;
+    Player_mode[0] = 1;
+    toChoosing();
+    for (const auto& c : cases) {
+      if (c.k > 1) frame(0, 0x8);
+      ASSERT_EQ(Pick_cursor[0], c.k);
+      EXPECT_TRUE(underCell(set, Select_list[18]) == demodisc::selectNameCell(c.name, language == 3)) << c.name;
+      EXPECT_TRUE(underCell(set, Select_list[20]) == demodisc::selectCaptionCell(c.caption)) << c.name;
+    }
+  }
 }
 
 TEST_F(SelectTest, ASeededSparkBurst) {

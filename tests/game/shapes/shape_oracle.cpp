@@ -1,3 +1,4 @@
+// The cell shapes as plain geometry, for the shape check.
 #include "tests/game/shapes/shape_oracle.h"
 
 #include <array>

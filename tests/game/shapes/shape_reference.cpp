@@ -1,3 +1,4 @@
+// The cell shapes' answers stated a second way, for the shape check.
 #include "tests/game/shapes/shape_reference.h"
 
 namespace shape_ref {

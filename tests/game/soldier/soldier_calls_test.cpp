@@ -1,3 +1,4 @@
+// Tests of the soldiers' animation-call rows and blood sprays.
 #include <string>
 
 #include "tests/game/soldier/soldier_fixture.h"

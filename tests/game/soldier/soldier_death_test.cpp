@@ -1,3 +1,4 @@
+// Tests of the soldiers' deaths.
 #include <string>
 
 #include "game/world/obj_service.h"

@@ -1,3 +1,4 @@
+// Tests of the thrown body.
 #include <string>
 
 #include "game/world/spawn.h"

@@ -1,3 +1,4 @@
+// Tests of the hit pages and damage.
 #include "game/world/hits.h"
 
 #include <gtest/gtest.h>

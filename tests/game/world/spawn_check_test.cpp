@@ -1,3 +1,4 @@
+// Tests of the event table check, and its random tables.
 #include "game/world/spawn_check.h"
 
 #include <gtest/gtest.h>

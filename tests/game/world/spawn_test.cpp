@@ -1,3 +1,4 @@
+// Tests of the spawn script's controller and records.
 #include "game/world/spawn.h"
 
 #include <gtest/gtest.h>

@@ -29,7 +29,7 @@ std::string load(const std::string& geoMaps, const std::string& levels) {
 // A level-table row: key and 16 values of key × 100 + column.
 std::string keyRow(int key) {
   std::string s = std::to_string(key);
-  for (int c = 0; c < 16; ++c) s += " " + std::to_string(key * 100 + c);
+  for (int c = 0; c < 16; ++c) s.append(" ").append(std::to_string(key * 100 + c));
   return s;
 }
 
@@ -137,7 +137,7 @@ TEST_F(WorldDataTest, LevelValuesFollowDifficultyColumnAndPlayers) {
 TEST_F(WorldDataTest, GroupTablesPickOneOfEightAtRandom) {
   // Columns name group column % 2; the groups hold percentages.
   std::string text = "2 0";
-  for (int c = 0; c < 16; ++c) text += " " + std::to_string(c % 2);
+  for (int c = 0; c < 16; ++c) text.append(" ").append(std::to_string(c % 2));
   text += " 0xFFFF 1 100 101 102 103 104 105 106 107 200 201 202 203 204 205 206 207\n";
   ASSERT_EQ(load("", text), "");
   TASK* t = mover(0, 0);
@@ -152,7 +152,7 @@ TEST_F(WorldDataTest, GroupTablesPickOneOfEightAtRandom) {
 TEST_F(WorldDataTest, BadLevelTablesAreRefusedNamingTheRule) {
   const std::string rows = keyRow(0) + " " + keyRow(3);
   std::string groups = " 0xFFFF 0";
-  for (int v = 0; v < 16; ++v) groups += " " + std::to_string(v);
+  for (int v = 0; v < 16; ++v) groups.append(" ").append(std::to_string(v));
   struct Case {
     std::string text;
     const char* message;
@@ -178,7 +178,7 @@ TEST_F(WorldDataTest, BadLevelTablesAreRefusedNamingTheRule) {
   }
   // A group table whose values all name a group loads.
   std::string good = "2 0";
-  for (int c = 0; c < 16; ++c) good += " " + std::to_string(c % 2);
+  for (int c = 0; c < 16; ++c) good.append(" ").append(std::to_string(c % 2));
   EXPECT_EQ(load("", good + groups + "\n"), "");
 }
 

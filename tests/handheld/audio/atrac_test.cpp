@@ -1,3 +1,4 @@
+// Tests of the ATRAC library.
 #include "handheld/audio/atrac.h"
 
 #include <gtest/gtest.h>

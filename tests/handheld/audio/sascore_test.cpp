@@ -1,3 +1,4 @@
+// Tests of the sound core.
 #include "handheld/audio/sascore.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the wave-audio library.
 #include "handheld/audio/waveaudio.h"
 
 #include <gtest/gtest.h>

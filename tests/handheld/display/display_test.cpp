@@ -1,3 +1,4 @@
+// Tests of the display calls and the frame log.
 #include "handheld/display/display.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the PNG files.
 #include "handheld/display/png.h"
 
 #include <gtest/gtest.h>

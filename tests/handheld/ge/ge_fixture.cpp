@@ -1,3 +1,4 @@
+// The GE tests' display lists in arena memory, read-back screens and golden pictures.
 #include "ge_fixture.h"
 
 #include "tests/support/golden.h"

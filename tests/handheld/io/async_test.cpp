@@ -1,3 +1,4 @@
+// Tests of the file manager's asynchronous calls.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the file manager's synchronous calls and names.
 #include "handheld/io/io.h"
 
 #include <gtest/gtest.h>

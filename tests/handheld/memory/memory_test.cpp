@@ -1,3 +1,4 @@
+// Tests of the memory arena's heap.
 #include "handheld/memory/memory.h"
 
 #include <gtest/gtest.h>

@@ -331,11 +331,25 @@ TEST(DiscCheck, TheFixtureBaseIsCheckedWithoutItsSounds) {
   EXPECT_NE(joined(disccheck::checkDisc(KZ6_BASE_DISC, nullptr, true)).find("has no sample"), std::string::npos);
 }
 
-TEST(DiscCheck, ADiscOver24MegabytesFails) {
+// A disc may hold 48 MiB and not a byte more (the filler's bytes are a hole
+// in the file: only its length counts).
+TEST(DiscCheck, ADiscOver48MebibytesFails) {
   const fs::path disc = damagedDisc([](auto&) {});
-  kz6test::writeFile(disc / "PSP_GAME/USRDIR/FILLER.BIN", std::string(24u << 20, 'x'));
-  const std::string faults = joined(disccheck::checkDisc(disc.string()));
-  EXPECT_NE(faults.find("bytes, over 25165824"), std::string::npos) << faults;
+  uintmax_t bytes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(disc / "PSP_GAME/USRDIR"))
+    if (e.is_regular_file()) bytes += e.file_size();
+  const uintmax_t limit = uintmax_t{48} << 20;
+  ASSERT_LT(bytes, limit);
+  const fs::path filler = disc / "PSP_GAME/USRDIR/FILLER.BIN";
+  kz6test::writeFile(filler, "");
+  for (const uintmax_t extra : {uintmax_t{0}, uintmax_t{1}}) {
+    fs::resize_file(filler, limit - bytes + extra);
+    const std::string faults = joined(disccheck::checkDisc(disc.string()));
+    if (extra)
+      EXPECT_NE(faults.find("bytes, over 50331648"), std::string::npos) << faults;
+    else
+      EXPECT_EQ(faults, "");
+  }
   fs::remove_all(disc);
 }
 

@@ -1,3 +1,4 @@
+// Tests of the animation-script assembler.
 #include "tools/mkdisc/lib/anime_asm.h"
 
 #include <gmock/gmock.h>

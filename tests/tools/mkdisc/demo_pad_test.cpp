@@ -1,3 +1,4 @@
+// Tests of the demo pad scripts.
 #include "tools/mkdisc/lib/demo_pad.h"
 
 #include <gtest/gtest.h>

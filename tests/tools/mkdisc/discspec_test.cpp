@@ -1,3 +1,4 @@
+// Tests of the disc descriptions.
 #include "tools/mkdisc/lib/discspec.h"
 
 #include <gtest/gtest.h>

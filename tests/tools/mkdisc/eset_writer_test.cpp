@@ -1,3 +1,4 @@
+// Tests of the event table writer.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of the object bank writers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,3 +1,4 @@
+// Tests of the POD writer.
 #include <gtest/gtest.h>
 
 #include <cstring>

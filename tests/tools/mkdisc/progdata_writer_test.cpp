@@ -1,3 +1,4 @@
+// Tests of the program data writer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Tests of the message list and ini writers.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

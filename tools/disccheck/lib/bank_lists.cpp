@@ -1,3 +1,4 @@
+// disccheck --mission: every placed object's banks on its area's bank list.
 #include "tools/disccheck/lib/bank_lists.h"
 
 #include <cstdio>

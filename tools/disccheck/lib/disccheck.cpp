@@ -1,3 +1,4 @@
+// The disc checker's whole-disc checks.
 #include "tools/disccheck/lib/disccheck.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ bool sparse(int set, int number) {
 constexpr uint32_t kMaxPages = (4096 - 8) / 8;
 constexpr size_t kMaxEventTable = 8192;
 constexpr uint32_t kBanks = 133;
-constexpr uintmax_t kMaxDiscBytes = 24u << 20;
+constexpr uintmax_t kMaxDiscBytes = uintmax_t{48} << 20;
 
 class Checker {
  public:

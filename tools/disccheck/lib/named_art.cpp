@@ -1,3 +1,4 @@
+// disccheck --mission: the named animations, palettes and routine calls.
 #include "tools/disccheck/lib/named_art.h"
 
 #include <set>
@@ -9,6 +10,9 @@
 #include "game/data/objdata.h"
 #include "game/data/objset.h"
 #include "game/data/player_motion.h"
+#include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk254.h"
+#include "game/later_enemy/later_enemy_hooks.h"
 #include "game/player/player_hooks.h"
 #include "game/soldier/soldier_hooks.h"
 #include "game/vehicle/vehicle_hooks.h"
@@ -84,6 +88,10 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {22, {44}},
       {23, {14}},
       {24, {51, 52, 142}},
+      // The helicopters' body by its frames and rotor; their guns' flash,
+      // spark and spent shell.
+      {84, {2, 4}},
+      {24, {46, 47, 48}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -123,7 +131,10 @@ const std::vector<int>& namedPalettes() {
                                             // markers, small vehicles, flying prisoners and captions.
                                             5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
                                             // The shield soldier, with an item, his flashes, bomb and fall.
-                                            568, 967, 5274, 525, 927, 931};
+                                            568, 967, 5274, 525, 927, 931,
+                                            // The helicopters, the line leader, their flashes; the guns'
+                                            // flash, shell, spark and bullet.
+                                            5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208};
   return palettes;
 }
 
@@ -239,6 +250,9 @@ void registerCalls() {
     player::Player_hooks_install();
     vehicle::Vehicle_hooks_install();
     soldier::Soldier_hooks_install();
+    enemy::Enemy_hooks_install();
+    enemy_vehicle::Enemy_vehicle_hooks_install();
+    later_enemy::Later_enemy_hooks_install();
     Anim_call_table_init();
     return true;
   }();

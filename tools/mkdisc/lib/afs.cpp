@@ -1,3 +1,4 @@
+// Writing AFS partitions.
 #include "tools/mkdisc/lib/afs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Assembling animation scripts from their text form.
 #include "tools/mkdisc/lib/anime_asm.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Writing the background's page, animation and overwrite files.
 #include "tools/mkdisc/lib/bgfiles.h"
 
 #include <stdexcept>

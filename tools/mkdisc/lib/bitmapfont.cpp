@@ -1,3 +1,4 @@
+// Writing bitmap fonts: the glyph placement text and the texture.
 #include "tools/mkdisc/lib/bitmapfont.h"
 
 #include <algorithm>

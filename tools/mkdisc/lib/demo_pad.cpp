@@ -1,3 +1,4 @@
+// Writing an attract demo's input stream from a pad script.
 #include "tools/mkdisc/lib/demo_pad.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Reading a disc description and writing the disc folder it describes.
 #include "tools/mkdisc/lib/discspec.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Writing and checking event tables from their text form.
 #include "tools/mkdisc/lib/eset.h"
 
 #include <cctype>

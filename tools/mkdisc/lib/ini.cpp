@@ -1,3 +1,4 @@
+// Writing ini files.
 #include "tools/mkdisc/lib/ini.h"
 
 #include <stdexcept>

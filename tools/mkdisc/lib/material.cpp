@@ -1,3 +1,4 @@
+// Writing ".mtb" materials.
 #include "tools/mkdisc/lib/material.h"
 
 #include <cstring>

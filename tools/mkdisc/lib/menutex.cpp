@@ -1,3 +1,4 @@
+// Writing the front-end texture sets' files.
 #include "tools/mkdisc/lib/menutex.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Writing message lists.
 #include "tools/mkdisc/lib/msglist.h"
 
 #include <stdexcept>

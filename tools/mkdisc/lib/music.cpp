@@ -1,3 +1,4 @@
+// Writing PCM and ATRAC3plus music tracks.
 #include "tools/mkdisc/lib/music.h"
 
 #include <stdexcept>

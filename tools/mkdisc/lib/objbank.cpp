@@ -1,3 +1,4 @@
+// Writing compositions, the offset-table pack and the 4-bit bank textures.
 #include "tools/mkdisc/lib/objbank.h"
 
 #include <png.h>

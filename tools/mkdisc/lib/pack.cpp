@@ -1,3 +1,4 @@
+// Writing packed "PK" blocks: stored, byte-pair encoded and LZ.
 #include "tools/mkdisc/lib/pack.h"
 
 #include <array>

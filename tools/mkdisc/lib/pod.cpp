@@ -1,3 +1,4 @@
+// Writing POD volumes.
 #include "tools/mkdisc/lib/pod.h"
 
 #include <algorithm>

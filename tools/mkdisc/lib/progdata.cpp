@@ -1,3 +1,4 @@
+// Parsing the program data's text form and writing "progdata.bin".
 #include "tools/mkdisc/lib/progdata.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Writing movies in the PSMF player's format.
 #include "tools/mkdisc/lib/psmf.h"
 
 extern "C" {

@@ -1,3 +1,4 @@
+// Writing PVR textures and PVM archives, with the VQ quantiser.
 #include "tools/mkdisc/lib/pvr.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing sample lists.
 #include "tools/mkdisc/lib/samplelist.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Writing ".tex" textures with their mip levels.
 #include "tools/mkdisc/lib/tex.h"
 
 #include <stdexcept>

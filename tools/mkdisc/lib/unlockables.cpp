@@ -1,3 +1,4 @@
+// Writing the unlockables table.
 #include "tools/mkdisc/lib/unlockables.h"
 
 #include <strings.h>
@@ -37,7 +38,7 @@ std::string writeUnlockableTable(const std::vector<UnlockableRow>& rows) {
     checkColumn(row.previewTexture, "unlockable preview texture");
     out += row.type + "\t" + row.name + "\t" + std::to_string(row.cost) + "\t" + row.fileName + "\t" +
            row.previewTexture + "\t";
-    for (size_t i = 0; i < row.texCoords.size(); ++i) out += (i ? "," : "") + std::to_string(row.texCoords[i]);
+    for (size_t i = 0; i < row.texCoords.size(); ++i) out.append(i ? "," : "").append(std::to_string(row.texCoords[i]));
     out += "\n";
   }
   return out;

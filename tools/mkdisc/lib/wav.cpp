@@ -1,3 +1,4 @@
+// Writing WAV files.
 #include "tools/mkdisc/lib/wav.h"
 
 #include <stdexcept>

@@ -1,0 +1,12 @@
+// The rows of Motion_Script_Table that the program's flyers play, by owner,
+// numbered from each owner's first row. The demo disc's program data and
+// every fixture that spawns these objects carry the rows at these numbers.
+#pragma once
+#include <cstdint>
+
+enum MotionScriptId : uint32_t {
+  // The helicopter line's six loops: shape s (0-2) starting towards the left
+  // at kTk254cLoopScripts + 2 s, towards the right at the row after it.
+  kTk254cLoopScripts = 0,
+  kMotionScriptsKnown = 6,
+};

@@ -1,0 +1,56 @@
+// The helicopters' banks as the enemy tests hold them, in mkdisc's
+// assembler text: bank 84 (the body's eight frames by animation variable 0
+// at animation 2, the rotor at 4), bank 24's gun flash (46, calling row 139
+// on its second frame), spark (47) and shell (48), bank 22's bullet (44); the
+// other animations of banks 21-24 and 84 play one short frame and end. And
+// the demo disc's program-data rows the helicopters read.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+
+namespace enemy_test {
+
+// A section of the demo disc's program data, as its text holds it.
+inline std::string demoSection(const std::string& name) {
+  const std::string text = kz6test::readFile(std::string(KZ6_SOURCE_DIR) + "/tools/demodisc/progdata.txt");
+  const std::string heading = "[" + name + "]\n";
+  const size_t from = text.find(heading);
+  if (from == std::string::npos) return "";
+  const size_t start = from + heading.size();
+  return text.substr(start, text.find("\n[", start) + 1 - start);
+}
+
+// Eight frames of the body by variable 0, on the four cells a drawn bank
+// holds at the least.
+inline std::string bodyScript() {
+  std::string s = "loop 0 pick 0 8";
+  for (int f = 0; f < 8; ++f) s += " cell 4 " + std::to_string(f & 3) + " 0 " + std::to_string(f);
+  return s + " wait 2 next";
+}
+
+// The banks' animations by bank.
+inline std::map<int, std::vector<std::string>> enemyBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int b : {21, 22, 23, 24}) banks[b] = std::vector<std::string>(200, "cell 4 0 0 0 wait 8 end");
+  banks[84] = std::vector<std::string>(16, "cell 4 0 0 0 wait 8 end");
+  banks[84][2] = bodyScript();
+  banks[84][4] = "loop 0 cell 4 0 0 16 wait 2 cell 4 1 0 16 wait 2 next";
+  banks[24][46] = "cell 4 0 0 0 wait 2 call 139 cell 4 1 0 0 wait 2 end";
+  banks[24][47] = "cell 4 2 0 0 wait 4 end";
+  banks[24][48] = "loop 0 cell 4 3 0 0 wait 2 next";
+  banks[22][44] = "loop 0 cell 4 0 0 0 wait 2 next";
+  return banks;
+}
+
+// The scripts of the helicopters' own animations alone, by bank and number.
+inline std::map<int, std::map<int, std::string>> heliScripts() {
+  const auto banks = enemyBanks();
+  return {{84, {{2, banks.at(84)[2]}, {4, banks.at(84)[4]}}},
+          {24, {{46, banks.at(24)[46]}, {47, banks.at(24)[47]}, {48, banks.at(24)[48]}}},
+          {22, {{44, banks.at(22)[44]}}}};
+}
+
+}  // namespace enemy_test

@@ -27,6 +27,7 @@ namespace hh::ge::avx2 {
 namespace {
 
 #define KZ6_INLINE inline __attribute__((always_inline))
+#define KZ6_INLINE_LAMBDA __attribute__((always_inline))
 
 // Sixteen pixels a step. _mm256_packus_epi32 leaves them in the order 0-3,
 // 8-11, 4-7, 12-15; the destination is put in that order and back.
@@ -302,13 +303,157 @@ void sampleLevelAvx2(const SampleLevel& l, bool linear, const float* u, const fl
   }
 }
 
+// ---- a row of one v from its texel rows decoded ----
+
+template <bool Linear, bool Bottom, bool Clamp>
+void sampleRowAs(const RowSample& r, const float* u, int n, uint32_t* out) {
+  const int* top = reinterpret_cast<const int*>(r.top);
+  const int* bottom = reinterpret_cast<const int*>(r.bottom);
+  const int width = r.width;
+  const __m256 scale = _mm256_set1_ps(r.scaleU), half = _mm256_set1_ps(0.5f);
+  const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7);
+  const P16 wb = P16{} + static_cast<uint16_t>(r.fy), wt = P16{} + static_cast<uint16_t>(256 - r.fy);
+  const __m256i fy = _mm256_set1_epi32(static_cast<int>(r.fy));
+  auto eight = [&](const float* pu) KZ6_INLINE_LAMBDA {
+    __m256 su = _mm256_mul_ps(_mm256_loadu_ps(pu), scale);
+    if constexpr (!Linear) {
+      return _mm256_i32gather_epi32(top, wrap8(floorToInt8(su), width, Clamp), 4);
+    } else {
+      __m256 uu = _mm256_sub_ps(su, half);
+      __m256i x0 = floorToInt8(uu), fx = fraction8(uu, x0);
+      __m256i xa = wrap8(x0, width, Clamp), xb = wrap8(_mm256_add_epi32(x0, one), width, Clamp);
+      // A magnified row reads eight pixels from eight columns or fewer.
+      int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
+      int base = first < last ? first : last;
+      __m256i at = _mm256_set1_epi32(base), oa = _mm256_sub_epi32(xa, at), ob = _mm256_sub_epi32(xb, at);
+      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(oa, seven), oa),
+                                        _mm256_cmpeq_epi32(_mm256_min_epu32(ob, seven), ob));
+      if (_mm256_movemask_epi8(inside) != -1) {
+        __m256i c00 = _mm256_i32gather_epi32(top, xa, 4), c10 = _mm256_i32gather_epi32(top, xb, 4);
+        // With no weight on the bottom row its texels do not count.
+        if constexpr (!Bottom) return lerp8(c00, c10, c00, c10, fx, fy);
+        return lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4), _mm256_i32gather_epi32(bottom, xb, 4), fx, fy);
+      }
+      // The rows weighed first, texel by texel: the same integer sums as the
+      // columns first (lerp4 rounds only at the end), in 16-bit halves.
+      U32 a = load<U32>(top + base);
+      P16 ve = (P16)(even(a) << 8), vo = (P16)(odd(a) << 8);
+      if constexpr (Bottom) {
+        U32 b = load<U32>(bottom + base);
+        ve = (P16)even(a) * wt + (P16)even(b) * wb;
+        vo = (P16)odd(a) * wt + (P16)odd(b) * wb;
+      }
+      auto column = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
+      P16 fw = (P16)halves((U32)fx), gw = (P16)(0x01000100u - (U32)fw);
+      return (__m256i)join(weigh(column(ve, oa), gw, column(ve, ob), fw),
+                           weigh(column(vo, oa), gw, column(vo, ob), fw));
+    }
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), eight(u + i));
+  if (i == n) return;
+  // The last pixels from copies of their coordinates, those beyond n on the
+  // last one's.
+  float cu[8];
+  uint32_t o[8];
+  for (int k = 0; k < 8; ++k) cu[k] = u[i + k < n ? i + k : n - 1];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), eight(cu));
+  __builtin_memcpy(out + i, o, 4 * static_cast<size_t>(n - i));
+}
+
+template <bool Clamp>
+void sampleRowWith(const RowSample& r, const float* u, int n, uint32_t* out) {
+  if (!r.linear) {
+    sampleRowAs<false, false, Clamp>(r, u, n, out);
+  } else if (r.fy == 0) {
+    sampleRowAs<true, false, Clamp>(r, u, n, out);
+  } else {
+    sampleRowAs<true, true, Clamp>(r, u, n, out);
+  }
+}
+
+void sampleRowAvx2(const RowSample& r, const float* u, int n, uint32_t* out) {
+  if (r.clampU) {
+    sampleRowWith<true>(r, u, n, out);
+  } else {
+    sampleRowWith<false>(r, u, n, out);
+  }
+}
+
+// ---- fragment tests and the 5650 store in one pass ----
+
+// a func b (test::k...) on unsigned 16-bit lanes: all ones where it holds.
+KZ6_INLINE __m256i holds16(int func, __m256i a, __m256i b) {
+  __m256i eq = _mm256_cmpeq_epi16(a, b), ge = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+  __m256i all = _mm256_set1_epi16(-1);
+  switch (func) {
+    case test::kNever: return _mm256_setzero_si256();
+    case test::kAlways: return all;
+    case test::kEqual: return eq;
+    case test::kNotEqual: return _mm256_xor_si256(eq, all);
+    case test::kLess: return _mm256_xor_si256(ge, all);
+    case test::kLessEqual: return _mm256_or_si256(_mm256_xor_si256(ge, all), eq);
+    case test::kGreater: return _mm256_andnot_si256(eq, ge);
+    default: return ge;
+  }
+}
+
+template <bool Over>
+KZ6_INLINE void tested16(uint16_t* row, const uint32_t* color, const FragmentTests& t, const uint16_t* z,
+                         uint16_t* zrow) {
+  Planar s = planar(color);
+  __m256i keep = _mm256_set1_epi16(-1);
+  if (t.alpha) {
+    __m256i a = _mm256_and_si256(s.a, _mm256_set1_epi16(static_cast<int16_t>(t.alphaMask)));
+    keep = holds16(t.alphaFunc, a, _mm256_set1_epi16(static_cast<int16_t>(t.alphaRef)));
+  }
+  if (t.depth && !_mm256_testz_si256(keep, keep)) {
+    // In the order planar() leaves the pixels.
+    __m256i want = _mm256_permute4x64_epi64(load256(z), kOrder), have = _mm256_permute4x64_epi64(load256(zrow), kOrder);
+    keep = _mm256_and_si256(keep, holds16(t.depthFunc, want, have));
+    if (t.depthWrite)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(zrow),
+                          _mm256_permute4x64_epi64(_mm256_blendv_epi8(have, want, keep), kOrder));
+  }
+  group5650<Over>(row, s, keep);
+}
+
+template <bool Over>
+void tested5650As(uint16_t* row, const uint32_t* color, const FragmentTests& t, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) tested16<Over>(row + i, color + i, t, t.z + i, t.zrow + i);
+  if (i == n) return;
+  // The last pixels on copies, of which only theirs are put back.
+  int k = n - i;
+  uint16_t r[16] = {}, zr[16] = {}, zz[16] = {};
+  uint32_t c[16] = {};
+  __builtin_memcpy(r, row + i, 2 * static_cast<size_t>(k));
+  __builtin_memcpy(c, color + i, 4 * static_cast<size_t>(k));
+  if (t.depth) {
+    __builtin_memcpy(zz, t.z + i, 2 * static_cast<size_t>(k));
+    __builtin_memcpy(zr, t.zrow + i, 2 * static_cast<size_t>(k));
+  }
+  tested16<Over>(r, c, t, zz, zr);
+  __builtin_memcpy(row + i, r, 2 * static_cast<size_t>(k));
+  if (t.depth && t.depthWrite) __builtin_memcpy(t.zrow + i, zr, 2 * static_cast<size_t>(k));
+}
+
+void tested5650Avx2(uint16_t* row, const uint32_t* color, const FragmentTests& t, bool over, int n) {
+  if (over) {
+    tested5650As<true>(row, color, t, n);
+  } else {
+    tested5650As<false>(row, color, t, n);
+  }
+}
+
 }  // namespace
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME,       sampleLevelAvx2, lookup8Avx2, decode16,        filterRow,    filterColumns,
-    textureConst,        replace8888,     over8888,    replace5650Avx2, over5650Avx2, doubleOver5650,
-    indexedRows5650Avx2, planes5650,      fill32,      fill16,
+    KZ6_SPAN_NAME, sampleLevelAvx2, lookup8Avx2,  decode16,       texCoords,      sampleRowAvx2,
+    filterRow,     filterColumns,   textureConst, alphaTest,      depthTest,      replace8888,
+    over8888,      replace5650Avx2, over5650Avx2, tested5650Avx2, doubleOver5650, indexedRows5650Avx2,
+    planes5650,    fill32,          fill16,
 };
 
 }  // namespace hh::ge::avx2

@@ -416,13 +416,77 @@ class DecodedTexels {
   uint64_t uses_ = 0;
 };
 
-// Small textures only, drawn mostly whole: checking and decoding one costs
-// little against drawing it.
-bool worthDecoding(const Job& j, uint64_t pixels) {
+// triangleRow's spans row after row from the first: each edge's bound is a
+// quotient whose numerator moves by the same amount every row, kept with its
+// remainder instead of divided anew.
+class TriangleRows {
+ public:
+  explicit TriangleRows(const TriangleSetup& t) : lo_(t.px0), hi_(t.px1) {
+    int64_t py = 16 * static_cast<int64_t>(t.py0) + 8;
+    for (const TriangleSetup::Edge& e : t.edge) {
+      Bound& b = bound_[count_++];
+      int64_t c = e.dx * (py - e.ya) - e.dy * (8 - e.xa), k = -16 * e.dy;
+      b.kind = k > 0 ? kLow : k < 0 ? kHigh : kFlat;
+      // ceilDiv(threshold - c, k) is -floorDiv(c - threshold, k).
+      b.d = k > 0 ? k : -k;
+      int64_t num = c - e.threshold, step = 16 * e.dx;
+      if (b.kind == kFlat) {
+        b.q = num;  // the row is empty while it is below 0
+        b.dq = step;
+        continue;
+      }
+      b.q = floorDiv(num, b.d);
+      b.r = num - b.q * b.d;
+      b.dq = floorDiv(step, b.d);
+      b.dr = step - b.dq * b.d;
+    }
+  }
+
+  // The next row's first pixel and pixels (0 for none).
+  void next(int& x, int& n) {
+    int64_t lo = lo_, hi = hi_;
+    bool empty = false;
+    for (int i = 0; i < count_; ++i) {
+      Bound& b = bound_[i];
+      if (b.kind == kLow) {
+        lo = std::max(lo, -b.q);
+      } else if (b.kind == kHigh) {
+        hi = std::min(hi, b.q);
+      } else {
+        empty = empty || b.q < 0;
+      }
+      b.q += b.dq;
+      if (b.kind == kFlat) continue;
+      b.r += b.dr;
+      if (b.r >= b.d) {
+        b.r -= b.d;
+        ++b.q;
+      }
+    }
+    if (empty) lo = hi + 1;
+    x = static_cast<int>(lo);
+    n = lo > hi ? 0 : static_cast<int>(hi - lo + 1);
+  }
+
+ private:
+  enum Kind { kLow, kHigh, kFlat };
+  struct Bound {
+    Kind kind;
+    int64_t q = 0, r = 0, d = 1, dq = 0, dr = 0;
+  };
+  Bound bound_[3];
+  int count_ = 0;
+  int64_t lo_, hi_;
+};
+
+// Small textures only, drawn mostly whole (share: the least part of a
+// level's texels the primitive draws pixels for): checking and decoding one
+// costs little against drawing it.
+bool worthDecoding(const Job& j, uint64_t pixels, int64_t share) {
   constexpr int64_t kMaxTexels = 128 * 128;
   const TexLevel& l = j.ts->level[j.level];
   int64_t area = static_cast<int64_t>(l.width) * l.height;
-  return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(pixels);
+  return area <= kMaxTexels && area <= share * static_cast<int64_t>(pixels);
 }
 
 }  // namespace
@@ -621,12 +685,14 @@ struct FastRasterizer::Impl {
       TriangleJob& tj = *j.tri;
       if (j.rs->textured && tj.rowV && tj.single && (j.ts->format == psm::kIndex8 || j.ts->format == psm::kIndex4)) {
         j.level = tj.level;
-        if (worthDecoding(j, pixels))
+        // A triangle's texture is mostly one page drawn by several: one
+        // decoding serves them all, frame after frame.
+        if (worthDecoding(j, pixels, 64))
           tj.texels = palettes.find(j, td->serial, td->palette, rounds, queued > 0, release).texels.data();
       }
       return;
     }
-    if (!indexedSprite(j) || !worthDecoding(j, pixels)) return;
+    if (!indexedSprite(j) || !worthDecoding(j, pixels, 4)) return;
     j.planes = sprites.find(j, td->serial, td->sprite, rounds, queued > 0, release).planes.data();
   }
 
@@ -865,9 +931,10 @@ void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b
   auto* ns = arena.make<int32_t>(rows);
   uint64_t covered = 0;
   int widest = 0;
+  TriangleRows spans(t);
   for (int py = t.py0; py <= t.py1; ++py) {
     int x, n;
-    triangleRow(t, py, x, n);
+    spans.next(x, n);
     xs[py - t.py0] = x;
     ns[py - t.py0] = n;
     covered += static_cast<uint64_t>(n);

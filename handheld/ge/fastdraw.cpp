@@ -124,6 +124,23 @@ class Fragments {
 
   // The one-pass 5650 store (RenderState::fast) is in force.
   bool fastOver() const { return store_ == kFastOver; }
+
+  // Whether write() stores into 5650 by tested5650 or the one-pass store,
+  // and so its tests as FragmentTests (z and zrow left out) and its blend.
+  bool tested(FragmentTests& t, bool& over) const {
+    over = store_ == kTestedOver || store_ == kFastOver;
+    if (store_ == kTestedReplace || store_ == kTestedOver) {
+      t = tests_;
+      return true;
+    }
+    if (store_ != kFastReplace && store_ != kFastOver) return false;
+    // Its fragments at or below the threshold are left alone.
+    t = FragmentTests{};
+    t.alpha = skip_ >= 0;
+    t.alphaFunc = test::kGreater;
+    t.alphaRef = static_cast<uint32_t>(skip_);
+    return true;
+  }
   int skip() const { return skip_; }
 
   void write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, uint8_t* passBuffer,
@@ -586,56 +603,63 @@ const uint32_t* texelRow(const Job& j, const TextureState& t, int y, int lo, int
   return r.texel;
 }
 
-// The columns a row of texture coordinates u0 .. u1 reads: u runs one way
-// along an affine row, so its ends bound them.
-void columnsOf(const RowSample& r, float u0, float u1, int& lo, int& hi) {
-  lo = 0;
-  hi = r.width - 1;
-  float a = u0 * r.scaleU, b = u1 * r.scaleU;
-  if (r.linear) a -= 0.5f, b -= 0.5f;
-  if (!(std::fabs(a) < 1e6f && std::fabs(b) < 1e6f)) return;
-  int x0 = floorToInt(std::min(a, b)), x1 = floorToInt(std::max(a, b)) + (r.linear ? 1 : 0);
-  if (r.clampU) {
-    lo = wrap(x0, r.width, true);
-    hi = wrap(x1, r.width, true);
-  } else if (x1 - x0 < r.width - 1 && wrap(x0, r.width, false) <= wrap(x1, r.width, false)) {
-    lo = wrap(x0, r.width, false);
-    hi = wrap(x1, r.width, false);
-  }
-}
-
 // The texels of a triangle's span as sampleSpan gives them for
 // triangleTexCoords' coordinates, into s.texel.
-void triangleTexels(const Job& j, const TextureState& t, int x, int py, int n, Scratch& s) {
-  const TriangleJob& tj = *j.tri;
-  const TriangleSetup& ts = tj.setup;
-  if (!tj.affine) {
-    triangleTexCoords(ts, x, py, n, s.u, s.v, s.lod);
-    sampleSpan(t, s.u, s.v, ts.lodPerPixel ? s.lod : nullptr, ts.lodConst, n, s.texel, true);
-    return;
-  }
+// Of an affine triangle's row from pixel x: its texture coordinates.
+RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
   const Plane* p = ts.plane;
   double fx = x + 0.5 - ts.fx0, fy = py + 0.5 - ts.fy0;
   RowCoords c{p[kS].start(fx, fy), p[kS].stepX(), p[kT].start(fx, fy), p[kT].stepX(), 1.0f, ts.perspective};
   // q + i * dq with dq 0 (of either sign) is q + 0 * dq for every i.
   if (ts.perspective) c.invQ = 1.0f / (p[kQ].start(fx, fy) + 0.0f * p[kQ].stepX());
-  const SpanKernels& k = kernels();
-  if (!tj.rowV || !tj.single) {
-    k.texCoords(c, n, s.u, s.v);
-    sampleSpan(t, s.u, s.v, nullptr, ts.lodConst, n, s.texel, true);
-    return;
+  return c;
+}
+
+// u of pixel i of a row as texCoords finds it.
+float uAt(const RowCoords& c, int i) {
+  float u = c.s0 + static_cast<float>(i) * c.ds;
+  return c.perspective ? u * c.invQ : u;
+}
+
+// The columns pixels 0 .. last of a row read, lo .. hi, and whether they
+// sample as RowSample::tame says: u runs one way along an affine row, so its
+// ends bound them.
+bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
+  lo = 0;
+  hi = r.width - 1;
+  float a = uAt(c, 0) * r.scaleU, b = uAt(c, last) * r.scaleU;
+  if (r.linear) a -= 0.5f, b -= 0.5f;
+  if (!(std::fabs(a) < 1e6f && std::fabs(b) < 1e6f)) return false;
+  r.descending = b < a;
+  int x0 = floorToInt(std::min(a, b)), x1 = floorToInt(std::max(a, b)) + (r.linear ? 1 : 0);
+  bool inside = x0 >= 0 && x1 < r.width;
+  if (r.clampU) {
+    lo = wrap(x0, r.width, true);
+    hi = wrap(x1, r.width, true);
+  } else if (inside) {
+    lo = x0;
+    hi = x1;
+  } else if (x1 - x0 < r.width - 1 && wrap(x0, r.width, false) <= wrap(x1, r.width, false)) {
+    lo = wrap(x0, r.width, false);
+    hi = wrap(x1, r.width, false);
   }
-  // The kernels that write only into the band's buffers take whole vectors.
-  int m = (n + 7) & ~7;
-  k.texCoords(c, m, s.u, nullptr);
+  if (!r.clampU && !inside) return false;
+  // Seven steps short of six columns (with room for rounding) keep eight
+  // pixels' columns and the next within eight.
+  float step = std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU);
+  return !r.linear || 7.0f * step <= 5.99f;
+}
+
+// Of a row of one v (rowV, single): the texel rows it samples, for kernels
+// that read pixels 0 .. last.
+RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int last, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
   float v = c.t0 + 0.0f * c.dt;
-  if (ts.perspective) v *= c.invQ;
+  if (c.perspective) v *= c.invQ;
   const TexLevel& l = t.level[tj.level];
-  int dw = l.log2w - t.level[0].log2w, dh = l.log2h - t.level[0].log2h;
-  float mu = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
-  float mv = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
-  RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, dw ? mu : 1.0f, 0};
-  float sv = dh ? v * mv : v;
+  RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
+  // A scale of 1 leaves v as it is.
+  float sv = v * tj.scaleV;
   int ya, yb;
   if (tj.linear) {
     float vv = sv - 0.5f;
@@ -646,16 +670,46 @@ void triangleTexels(const Job& j, const TextureState& t, int x, int py, int n, S
   } else {
     ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
   }
+  int lo, hi;
+  r.tame = columnsOf(r, c, last, lo, hi);
   if (tj.texels) {
     r.top = tj.texels + static_cast<size_t>(ya) * l.width;
     r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
-  } else {
-    int lo, hi, top, bottom;
-    columnsOf(r, s.u[0], s.u[n - 1], lo, hi);
-    r.top = texelRow(j, t, ya, lo, hi, -1, top, s);
-    r.bottom = r.fy == 0 ? r.top : texelRow(j, t, yb, lo, hi, top, bottom, s);
+    // The texel row the next rows mostly go on to is asked for now: rows are
+    // too short for the processor to find it ahead.
+    const uint32_t* next = tj.texels + static_cast<size_t>(wrap(yb + 1, l.height, t.clampV)) * l.width;
+    for (int x = lo; x <= hi; x += 16) __builtin_prefetch(next + x);
+    __builtin_prefetch(next + hi);
+    return r;
   }
-  k.sampleRow(r, s.u, m, s.texel);
+  int top, bottom;
+  r.top = texelRow(j, t, ya, lo, hi, -1, top, s);
+  r.bottom = r.fy == 0 ? r.top : texelRow(j, t, yb, lo, hi, top, bottom, s);
+  return r;
+}
+
+// The texels of a triangle's span as sampleSpan gives them for
+// triangleTexCoords' coordinates, into s.texel (and, for whole vectors of
+// pixels, beyond).
+void triangleTexels(const Job& j, const TextureState& t, int x, int py, int n, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& ts = tj.setup;
+  if (!tj.affine) {
+    triangleTexCoords(ts, x, py, n, s.u, s.v, s.lod);
+    sampleSpan(t, s.u, s.v, ts.lodPerPixel ? s.lod : nullptr, ts.lodConst, n, s.texel, true);
+    return;
+  }
+  RowCoords c = rowCoords(ts, x, py);
+  const SpanKernels& k = kernels();
+  if (!tj.rowV || !tj.single) {
+    k.texCoords(c, n, s.u, s.v);
+    sampleSpan(t, s.u, s.v, nullptr, ts.lodConst, n, s.texel, true);
+    return;
+  }
+  // The kernels that write only into the band's buffers take whole vectors.
+  int m = (n + 7) & ~7;
+  k.texCoords(c, m, s.u, nullptr);
+  k.sampleRow(rowSample(j, t, c, m - 1, s), s.u, m, s.texel);
 }
 
 // The colour of every pixel of a triangle that samples one texel with one
@@ -682,6 +736,21 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   // One colour for every pixel: flat and untextured, or of one texel.
   bool constant = !rs.clearMode && t.colorConst && (!ts || tj.uniform);
   uint32_t color = constant && ts ? uniformColor(j, *ts, s) : t.constColor;
+  // Rows of one v drawn in one pass into 5650, through the one texture
+  // function that modulates and at one depth.
+  const SpanKernels& k = kernels();
+  ShadedRow shaded;
+  bool fused = !rs.clearMode && !constant && ts && k.shadeRow5650 && tj.affine && tj.rowV && tj.single &&
+               t.colorConst && (!tj.depths || tj.zConst) && fragments.tested(shaded.tests, shaded.over) &&
+               (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor));
+  if (fused) {
+    shaded.modulate = !functionIsIdentity(*ts, t.constColor);
+    shaded.rgba = ts->rgba;
+    shaded.doubling = ts->doubling;
+    shaded.color = t.constColor;
+    shaded.tests.depth = shaded.tests.depth && tj.depths;
+    shaded.z = tj.zValue;
+  }
   forRows(band, t.py0, t.py1 + 1, [&](int py) {
     int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
@@ -696,6 +765,16 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     }
     if (constant) {
       fragments.writeConst(py, x, n, color, z, s.color, s.pass);
+      return;
+    }
+    if (fused) {
+      RowCoords c = rowCoords(t, x, py);
+      // The kernel reads sixteen pixels at least.
+      shaded.sample = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
+      uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
+      prefetchRowsBelow(rs, reinterpret_cast<uint8_t*>(row), n);
+      uint16_t* zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+      k.shadeRow5650(shaded, c, row, zrow, n);
       return;
     }
     if (!t.colorConst) triangleColors(t, x, py, n, s.color);
@@ -754,6 +833,12 @@ void prepareTriangle(const RenderState& rs, const TextureState* ts, TriangleJob&
   tj.zValue = tj.zConst ? toDepth(static_cast<float>(p[kZ].base)) : 0;
   if (!rs.textured || !ts) return;
   tj.single = !t.lodPerPixel && singleLevel(*ts, t.lodConst, tj.level, tj.linear);
+  if (tj.single) {
+    const TexLevel& l = ts->level[tj.level];
+    int dw = l.log2w - ts->level[0].log2w, dh = l.log2h - ts->level[0].log2h;
+    tj.scaleU = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
+    tj.scaleV = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
+  }
   tj.affine = !t.lodPerPixel && (!t.perspective || p[kQ].stepX() == 0.0f);
   tj.rowV = tj.affine && p[kT].stepX() == 0.0f;
   // Coordinates of no slope are one texel for every pixel (the sampler

@@ -37,6 +37,7 @@ struct TriangleJob {
   // uniform: every pixel samples the same texture coordinates.
   bool single = false, linear = false, affine = false, rowV = false, uniform = false;
   int level = 0;
+  float scaleU = 1, scaleV = 1;  // the level's texels per level-0 texel
   // A 4- or 8-bit texture's level decoded ahead through its palette, width a
   // row (null if not).
   const uint32_t* texels = nullptr;

@@ -50,6 +50,11 @@ struct RowSample {
   bool clampU, linear;
   float scaleU;  // the level's texels per level-0 texel
   uint32_t fy;   // linear: the weight of the bottom row, in 1/256
+  // The row's coordinates are far below 2^22, eight pixels read eight
+  // columns or fewer, and unless clampU every column lies inside the level
+  // unwrapped: kernels may leave out what guards against the rest.
+  bool tame = false;
+  bool descending = false;  // u falls along the row
 };
 
 // The fragment tests a store into 5650 makes in the same pass: the alpha
@@ -62,6 +67,18 @@ struct FragmentTests {
   uint32_t alphaRef = 0, alphaMask = 0xFF;
   const uint16_t* z = nullptr;
   uint16_t* zrow = nullptr;
+};
+
+// A row of a triangle drawn in one pass into 5650, as sampleRow, the
+// texture function, tested5650 draw it: texels along a row of one v, then
+// (modulate) modulated by one fragment colour, then tested against one
+// depth z for every fragment and stored.
+struct ShadedRow {
+  RowSample sample;
+  bool modulate = false, rgba = true, doubling = false, over = false;
+  uint32_t color = 0;
+  FragmentTests tests;  // z: unused
+  uint16_t z = 0;
 };
 
 struct SpanKernels {
@@ -105,6 +122,9 @@ struct SpanKernels {
   void (*over5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n);
   // replace5650 or over5650 (over) of the fragments that pass the tests.
   void (*tested5650)(uint16_t* row, const uint32_t* color, const FragmentTests& t, bool over, int n);
+  // n pixels of a row from its first, whose coordinates are c's. Null: the
+  // table has none (the parts above then draw it).
+  void (*shadeRow5650)(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n);
   // Twice source alpha against twice its complement.
   void (*doubleOver5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n);
   // The game's sprite: rows of 8-bit texels shown through their palette

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "handheld/ge/commands.h"
 #include "handheld/ge/spans.h"
@@ -305,34 +306,83 @@ void sampleLevelAvx2(const SampleLevel& l, bool linear, const float* u, const fl
 
 // ---- a row of one v from its texel rows decoded ----
 
-template <bool Linear, bool Bottom, bool Clamp>
-void sampleRowAs(const RowSample& r, const float* u, int n, uint32_t* out) {
-  const int* top = reinterpret_cast<const int*>(r.top);
-  const int* bottom = reinterpret_cast<const int*>(r.bottom);
-  const int width = r.width;
-  const __m256 scale = _mm256_set1_ps(r.scaleU), half = _mm256_set1_ps(0.5f);
-  const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7);
-  const P16 wb = P16{} + static_cast<uint16_t>(r.fy), wt = P16{} + static_cast<uint16_t>(256 - r.fy);
-  const __m256i fy = _mm256_set1_epi32(static_cast<int>(r.fy));
-  auto eight = [&](const float* pu) KZ6_INLINE_LAMBDA {
-    __m256 su = _mm256_mul_ps(_mm256_loadu_ps(pu), scale);
+// How a row's columns are found: near each other (RowSample::tame) and
+// clamped or all inside the level, or else clamped or repeated.
+enum Columns { kTameClamped, kTameInside, kClamped, kRepeated };
+
+// Eight texels of a row of one v at columns u (level 0), set up once a row.
+template <bool Linear, bool Bottom, int Mode>
+struct RowSampler {
+  const int* top;
+  const int* bottom;
+  int width;
+  float scaleU;
+  __m256 scale, half, most;
+  __m256i one, seven, fy;
+  P16 wt, wb;
+
+  explicit RowSampler(const RowSample& r)
+      : top(reinterpret_cast<const int*>(r.top)),
+        bottom(reinterpret_cast<const int*>(r.bottom)),
+        width(r.width),
+        scaleU(r.scaleU),
+        scale(_mm256_set1_ps(r.scaleU)),
+        half(_mm256_set1_ps(0.5f)),
+        most(_mm256_set1_ps(255.0f)),
+        one(_mm256_set1_epi32(1)),
+        seven(_mm256_set1_epi32(7)),
+        fy(_mm256_set1_epi32(static_cast<int>(r.fy))),
+        wt(P16{} + static_cast<uint16_t>(256 - r.fy)),
+        wb(P16{} + static_cast<uint16_t>(r.fy)) {}
+
+  static constexpr bool kTame = Mode == kTameClamped || Mode == kTameInside;
+
+  KZ6_INLINE __m256i column(__m256i x) const {
+    if constexpr (Mode == kTameInside) return x;
+    return wrap8(x, width, Mode != kRepeated);
+  }
+
+  // uFirst: for a tame row, the u of lane 0, or of lane 7 if descending,
+  // found alike in scalar arithmetic: its column is the least of the eight.
+  KZ6_INLINE __m256i operator()(__m256 u, float uFirst = 0) const {
+    __m256 su = _mm256_mul_ps(u, scale);
     if constexpr (!Linear) {
-      return _mm256_i32gather_epi32(top, wrap8(floorToInt8(su), width, Clamp), 4);
+      __m256i x = kTame ? _mm256_cvttps_epi32(_mm256_floor_ps(su)) : floorToInt8(su);
+      return _mm256_i32gather_epi32(top, column(x), 4);
     } else {
       __m256 uu = _mm256_sub_ps(su, half);
-      __m256i x0 = floorToInt8(uu), fx = fraction8(uu, x0);
-      __m256i xa = wrap8(x0, width, Clamp), xb = wrap8(_mm256_add_epi32(x0, one), width, Clamp);
+      __m256i x0, fx;
+      if constexpr (kTame) {
+        // floor and fraction256 of values far from where they would clamp.
+        __m256 f = _mm256_floor_ps(uu);
+        x0 = _mm256_cvttps_epi32(f);
+        fx = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(uu, f), _mm256_set1_ps(256.0f)), most));
+      } else {
+        x0 = floorToInt8(uu);
+        fx = fraction8(uu, x0);
+      }
+      __m256i xa = column(x0), xb = column(_mm256_add_epi32(x0, one));
       // A magnified row reads eight pixels from eight columns or fewer.
-      int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
-      int base = first < last ? first : last;
+      int base;
+      if constexpr (kTame) {
+        // Found apart from the vectors, so that the texels' load need not
+        // wait for them.
+        base = static_cast<int>(__builtin_floorf(uFirst * scaleU - 0.5f));
+        if constexpr (Mode == kTameClamped) base = base < 0 ? 0 : base >= width ? width - 1 : base;
+      } else {
+        int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
+        base = first < last ? first : last;
+      }
       __m256i at = _mm256_set1_epi32(base), oa = _mm256_sub_epi32(xa, at), ob = _mm256_sub_epi32(xb, at);
-      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(oa, seven), oa),
-                                        _mm256_cmpeq_epi32(_mm256_min_epu32(ob, seven), ob));
-      if (_mm256_movemask_epi8(inside) != -1) {
-        __m256i c00 = _mm256_i32gather_epi32(top, xa, 4), c10 = _mm256_i32gather_epi32(top, xb, 4);
-        // With no weight on the bottom row its texels do not count.
-        if constexpr (!Bottom) return lerp8(c00, c10, c00, c10, fx, fy);
-        return lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4), _mm256_i32gather_epi32(bottom, xb, 4), fx, fy);
+      if constexpr (!kTame) {
+        __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(oa, seven), oa),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(ob, seven), ob));
+        if (_mm256_movemask_epi8(inside) != -1) {
+          __m256i c00 = _mm256_i32gather_epi32(top, xa, 4), c10 = _mm256_i32gather_epi32(top, xb, 4);
+          // With no weight on the bottom row its texels do not count.
+          if constexpr (!Bottom) return lerp8(c00, c10, c00, c10, fx, fy);
+          return lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4), _mm256_i32gather_epi32(bottom, xb, 4), fx, fy);
+        }
       }
       // The rows weighed first, texel by texel: the same integer sums as the
       // columns first (lerp4 rounds only at the end), in 16-bit halves.
@@ -343,41 +393,58 @@ void sampleRowAs(const RowSample& r, const float* u, int n, uint32_t* out) {
         ve = (P16)even(a) * wt + (P16)even(b) * wb;
         vo = (P16)odd(a) * wt + (P16)odd(b) * wb;
       }
-      auto column = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
+      auto pick = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
       P16 fw = (P16)halves((U32)fx), gw = (P16)(0x01000100u - (U32)fw);
-      return (__m256i)join(weigh(column(ve, oa), gw, column(ve, ob), fw),
-                           weigh(column(vo, oa), gw, column(vo, ob), fw));
+      return (__m256i)join(weigh(pick(ve, oa), gw, pick(ve, ob), fw), weigh(pick(vo, oa), gw, pick(vo, ob), fw));
+    }
+  }
+};
+
+// Calls body with the row's sampler type: filter, bottom row and columns.
+template <class Body>
+KZ6_INLINE void withSampler(const RowSample& r, Body body) {
+  auto columns = [&](auto linear, auto bottom) {
+    constexpr bool L = decltype(linear)::value, B = decltype(bottom)::value;
+    if (r.tame) {
+      if (r.clampU) {
+        body(RowSampler<L, B, kTameClamped>(r));
+      } else {
+        body(RowSampler<L, B, kTameInside>(r));
+      }
+    } else if (r.clampU) {
+      body(RowSampler<L, B, kClamped>(r));
+    } else {
+      body(RowSampler<L, B, kRepeated>(r));
     }
   };
-  int i = 0;
-  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), eight(u + i));
+  using Yes = std::integral_constant<bool, true>;
+  using No = std::integral_constant<bool, false>;
+  if (!r.linear) {
+    columns(No{}, No{});
+  } else if (r.fy == 0) {
+    columns(Yes{}, No{});
+  } else {
+    columns(Yes{}, Yes{});
+  }
+}
+
+template <class Sampler>
+void sampleRowAs(const Sampler& sample, const float* u, int n, bool descending, uint32_t* out) {
+  int first = descending ? 7 : 0, i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample(_mm256_loadu_ps(u + i), u[i + first]));
   if (i == n) return;
   // The last pixels from copies of their coordinates, those beyond n on the
   // last one's.
   float cu[8];
   uint32_t o[8];
   for (int k = 0; k < 8; ++k) cu[k] = u[i + k < n ? i + k : n - 1];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), eight(cu));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample(_mm256_loadu_ps(cu), cu[first]));
   __builtin_memcpy(out + i, o, 4 * static_cast<size_t>(n - i));
 }
 
-template <bool Clamp>
-void sampleRowWith(const RowSample& r, const float* u, int n, uint32_t* out) {
-  if (!r.linear) {
-    sampleRowAs<false, false, Clamp>(r, u, n, out);
-  } else if (r.fy == 0) {
-    sampleRowAs<true, false, Clamp>(r, u, n, out);
-  } else {
-    sampleRowAs<true, true, Clamp>(r, u, n, out);
-  }
-}
-
 void sampleRowAvx2(const RowSample& r, const float* u, int n, uint32_t* out) {
-  if (r.clampU) {
-    sampleRowWith<true>(r, u, n, out);
-  } else {
-    sampleRowWith<false>(r, u, n, out);
-  }
+  withSampler(r, [&](const auto& sample) { sampleRowAs(sample, u, n, r.descending, out); });
 }
 
 // ---- fragment tests and the 5650 store in one pass ----
@@ -446,14 +513,121 @@ void tested5650Avx2(uint16_t* row, const uint32_t* color, const FragmentTests& t
   }
 }
 
+// ---- a triangle's row in one pass ----
+
+// n < 16 values, in copies of fixed sizes (no call).
+template <int Part>
+KZ6_INLINE void copyPart(uint16_t* to, const uint16_t* from, int n, int& at) {
+  if (!(n & Part)) return;
+  __builtin_memcpy(to + at, from + at, 2 * Part);
+  at += Part;
+}
+KZ6_INLINE void copyShort(uint16_t* to, const uint16_t* from, int n) {
+  int at = 0;
+  copyPart<8>(to, from, n, at);
+  copyPart<4>(to, from, n, at);
+  copyPart<2>(to, from, n, at);
+  copyPart<1>(to, from, n, at);
+}
+
+// modulate's result of eight texels with one fragment colour (textureConst).
+KZ6_INLINE __m256i modulate8(__m256i c, U32 fe, U32 fo, bool rgba, bool doubling) {
+  P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
+  U32 re = (U32)div255(te * (P16)fe), ro = (U32)div255(to * (P16)fo);
+  if (doubling) {
+    re = (U32)at255((P16)re * 2);
+    ro = (U32)at255((P16)ro * 2);
+  }
+  // Alpha is never doubled, and without rgba it is the fragment's.
+  constexpr uint32_t kRgb = 0x0000FFFFu;
+  U32 alpha = rgba ? (U32)div255(to * (P16)fo) : fo;
+  return (__m256i)join((P16)re, (P16)((ro & kRgb) | (alpha & ~kRgb)));
+}
+
+// Where planar() puts pixel k of sixteen: 0-3, 8-11, 4-7, 12-15.
+KZ6_INLINE __m256i planarLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15); }
+
+template <bool Over, class Sampler>
+void shadeRowAs(const Sampler& sample, const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
+  const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), s0 = _mm256_set1_ps(c.s0), ds = _mm256_set1_ps(c.ds),
+               q = _mm256_set1_ps(c.invQ);
+  const U32 fe = U32{} + (r.color & kLow), fo = U32{} + ((r.color >> 8) & kLow);
+  const FragmentTests& t = r.tests;
+  const __m256i alphaMask = _mm256_set1_epi16(static_cast<int16_t>(t.alphaMask)),
+                alphaRef = _mm256_set1_epi16(static_cast<int16_t>(t.alphaRef)),
+                z = _mm256_set1_epi16(static_cast<int16_t>(r.z));
+  // In registers: the rows' stores may not touch them.
+  const bool perspective = c.perspective, modulate = r.modulate, rgba = r.rgba, doubling = r.doubling;
+  const bool alpha = t.alpha, depth = t.depth, depthWrite = t.depthWrite, descending = r.sample.descending;
+  const int alphaFunc = t.alphaFunc, depthFunc = t.depthFunc;
+  // Sixteen pixels from i, the first `skip` of them left as they are; of
+  // the halves of eight, from `first` to `last` sampled.
+  auto sixteen = [&](int i, uint16_t* out, uint16_t* zout, int skip, int first, int last) KZ6_INLINE_LAMBDA {
+    __m256i texel[2];
+    for (int h = first; h <= last; ++h) {
+      // (s0 + i * ds) * invQ, each step rounded as the reference's.
+      __m256 u =
+          _mm256_add_ps(s0, _mm256_mul_ps(_mm256_add_ps(lane, _mm256_set1_ps(static_cast<float>(i + 8 * h))), ds));
+      if (perspective) u = _mm256_mul_ps(u, q);
+      float uFirst = c.s0 + static_cast<float>(i + 8 * h + (descending ? 7 : 0)) * c.ds;
+      if (perspective) uFirst *= c.invQ;
+      texel[h] = sample(u, uFirst);
+      if (modulate) texel[h] = modulate8(texel[h], fe, fo, rgba, doubling);
+    }
+    // A half not sampled is not kept either.
+    if (first > 0) texel[0] = texel[1];
+    if (last < 1) texel[1] = texel[0];
+    Planar px = planar(texel[0], texel[1]);
+    __m256i keep = _mm256_set1_epi16(-1);
+    if (skip) keep = _mm256_cmpgt_epi16(planarLanes(), _mm256_set1_epi16(static_cast<int16_t>(skip - 1)));
+    if (alpha) keep = _mm256_and_si256(keep, holds16(alphaFunc, _mm256_and_si256(px.a, alphaMask), alphaRef));
+    if (depth && !_mm256_testz_si256(keep, keep)) {
+      __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
+      keep = _mm256_and_si256(keep, holds16(depthFunc, z, have));
+      if (depthWrite)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout),
+                            _mm256_permute4x64_epi64(_mm256_blendv_epi8(have, z, keep), kOrder));
+    }
+    group5650<Over>(out, px, keep);
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) sixteen(i, row + i, depth ? zrow + i : nullptr, 0, 0, 1);
+  if (i == n) return;
+  if (n >= 16) {
+    // The last sixteen again, those already drawn left as they are.
+    int skip = 16 - (n - i);
+    sixteen(n - 16, row + n - 16, depth ? zrow + n - 16 : nullptr, skip, skip >= 8 ? 1 : 0, 1);
+    return;
+  }
+  // A row of fewer: on copies, of which only its own are put back.
+  uint16_t pr[16] = {}, pz[16] = {};
+  copyShort(pr, row, n);
+  if (depth) copyShort(pz, zrow, n);
+  sixteen(0, pr, pz, 0, 0, n > 8 ? 1 : 0);
+  copyShort(row, pr, n);
+  if (depth && depthWrite) copyShort(zrow, pz, n);
+}
+
+void shadeRow5650Avx2(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
+  withSampler(r.sample, [&](const auto& sample) {
+    if (r.over) {
+      shadeRowAs<true>(sample, r, c, row, zrow, n);
+    } else {
+      shadeRowAs<false>(sample, r, c, row, zrow, n);
+    }
+  });
+}
+
 }  // namespace
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, sampleLevelAvx2, lookup8Avx2,  decode16,       texCoords,      sampleRowAvx2,
-    filterRow,     filterColumns,   textureConst, alphaTest,      depthTest,      replace8888,
-    over8888,      replace5650Avx2, over5650Avx2, tested5650Avx2, doubleOver5650, indexedRows5650Avx2,
-    planes5650,    fill32,          fill16,
+    KZ6_SPAN_NAME,    sampleLevelAvx2, lookup8Avx2,         decode16,
+    texCoords,        sampleRowAvx2,   filterRow,           filterColumns,
+    textureConst,     alphaTest,       depthTest,           replace8888,
+    over8888,         replace5650Avx2, over5650Avx2,        tested5650Avx2,
+    shadeRow5650Avx2, doubleOver5650,  indexedRows5650Avx2, planes5650,
+    fill32,           fill16,
 };
 
 }  // namespace hh::ge::avx2

@@ -667,9 +667,9 @@ void fill16(uint16_t* p, uint16_t keep, uint16_t put, int n) { fill<uint16_t, P1
 #ifndef KZ6_SPAN_OWN_TABLE
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, nullptr,      lookup8,        decode16,        texCoords,   sampleRow, filterRow,
-    filterColumns, textureConst, alphaTest,      depthTest,       replace8888, over8888,  replace5650,
-    over5650,      tested5650,   doubleOver5650, indexedRows5650, planes5650,  fill32,    fill16,
+    KZ6_SPAN_NAME, nullptr,        lookup8,         decode16,    texCoords, sampleRow,   filterRow, filterColumns,
+    textureConst,  alphaTest,      depthTest,       replace8888, over8888,  replace5650, over5650,  tested5650,
+    nullptr,       doubleOver5650, indexedRows5650, planes5650,  fill32,    fill16,
 };
 #endif
 

@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
       config.reference = true;
     } else if (a == "--bands" && i + 1 < argc) {
       config.threads = std::atoi(argv[++i]);
-    } else if (a.size() > 8 && a.compare(a.size() - 8, 8, "-frame") == 0 && a.compare(0, 2, "--") == 0 &&
+    } else if (a.size() > 8 && a.compare(a.size() - 6, 6, "-frame") == 0 && a.compare(0, 2, "--") == 0 &&
                i + 1 < argc) {
       // --menu-frame FILE, --ground-frame FILE, --arena-frame FILE.
       std::string name = a.substr(2, a.size() - 8);

@@ -742,11 +742,10 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   ShadedRow shaded;
   bool fused = !rs.clearMode && !constant && ts && k.shadeRow5650 && tj.affine && tj.rowV && tj.single &&
                t.colorConst && (!tj.depths || tj.zConst) && fragments.tested(shaded.tests, shaded.over) &&
-               (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor));
+               (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor)) && !ts->doubling;
   if (fused) {
     shaded.modulate = !functionIsIdentity(*ts, t.constColor);
     shaded.rgba = ts->rgba;
-    shaded.doubling = ts->doubling;
     shaded.color = t.constColor;
     shaded.tests.depth = shaded.tests.depth && tj.depths;
     shaded.z = tj.zValue;

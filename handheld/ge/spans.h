@@ -71,11 +71,11 @@ struct FragmentTests {
 
 // A row of a triangle drawn in one pass into 5650, as sampleRow, the
 // texture function, tested5650 draw it: texels along a row of one v, then
-// (modulate) modulated by one fragment colour, then tested against one
-// depth z for every fragment and stored.
+// (modulate) modulated by one fragment colour, never doubled, then tested
+// against one depth z for every fragment and stored.
 struct ShadedRow {
   RowSample sample;
-  bool modulate = false, rgba = true, doubling = false, over = false;
+  bool modulate = false, rgba = true, over = false;
   uint32_t color = 0;
   FragmentTests tests;  // z: unused
   uint16_t z = 0;

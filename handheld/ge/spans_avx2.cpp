@@ -530,82 +530,139 @@ KZ6_INLINE void copyShort(uint16_t* to, const uint16_t* from, int n) {
   copyPart<1>(to, from, n, at);
 }
 
-// modulate's result of eight texels with one fragment colour (textureConst).
-KZ6_INLINE __m256i modulate8(__m256i c, U32 fe, U32 fo, bool rgba, bool doubling) {
-  P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
-  U32 re = (U32)div255(te * (P16)fe), ro = (U32)div255(to * (P16)fo);
-  if (doubling) {
-    re = (U32)at255((P16)re * 2);
-    ro = (U32)at255((P16)ro * 2);
+// A test function as masks, for a test without branches: a func b holds
+// where (a == b and eq) or (a > b and gt) or (a < b and lt).
+struct TestMasks {
+  __m256i eq, gt, lt;
+  explicit TestMasks(int func) {
+    bool e = func == test::kAlways || func == test::kEqual || func == test::kLessEqual || func == test::kGreaterEqual;
+    bool g = func == test::kAlways || func == test::kNotEqual || func == test::kGreater || func == test::kGreaterEqual;
+    bool l = func == test::kAlways || func == test::kNotEqual || func == test::kLess || func == test::kLessEqual;
+    eq = _mm256_set1_epi16(static_cast<int16_t>(e ? -1 : 0));
+    gt = _mm256_set1_epi16(static_cast<int16_t>(g ? -1 : 0));
+    lt = _mm256_set1_epi16(static_cast<int16_t>(l ? -1 : 0));
   }
-  // Alpha is never doubled, and without rgba it is the fragment's.
-  constexpr uint32_t kRgb = 0x0000FFFFu;
-  U32 alpha = rgba ? (U32)div255(to * (P16)fo) : fo;
-  return (__m256i)join((P16)re, (P16)((ro & kRgb) | (alpha & ~kRgb)));
-}
+  // On unsigned 16-bit lanes: all ones where it holds.
+  KZ6_INLINE __m256i holds(__m256i a, __m256i b) const {
+    __m256i eqs = _mm256_cmpeq_epi16(a, b), ges = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+    __m256i r = _mm256_and_si256(eqs, eq);
+    r = _mm256_or_si256(r, _mm256_and_si256(_mm256_andnot_si256(eqs, ges), gt));
+    return _mm256_or_si256(r, _mm256_andnot_si256(ges, lt));
+  }
+};
 
 // Where planar() puts pixel k of sixteen: 0-3, 8-11, 4-7, 12-15.
 KZ6_INLINE __m256i planarLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15); }
 
+// A triangle's row in one pass, with every choice but the sampler's and the
+// blend made into data: no test is an "always" one and a depth written
+// nowhere, no perspective a q of 1, the texture shown as it is a modulation
+// by white (both exact).
+template <bool Over, class Sampler>
+class RowShader {
+ public:
+  RowShader(const Sampler& sample, const ShadedRow& r, const RowCoords& c)
+      : sample_(sample),
+        s0_(c.s0),
+        ds_(c.ds),
+        invQ_(c.perspective ? c.invQ : 1.0f),
+        first_(r.sample.descending ? 7 : 0),
+        lane_(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)),
+        s0v_(_mm256_set1_ps(c.s0)),
+        dsv_(_mm256_set1_ps(c.ds)),
+        qv_(_mm256_set1_ps(invQ_)),
+        fe_(U32{} + (r.modulate ? r.color & kLow : kLow)),
+        fo_(U32{} + (r.modulate ? (r.color >> 8) & kLow : kLow)),
+        keep_(U32{} + (r.rgba ? 0xFFFFFFFFu : 0x0000FFFFu)),
+        alpha_(r.tests.alpha ? r.tests.alphaFunc : test::kAlways),
+        alphaMask_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaMask))),
+        alphaRef_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaRef))),
+        depth_(r.tests.depth ? r.tests.depthFunc : test::kAlways),
+        write_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.depth && r.tests.depthWrite ? -1 : 0))),
+        z_(_mm256_set1_epi16(static_cast<int16_t>(r.z))) {}
+
+  // Sixteen pixels from i, into out and zout, the first `skip` of them left
+  // as they are; of the halves of eight, First to Last sampled (a half not
+  // sampled is not kept either).
+  template <int First, int Last>
+  KZ6_INLINE void sixteen(int i, uint16_t* out, uint16_t* zout, int skip) const {
+    __m256i texel[2];
+    if constexpr (First == 0) texel[0] = texels(i);
+    if constexpr (Last == 1) texel[1] = texels(i + 8);
+    if constexpr (First == 1) texel[0] = texel[1];
+    if constexpr (Last == 0) texel[1] = texel[0];
+    Planar px = planar(texel[0], texel[1]);
+    __m256i keep = alpha_.holds(_mm256_and_si256(px.a, alphaMask_), alphaRef_);
+    if (skip)
+      keep =
+          _mm256_and_si256(keep, _mm256_cmpgt_epi16(planarLanes(), _mm256_set1_epi16(static_cast<int16_t>(skip - 1))));
+    // In the order planar() leaves the pixels.
+    __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
+    keep = _mm256_and_si256(keep, depth_.holds(z_, have));
+    __m256i z = _mm256_blendv_epi8(have, z_, _mm256_and_si256(keep, write_));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout), _mm256_permute4x64_epi64(z, kOrder));
+    group5650<Over>(out, px, keep);
+  }
+
+ private:
+  // Eight texels from pixel i through the texture function: modulate
+  // (textureConst), alpha the fragment's unless rgba.
+  KZ6_INLINE __m256i texels(int i) const {
+    // (s0 + i * ds) * invQ, each step rounded as the reference's.
+    __m256 u = _mm256_mul_ps(
+        _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_)), qv_);
+    float uFirst = (s0_ + static_cast<float>(i + first_) * ds_) * invQ_;
+    __m256i c = sample_(u, uFirst);
+    P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
+    U32 re = (U32)div255(te * (P16)fe_), ro = (U32)div255(to * (P16)fo_);
+    // Green, and alpha too if rgba, from the product; else the fragment's.
+    ro = (ro & keep_) | (fo_ & ~keep_);
+    return (__m256i)join((P16)re, (P16)ro);
+  }
+
+  const Sampler& sample_;
+  float s0_, ds_, invQ_;
+  int first_;
+  __m256 lane_, s0v_, dsv_, qv_;
+  U32 fe_, fo_, keep_;
+  TestMasks alpha_;
+  __m256i alphaMask_, alphaRef_;
+  TestMasks depth_;
+  __m256i write_, z_;
+};
+
 template <bool Over, class Sampler>
 void shadeRowAs(const Sampler& sample, const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
-  const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), s0 = _mm256_set1_ps(c.s0), ds = _mm256_set1_ps(c.ds),
-               q = _mm256_set1_ps(c.invQ);
-  const U32 fe = U32{} + (r.color & kLow), fo = U32{} + ((r.color >> 8) & kLow);
-  const FragmentTests& t = r.tests;
-  const __m256i alphaMask = _mm256_set1_epi16(static_cast<int16_t>(t.alphaMask)),
-                alphaRef = _mm256_set1_epi16(static_cast<int16_t>(t.alphaRef)),
-                z = _mm256_set1_epi16(static_cast<int16_t>(r.z));
-  // In registers: the rows' stores may not touch them.
-  const bool perspective = c.perspective, modulate = r.modulate, rgba = r.rgba, doubling = r.doubling;
-  const bool alpha = t.alpha, depth = t.depth, depthWrite = t.depthWrite, descending = r.sample.descending;
-  const int alphaFunc = t.alphaFunc, depthFunc = t.depthFunc;
-  // Sixteen pixels from i, the first `skip` of them left as they are; of
-  // the halves of eight, from `first` to `last` sampled.
-  auto sixteen = [&](int i, uint16_t* out, uint16_t* zout, int skip, int first, int last) KZ6_INLINE_LAMBDA {
-    __m256i texel[2];
-    for (int h = first; h <= last; ++h) {
-      // (s0 + i * ds) * invQ, each step rounded as the reference's.
-      __m256 u =
-          _mm256_add_ps(s0, _mm256_mul_ps(_mm256_add_ps(lane, _mm256_set1_ps(static_cast<float>(i + 8 * h))), ds));
-      if (perspective) u = _mm256_mul_ps(u, q);
-      float uFirst = c.s0 + static_cast<float>(i + 8 * h + (descending ? 7 : 0)) * c.ds;
-      if (perspective) uFirst *= c.invQ;
-      texel[h] = sample(u, uFirst);
-      if (modulate) texel[h] = modulate8(texel[h], fe, fo, rgba, doubling);
-    }
-    // A half not sampled is not kept either.
-    if (first > 0) texel[0] = texel[1];
-    if (last < 1) texel[1] = texel[0];
-    Planar px = planar(texel[0], texel[1]);
-    __m256i keep = _mm256_set1_epi16(-1);
-    if (skip) keep = _mm256_cmpgt_epi16(planarLanes(), _mm256_set1_epi16(static_cast<int16_t>(skip - 1)));
-    if (alpha) keep = _mm256_and_si256(keep, holds16(alphaFunc, _mm256_and_si256(px.a, alphaMask), alphaRef));
-    if (depth && !_mm256_testz_si256(keep, keep)) {
-      __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
-      keep = _mm256_and_si256(keep, holds16(depthFunc, z, have));
-      if (depthWrite)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout),
-                            _mm256_permute4x64_epi64(_mm256_blendv_epi8(have, z, keep), kOrder));
-    }
-    group5650<Over>(out, px, keep);
-  };
+  const RowShader<Over, Sampler> shade(sample, r, c);
+  // A row tested against no depth tests one nowhere (of this thread's, as
+  // the test stores it back).
+  static thread_local uint16_t nowhere[1024 + 16];
+  bool depth = r.tests.depth;
+  uint16_t* z = depth ? zrow : nowhere;
   int i = 0;
-  for (; i + 16 <= n; i += 16) sixteen(i, row + i, depth ? zrow + i : nullptr, 0, 0, 1);
+  for (; i + 16 <= n; i += 16) shade.template sixteen<0, 1>(i, row + i, z + i, 0);
   if (i == n) return;
   if (n >= 16) {
     // The last sixteen again, those already drawn left as they are.
     int skip = 16 - (n - i);
-    sixteen(n - 16, row + n - 16, depth ? zrow + n - 16 : nullptr, skip, skip >= 8 ? 1 : 0, 1);
+    if (skip >= 8) {
+      shade.template sixteen<1, 1>(n - 16, row + n - 16, z + n - 16, skip);
+    } else {
+      shade.template sixteen<0, 1>(n - 16, row + n - 16, z + n - 16, skip);
+    }
     return;
   }
   // A row of fewer: on copies, of which only its own are put back.
   uint16_t pr[16] = {}, pz[16] = {};
   copyShort(pr, row, n);
   if (depth) copyShort(pz, zrow, n);
-  sixteen(0, pr, pz, 0, 0, n > 8 ? 1 : 0);
+  if (n > 8) {
+    shade.template sixteen<0, 1>(0, pr, pz, 0);
+  } else {
+    shade.template sixteen<0, 0>(0, pr, pz, 0);
+  }
   copyShort(row, pr, n);
-  if (depth && depthWrite) copyShort(zrow, pz, n);
+  if (depth && r.tests.depthWrite) copyShort(zrow, pz, n);
 }
 
 void shadeRow5650Avx2(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {

@@ -621,6 +621,12 @@ float uAt(const RowCoords& c, int i) {
   return c.perspective ? u * c.invQ : u;
 }
 
+// Whether a row whose columns are at most `most` from 0, `step` apart from
+// pixel to pixel, samples as RowSample::tame says: below 1e5 each column is
+// found to within 0.01, so seven steps short of 5.9 columns keep eight
+// pixels' columns and the next within eight.
+bool tameSteps(float most, float step) { return most < 1e5f && 7.0f * step <= 5.9f; }
+
 // The columns pixels 0 .. last of a row read, lo .. hi, and whether they
 // sample as RowSample::tame says: u runs one way along an affine row, so its
 // ends bound them.
@@ -644,10 +650,7 @@ bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
     hi = wrap(x1, r.width, false);
   }
   if (!r.clampU && !inside) return false;
-  // Seven steps short of six columns (with room for rounding) keep eight
-  // pixels' columns and the next within eight.
-  float step = std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU);
-  return !r.linear || 7.0f * step <= 5.99f;
+  return tameSteps(std::max(std::fabs(a), std::fabs(b)), std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU));
 }
 
 // Of a row of one v (rowV, single): the texel rows it samples, for kernels
@@ -671,7 +674,16 @@ RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int
     ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
   }
   int lo, hi;
-  r.tame = columnsOf(r, c, last, lo, hi);
+  if (tj.tame && tj.texels) {
+    r.tame = true;
+    r.descending = tj.descending;
+    // Near enough for asking for memory ahead.
+    float a = uAt(c, 0) * r.scaleU, b = a + static_cast<float>(last) * (tj.descending ? -tj.step : tj.step);
+    lo = std::clamp(static_cast<int>(std::min(a, b)) - 1, 0, l.width - 1);
+    hi = std::clamp(static_cast<int>(std::max(a, b)) + 1, 0, l.width - 1);
+  } else {
+    r.tame = columnsOf(r, c, last, lo, hi);
+  }
   if (tj.texels) {
     r.top = tj.texels + static_cast<size_t>(ya) * l.width;
     r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
@@ -845,6 +857,25 @@ void prepareTriangle(const RenderState& rs, const TextureState* ts, TriangleJob&
   // is a zero, whose sign then matters.
   auto flat = [](const Plane& q) { return q.gx == 0 && q.gy == 0 && std::isfinite(q.base); };
   tj.uniform = flat(p[kS]) && flat(p[kT]) && (!t.perspective || (flat(p[kQ]) && p[kQ].base != 0));
+  if (!tj.single || !tj.rowV || !ts->clampU || !tj.linear) return;
+  // One 1 / q for every row, as rowCoords finds it, then u at the corners of
+  // the rows and the sixteen pixels kernels may read past them.
+  float invQ = 1.0f;
+  if (t.perspective) {
+    if (!flat(p[kQ]) || p[kQ].base == 0) return;
+    invQ = 1.0f / (static_cast<float>(p[kQ].base) + 0.0f * p[kQ].stepX());
+  }
+  float du = p[kS].stepX() * invQ * tj.scaleU;
+  double most = 0;
+  for (int y : {t.py0, t.py1})
+    for (int x : {t.px0 - 16, t.px1 + 16}) {
+      double u = p[kS].base + p[kS].gx * (x + 0.5 - t.fx0) + p[kS].gy * (y + 0.5 - t.fy0);
+      most = std::max(most, std::fabs(u * invQ * tj.scaleU));
+    }
+  tj.step = std::fabs(du);
+  tj.descending = du < 0;
+  // Twice as far from the line, as u is found here in other arithmetic.
+  tj.tame = most < 5e4 && tameSteps(static_cast<float>(most), tj.step);
 }
 
 void draw(const Job& j, const Band& band, Scratch& s) {

@@ -761,7 +761,8 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
   constexpr int kLog2 = 6, kSize = 1 << kLog2;
   std::mt19937 rng(73);
   std::vector<uint8_t> texels(kSize * kSize);
-  for (size_t i = 0; i < texels.size(); i += 1 + rng() % 9) std::fill_n(&texels[i], 9, static_cast<uint8_t>(rng()));
+  for (size_t i = 0; i < texels.size(); i += 1 + rng() % 9)
+    std::fill_n(&texels[i], std::min<size_t>(9, texels.size() - i), static_cast<uint8_t>(rng()));
   uint32_t texture = arenaCopy(texels.data(), texels.size());
   uint32_t palettes[2];
   for (uint32_t& at : palettes) {

@@ -316,7 +316,7 @@ struct RowSampler {
   const int* top;
   const int* bottom;
   int width;
-  float scaleU;
+  bool descending;
   __m256 scale, half, most;
   __m256i one, seven, fy;
   P16 wt, wb;
@@ -325,7 +325,7 @@ struct RowSampler {
       : top(reinterpret_cast<const int*>(r.top)),
         bottom(reinterpret_cast<const int*>(r.bottom)),
         width(r.width),
-        scaleU(r.scaleU),
+        descending(r.descending),
         scale(_mm256_set1_ps(r.scaleU)),
         half(_mm256_set1_ps(0.5f)),
         most(_mm256_set1_ps(255.0f)),
@@ -342,9 +342,7 @@ struct RowSampler {
     return wrap8(x, width, Mode != kRepeated);
   }
 
-  // uFirst: for a tame row, the u of lane 0, or of lane 7 if descending,
-  // found alike in scalar arithmetic: its column is the least of the eight.
-  KZ6_INLINE __m256i operator()(__m256 u, float uFirst = 0) const {
+  KZ6_INLINE __m256i operator()(__m256 u) const {
     __m256 su = _mm256_mul_ps(u, scale);
     if constexpr (!Linear) {
       __m256i x = kTame ? _mm256_cvttps_epi32(_mm256_floor_ps(su)) : floorToInt8(su);
@@ -365,10 +363,8 @@ struct RowSampler {
       // A magnified row reads eight pixels from eight columns or fewer.
       int base;
       if constexpr (kTame) {
-        // Found apart from the vectors, so that the texels' load need not
-        // wait for them.
-        base = static_cast<int>(__builtin_floorf(uFirst * scaleU - 0.5f));
-        if constexpr (Mode == kTameClamped) base = base < 0 ? 0 : base >= width ? width - 1 : base;
+        // The first pixel's column, or the last's if u falls.
+        base = descending ? _mm256_extract_epi32(xa, 7) : _mm256_cvtsi256_si32(xa);
       } else {
         int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
         base = first < last ? first : last;
@@ -429,22 +425,21 @@ KZ6_INLINE void withSampler(const RowSample& r, Body body) {
 }
 
 template <class Sampler>
-void sampleRowAs(const Sampler& sample, const float* u, int n, bool descending, uint32_t* out) {
-  int first = descending ? 7 : 0, i = 0;
-  for (; i + 8 <= n; i += 8)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample(_mm256_loadu_ps(u + i), u[i + first]));
+void sampleRowAs(const Sampler& sample, const float* u, int n, uint32_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample(_mm256_loadu_ps(u + i)));
   if (i == n) return;
   // The last pixels from copies of their coordinates, those beyond n on the
   // last one's.
   float cu[8];
   uint32_t o[8];
   for (int k = 0; k < 8; ++k) cu[k] = u[i + k < n ? i + k : n - 1];
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample(_mm256_loadu_ps(cu), cu[first]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample(_mm256_loadu_ps(cu)));
   __builtin_memcpy(out + i, o, 4 * static_cast<size_t>(n - i));
 }
 
 void sampleRowAvx2(const RowSample& r, const float* u, int n, uint32_t* out) {
-  withSampler(r, [&](const auto& sample) { sampleRowAs(sample, u, n, r.descending, out); });
+  withSampler(r, [&](const auto& sample) { sampleRowAs(sample, u, n, out); });
 }
 
 // ---- fragment tests and the 5650 store in one pass ----
@@ -563,14 +558,10 @@ class RowShader {
  public:
   RowShader(const Sampler& sample, const ShadedRow& r, const RowCoords& c)
       : sample_(sample),
-        s0_(c.s0),
-        ds_(c.ds),
-        invQ_(c.perspective ? c.invQ : 1.0f),
-        first_(r.sample.descending ? 7 : 0),
         lane_(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)),
         s0v_(_mm256_set1_ps(c.s0)),
         dsv_(_mm256_set1_ps(c.ds)),
-        qv_(_mm256_set1_ps(invQ_)),
+        qv_(_mm256_set1_ps(c.perspective ? c.invQ : 1.0f)),
         fe_(U32{} + (r.modulate ? r.color & kLow : kLow)),
         fo_(U32{} + (r.modulate ? (r.color >> 8) & kLow : kLow)),
         keep_(U32{} + (r.rgba ? 0xFFFFFFFFu : 0x0000FFFFu)),
@@ -611,8 +602,7 @@ class RowShader {
     // (s0 + i * ds) * invQ, each step rounded as the reference's.
     __m256 u = _mm256_mul_ps(
         _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_)), qv_);
-    float uFirst = (s0_ + static_cast<float>(i + first_) * ds_) * invQ_;
-    __m256i c = sample_(u, uFirst);
+    __m256i c = sample_(u);
     P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
     U32 re = (U32)div255(te * (P16)fe_), ro = (U32)div255(to * (P16)fo_);
     // Green, and alpha too if rgba, from the product; else the fragment's.
@@ -621,8 +611,6 @@ class RowShader {
   }
 
   const Sampler& sample_;
-  float s0_, ds_, invQ_;
-  int first_;
   __m256 lane_, s0v_, dsv_, qv_;
   U32 fe_, fo_, keep_;
   TestMasks alpha_;

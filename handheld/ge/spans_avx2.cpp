@@ -342,22 +342,33 @@ struct RowSampler {
     return wrap8(x, width, Mode != kRepeated);
   }
 
-  KZ6_INLINE __m256i operator()(__m256 u) const {
+  // A row's eight pixels up to the texels they read: where those lie, or
+  // the texels themselves where the path found them at once (done).
+  struct Window {
+    __m256i oa, ob, fx, texels;
+    U32 a, b;
+    bool done;
+  };
+
+  KZ6_INLINE Window window(__m256 u) const {
+    Window w;
+    w.done = true;
     __m256 su = _mm256_mul_ps(u, scale);
     if constexpr (!Linear) {
       __m256i x = kTame ? _mm256_cvttps_epi32(_mm256_floor_ps(su)) : floorToInt8(su);
-      return _mm256_i32gather_epi32(top, column(x), 4);
+      w.texels = _mm256_i32gather_epi32(top, column(x), 4);
+      return w;
     } else {
       __m256 uu = _mm256_sub_ps(su, half);
-      __m256i x0, fx;
+      __m256i x0;
       if constexpr (kTame) {
         // floor and fraction256 of values far from where they would clamp.
         __m256 f = _mm256_floor_ps(uu);
         x0 = _mm256_cvttps_epi32(f);
-        fx = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(uu, f), _mm256_set1_ps(256.0f)), most));
+        w.fx = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(uu, f), _mm256_set1_ps(256.0f)), most));
       } else {
         x0 = floorToInt8(uu);
-        fx = fraction8(uu, x0);
+        w.fx = fraction8(uu, x0);
       }
       __m256i xa = column(x0), xb = column(_mm256_add_epi32(x0, one));
       // A magnified row reads eight pixels from eight columns or fewer.
@@ -369,31 +380,49 @@ struct RowSampler {
         int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
         base = first < last ? first : last;
       }
-      __m256i at = _mm256_set1_epi32(base), oa = _mm256_sub_epi32(xa, at), ob = _mm256_sub_epi32(xb, at);
+      __m256i at = _mm256_set1_epi32(base);
+      w.oa = _mm256_sub_epi32(xa, at);
+      w.ob = _mm256_sub_epi32(xb, at);
       if constexpr (!kTame) {
-        __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(oa, seven), oa),
-                                          _mm256_cmpeq_epi32(_mm256_min_epu32(ob, seven), ob));
+        __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(w.oa, seven), w.oa),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(w.ob, seven), w.ob));
         if (_mm256_movemask_epi8(inside) != -1) {
           __m256i c00 = _mm256_i32gather_epi32(top, xa, 4), c10 = _mm256_i32gather_epi32(top, xb, 4);
           // With no weight on the bottom row its texels do not count.
-          if constexpr (!Bottom) return lerp8(c00, c10, c00, c10, fx, fy);
-          return lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4), _mm256_i32gather_epi32(bottom, xb, 4), fx, fy);
+          w.texels = Bottom ? lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4),
+                                    _mm256_i32gather_epi32(bottom, xb, 4), w.fx, fy)
+                            : lerp8(c00, c10, c00, c10, w.fx, fy);
+          return w;
         }
       }
-      // The rows weighed first, texel by texel: the same integer sums as the
-      // columns first (lerp4 rounds only at the end), in 16-bit halves.
-      U32 a = load<U32>(top + base);
-      P16 ve = (P16)(even(a) << 8), vo = (P16)(odd(a) << 8);
-      if constexpr (Bottom) {
-        U32 b = load<U32>(bottom + base);
-        ve = (P16)even(a) * wt + (P16)even(b) * wb;
-        vo = (P16)odd(a) * wt + (P16)odd(b) * wb;
-      }
-      auto pick = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
-      P16 fw = (P16)halves((U32)fx), gw = (P16)(0x01000100u - (U32)fw);
-      return (__m256i)join(weigh(pick(ve, oa), gw, pick(ve, ob), fw), weigh(pick(vo, oa), gw, pick(vo, ob), fw));
+      w.done = false;
+      w.a = load<U32>(top + base);
+      w.b = Bottom ? load<U32>(bottom + base) : w.a;
+      return w;
     }
   }
+
+  // Every texel the window reads has alpha 0 (so has what it samples).
+  KZ6_INLINE bool clear(const Window& w) const {
+    if (w.done) return false;
+    return _mm256_testz_si256((__m256i)(w.a | w.b), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  }
+
+  KZ6_INLINE __m256i texels(const Window& w) const {
+    if (w.done) return w.texels;
+    // The rows weighed first, texel by texel: the same integer sums as the
+    // columns first (lerp4 rounds only at the end), in 16-bit halves.
+    P16 ve = (P16)(even(w.a) << 8), vo = (P16)(odd(w.a) << 8);
+    if constexpr (Bottom) {
+      ve = (P16)even(w.a) * wt + (P16)even(w.b) * wb;
+      vo = (P16)odd(w.a) * wt + (P16)odd(w.b) * wb;
+    }
+    auto pick = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
+    P16 fw = (P16)halves((U32)w.fx), gw = (P16)(0x01000100u - (U32)fw);
+    return (__m256i)join(weigh(pick(ve, w.oa), gw, pick(ve, w.ob), fw), weigh(pick(vo, w.oa), gw, pick(vo, w.ob), fw));
+  }
+
+  KZ6_INLINE __m256i operator()(__m256 u) const { return texels(window(u)); }
 };
 
 // Calls body with the row's sampler type: filter, bottom row and columns.
@@ -525,6 +554,20 @@ KZ6_INLINE void copyShort(uint16_t* to, const uint16_t* from, int n) {
   copyPart<1>(to, from, n, at);
 }
 
+// a func b (test::k...).
+bool holdsFor(int func, int a, int b) {
+  switch (func) {
+    case test::kNever: return false;
+    case test::kAlways: return true;
+    case test::kEqual: return a == b;
+    case test::kNotEqual: return a != b;
+    case test::kLess: return a < b;
+    case test::kLessEqual: return a <= b;
+    case test::kGreater: return a > b;
+    default: return a >= b;
+  }
+}
+
 // A test function as masks, for a test without branches: a func b holds
 // where (a == b and eq) or (a > b and gt) or (a < b and lt).
 struct TestMasks {
@@ -570,16 +613,23 @@ class RowShader {
         alphaRef_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaRef))),
         depth_(r.tests.depth ? r.tests.depthFunc : test::kAlways),
         write_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.depth && r.tests.depthWrite ? -1 : 0))),
-        z_(_mm256_set1_epi16(static_cast<int16_t>(r.z))) {}
+        z_(_mm256_set1_epi16(static_cast<int16_t>(r.z))),
+        skipClear_(r.rgba && r.tests.alpha && !holdsFor(r.tests.alphaFunc, 0, static_cast<int>(r.tests.alphaRef))) {}
 
   // Sixteen pixels from i, into out and zout, the first `skip` of them left
   // as they are; of the halves of eight, First to Last sampled (a half not
   // sampled is not kept either).
   template <int First, int Last>
   KZ6_INLINE void sixteen(int i, uint16_t* out, uint16_t* zout, int skip) const {
+    typename Sampler::Window w[2];
+    if constexpr (First == 0) w[0] = sample_.window(uOf(i));
+    if constexpr (Last == 1) w[1] = sample_.window(uOf(i + 8));
+    // Pixels of no alpha that the alpha test drops are left as they are,
+    // their depths too.
+    if (skipClear_ && (First > 0 || sample_.clear(w[0])) && (Last < 1 || sample_.clear(w[1]))) return;
     __m256i texel[2];
-    if constexpr (First == 0) texel[0] = texels(i);
-    if constexpr (Last == 1) texel[1] = texels(i + 8);
+    if constexpr (First == 0) texel[0] = texels(w[0]);
+    if constexpr (Last == 1) texel[1] = texels(w[1]);
     if constexpr (First == 1) texel[0] = texel[1];
     if constexpr (Last == 0) texel[1] = texel[0];
     Planar px = planar(texel[0], texel[1]);
@@ -598,11 +648,15 @@ class RowShader {
  private:
   // Eight texels from pixel i through the texture function: modulate
   // (textureConst), alpha the fragment's unless rgba.
-  KZ6_INLINE __m256i texels(int i) const {
-    // (s0 + i * ds) * invQ, each step rounded as the reference's.
-    __m256 u = _mm256_mul_ps(
+  // u at pixels i ..: (s0 + i * ds) * invQ, each step rounded as the
+  // reference's.
+  KZ6_INLINE __m256 uOf(int i) const {
+    return _mm256_mul_ps(
         _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_)), qv_);
-    __m256i c = sample_(u);
+  }
+
+  KZ6_INLINE __m256i texels(const typename Sampler::Window& w) const {
+    __m256i c = sample_.texels(w);
     P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
     U32 re = (U32)div255(te * (P16)fe_), ro = (U32)div255(to * (P16)fo_);
     // Green, and alpha too if rgba, from the product; else the fragment's.
@@ -617,6 +671,7 @@ class RowShader {
   __m256i alphaMask_, alphaRef_;
   TestMasks depth_;
   __m256i write_, z_;
+  bool skipClear_;
 };
 
 template <bool Over, class Sampler>

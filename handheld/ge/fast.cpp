@@ -418,23 +418,22 @@ class DecodedTexels {
 
 // triangleRow's spans row after row from the first: each edge's bound is a
 // quotient whose numerator moves by the same amount every row, kept with its
-// remainder instead of divided anew.
+// remainder instead of divided anew. Edges bound the left end, the right
+// end, or (level ones) the rows.
 class TriangleRows {
  public:
   explicit TriangleRows(const TriangleSetup& t) : lo_(t.px0), hi_(t.px1) {
     int64_t py = 16 * static_cast<int64_t>(t.py0) + 8;
     for (const TriangleSetup::Edge& e : t.edge) {
-      Bound& b = bound_[count_++];
       int64_t c = e.dx * (py - e.ya) - e.dy * (8 - e.xa), k = -16 * e.dy;
-      b.kind = k > 0 ? kLow : k < 0 ? kHigh : kFlat;
-      // ceilDiv(threshold - c, k) is -floorDiv(c - threshold, k).
-      b.d = k > 0 ? k : -k;
       int64_t num = c - e.threshold, step = 16 * e.dx;
-      if (b.kind == kFlat) {
-        b.q = num;  // the row is empty while it is below 0
-        b.dq = step;
+      if (k == 0) {
+        level_[levels_++] = Level{num, step};  // the row is empty while num is below 0
         continue;
       }
+      // ceilDiv(threshold - c, k) is -floorDiv(c - threshold, k).
+      Bound& b = k > 0 ? left_[lefts_++] : right_[rights_++];
+      b.d = k > 0 ? k : -k;
       b.q = floorDiv(num, b.d);
       b.r = num - b.q * b.d;
       b.dq = floorDiv(step, b.d);
@@ -445,37 +444,38 @@ class TriangleRows {
   // The next row's first pixel and pixels (0 for none).
   void next(int& x, int& n) {
     int64_t lo = lo_, hi = hi_;
+    for (int i = 0; i < lefts_; ++i) lo = std::max(lo, -left_[i].step());
+    for (int i = 0; i < rights_; ++i) hi = std::min(hi, right_[i].step());
     bool empty = false;
-    for (int i = 0; i < count_; ++i) {
-      Bound& b = bound_[i];
-      if (b.kind == kLow) {
-        lo = std::max(lo, -b.q);
-      } else if (b.kind == kHigh) {
-        hi = std::min(hi, b.q);
-      } else {
-        empty = empty || b.q < 0;
-      }
-      b.q += b.dq;
-      if (b.kind == kFlat) continue;
-      b.r += b.dr;
-      if (b.r >= b.d) {
-        b.r -= b.d;
-        ++b.q;
-      }
+    for (int i = 0; i < levels_; ++i) {
+      empty = empty || level_[i].num < 0;
+      level_[i].num += level_[i].step;
     }
-    if (empty) lo = hi + 1;
     x = static_cast<int>(lo);
-    n = lo > hi ? 0 : static_cast<int>(hi - lo + 1);
+    n = empty || lo > hi ? 0 : static_cast<int>(hi - lo + 1);
   }
 
  private:
-  enum Kind { kLow, kHigh, kFlat };
   struct Bound {
-    Kind kind;
     int64_t q = 0, r = 0, d = 1, dq = 0, dr = 0;
+    // This row's quotient, then on to the next row's.
+    int64_t step() {
+      int64_t now = q;
+      q += dq;
+      r += dr;
+      if (r >= d) {
+        r -= d;
+        ++q;
+      }
+      return now;
+    }
   };
-  Bound bound_[3];
-  int count_ = 0;
+  struct Level {
+    int64_t num, step;
+  };
+  Bound left_[3], right_[3];
+  Level level_[3];
+  int lefts_ = 0, rights_ = 0, levels_ = 0;
   int64_t lo_, hi_;
 };
 

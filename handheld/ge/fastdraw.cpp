@@ -673,28 +673,20 @@ RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int
   } else {
     ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
   }
-  int lo, hi;
-  if (tj.tame && tj.texels) {
-    r.tame = true;
-    r.descending = tj.descending;
-    // Near enough for asking for memory ahead.
-    float a = uAt(c, 0) * r.scaleU, b = a + static_cast<float>(last) * (tj.descending ? -tj.step : tj.step);
-    lo = std::clamp(static_cast<int>(std::min(a, b)) - 1, 0, l.width - 1);
-    hi = std::clamp(static_cast<int>(std::max(a, b)) + 1, 0, l.width - 1);
-  } else {
-    r.tame = columnsOf(r, c, last, lo, hi);
-  }
   if (tj.texels) {
     r.top = tj.texels + static_cast<size_t>(ya) * l.width;
     r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
-    // The texel row the next rows mostly go on to is asked for now: rows are
-    // too short for the processor to find it ahead.
-    const uint32_t* next = tj.texels + static_cast<size_t>(wrap(yb + 1, l.height, t.clampV)) * l.width;
-    for (int x = lo; x <= hi; x += 16) __builtin_prefetch(next + x);
-    __builtin_prefetch(next + hi);
+    if (tj.tame) {
+      r.tame = true;
+      r.descending = tj.descending;
+    } else {
+      int lo, hi;
+      r.tame = columnsOf(r, c, last, lo, hi);
+    }
     return r;
   }
-  int top, bottom;
+  int lo, hi, top, bottom;
+  r.tame = columnsOf(r, c, last, lo, hi);
   r.top = texelRow(j, t, ya, lo, hi, -1, top, s);
   r.bottom = r.fy == 0 ? r.top : texelRow(j, t, yb, lo, hi, top, bottom, s);
   return r;
@@ -872,10 +864,9 @@ void prepareTriangle(const RenderState& rs, const TextureState* ts, TriangleJob&
       double u = p[kS].base + p[kS].gx * (x + 0.5 - t.fx0) + p[kS].gy * (y + 0.5 - t.fy0);
       most = std::max(most, std::fabs(u * invQ * tj.scaleU));
     }
-  tj.step = std::fabs(du);
   tj.descending = du < 0;
   // Twice as far from the line, as u is found here in other arithmetic.
-  tj.tame = most < 5e4 && tameSteps(static_cast<float>(most), tj.step);
+  tj.tame = most < 5e4 && tameSteps(static_cast<float>(most), std::fabs(du));
 }
 
 void draw(const Job& j, const Band& band, Scratch& s) {

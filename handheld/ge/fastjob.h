@@ -39,10 +39,9 @@ struct TriangleJob {
   int level = 0;
   float scaleU = 1, scaleV = 1;  // the level's texels per level-0 texel
   // Every row samples as RowSample::tame says (a clamped texture, one q, no
-  // coordinate near where it would clamp, pixels less than 6/7 of a column
-  // apart), descending or not; step: columns a pixel.
+  // coordinate near where it would clamp, pixels less than 5.9/7 of a
+  // column apart), descending or not.
   bool tame = false, descending = false;
-  float step = 0;
   // A 4- or 8-bit texture's level decoded ahead through its palette, width a
   // row (null if not).
   const uint32_t* texels = nullptr;

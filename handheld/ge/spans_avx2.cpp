@@ -569,10 +569,18 @@ bool holdsFor(int func, int a, int b) {
 }
 
 // A test function as masks, for a test without branches: a func b holds
-// where (a == b and eq) or (a > b and gt) or (a < b and lt).
+// where (a == b and eq) or (a > b and gt) or (a < b and lt). The functions a
+// row mostly has, "always", "greater" and "greater or equal", are tested
+// apart, as one branch the processor soon foresees.
 struct TestMasks {
+  enum Kind { kAll, kAbove, kAtLeast, kAny };
+  Kind kind;
   __m256i eq, gt, lt;
   explicit TestMasks(int func) {
+    kind = func == test::kAlways         ? kAll
+           : func == test::kGreater      ? kAbove
+           : func == test::kGreaterEqual ? kAtLeast
+                                         : kAny;
     bool e = func == test::kAlways || func == test::kEqual || func == test::kLessEqual || func == test::kGreaterEqual;
     bool g = func == test::kAlways || func == test::kNotEqual || func == test::kGreater || func == test::kGreaterEqual;
     bool l = func == test::kAlways || func == test::kNotEqual || func == test::kLess || func == test::kLessEqual;
@@ -582,7 +590,11 @@ struct TestMasks {
   }
   // On unsigned 16-bit lanes: all ones where it holds.
   KZ6_INLINE __m256i holds(__m256i a, __m256i b) const {
-    __m256i eqs = _mm256_cmpeq_epi16(a, b), ges = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+    if (kind == kAll) return _mm256_set1_epi16(-1);
+    __m256i ges = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+    if (kind == kAtLeast) return ges;
+    __m256i eqs = _mm256_cmpeq_epi16(a, b);
+    if (kind == kAbove) return _mm256_andnot_si256(eqs, ges);
     __m256i r = _mm256_and_si256(eqs, eq);
     r = _mm256_or_si256(r, _mm256_and_si256(_mm256_andnot_si256(eqs, ges), gt));
     return _mm256_or_si256(r, _mm256_andnot_si256(ges, lt));

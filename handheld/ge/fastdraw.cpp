@@ -240,11 +240,11 @@ class Fragments {
 };
 
 // writeClearSpan's result.
-void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
+// w: clearWord(rs, color), found once for the many rows of a clear.
+void clearSpan(const RenderState& rs, int y, int x0, int n, const ClearWord& w, uint16_t z) {
   const SpanKernels& k = kernels();
   if (rs.clearDepth && rs.depth) k.fill16(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, 0, z, n);
   if (!rs.clearColor && !rs.clearStencil) return;
-  ClearWord w = clearWord(rs, color);
   if (w.keep != 0)
     prefetchRowsBelow(
         rs, rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * (rs.frameFormat == psm::k8888 ? 4 : 2), n);
@@ -737,6 +737,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   Fragments fragments(rs, tj.depths, tj.checkRange);
   const uint16_t* z = tj.depths ? s.z : nullptr;
   if (tj.depths && tj.zConst) std::fill_n(s.z, tj.widest, tj.zValue);
+  ClearWord clear = rs.clearMode ? clearWord(rs, t.constColor) : ClearWord{};
   // One colour for every pixel: flat and untextured, or of one texel.
   bool constant = !rs.clearMode && t.colorConst && (!ts || tj.uniform);
   uint32_t color = constant && ts ? uniformColor(j, *ts, s) : t.constColor;
@@ -760,9 +761,9 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     if (tj.depths && !tj.zConst) triangleDepths(t, x, py, n, s.z);
     if (rs.clearMode) {
       if (!rs.clearDepth || tj.zConst) {
-        clearSpan(rs, py, x, n, t.constColor, tj.zValue);
+        clearSpan(rs, py, x, n, clear, tj.zValue);
       } else {
-        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, t.constColor, s.z[i]);
+        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, clear, s.z[i]);
       }
       return;
     }
@@ -878,7 +879,11 @@ void draw(const Job& j, const Band& band, Scratch& s) {
   int n = j.px1 - j.px0;
   if (j.kind != Kind::kTriangle && j.needZ) std::fill_n(s.z, n, j.z);
   switch (j.kind) {
-    case Kind::kClear: forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, j.color, j.z); }); return;
+    case Kind::kClear: {
+      ClearWord w = clearWord(rs, j.color);
+      forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, w, j.z); });
+      return;
+    }
     case Kind::kFlat: {
       std::fill_n(s.color, n, j.color);
       Fragments out(rs, j.needZ, j.checkRange);

@@ -479,14 +479,13 @@ class TriangleRows {
   int64_t lo_, hi_;
 };
 
-// Small textures only, drawn mostly whole (share: the least part of a
-// level's texels the primitive draws pixels for): checking and decoding one
-// costs little against drawing it.
-bool worthDecoding(const Job& j, uint64_t pixels, int64_t share) {
-  constexpr int64_t kMaxTexels = 128 * 128;
+// Textures of at most `most` texels, drawn mostly whole (share: the least
+// part of a level's texels the primitive draws pixels for, 0 for any):
+// checking and decoding one costs little against drawing it.
+bool worthDecoding(const Job& j, uint64_t pixels, int64_t most, int64_t share) {
   const TexLevel& l = j.ts->level[j.level];
   int64_t area = static_cast<int64_t>(l.width) * l.height;
-  return area <= kMaxTexels && area <= share * static_cast<int64_t>(pixels);
+  return area <= most && (share == 0 || area <= share * static_cast<int64_t>(pixels));
 }
 
 }  // namespace
@@ -685,14 +684,14 @@ struct FastRasterizer::Impl {
       TriangleJob& tj = *j.tri;
       if (j.rs->textured && tj.rowV && tj.single && (j.ts->format == psm::kIndex8 || j.ts->format == psm::kIndex4)) {
         j.level = tj.level;
-        // A triangle's texture is mostly one page drawn by several: one
-        // decoding serves them all, frame after frame.
-        if (worthDecoding(j, pixels, 64))
+        // A triangle's texture is mostly a page or a font drawn by many
+        // triangles: one decoding serves them all, frame after frame.
+        if (worthDecoding(j, pixels, 256 * 256, 0))
           tj.texels = palettes.find(j, td->serial, td->palette, rounds, queued > 0, release).texels.data();
       }
       return;
     }
-    if (!indexedSprite(j) || !worthDecoding(j, pixels, 4)) return;
+    if (!indexedSprite(j) || !worthDecoding(j, pixels, 128 * 128, 4)) return;
     j.planes = sprites.find(j, td->serial, td->sprite, rounds, queued > 0, release).planes.data();
   }
 

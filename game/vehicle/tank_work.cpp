@@ -75,6 +75,14 @@ void keepLarger(int32_t& kept, int32_t e) {
   if (Abs32(e) > Abs32(kept)) kept = e;
 }
 
+// The angle of the line from the -x point to the +x point.
+uint16_t lineAngle(const TANK_WORK& w) {
+  const int16_t dx = static_cast<int16_t>(Shl32(Sub32(w.px, w.mx), 2) >> 16);
+  const int16_t dy = static_cast<int16_t>(Shl32(Sub32(w.py, w.my), 2) >> 16);
+  const int a = static_cast<int8_t>(Atan_get(dx, dy));
+  return static_cast<uint16_t>((a > kTankTiltMax ? kTankTiltMax : a < -kTankTiltMax ? -kTankTiltMax : a) << 8);
+}
+
 // The ground driving: a slope to drive along and an angle to turn to, from
 // the leading point's ground.
 void tiltStep(TASK* vehicle, TANK_WORK& w, int32_t cx, int32_t cy) {
@@ -94,7 +102,17 @@ void tiltStep(TASK* vehicle, TANK_WORK& w, int32_t cx, int32_t cy) {
       slope = minus ? w.landP : w.landM;
       w.lead = static_cast<int8_t>(-mine);
     }
-    if (own & kTankProbeOut) target = slope;
+    // The body turns to the line its two points rest on; with one of them
+    // free, to the ground of the leading point, else of the body itself,
+    // else of the other point (over a crest the nose goes down).
+    if ((w.flagsM & kMapGround) && (w.flagsP & kMapGround))
+      target = lineAngle(w);
+    else if ((own & kMapGround) || (own & kTankProbeOut))
+      target = minus ? w.landM : w.landP;
+    else if (w.flagsB & kMapGround)
+      target = w.landB;
+    else if (other & kMapGround)
+      target = minus ? w.landP : w.landM;
     if ((own & kMapWall) || (w.flagsB & kMapWall)) {
       target = minus ? kFullDown : kFullUp;
       w.lead = static_cast<int8_t>(-mine);
@@ -110,14 +128,22 @@ void tiltStep(TASK* vehicle, TANK_WORK& w, int32_t cx, int32_t cy) {
   const int32_t s = gs >> 8;
   p.vx = Mul32(cosine(static_cast<uint8_t>(slope >> 8)), s);
   p.vy = Mul32(sine(static_cast<uint8_t>(slope >> 8)), s);
+  // Toward the target, faster the faster it drives, never past it.
   const int d = static_cast<int8_t>((target >> 8) - (w.angle >> 8));
-  if (d == 0) return;
+  if (d == 0) {
+    w.angVel = kTankAtRest;
+    return;
+  }
   const int v = gs >> 16;
   int shift = v >= 0 ? 8 - v : 9 + v;
   if (shift < 0) shift = 0;
   int32_t add = (d * 256) >> shift;
   if (add >= 0) ++add;
-  w.angVel = static_cast<uint16_t>(w.angVel + add);
+  int32_t vel = static_cast<int16_t>(w.angVel) + add;
+  const int32_t most = d * 256 + kTankAtRest;
+  if (d > 0) vel = vel > most ? most : vel < kTankAtRest ? kTankAtRest : vel;
+  if (d < 0) vel = vel < most ? most : vel > kTankAtRest ? kTankAtRest : vel;
+  w.angVel = static_cast<uint16_t>(vel);
 }
 
 struct Step {
@@ -125,12 +151,10 @@ struct Step {
   TANK_WORK& w;
   Options o;
   int32_t cx, cy;
-  uint16_t tilted;
   Vec reach, term;  // the body angle's reach, and what the tilt adds to it
   uint8_t optA, optB;
   const TASK_POS* carrier = nullptr;
   Vec correction{0, 0};
-  int32_t turn = 0;
   bool markerSeen = false;
 
   // Moves the -x (side -1) or +x (side 1) point after the body.
@@ -174,7 +198,10 @@ struct Step {
       R.markerA = w.savedA;
       R.markerB = w.savedB;
     }
+    // Driving on the ground, the point keeps to it as a walker does.
+    R.snap = o.tilt ? kOn : 0;
     Map_move(vehicle, &Map_frame, sx, sy, Sub32(t.x, sx), Sub32(t.y, sy));
+    R.snap = 0;
     R.markerA = optA;
     R.markerB = optB;
     const Vec r = inMap(R.frame, R.x, R.y);
@@ -183,16 +210,12 @@ struct Step {
     if ((R.flags & kMapGround) && mayCarry) carrier = R.frame ? R.frame : &Map_frame;
     sx = r.x;
     sy = r.y;
-    keepLarger(correction.x, Sub32(r.x, t.x));
-    keepLarger(correction.y, Sub32(r.y, t.y));
-    // Held off where it should be: the body turns so that the point lies
-    // where it arrived.
-    const bool pivots = minus ? w.lead >= 0 : w.lead <= 0;
-    if ((r.x != t.x || r.y != t.y) && !(flags & kMapWall) && pivots) {
-      const uint8_t a = Atan_get(static_cast<int16_t>(Shl32(Sub32(r.x, cx), 2) >> 16),
-                                 static_cast<int16_t>(Shl32(Sub32(r.y, cy), 2) >> 16));
-      const uint16_t should = static_cast<uint16_t>(tilted + (minus ? 0x8000 : 0));
-      turn += static_cast<int16_t>((a << 8) - should);
+    // In the air a point held off by the terrain holds the body; on the
+    // ground the body's own move follows the ground and its points only
+    // bear it over what lies under its centre.
+    if (!o.tilt) {
+      keepLarger(correction.x, Sub32(r.x, t.x));
+      keepLarger(correction.y, Sub32(r.y, t.y));
     }
   }
 
@@ -209,10 +232,16 @@ struct Step {
     } else {
       Ride_push_stop(vehicle);
     }
+    R.snap = o.tilt ? kOn : 0;
     Map_move(vehicle, R.frame, R.x, R.y, R.dx, R.dy);
+    R.snap = 0;
     uint16_t flags = R.flags;
     const bool found = (flags & kMapGround) != 0;
-    if (o.tilt && !found && !w.between && w.grace < kTankGraceMax) {
+    // Both points standing bear the body over what lies under its centre.
+    const bool borne = (w.flagsM & kMapGround) && (w.flagsP & kMapGround);
+    if (!found && borne) {
+      flags |= kMapGround;
+    } else if (o.tilt && !found && !w.between && w.grace < kTankGraceMax) {
       ++w.grace;
       flags |= kMapGround;
     } else if (found || !o.tilt) {
@@ -226,8 +255,9 @@ struct Step {
     p.x = R.x;
     p.y = R.y;
     p.parent = Pos_ref(R.frame);
-    p.vx = R.dx;
-    p.vy = R.dy;
+    // The corrections placed the body; they are no speed of its own.
+    p.vx = Sub32(R.dx, correction.x);
+    p.vy = Sub32(R.dy, correction.y);
     // Resting on a moving floor with its points only, the body rides along.
     if (!found && carrier && carrier != R.frame) {
       const Vec m = inMap(R.frame, R.x, R.y);
@@ -254,7 +284,7 @@ uint16_t tankWork(TASK* vehicle, TASK* work, Options o) {
   const int pm = pointClass(w.flagsM, w.flagsB), pp = pointClass(w.flagsP, w.flagsB);
   // In the air the body tips toward the side that has lost its hold.
   if (pm != pp) w.angVel = static_cast<uint16_t>(w.angVel + (pp < pm ? kTippingStep : -kTippingStep));
-  if (w.flagsB & kMapGround) {
+  if ((w.flagsB & kMapGround) && !o.tilt) {
     const int16_t d = static_cast<int16_t>(w.landB - w.angle);
     const int16_t v = static_cast<int16_t>(w.angVel);
     if (d == 0)
@@ -269,13 +299,11 @@ uint16_t tankWork(TASK* vehicle, TASK* work, Options o) {
   clampTurn(w);
   const uint16_t tilted = static_cast<uint16_t>(w.angle + (whole(w.angVel) << 8));
   const Vec reach = reachAt(w.angle), reachTilted = reachAt(tilted);
-  Step s{vehicle, w,   o, c.x, c.y, tilted, reach, {Sub32(reachTilted.x, reach.x), Sub32(reachTilted.y, reach.y)},
-         optA,    optB};
+  Step s{vehicle, w, o, c.x, c.y, reach, {Sub32(reachTilted.x, reach.x), Sub32(reachTilted.y, reach.y)}, optA, optB};
   w.between = 0;
   s.point(-1);
   s.point(1);
   s.body();
-  w.angVel = static_cast<uint16_t>(w.angVel + s.turn);
   clampTurn(w);
   w.angle = static_cast<uint16_t>(w.angle + (whole(w.angVel) << 8));
   w.valid = s.markerSeen ? 0 : 255;

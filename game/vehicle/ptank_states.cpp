@@ -47,7 +47,9 @@ struct Trail {
 constexpr Trail kTrails[4] = {{-14, 40, 10}, {10, 37, 7}, {-9, 1, 7}, {7, -4, 5}};
 
 bool held(uint16_t p, uint16_t bits) { return (p & bits) == bits; }
-bool struck(uint16_t key) { return key == 1 || key == 2; }
+// Any body struck (the design names the vehicles' keys 1 and 2; the soldiers
+// here carry others).
+bool struck(uint16_t key) { return key != 0; }
 bool fromPlus(const TASK* t) { return (t->hitDirection & 0x80) != 0; }
 
 bool holdsSeat(TASK* t) {

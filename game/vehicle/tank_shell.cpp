@@ -35,7 +35,9 @@ const ATTACK_DEF kExplosion{{-48, -48, 96, 192}, 5, 28, 6, 50, nullptr};
 
 SHELL_WORK* work(TASK* t) { return Task_work<SHELL_WORK>(t); }
 
-bool struck(uint16_t key) { return key == 1 || key == 2; }
+// Any body struck (the design names the vehicles' keys 1 and 2; the soldiers
+// here carry others).
+bool struck(uint16_t key) { return key != 0; }
 
 void burstStep(TASK* t) {
   Pos_update(t);

@@ -37,6 +37,11 @@ void Vehicle_note(TASK* task, const char* step) {
   if (Note* n = slotOf(task)) *n = Note{Task_ref(task), step};
 }
 
+const char* Vehicle_step_of(const TASK* task) {
+  const Note* n = slotOf(task);
+  return n && n->ref == Task_ref(task) ? n->step : nullptr;
+}
+
 void Vehicle_trace_reset() {
   for (Note& n : gNotes) n = Note{};
 }

@@ -13,6 +13,8 @@ namespace vehicle {
 
 // Notes the state the task has entered.
 void Vehicle_note(TASK* task, const char* step);
+// The state the task last noted, null when none.
+const char* Vehicle_step_of(const TASK* task);
 std::string Vehicle_trace_lines();
 void Vehicle_trace_reset();
 

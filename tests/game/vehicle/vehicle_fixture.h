@@ -13,6 +13,7 @@
 
 #include "game/core/anim_call.h"
 #include "game/core/objbank.h"
+#include "game/core/shared.h"
 #include "game/data/objdata.h"
 #include "game/vehicle/hary.h"
 #include "game/vehicle/ptank.h"
@@ -71,6 +72,10 @@ class VehicleTest : public seat_test::SeatTest {
   void TearDown() override {
     for (int b : kBanks) Obj_bank_row_clear(b);
     Prog_data().clear();
+    // The seat records as a fresh process has them: the own-bombs flag and
+    // the exit's parameter outlive a ride.
+    for (int n = 0; n < 2; ++n) *vehicle::Pchr_ride_record(n) = vehicle::PCHR_RIDE{};
+    Debug_flags = 0;
     SeatTest::TearDown();
   }
   void install(const std::map<int, std::map<int, std::string>>& extra = {}) {

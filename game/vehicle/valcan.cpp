@@ -206,8 +206,8 @@ void fire(TASK* t, int rider) {
   const uint8_t a = static_cast<uint8_t>(w->angle >> 8);
   uint8_t direction = a;
   if (a == w->lastShot) {
-    w->spread = static_cast<uint8_t>(w->spread >= 2 ? 0 : w->spread + 1);
     direction = static_cast<uint8_t>(a + 2 * (w->spread - 1));
+    w->spread = static_cast<uint8_t>(w->spread >= 2 ? 0 : w->spread + 1);
   }
   w->lastShot = a;
   TASK* bullet = Task_make(&Object_Parent, player::VAL_BULLET_TASK_TBL[w->kind], 16, "VAL_BULLET_TASK_TBL");

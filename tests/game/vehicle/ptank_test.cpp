@@ -163,7 +163,7 @@ TEST_F(PtankTest, TheCannonFiresTheRecordsBombsEvery24FramesAndNothingWithout) {
   // Pressed again and again: nothing until the cooldown has run.
   int fired = 0;
   for (int f = 1; f <= 24; ++f) {
-    frame(kBomb);
+    frame(f % 2 ? 0 : kBomb);
     if (r.bombs < 9 && fired == 0) fired = f;
   }
   EXPECT_EQ(fired, 24) << "the next shell 24 frames after the first";
@@ -188,7 +188,7 @@ TEST_F(PtankTest, CrouchedItThrowsTheRidersGrenadesSixFramesApart) {
   const uint8_t before = w(0)->bombs;
   int thrown = 0;
   for (int f = 0; f < 12; ++f) {
-    frame(kDown | kBomb);
+    frame(f % 2 ? kDown : kDown | kBomb);
     thrown = before - w(0)->bombs;
     if (f < 6) {
       EXPECT_EQ(thrown, 1) << f;

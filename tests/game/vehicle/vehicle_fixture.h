@@ -1,10 +1,10 @@
 // The tank's and the jet's test world: the seat tests' world (players, the
 // floor with its top at y 8, the vehicles' hooks) with the program data the
-// vehicles read: banks 71 (the tank), 72 (the jet), 4 (the gun), 18, 21-24 (the
-// grenades, signs, shells and effects), 1 (the hand), 27-32 (the riders) and 39-44 (the
-// pilots), every animation holding but those the tests script (below), the
-// riders' climbing in (4 frames), the mount and anchor records, and the
-// call table filled. A frame is the
+// vehicles read: banks 71 (the tank), 72 (the jet), 4 (the gun), 7 and 8
+// (the bullets), 18 and 21-24 (grenades, signs, shells and effects), 1 (the
+// hand), 27-32 (the riders) and 39-44 (the pilots), every animation holding
+// but those the tests script (below), the riders' climbing in (4 frames),
+// the mount and anchor records, and the call table filled. A frame is the
 // terrain's services, the hit pages and one pass of the ring.
 #pragma once
 #include <map>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/core/anim_call.h"
+#include "game/core/frame.h"
 #include "game/core/objbank.h"
 #include "game/core/shared.h"
 #include "game/data/objdata.h"
@@ -26,7 +27,8 @@ namespace vehicle_test {
 
 using world_test::px;
 
-inline constexpr int kBanks[] = {1, 4, 18, 21, 22, 23, 24, 27, 28, 29, 30, 31, 32, 39, 40, 41, 42, 43, 44, 71, 72};
+inline constexpr int kBanks[] = {1,  4,  7,  8,  18, 21, 22, 23, 24, 27, 28, 29,
+                                 30, 31, 32, 39, 40, 41, 42, 43, 44, 71, 72};
 
 // The tank's scripted animations: the hatch and the exit take 4 frames, the
 // stand-up and the crouch set the crouch level (variable 1), the jump takes
@@ -97,9 +99,14 @@ class VehicleTest : public seat_test::SeatTest {
     ASSERT_EQ(f.install(), "");
     banksLoaded(std::vector<int>(std::begin(kBanks), std::end(kBanks)));
   }
-  // One frame of the game with the player's pad (pressed; held the same).
+  // One frame of the game with the player's pad held: the directions as
+  // held, the buttons pressed in the frame they go down.
   static void frame(uint16_t pad = 0) {
-    Player_pad[0] = PLAYER_PAD{pad, pad, 0xFFFF};
+    static uint16_t before = 0;
+    if (Frame_counter == 0) before = 0;
+    const uint16_t pressed = static_cast<uint16_t>((pad & 0xF) | (pad & ~before & 0xFFF0));
+    before = pad;
+    Player_pad[0] = PLAYER_PAD{pressed, pad, 0xFFFF};
     world_test::WorldTest::frameStart();
     Hit_frame();
     runPass();

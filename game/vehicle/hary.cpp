@@ -315,20 +315,23 @@ void flyingStep(TASK* t) {
   const uint16_t p = pad(t);
   TASK_POS& pos = *t->posLink;
   if ((p & kDown) && onGround(t)) return landing(t);
-  // Close above the ground it is held up unless told down.
-  if (!(p & kDown) && pos.vy <= 0 && Map_ground_below_pl(t, -8)) {
-    w->hover = 2;
-    pos.vy = towards(pos.vy, 2 << 16, 3);
-  }
+  // Close above the ground it is held up, rising toward 2 px a frame,
+  // unless told down.
+  const bool heldUp = !(p & kDown) && pos.vy < (2 << 16) && Map_ground_below_pl(t, -8);
   if (p & kAttack) return dive(t);
+  const int32_t vy = pos.vy;
   flightControl(t, p);
+  if (heldUp) {
+    w->hover = 2;
+    pos.vy = towards(vy, 2 << 16, 3);
+  }
   flightMove(t);
   tilt(t);
   if (w->sprite != kLevelSprite) w->hover = 2;
-  if (--w->hover <= -1) return hovering(t);
+  const bool hovers = --w->hover <= -1;
   Hary_anime_exec(t);
   w->weaponMode = kJetMissiles;
-  commonStep(t);
+  if (commonStep(t) && hovers) hovering(t);
 }
 
 void hoveringStep(TASK* t) {

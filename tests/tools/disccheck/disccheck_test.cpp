@@ -251,7 +251,8 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
 // area 0), whose list has no bats; stage 4's second area is on the ground
 // too, where the last result window's bank is missing (as every mission 5
 // area was before the last yard); its first area, the last yard, has no
-// prisoners' bank.
+// prisoners' bank. A jet on the ground finds neither its bank nor, on the
+// ground's players' list, its pilot's.
 TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   struct Case {
     const char* what;
@@ -268,6 +269,11 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
       {"a prisoner in the last yard", "eset_0501.bin",
        "wait 0\n  spawn id=0xbc flags=3 x=200 y=200 params=0,0,1,0,0,0,1\nframes 0\n",
        "eset_0501.bin (stage 4 area 0, background area 23) places 0xbc, whose bank 69 is not on its bank list"},
+      {"a jet on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose bank 72 is not on its bank list"},
+      {"a jet without its pilot", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose pilot's bank 39 is not on its players' "
+       "list"},
   };
   for (const Case& c : cases) {
     const fs::path disc = damagedDisc([&c](auto& files) { files[c.table] = mkdisc::writeEset(c.events, c.table); });

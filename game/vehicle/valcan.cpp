@@ -213,9 +213,12 @@ void fire(TASK* t, int rider) {
   TASK* bullet = Task_make(&Object_Parent, player::VAL_BULLET_TASK_TBL[w->kind], 16, "VAL_BULLET_TASK_TBL");
   if (bullet == &DummyTask) return;
   bullet->attackFlags = t->attackFlags;
-  player::Pshot_set_vehicle(bullet, direction, static_cast<uint8_t>(rider), w->rideKind);
+  // A mirrored gun's angles are its vehicle's mirror image.
+  const bool mirrored = (t->drawFlags & kMirrored) != 0;
+  player::Pshot_set_vehicle(bullet, mirrored ? static_cast<uint8_t>(128 - direction) : direction,
+                            static_cast<uint8_t>(rider), w->rideKind);
   int16_t dx = 0, dy = 0;
-  Polar_vel_s(kMuzzle, a, &dx, &dy);
+  Polar_vel_s(kMuzzle, mirrored ? static_cast<uint8_t>(128 - a) : a, &dx, &dy);
   if (Map_probe_move(t, bullet, 255, dx, dy) && w->sparkLock == 0) {
     w->sparkLock = 255;
     TASK* spark = Task_make(t, GEO_REF_FIRE_TASK, 48, "GEO_REF_FIRE_TASK");
@@ -319,6 +322,7 @@ void VEHICLE_VALCAN_TASK(TASK* t) {
   TASK* vehicle = Vehicle_linked(w->vehicle);
   GUN_MOUNT* m = mountOf(t);
   if (!vehicle || !m || (vehicle->drawFlags2 & kKilled) || m->mode == kGunDetach) return detach(t);
+  t->drawFlags = static_cast<uint8_t>((t->drawFlags & ~kMirrored) | (vehicle->drawFlags & kMirrored));
   if (m->mode == kGunHidden) return;
   if (m->angle >= 0) {
     w->angle = w->target = static_cast<uint16_t>(m->angle * 4096);
@@ -334,8 +338,9 @@ void VEHICLE_VALCAN_TASK(TASK* t) {
     return draw(t, vehicle, *m);
   }
   w->rider = static_cast<uint8_t>(rider);
-  t->attackFlags = static_cast<uint8_t>((t->attackFlags & ~3) | (1 << rider));
-  Pchr_ride_gun_angle_set(rider, static_cast<uint16_t>(w->angle >> 8));
+  t->attackFlags = static_cast<uint8_t>(1 << rider);
+  const uint8_t seen = static_cast<uint8_t>(w->angle >> 8);
+  Pchr_ride_gun_angle_set(rider, (t->drawFlags & kMirrored) ? static_cast<uint8_t>(128 - seen) : seen);
   const PLAYER_PAD& pad = *player::Pad_player_get(rider);
   const bool fixer = canFix(t, vehicle);
   if (w->fixCooldown) --w->fixCooldown;

@@ -135,6 +135,28 @@ TEST_F(ValcanTest, APressFiresFiveShotsTwoFramesApartSpreadingMinusTwoZeroPlusTw
   EXPECT_EQ(fired[4].second, static_cast<uint8_t>(a - 2));
 }
 
+TEST_F(ValcanTest, OnALeftFacingVehicleLeftAimsAheadAndTheShotsGoThere) {
+  fresh(0, 0);
+  p(0)->drawFlags2 = 0;
+  vehicle = vehicleAt(100, 8);
+  vehicle->drawFlags |= 1;
+  falling(0, 100, 30);
+  frame();
+  frame();
+  ASSERT_TRUE(seated());
+  TASK* gun = Valcan_make(vehicle, kMount, 15, 1, 1);
+  block()->y = 20;
+  frame();
+  for (int f = 0; f < 4; ++f) frame(kLeft);
+  EXPECT_EQ(vw(gun)->angle, 0) << "pad mode 1: left is the gun's own forward";
+  frame(kLeft | kFire);
+  const std::vector<int> d = shots();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_NEAR(d[0], 128, 2) << "toward -x, spread or not";
+  frame(kLeft);
+  EXPECT_EQ(Pchr_ride_gun_angle_get(0), 128);
+}
+
 TEST_F(ValcanTest, AFixingRiderHoldingFireLocksTheAimAfterEightFramesAndTheCaptionsComeOncePer90) {
   // The walker's rider may fix whatever his character.
   TASK* gun = gunOn(15, 0, 21);

@@ -572,6 +572,7 @@ void destroyed(TASK* t) {
 // Set-up of every entry: the look, the defaults of kind 4, the children.
 bool setup(TASK* t) {
   HARY_WORK* w = hw(t);
+  Vehicle_trace_as(t, "Hary_Task");
   Obj_set(t, kJetBank);
   for (uint16_t p : kJetPalettes) Pal_set(t, p, 0);
   t->palSlot = t->slotList[2];
@@ -633,6 +634,8 @@ void seatedStart(TASK* t, bool landingEntry) {
     w->landingEntry = 255;
     player::Pad_override(n, padUntilLanded);
   }
+  // The seat is offered for this frame: the first ridden step comes next.
+  moved(t);
   flying(t);
 }
 

@@ -381,6 +381,7 @@ void EXP_TASK(TASK* t) {
     w->started = 255;
     look(t, kWreckBank, 22, 867, kEffectPriority);
   }
+  Vehicle_note(t, "Jet_exp");
   Obj_map_check(t);
   if (Anime_exec(t)) Task_exit(t);
 }

@@ -90,6 +90,7 @@ uint8_t clampPose(uint8_t pose) { return pose > 16 ? 16 : pose; }
 // The look, its palettes in slots 0-2 (flash, burning, normal), the gun.
 void setup(TASK* t, bool heavy, bool left) {
   PTANK_WORK* w = tank::tw(t);
+  Vehicle_trace_as(t, "Ptank_Task");
   Obj_set(t, kTankBank);
   if (left) t->drawFlags |= kMirrored;
   w->heavy = heavy ? 1 : 0;
@@ -179,6 +180,8 @@ void Ptank_ride_Task(TASK* t) {
   s.kind = kTankRideKind;
   Pchr_ride_status_init(n, &s);
   t->damageCut = character == kCharacterTough ? 50 : 0;
+  // The seat is offered for this frame: the first ridden step comes next.
+  w->movedStamp = Frame_counter | 0x10000u;
   tank::idle(t);
 }
 
@@ -240,6 +243,7 @@ void TANK_EXP_TASK(TASK* t) {
     Anime_set(t, kExpAnim, 256);
     Obj_stop(t);
   }
+  Vehicle_note(t, "Tank_exp");
   Obj_move(t);
   if (Anime_exec(t)) Task_exit(t);
 }

@@ -13,6 +13,7 @@ namespace {
 struct Note {
   TaskRef ref;
   const char* step;
+  const char* name;
 };
 Note gNotes[kTaskPoolSize + kStaticTasks];
 
@@ -34,7 +35,17 @@ int riderOf(const TASK* task) {
 }  // namespace
 
 void Vehicle_note(TASK* task, const char* step) {
-  if (Note* n = slotOf(task)) *n = Note{Task_ref(task), step};
+  Note* n = slotOf(task);
+  if (!n) return;
+  if (n->ref != Task_ref(task)) *n = Note{Task_ref(task), nullptr, nullptr};
+  n->step = step;
+}
+
+void Vehicle_trace_as(TASK* task, const char* name) {
+  Note* n = slotOf(task);
+  if (!n) return;
+  if (n->ref != Task_ref(task)) *n = Note{Task_ref(task), nullptr, nullptr};
+  n->name = name;
 }
 
 const char* Vehicle_step_of(const TASK* task) {
@@ -54,8 +65,11 @@ std::string Vehicle_trace_lines() {
     const Note* n = slotOf(t);
     if (!n || n->ref != Task_ref(t) || !n->step) continue;
     const TASK_POS& p = *t->posLink;
+    std::string name = n->name ? n->name : t->name ? t->name : "-";
+    for (char& c : name)
+      if (c == ' ') c = '_';
     std::snprintf(line, sizeof line, "%u V %s %s %08X %08X %08X %08X %02X %02X %u %d %d\n", unsigned{Frame_counter},
-                  t->name ? t->name : "-", n->step, static_cast<unsigned>(p.absX), static_cast<unsigned>(p.absY),
+                  name.c_str(), n->step, static_cast<unsigned>(p.absX), static_cast<unsigned>(p.absY),
                   static_cast<unsigned>(p.vx), static_cast<unsigned>(p.vy), t->drawFlags, t->drawFlags2,
                   t->animeLink ? t->animeLink->number : 0u, t->hitPoints, riderOf(t));
     out += line;

@@ -1,4 +1,4 @@
-// The vehicles' lines of --player-trace, after the soldiers':
+// The vehicles' lines of --player-trace, after the players':
 //   F V name step x y vx vy df sf anim hp rider
 // one per live task of the tank, the jet and their weapons that has noted a
 // step (name the vehicle's or the task's, step the state last entered, positions and speeds

@@ -222,6 +222,16 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
          return withAnimation(b, 128, 0, "call " + std::to_string(unbuilt) + " cell 4 0 0 0 hold");
        },
        "bank 128 animation 0 calls routine " + std::to_string(unbuilt) + ", which no built part registers"},
+      // The vehicles' calls name rows of their tables: the tank's mount
+      // records, the jet's anchor records (by the tilt sprite, 25 rows on).
+      {"the tank standing on a mount record the table lacks",
+       [](std::string b) { return withAnimation(b, 71, 75, "call 19 0 4 cell 4 0 0 0 hold"); },
+       "bank 71 animation 75 names mount record 4, which Mount_Record_Table lacks"},
+      {"the jet flying by anchor records past the table's end",
+       [](std::string b) { return withAnimation(b, 72, 10, "loop 0 call 31 0 1 cell 4 0 0 0 wait 4 next"); },
+       "bank 72 animation 10 names anchor records 1-25, which Anchor_Record_Table lacks"},
+      {"the second player's ejected pilot emptied", [](std::string b) { return withAnimation(b, 40, 2, "null"); },
+       "bank 40 animation 2 (character 1 ejected) does not exist"},
       {"the soldiers' palette gone",
        [](std::string b) {
          const size_t at = b.find("\n1 14 ");

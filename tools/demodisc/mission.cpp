@@ -85,7 +85,8 @@ std::string firstAreaOpening(int m) {
 // The ground's empty tanks (their spawn word: no flags) and where they
 // stand.
 const char* kEmptyTank = "0";
-constexpr int kFirstTankX = 1000, kSecondTankX = 2880;
+constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
+constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
 // Mission 4's yard: the parked jet by the arrival, the exit by the far end.
 constexpr int kYardJetX = 168, kYardExitX = 900;
 
@@ -116,10 +117,10 @@ std::string groundTable(int m, const char* ending) {
   // kneeling prisoner with bombs (kind 18); the carrier with four items.
   e.at(460, spawn("0xc9", onMap(760, kLow), "2,0,0,0,0,0"));
   // An empty tank past the second wave's lock, on the level ground, and a
-  // left-facing one on the high ground before the barricade; both before
-  // the first attract demo's start (3,392), which meets neither.
+  // left-facing one up the terraces; both before the first attract demo's
+  // start (3,392), which meets neither.
   e.at(480, spawn("0x00", onMap(kFirstTankX, kLow), kEmptyTank));
-  e.at(2300, spawn("0x03", onMap(kSecondTankX, kHigh), kEmptyTank));
+  e.at(1700, spawn("0x03", onMap(kSecondTankX, kTerraceAtTank), kEmptyTank));
   e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
                 spawn("0x0c", byView(360), common(), 2));
   e.at(820, spawn("0xbc", onMap(1120, kLow + 8), "0,0,1,18,0,0,1"));

@@ -231,4 +231,73 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A pad past the start and the character: right held, square and cross
+// pressed together every 24 flips.
+std::string jumpingAlong(int frames) {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < frames; f += 24)
+    pad += std::to_string(f) + " square+right+cross\n" + std::to_string(f + 4) + " right\n";
+  return pad;
+}
+
+// A headless run of the default disc from `stage` with that pad, its output
+// and its player trace.
+struct Traced {
+  Kz6Run run;
+  std::string trace;
+};
+Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+  const std::string dir = makeTempDir(name);
+  std::ofstream(dir + "/pad.txt") << jumpingAlong(frames);
+  Traced t{runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", stage, "--input",
+                   dir + "/pad.txt", "--frames", std::to_string(frames), "--player-trace", dir + "/trace.txt"}),
+           ""};
+  t.trace = readFile(dir + "/trace.txt");
+  fs::remove_all(dir);
+  return t;
+}
+
+bool traced(const std::string& trace, const std::string& what) { return trace.find(what) != std::string::npos; }
+
+// Mission 1's ground: the empty tank past the second wave is boarded by a
+// player jumping along, who rides it on.
+TEST(DemoMission, TheGroundsTankIsBoardedByAPlayerJumpingAlong) {
+  const Traced t = jumpingAlongRun("demo-tank", "0", 440);
+  ASSERT_EQ(t.run.status, 0) << t.run.err;
+  EXPECT_NE(t.run.out.find("Spawning enemy: 0x0\n"), std::string::npos);
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+    EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+  for (const char* step : {" V Ptank_Task Ptank_empty ", " V Ptank_Task Ptank_boarding ", " V Ptank_Task Ptank_hatch "})
+    EXPECT_TRUE(traced(t.trace, step)) << step;
+  EXPECT_TRUE(traced(t.trace, " P 1 Player_ride ")) << "the player rides";
+}
+
+// Mission 4 opens in its yard: the banner, the parked jet, which the player
+// jumping along boards and takes off in, the wave; the ground follows as
+// its second area, entered standing, without a banner.
+TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) {
+  const Traced yard = jumpingAlongRun("demo-yard", "3", 200);
+  ASSERT_EQ(yard.run.status, 0) << yard.run.err;
+  size_t at = 0;
+  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0401.afs as id 0\n", "gsFsOpen : eset_0401.bin\n",
+                           "Spawning enemy: 0xd8\n", "Spawning enemy: 0xd2\n", "Spawning enemy: 0x5\n"}) {
+    const size_t next = yard.run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* step : {" V Hary_Task Hary_parked ", " V Hary_Task Hary_boarding ", " V Hary_Task Hary_take_off "})
+    EXPECT_TRUE(traced(yard.trace, step)) << step;
+  EXPECT_TRUE(traced(yard.trace, " P 1 Player_ride ")) << "the player rides";
+  const Traced ground = jumpingAlongRun("demo-fourth-ground", "3:1", 240);
+  ASSERT_EQ(ground.run.status, 0) << ground.run.err;
+  const size_t table = ground.run.out.find("gsFsOpen : eset_0402.bin\n");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_NE(ground.run.out.find("Spawning enemy: 0xd2\n", table), std::string::npos);
+  EXPECT_EQ(ground.run.out.find("Spawning enemy: 0xd8\n", table), std::string::npos) << "a banner on the second area";
+  EXPECT_NE(ground.run.out.find("Spawning enemy: 0x2a\n", table), std::string::npos) << "the first wave";
+  for (const Traced* t : {&yard, &ground})
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+      EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
 }  // namespace

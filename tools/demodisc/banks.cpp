@@ -13,6 +13,7 @@
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
+#include "tools/demodisc/vehicle_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -150,9 +151,14 @@ DemoBanks makeDemoBanks() {
       {kSparkBank, makeSparkBank()}};
   std::map<int, DrawnBank> drawn = base;
   if (mission()) {
-    for (int c = 0; c < kPlayerCharacters; ++c) drawn[kFirstPlayerBank + c] = makePlayerBank(c);
+    for (int c = 0; c < kPlayerCharacters; ++c) {
+      drawn[kFirstPlayerBank + c] = makePlayerBank(c);
+      drawn[kFirstPilotBank + c] = makePilotBank(c);
+    }
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
+    addVehicleAnimations(drawn);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

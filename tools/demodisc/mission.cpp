@@ -85,6 +85,14 @@ std::string firstAreaOpening(int m) {
          spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
+// The ground's empty tanks (their spawn word: no flags) and where they
+// stand.
+const char* kEmptyTank = "0";
+constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
+constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
+// Mission 4's yard: the parked jet by the arrival, the exit by the far end.
+constexpr int kYardJetX = 168, kYardExitX = 900;
+
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
 // the ground's pages show it, and a reinforcement task waiting for the group
@@ -111,6 +119,11 @@ std::string groundTable(int m, const char* ending) {
   // A crate with a weapon (kind 2) under the low ledge; the second wave; a
   // kneeling prisoner with bombs (kind 18); the carrier with four items.
   e.at(460, spawn("0xc9", onMap(760, kLow), "2,0,0,0,0,0"));
+  // An empty tank past the second wave's lock, on the level ground, and a
+  // left-facing one up the terraces; both before the first attract demo's
+  // start (3,392), which meets neither.
+  e.at(480, spawn("0x00", onMap(kFirstTankX, kLow), kEmptyTank));
+  e.at(1700, spawn("0x03", onMap(kSecondTankX, kTerraceAtTank), kEmptyTank));
   e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
                 spawn("0x0c", byView(360), common(), 2));
   e.at(820, spawn("0xbc", onMap(1120, kLow + 8), "0,0,1,18,0,0,1"));
@@ -191,8 +204,27 @@ std::string thirdArenaTable() {
   return e.text(firstAreaOpening(3));
 }
 
-// Mission 4 on the ground: shield soldiers, posted and walking (one behind
-// the barricade), beside the rifle soldiers and a cart.
+// A later area's opening: the arrival point as the first area's (kind 6,
+// entering standing) and its camera, without the banner.
+std::string laterAreaOpening() {
+  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
+         spawn("0xd4", "flags=0", "128,120,16,0");
+}
+
+// Mission 4 opens in a short yard (background area 14, whose lists stream
+// the jet and its pilots): a parked jet by the arrival, a wave, then the
+// exit to the ground.
+std::string fourthYardTable() {
+  Events e;
+  e.at(0, spawn("0x05", onMap(kYardJetX, kLow), "0"));
+  e.at(60, spawn("0x0c", byView(330), common(), 1) + spawn("0x0b", byView(360), walkIn(), 1));
+  e.at(100, lockedUntilGone(200, 1));
+  e.at(300, spawn("0xcd", onMap(kYardExitX, kLow), "2,-24,-32,48,192"));
+  return e.text(firstAreaOpening(4));
+}
+
+// Mission 4's ground, its second area: shield soldiers, posted and walking
+// (one behind the barricade), beside the rifle soldiers and a cart.
 std::string fourthGroundTable() {
   Events e;
   e.at(160, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -210,7 +242,7 @@ std::string fourthGroundTable() {
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
   e.at(4900, kStandIn);
-  return e.text(firstAreaOpening(4));
+  return e.text(laterAreaOpening());
 }
 
 // Mission 5 in the last yard (its list streams the last result window's
@@ -333,12 +365,13 @@ std::string missionEventTable(int mission, int area) {
       case 1: return groundTable(1, kExit);
       case 2: return secondGroundTable();
       case 3: return thirdArenaTable();
-      case 4: return fourthGroundTable();
+      case 4: return fourthYardTable();
       default: return lastYardTable();
     }
   }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
+  if (mission == 4 && area == 2) return fourthGroundTable();
   return "";
 }
 

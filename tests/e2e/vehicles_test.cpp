@@ -139,12 +139,12 @@ std::string vehiclePalettes(const std::string& banksText) {
   std::string rows;
   for (int p : {515, 979,  925,  924,  926, 918, 919, 920, 921, 922, 2170, 2173,
                 982, 2194, 2171, 2174, 600, 888, 516, 520, 867, 892, 205}) {
-    const std::string key = "\n" + std::to_string(p >> 9) + " " + std::to_string(p & 511) + " ";
-    if (banksText.find(key) != std::string::npos) continue;
-    rows += std::to_string(p >> 9) + " " + std::to_string(p & 511) + " 0";
+    const std::string head = std::to_string(p >> 9).append(" ").append(std::to_string(p & 511));
+    if (banksText.find(std::string("\n").append(head).append(" ")) != std::string::npos) continue;
+    rows.append(head).append(" 0");
     for (int i = 1; i < 16; ++i) {
       const int r = (p * 7 + i) % 32, g = (p * 3 + 2 * i) % 32, b = i * 2;
-      rows += " " + std::to_string(0x8000 | r << 10 | g << 5 | b);
+      rows.append(" ").append(std::to_string(0x8000 | r << 10 | g << 5 | b));
     }
     rows += "\n";
   }

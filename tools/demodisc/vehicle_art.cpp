@@ -16,15 +16,16 @@ int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
   setCell(bank, cell, {s.part(bank, x, y)});
   return static_cast<int>(cell);
 }
-std::string cell(int n) { return "cell 4 " + std::to_string(n) + " 0 0"; }
+std::string cell(int n) { return std::string("cell 4 ").append(std::to_string(n)).append(" 0 0"); }
 std::string run(const std::vector<int>& cells, int wait) {
   std::string s;
-  for (int c : cells) s += cell(c) + " wait " + std::to_string(wait) + " ";
+  for (int c : cells) s.append(cell(c)).append(" wait ").append(std::to_string(wait)).append(" ");
   return s;
 }
 std::string pick(int variable, const std::vector<int>& cells) {
-  std::string s = "pick " + std::to_string(variable) + " " + std::to_string(cells.size());
-  for (int c : cells) s += " " + cell(c);
+  std::string s =
+      std::string("pick ").append(std::to_string(variable)).append(" ").append(std::to_string(cells.size()));
+  for (int c : cells) s.append(" ").append(cell(c));
   return s;
 }
 // Gaps of a bank's animation list are rows without an animation.

@@ -15,6 +15,7 @@
 #include "game/core/frame.h"
 #include "game/core/stage.h"
 #include "game/core/system.h"
+#include "game/boss/boss_hooks.h"
 #include "game/enemy/enemy_state.h"
 #include "game/enemy_vehicle/tk254.h"
 #include "game/later_enemy/later_enemy_hooks.h"
@@ -176,6 +177,7 @@ int Program_main(const std::vector<std::string>& args) {
   enemy::Enemy_hooks_install();
   enemy_vehicle::Enemy_vehicle_hooks_install();
   later_enemy::Later_enemy_hooks_install();
+  boss::Boss_hooks_install();
   if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);
   Screen_hooks_install();
   setArcadeMain(Game_main);

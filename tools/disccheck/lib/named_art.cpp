@@ -9,6 +9,7 @@
 #include "game/data/objdata.h"
 #include "game/data/objset.h"
 #include "game/data/player_motion.h"
+#include "game/boss/boss_hooks.h"
 #include "game/enemy/enemy_state.h"
 #include "game/enemy_vehicle/tk254.h"
 #include "game/later_enemy/later_enemy_hooks.h"
@@ -245,6 +246,7 @@ void registerCalls() {
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
+    boss::Boss_hooks_install();
     Anim_call_table_init();
     return true;
   }();

@@ -21,6 +21,7 @@
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "game/world/ride.h"
+#include "game/world/smokes.h"
 
 namespace boss {
 
@@ -39,8 +40,8 @@ constexpr int16_t kIcicleY = 216;
 
 const ATTACK_DEF kRam{{-80, 0, 16, 44}, 6, 28, 3, 300, nullptr};
 const RIDE_BOX kRideBox{1, 72, {-72, 0, 144, 152}};
-constexpr uint16_t kArmPattern[8] = {kCeilingArm, kUpperArm,   kLowerArm, kUpperArm,
-                                     kUpperArm,   kCeilingArm, kLowerArm, kLowerArm};
+constexpr uint16_t kArmPattern[8] = {kUpperArm, kLowerArm, kCeilingArm, kLowerArm,
+                                     kLowerArm, kUpperArm, kCeilingArm, kCeilingArm};
 
 // The defeat's two bursts: 16 pieces at once, and 16 one a frame.
 Rush_Row gBurstAtOnce{}, gBurstRunning{};
@@ -185,7 +186,7 @@ void icicles(TASK* t) {
       static_cast<int16_t>(Int16of(t->posLink->x) - mirrored(t, static_cast<int16_t>((Rand_get() & 31) * 16)));
   TASK* ice = Task_make_child(&Object_Parent, Boss01_Icicl_task, 16, "Boss01_Icicl_task");
   if (ice != &DummyTask) Obj_set_pos(ice, x, kIcicleY);
-  TASK* sand = Task_make_child(&Object_Parent, Enemy_effect("PLY_SAND_L_TASK"), 48, "PLY_SAND_L_TASK");
+  TASK* sand = Task_make_child(&Object_Parent, PLY_SAND_L_TASK, 48, "PLY_SAND_L_TASK");
   if (sand != &DummyTask) {
     Obj_set_pos(sand, x, kIcicleY);
     Enemy_priority(sand, kSandPriority);

@@ -86,10 +86,13 @@ class BossTest : public enemy_test::EnemyTest {
     Anim_call_table_init();
     installBossBanks();
     boss::Boss_record_start();
-    hook::Play_mode_set(2);
+    savedPlayMode_ = gCoreHooks.Play_mode;
+    gCoreHooks.Play_mode = [] { return gPlayMode; };
+    playMode(2);
     camera(kCamX, 0);
   }
   void TearDown() override {
+    gCoreHooks.Play_mode = savedPlayMode_;
     boss::Boss_record_stop();
     Obj_bank_row_clear(kBank);
     EnemyTest::TearDown();
@@ -101,7 +104,8 @@ class BossTest : public enemy_test::EnemyTest {
     f.motionScripts = enemy_test::demoSection("Motion_Script_Table");
     f.geoMaps = kRockShapeRow;
     f.scripts = enemy_test::enemyBanks();
-    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
+    // The soldiers' bank (the blade's falling soldier) and the items' banks.
+    for (int b : {2, 3, 25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
     f.scripts[kBank] = scripts_.empty() ? bank114() : scripts_;
     const std::vector<std::string> rows = bank114HitRows();
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -127,6 +131,8 @@ class BossTest : public enemy_test::EnemyTest {
     installBossBanks();
   }
 
+  static void playMode(uint32_t mode) { gPlayMode = mode; }
+
   // ---- the machine ----
   TASK* spawnBoss(int16_t x = kBodyX) { return spawnId(boss::kBoss01Id, x, 8, {}); }
   static boss::BOSS01_WORK* bw(TASK* t) { return boss::Boss01_work(t); }
@@ -137,15 +143,14 @@ class BossTest : public enemy_test::EnemyTest {
     return runUntil([&] { return bw(body)->state == state && bw(body)->state_seen == state; }, limit) >= 0;
   }
   // The body's states entered, each once per entry, over `frames` frames or
-  // until the predicate holds.
-  std::vector<uint16_t> statesOf(TASK* body, int frames, const std::function<bool()>& stop = nullptr) {
+  // until `count` entries are seen.
+  std::vector<uint16_t> statesOf(TASK* body, int frames, size_t count) {
     std::vector<uint16_t> seen;
     const TaskRef r = Task_ref(body);
-    for (int f = 0; f < frames && alive(r); ++f) {
+    for (int f = 0; f < frames && alive(r) && seen.size() < count; ++f) {
       step();
       const uint16_t s = bw(body)->state_seen;
       if (seen.empty() || seen.back() != s) seen.push_back(s);
-      if (stop && stop()) break;
     }
     return seen;
   }
@@ -162,6 +167,8 @@ class BossTest : public enemy_test::EnemyTest {
 
   std::string levels_;
   std::vector<std::string> scripts_;
+  uint32_t (*savedPlayMode_)() = nullptr;
+  static inline uint32_t gPlayMode = 2;
 };
 
 // A Level_Table text like the demo's with tables 55-67 replaced by one

@@ -46,7 +46,9 @@ inline std::vector<std::string> bank114() {
   // with the sparks where the arms come out.
   s[39] = "cell 4 0 0 0 wait 16 end";
   for (int a : {68, 70, 73, 74, 63, 64, 66, 49, 51, 54}) s[a] = "cell 4 0 0 0 wait 4 end";
-  s[71] = "call 97 cell 4 0 0 0 wait 4 end";
+  // The extended arm's loop outlasts the arm's way to the ceiling, so the
+  // press sees the arming its report gave.
+  s[71] = "call 97 cell 4 0 0 0 wait 48 end";
   s[65] = s[52] = "call 96 cell 4 0 0 0 wait 4 end";
   // The blade's launch, the maker with its one car, the car.
   for (int a : {24, 25, 26}) s[a] = "cell 4 0 0 0 wait 4 end";
@@ -70,10 +72,10 @@ inline std::vector<std::string> bank114() {
   return s;
 }
 
-// The body's, the car's and the landed rock's damage boxes (rows of
-// Hit_Def_Table after the ones the world holds).
+// The body's, the car's and the landed rock's damage boxes, on side 2,
+// which the players' shots strike and the machine's own attacks do not.
 inline std::vector<std::string> bank114HitRows() {
-  return {"2 2 0 0 -64 0 128 120", "2 2 0 0 -12 0 24 16", "2 2 0 0 -16 0 32 16"};
+  return {"2 4 0 0 -64 0 128 120", "2 4 0 0 -12 0 24 16", "2 4 0 0 -16 0 32 16"};
 }
 
 inline const char* kRockShapeRow = "-2 0 4 2 0 {5D 5D 5D 5D 5D 5D 5D 5D}\n";
@@ -154,9 +156,13 @@ class BossTest : public enemy_test::EnemyTest {
     }
     return seen;
   }
-  // A test attacker over the body that deals `damage` every `period` frames.
+  // A player's shot at (x, y): the players' damage type and sides.
+  TASK* shotAt(int16_t x, int16_t y, HIT_BOX box, uint16_t damage, uint16_t period) {
+    return attacker(x, y, box, 6, damage, 6, period);
+  }
+  // Such a shot over the body, dealing `damage` every `period` frames.
   TASK* shooterAt(TASK* body, uint16_t damage, uint16_t period) {
-    return attacker(static_cast<int16_t>(Int16of(body->posLink->absX)), 40, {-8, -8, 16, 16}, 1, damage, 2, period);
+    return shotAt(static_cast<int16_t>(Int16of(body->posLink->absX)), 40, {-8, -8, 16, 16}, damage, period);
   }
   static std::vector<boss::BossEvent> bossEvents(boss::BossEvent::Kind kind) {
     std::vector<boss::BossEvent> out;

@@ -358,12 +358,14 @@ TEST_F(BodyTest, TheStageEndsOnceOnTheFirstFrameOfTheDefeatWithAPlayerInPlay) {
 TEST_F(BodyTest, TheBodysTraceLineCarriesItsHitPointsStatePhaseAndChoice) {
   playerAt(0, 400, 8);
   TASK* b = setUp();
+  b->hitPoints = 4321;
+  bw(b)->choice = 2;
   std::istringstream in(soldier::Soldier_trace_lines());
   std::string line;
   for (std::string l; std::getline(in, l);)
     if (l.find(" E B3 Boss01_fight1 ") != std::string::npos) line = l;
   ASSERT_FALSE(line.empty());
-  EXPECT_NE(line.find(" hp 5000 st 0 ph 0 ch 0"), std::string::npos) << line;
+  EXPECT_NE(line.find(" hp 4321 st 0 ph 0 ch 2"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(PartsTest, AVolleyOfThreeOrFourRocksFliesSlowerEachThrowAndLandsAsPlatfor
       for (TASK* rock : live("Boss01_RockBullet_task"))
         if (seen.insert(Task_ref(rock)).second) {
           // Its first frame has moved it once, under gravity.
-          EXPECT_EQ(rock->posLink->vx, -Px(rock->posLink->vy + 0x5000 >> 16)) << "as steep as fast";
+          EXPECT_EQ(rock->posLink->vx, -Px((rock->posLink->vy + 0x5000) >> 16)) << "as steep as fast";
           speeds.push_back(-(rock->posLink->vx >> 16));
         }
     });

@@ -308,8 +308,9 @@ void Boss01_task(TASK* t) {
   Enemy_family_set(t, &kBodyFamily);
   Obj_set(t, kBoss01Bank);
   Bgm_req(9);
-  Pal_set(t, 4608, 0);
+  const uint8_t own = Pal_set(t, 4608, 0);
   Pal_set(t, 4609, 0);
+  if (own) t->palSlot = own;
   Pal_flash(t, 4611);
   w->shooter = Boss_make(t, Boss01_Shooter_task, 0, "Boss01_Shooter_task").ref;
   w->drill = Boss_make(t, Boss01_Drill_task, 0, "Boss01_Drill_task").ref;

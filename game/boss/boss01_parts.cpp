@@ -95,8 +95,14 @@ void onParent(TASK* t, int16_t dx, int16_t dy, uint16_t priority) {
   Enemy_priority(t, priority);
 }
 
+// The palettes held in order, the first of them current, and the flash.
 void ownPalettes(TASK* t, uint16_t flash, std::initializer_list<uint16_t> held) {
-  for (uint16_t p : held) Pal_set(t, p, 0);
+  uint8_t first = 0;
+  for (uint16_t p : held) {
+    const uint8_t slot = Pal_set(t, p, 0);
+    if (!first) first = slot;
+  }
+  if (first) t->palSlot = first;
   if (flash) Pal_flash(t, flash);
 }
 
@@ -164,6 +170,7 @@ void Boss01_drill_step(TASK* t) {
   BOSS01_WORK* w = work(t);
   TASK* body = t->parent;
   if (!Task_parent_alive(t) || dying(body)) Task_exit(t);
+  Pos_update(t);
   itemArming(t);
   Pal_flash_step(t);
   if (Boss_entered(w->state, w->state_seen)) {
@@ -188,6 +195,7 @@ bool sequenceFrame(TASK* t) {
   else
     Boss_msg_clear(body, kMsgFirst, kArmOut);
   if (dying(body) && !armOut(t)) Task_exit(t);
+  Pos_update(t);
   itemArming(t);
   Pal_flash_step(t);
   Game_Work.animeVars[1] = 0;
@@ -481,6 +489,7 @@ void coverStep(TASK* t) {
   const uint16_t choice = work(drill)->choice;
   if (work(t)->anim == 72 ? choice == 4 : choice != 1) Task_exit(t);
   partEnds(t, drill->parent, drill);
+  Pos_update(t);
   Pal_flash_step(t);
   replay(t);
 }
@@ -500,6 +509,7 @@ void impactStep(TASK* t) {
   BOSS01_WORK* w = work(t);
   TASK* arm = t->parent;
   if (!Task_parent_alive(t)) Task_exit(t);
+  Pos_update(t);
   if (w->choice < 2 && work(arm)->choice >= 3) {
     w->choice = 2;
     Anime_set(t, 86, 256);
@@ -513,7 +523,9 @@ void impactStep(TASK* t) {
 }
 
 void sparkStep(TASK* t) {
-  if (!Task_parent_alive(t) || Anime_exec(t)) Task_exit(t);
+  if (!Task_parent_alive(t)) Task_exit(t);
+  Pos_update(t);
+  if (Anime_exec(t)) Task_exit(t);
 }
 
 void spark(TASK* t, int16_t dy, uint32_t anim) {
@@ -539,6 +551,7 @@ bool bladeFrame(TASK* t) {
     Enemy_enter(t, Boss01_blade_death);
     return false;
   }
+  Pos_update(t);
   itemArming(t);
   Pal_flash_step(t);
   return true;
@@ -586,6 +599,7 @@ void Boss01_blade_launch(TASK* t) {
 void Boss01_blade_death(TASK* t) {
   BOSS01_WORK* w = work(t);
   if (!Task_parent_alive(t)) Task_exit(t);
+  Pos_update(t);
   if (w->state == 0) {
     Boss_make(t, Boss01_Blade_Death_Hei_task, 32, "Boss01_Blade_Death_Hei_task");
     Anime_set(t, 118, 256);
@@ -630,6 +644,7 @@ void makerStep(TASK* t) {
   TASK* body = blade->parent;
   partEnds(t, body, body);
   if (Obj_erase_get()) Task_exit(t);
+  Pos_update(t);
   if (!Anime_exec(t)) return;
   Boss_msg_clear(blade, kMsgSecond, 1);
   Task_exit(t);
@@ -672,6 +687,7 @@ void cannonFrame(TASK* t) {
   TASK* body = t->parent;
   partEnds(t, body, body);
   if (changeRunning(body) || Obj_erase_get()) Task_exit(t);
+  Pos_update(t);
 }
 
 void Boss01_cannon_open(TASK* t) {
@@ -762,6 +778,7 @@ void Boss01_shooter_volley(TASK* t);
 void shooterFrame(TASK* t) {
   TASK* body = t->parent;
   partEnds(t, body, body);
+  Pos_update(t);
   Pal_flash_step(t);
 }
 
@@ -909,7 +926,9 @@ void pieceStep(TASK* t) {
 }
 
 void oneShotStep(TASK* t) {
-  if (!Task_parent_alive(t) || Anime_exec(t)) Task_exit(t);
+  if (!Task_parent_alive(t)) Task_exit(t);
+  Pos_update(t);
+  if (Anime_exec(t)) Task_exit(t);
 }
 
 // ---- the call rows ----

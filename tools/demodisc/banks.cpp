@@ -8,6 +8,7 @@
 
 #include "game/data/objset.h"
 #include "tools/demodisc/bank_art.h"
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
@@ -152,6 +153,7 @@ DemoBanks makeDemoBanks() {
     for (int c = 0; c < kPlayerCharacters; ++c) drawn[kFirstPlayerBank + c] = makePlayerBank(c);
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

@@ -161,6 +161,8 @@ TEST_F(BodyTest, TheChargeStopsAtItsLimitOrAfterFourLoops) {
     }
     EXPECT_EQ(bw(b)->state, kChargeEnd);
     EXPECT_EQ(bw(b)->anim, 4);
+    for (TaskRef r : {bw(b)->drill, bw(b)->blade, bw(b)->shooter})
+      EXPECT_EQ(part(r)->posLink->absX, b->posLink->absX) << "the parts go where the body goes";
     for (const Move& m : moves) EXPECT_LE(m.dx, 0) << "a charge only goes left";
     Task_kill_children(b);
     Task_kill(b);

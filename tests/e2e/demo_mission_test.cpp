@@ -6,9 +6,9 @@
 // the wave's lock is over, the crate, the second wave, the carrier, the
 // hanging prisoner, the terraces' waves and the release object, the
 // barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, the boss stand-in, the stage result and
-// mission 2's ground. Two runs side by side show the same frames, those of
-// the golden log. The arena, entered at once, ends the mission too.
+// the exit; then the arena's waves, the drilling machine, which the player
+// stops short of and shoots down, the stage result and mission 2's ground. Two runs side by side show the same frames,
+// those of the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,26 +26,49 @@ namespace {
 namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
-// player is at the pit's edge at flip 2,172 and mission 2's event table
-// opens by flip 3,540.
-// "MISSION 1 COMPLETE" stands whole at flip 3,350.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3560, kInPlay = 1000, kBanner = 3350;
-// The arena's tune plays to flip 3,195; the result window stands whole from
-// flip 3,200 to 3,240, and the stage-clear fanfare sounds from 3,250 until
-// mission 2's ground.
-constexpr int kArena = 3100, kResult = 3215, kClear = 3260, kClearEnd = 3500;
+// player is at the pit's edge at flip 2,172, in the arena by 2,940 and left
+// of the drilling machine at 3,020, which comes at 3,063 and is down by
+// 7,120; mission 2's event table opens by flip 7,540.
+// "MISSION 1 COMPLETE" stands whole at flip 7,335.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7560, kInPlay = 1000, kBanner = 7335;
+// The arena's tune plays to flip 3,063 (the machine's music then); the
+// result window stands whole from flip 7,185 to 7,225, and the stage-clear
+// fanfare sounds from 7,235 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7200, kClear = 7245, kClearEnd = 7485;
+
+// The fight with the drilling machine from flip `from`: square pressed
+// every 6 flips, facing right for eight shots and left for eight (the
+// machine's ram may carry the player behind it), a jump every 32 shots, and
+// START every 60 to rejoin after a fall.
+std::string machineFight(int from, int to) {
+  std::string pad;
+  int k = 0;
+  for (int f = from; f + 2 < to; f += 6, ++k) {
+    const char* press = k % 8 == 0     ? ((k / 8) % 2 ? "left+square" : "right+square")
+                        : k % 32 == 12 ? "cross+square"
+                        : k % 60 == 59 ? "start"
+                                       : "square";
+    pad += std::to_string(f) + " " + press + "\n" + std::to_string(f + 2) + " -\n";
+  }
+  return pad;
+}
+
+// The arena entered at once: the machine comes at flip 430 and is down by
+// flip 3,950; mission 2's banner is made by flip 4,600.
+constexpr int kArenaFrames = 4600;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
-// where the regular jump would come too late.
+// where the regular jump would come too late; in the arena the fight.
 std::string padScript() {
   std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
-  for (int f = kPlay; f < kFrames; f += 12) {
+  int f = kPlay;
+  for (; f < kFight; f += 12) {
     const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
     pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
     pad += std::to_string(f + 4) + " right\n";
   }
-  return pad;
+  return pad + std::to_string(f) + " -\n" + machineFight(f + 10, kFrames);
 }
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
@@ -150,12 +173,14 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 }
 
 // The mission's second area, entered at once: the arena's page file and its
-// tune, its two waves behind the lock, the boss stand-in, the stage result
-// and mission 2's ground with its banner.
+// tune, its two waves behind the lock, the drilling machine shot down, the
+// stage result and mission 2's ground with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
   const std::string dir = makeTempDir("demo-arena");
-  std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n";
-  constexpr int kArenaFrames = 1400, kWaves = 400;
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 120; f < 228; f += 12) pad += std::to_string(f) + " square+right\n" + std::to_string(f + 4) + " right\n";
+  std::ofstream(dir + "/pad.txt") << pad << "228 -\n" << machineFight(238, kArenaFrames);
+  constexpr int kWaves = 400;
   const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0:1", "--input",
                              dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -308,10 +308,7 @@ void Boss01_task(TASK* t) {
   Enemy_family_set(t, &kBodyFamily);
   Obj_set(t, kBoss01Bank);
   Bgm_req(9);
-  const uint8_t own = Pal_set(t, 4608, 0);
-  Pal_set(t, 4609, 0);
-  if (own) t->palSlot = own;
-  Pal_flash(t, 4611);
+  Boss_palettes(t, 4611, {4608, 4609});
   w->shooter = Boss_make(t, Boss01_Shooter_task, 0, "Boss01_Shooter_task").ref;
   w->drill = Boss_make(t, Boss01_Drill_task, 0, "Boss01_Drill_task").ref;
   w->blade = Boss_make(t, Boss01_Blade_task, 0, "Boss01_Blade_task").ref;

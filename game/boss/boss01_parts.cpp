@@ -95,17 +95,6 @@ void onParent(TASK* t, int16_t dx, int16_t dy, uint16_t priority) {
   Enemy_priority(t, priority);
 }
 
-// The palettes held in order, the first of them current, and the flash.
-void ownPalettes(TASK* t, uint16_t flash, std::initializer_list<uint16_t> held) {
-  uint8_t first = 0;
-  for (uint16_t p : held) {
-    const uint8_t slot = Pal_set(t, p, 0);
-    if (!first) first = slot;
-  }
-  if (first) t->palSlot = first;
-  if (flash) Pal_flash(t, flash);
-}
-
 // Plays the animation a frame; it starts again at its end. True then.
 bool replay(TASK* t) {
   if (!Anime_exec(t)) return false;
@@ -472,7 +461,7 @@ void Boss01_arm_h_rest(TASK* t) {
 void horizontalArm(TASK* t, int16_t dy) {
   BOSS01_WORK* w = work(t);
   onParent(t, 0, dy, 2051);
-  ownPalettes(t, 4611, {4609, 4609, 4623});
+  Boss_palettes(t, 4611, {4609, 4609, 4623});
   w->anim = 57;
   w->speed = kOne;
   w->distance = 0;
@@ -496,7 +485,7 @@ void coverStep(TASK* t) {
 
 void cover(TASK* t, int16_t dy, uint16_t anim, uint16_t priority) {
   onParent(t, 0, dy, priority);
-  ownPalettes(t, 4611, {4609});
+  Boss_palettes(t, 4611, {4609});
   work(t)->anim = anim;
   Anime_set(t, anim, 256);
   t->step = coverStep;
@@ -530,7 +519,7 @@ void sparkStep(TASK* t) {
 
 void spark(TASK* t, int16_t dy, uint32_t anim) {
   onParent(t, 0, dy, kEffectPriority);
-  ownPalettes(t, 0, {4615});
+  Boss_palettes(t, 0, {4615});
   Anime_set(t, anim, 256);
   t->step = sparkStep;
   sparkStep(t);
@@ -1029,7 +1018,7 @@ void Boss01_rock_velocity(int16_t n, int16_t* vx, int16_t* vy) {
 
 void Boss01_Drill_task(TASK* t) {
   onParent(t, 0, 0, 2051);
-  ownPalettes(t, 4611, {4609});
+  Boss_palettes(t, 4611, {4609});
   Anime_set(t, 9, 256);
   Enemy_enter(t, Boss01_drill_step);
 }
@@ -1037,7 +1026,7 @@ void Boss01_Drill_task(TASK* t) {
 void Boss01_Arm_C_Attack_task(TASK* t) {
   BOSS01_WORK* w = work(t);
   onParent(t, 0, 0, 2052);
-  ownPalettes(t, 4611, {4609, 4609, 4623});
+  Boss_palettes(t, 4611, {4609, 4609, 4623});
   w->anim = 77;
   w->distance = 0;
   w->speed = kOne;
@@ -1050,7 +1039,7 @@ void Boss01_Arm_C_Cover_task(TASK* t) { cover(t, 0, 72, 2054); }
 
 void Boss01_Arm_C_Attack_Effect_task(TASK* t) {
   onParent(t, -80, 144, kEffectPriority);
-  ownPalettes(t, 0, {4615});
+  Boss_palettes(t, 0, {4615});
   work(t)->choice = 0;
   Anime_set(t, 84, 256);
   t->step = impactStep;
@@ -1069,7 +1058,7 @@ void Boss01_Drill_H_Effect_task(TASK* t) { spark(t, work(t->parent)->state == kU
 
 void Boss01_Blade_task(TASK* t) {
   onParent(t, 0, 0, 2053);
-  ownPalettes(t, 4611, {4609});
+  Boss_palettes(t, 4611, {4609});
   Anime_set(t, 17, 256);
   Enemy_enter(t, Boss01_blade_step);
 }
@@ -1093,7 +1082,7 @@ void Boss01_Blade_Death_Hei_task(TASK* t) {
 
 void Boss01_MissileCar_Make_task(TASK* t) {
   onParent(t, 0, 0, 2048);
-  ownPalettes(t, 0, {4614});
+  Boss_palettes(t, 0, {4614});
   Anime_set(t, 28, 256);
   t->step = makerStep;
   makerStep(t);
@@ -1103,7 +1092,7 @@ void Boss01_MissileCar_task(TASK* t) {
   BOSS01_WORK* w = work(t);
   Obj_set(t, kBoss01Bank);
   Pal_release(t);
-  ownPalettes(t, 4621, {4614});
+  Boss_palettes(t, 4621, {4614});
   Enemy_priority(t, kShotPriority);
   t->hitPoints = level(t, kBoss01CarHpLevel);
   Hit_no_score(t);
@@ -1123,7 +1112,7 @@ void Boss01_MissileCar_task(TASK* t) {
 
 void Boss01_Cannon_task(TASK* t) {
   onParent(t, 0, 0, 2048);
-  ownPalettes(t, 0, {4612, 4613});
+  Boss_palettes(t, 0, {4612, 4613});
   work(t)->timer = 0;
   Anime_set(t, 31, 256);
   Enemy_enter(t, Boss01_cannon_open);
@@ -1133,7 +1122,7 @@ void Boss01_CannonBullet_task(TASK* t) {
   BOSS01_WORK* w = work(t);
   Obj_set(t, kBoss01Bank);
   Enemy_priority(t, kShotPriority);
-  ownPalettes(t, 0, {4613});
+  Boss_palettes(t, 0, {4613});
   Anime_set(t, 36, 256);
   int32_t vx = w->range, vy = 16;
   Ballistic_vel(&vx, &vy, static_cast<int16_t>(44128), static_cast<int16_t>(std::min(std::abs(w->range) / 2, 35)));
@@ -1151,7 +1140,7 @@ void Boss01_CannonBullet_task(TASK* t) {
 
 void Boss01_CannonBulletEff_task(TASK* t) {
   Obj_set(t, kBoss01Bank);
-  ownPalettes(t, 0, {4613});
+  Boss_palettes(t, 0, {4613});
   Anime_set(t, work(t)->anim, 256);
   t->step = trailStep;
   trailStep(t);
@@ -1161,7 +1150,7 @@ void Boss01_CannonBulletEff_task(TASK* t) {
 
 void Boss01_Shooter_task(TASK* t) {
   onParent(t, 0, 0, 2047);
-  ownPalettes(t, 4611, {4609, 4609});
+  Boss_palettes(t, 4611, {4609, 4609});
   Anime_set(t, 93, 256);
   Enemy_enter(t, Boss01_shooter_step);
 }
@@ -1169,7 +1158,7 @@ void Boss01_Shooter_task(TASK* t) {
 void Boss01_Shooter_Effect_task(TASK* t) {
   onParent(t, 0, 0, static_cast<uint16_t>(t->parent->basePriority));
   t->drawPriority = static_cast<int16_t>(t->parent->drawPriority + 1);
-  ownPalettes(t, 0, {4618});
+  Boss_palettes(t, 0, {4618});
   Anime_set(t, 97, 256);
   t->step = oneShotStep;
   oneShotStep(t);
@@ -1181,7 +1170,7 @@ void Boss01_RockBullet_task(TASK* t) {
   t->hitPoints = level(t, kBoss01RockHpLevel);
   Hit_no_score(t);
   t->hitDef = nullptr;
-  ownPalettes(t, 4617, {4616});
+  Boss_palettes(t, 4617, {4616});
   t->drawPriority = t->parent->drawPriority;
   Anime_set(t, 99, 256);
   w->loops = 20;
@@ -1237,7 +1226,7 @@ void Boss01_Icicl_task(TASK* t) {
   Hit_no_score(t);
   t->hitDef = nullptr;
   Enemy_priority(t, kShotPriority);
-  ownPalettes(t, 0, {4616, 4616, 4622});
+  Boss_palettes(t, 0, {4616, 4616, 4622});
   t->step = icicleStep;
   icicleStep(t);
 }

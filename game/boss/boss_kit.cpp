@@ -1,6 +1,7 @@
 #include "game/boss/boss_kit.h"
 
 #include "game/core/frame.h"
+#include "game/core/palette.h"
 #include "game/core/random.h"
 #include "game/core/sound.h"
 #include "game/core/stage.h"
@@ -48,6 +49,13 @@ BossPart Boss_make(TASK* parent, TaskFn function, uint16_t reserve, const char* 
 
 bool Boss_await(const TASK* owner, BossMessage which, uint8_t bits, TaskRef part) {
   return Boss_msg_test(owner, which, bits) || Task_ref_is_none(part);
+}
+
+void Boss_palettes(TASK* task, uint16_t flash, std::initializer_list<uint16_t> held) {
+  const uint8_t before = task->slotsHeld;
+  for (uint16_t p : held) Pal_set(task, p, 0);
+  if (task->slotsHeld > before) task->palSlot = task->slotList[before];
+  if (flash) Pal_flash(task, flash);
 }
 
 TASK* Boss_effect(TASK* parent, const char* name, int16_t dx, int16_t dy, uint16_t reserve, uint16_t priority) {

@@ -6,6 +6,7 @@
 // end).
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "game/common/handles.h"
@@ -40,6 +41,11 @@ BossPart Boss_make(TASK* parent, TaskFn function, uint16_t reserve, const char* 
 // for from a part: a part the pool refused never reports, so it counts as
 // having reported, and nothing waits on it for good.
 bool Boss_await(const TASK* owner, BossMessage which, uint8_t bits, TaskRef part);
+
+// The palettes held in order, the first of them current (as the kit's
+// Pal_set leaves the last one taken current), and the flash palette (0:
+// none).
+void Boss_palettes(TASK* task, uint16_t flash, std::initializer_list<uint16_t> held);
 
 // ---- effects ----
 // A named effect made under the parent at its position plus (dx, dy)

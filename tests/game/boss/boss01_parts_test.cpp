@@ -9,6 +9,7 @@
 #include <random>
 
 #include "game/core/frame.h"
+#include "game/core/palette.h"
 #include "game/world/hits.h"
 #include "game/world/item.h"
 #include "tests/game/boss/boss_fixture.h"
@@ -333,6 +334,36 @@ TEST_F(PartsTest, ThePoolRefusingTheCannonTheMakerOrAnArmHoldsNothingAndTheBossI
     killTree(b);
     run(2);
   }
+}
+
+TEST_F(PartsTest, EachPartDrawsInItsFirstPaletteAndFlashesInItsOwn) {
+  struct Row {
+    const char* name;
+    uint16_t current, flash;  // flash 0: none taken
+  };
+  const Row rows[] = {
+      {"spawned", 4608, 4611},           {"Boss01_Drill_task", 4609, 4611},
+      {"Boss01_Blade_task", 4609, 4611}, {"Boss01_Shooter_task", 4609, 4611},
+      {"Boss01_Cannon_task", 4612, 0},
+  };
+  playerAt(0, 400, 8);
+  TASK* b = setUp();
+  ASSERT_GE(runUntil([&] { return !live("Boss01_Cannon_task").empty(); }, 600), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<TASK*> tasks = live(r.name);
+    ASSERT_EQ(tasks.size(), 1u);
+    TASK* t = tasks.front();
+    EXPECT_EQ(Pal_node(t->palSlot).palette, r.current);
+    if (r.flash) {
+      EXPECT_EQ(Pal_node(t->flashSlot).palette, r.flash);
+    }
+  }
+  // The parts take the body's hit flash.
+  b->flashCount = 6;
+  step();
+  TASK* drill = part(bw(b)->drill);
+  EXPECT_EQ(drill->flashCount, b->flashCount);
 }
 
 TEST_F(PartsTest, FiveThousandSeededFramesWithTwoPlayersGiveEveryRecordBack) {

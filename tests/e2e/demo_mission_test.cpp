@@ -72,6 +72,9 @@ std::string padScript() {
 }
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "7,560 flips twice, the machine's fight among them, are left to the plain build";
+#endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
   auto args = [&](int n) {
@@ -176,6 +179,9 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 // tune, its two waves behind the lock, the drilling machine shot down, the
 // stage result and mission 2's ground with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "the machine's fight in the arena is left to the plain build (Machine.* fights it sanitized)";
+#endif
   const std::string dir = makeTempDir("demo-arena");
   std::string pad = "60 start\n66 -\n90 square\n96 -\n";
   for (int f = 120; f < 228; f += 12) pad += std::to_string(f) + " square+right\n" + std::to_string(f + 4) + " right\n";

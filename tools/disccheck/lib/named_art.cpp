@@ -125,39 +125,43 @@ const std::vector<NamedAnimations>& namedAnimations() {
 }
 
 const std::vector<int>& namedPalettes() {
-  static const std::vector<int> palettes = {
-      // The players (characters 0-3 in their first colours).
-      886, 887, 4, 5,
-      // The soldiers, their blood and weapons, the bazooka soldier.
-      526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
-      // The missile cart, the bats and their pots.
-      539, 540, 541, 520, 547, 183, 148, 322, 323, 2616, 2617, 2618, 2619,
-      // The prisoners, the special ones, the ally's wave, the carrier.
-      897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
-      // The GO sign, the wooden signs and board, the crates, the banner.
-      293, 285, 1219, 1463, 939, 207, 938, 958,
-      // The parachute, the player's grenade and its burst, the strike's flash.
-      909, 636, 888, 867,
-      // The weapon boxes, the items, the shots, the counters and pop-ups.
-      893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941, 944, 952, 953, 973, 974,
-      // The run-time ones: the flying player's fire, the thrown heavy
-      // gun, the shot's burst; the rescued prisoner of the stage result.
-      4131, 4138, 4140, 4312,
-      // Characters 4 and 5: colours, gore, death, flash.
-      4141, 4142, 4143, 4146, 4147, 4148, 4149, 4152,
-      // The thrown soldiers of the other classes.
-      4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
-      // Smoke and steam.
-      4336, 4337, 4338, 4339, 4340,
-      // The guard, the burnt soldier, the bats; bank 21's players'
-      // markers, small vehicles, flying prisoners and captions.
-      5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
-      // The shield soldier, with an item, his flashes, bomb and fall.
-      568, 967, 5274, 525, 927, 931,
-      // The drilling machine, its parts, shots and effects; its
-      // pebbles.
-      4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610};
-  return palettes;
+  static const std::vector<int> palettes = {// The players (characters 0-3 in their first colours).
+                                            886, 887, 4, 5,
+                                            // The soldiers, their blood and weapons, the bazooka soldier.
+                                            526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
+                                            // The missile cart, the bats and their pots.
+                                            539, 540, 541, 520, 547, 183, 148, 322, 323, 2616, 2617, 2618, 2619,
+                                            // The prisoners, the special ones, the ally's wave, the carrier.
+                                            897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
+                                            // The GO sign, the wooden signs and board, the crates, the banner.
+                                            293, 285, 1219, 1463, 939, 207, 938, 958,
+                                            // The parachute, the player's grenade and its burst, the strike's flash.
+                                            909, 636, 888, 867,
+                                            // The weapon boxes, the items, the shots, the counters and pop-ups.
+                                            893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941,
+                                            944, 952, 953, 973, 974,
+                                            // The run-time ones: the flying player's fire, the thrown heavy
+                                            // gun, the shot's burst; the rescued prisoner of the stage result.
+                                            4131, 4138, 4140, 4312,
+                                            // Characters 4 and 5: colours, gore, death, flash.
+                                            4141, 4142, 4143, 4146, 4147, 4148, 4149, 4152,
+                                            // The thrown soldiers of the other classes.
+                                            4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
+                                            // Smoke and steam.
+                                            4336, 4337, 4338, 4339, 4340,
+                                            // The guard, the burnt soldier, the bats; bank 21's players'
+                                            // markers, small vehicles, flying prisoners and captions.
+                                            5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
+                                            // The shield soldier, with an item, his flashes, bomb and fall.
+                                            568, 967, 5274, 525, 927, 931};
+  // The drilling machine's, its parts', shots' and effects', and its pebbles'.
+  static const std::vector<int> all = [] {
+    std::vector<int> p = palettes;
+    p.insert(p.end(),
+             {4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610});
+    return p;
+  }();
+  return all;
 }
 
 namespace {

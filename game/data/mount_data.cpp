@@ -1,3 +1,4 @@
+// The vehicles' mount and anchor records: the program-data tables and their lookups.
 #include "game/data/mount_data.h"
 
 namespace {

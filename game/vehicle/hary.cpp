@@ -1,3 +1,4 @@
+// The player jet: parked, boarded, flying, hovering, landing, diving at the enemy.
 #include "game/vehicle/hary.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The jet's weapons, its pilot's view and its effects.
 #include "game/vehicle/jet_weapons.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The player tank: boarding, driving, firing, burning, bailing out and the charge.
 #include "game/vehicle/ptank.h"
 
 #include <array>

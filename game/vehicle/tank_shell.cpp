@@ -1,3 +1,4 @@
+// The tank cannon's shells, their bursts, the muzzle's fire and the hard shell's smoke.
 #include "game/vehicle/tank_shell.h"
 
 #include "game/common/wrap.h"

@@ -1,3 +1,4 @@
+// The ground following of a tracked vehicle body over slopes and gaps.
 #include "game/vehicle/tank_work.h"
 
 #include "game/common/wrap.h"

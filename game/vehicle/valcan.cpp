@@ -1,3 +1,4 @@
+// The rideable vehicles' turning machine gun and its pieces.
 #include "game/vehicle/valcan.h"
 
 #include "game/common/wrap.h"

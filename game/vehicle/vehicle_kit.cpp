@@ -1,3 +1,4 @@
+// Small helpers the vehicle tasks share.
 #include "game/vehicle/vehicle_kit.h"
 
 #include "game/common/wrap.h"

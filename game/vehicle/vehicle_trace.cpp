@@ -1,3 +1,4 @@
+// The vehicles' lines of the player trace.
 #include "game/vehicle/vehicle_trace.h"
 
 #include <cstdio>

@@ -6,8 +6,9 @@
 // the wave's lock is over, the crate, the second wave, the carrier, the
 // hanging prisoner, the terraces' waves and the release object, the
 // barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, its helicopters, the boss stand-in, the
-// stage result and mission 2's ground. Two runs side by side show the same frames, those of
+// the exit; then the arena's waves, its helicopters, the drilling machine,
+// which the player stops short of and shoots down, the stage result and
+// mission 2's ground. Two runs side by side show the same frames, those of
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
@@ -27,29 +28,58 @@ namespace {
 namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
-// player is at the pit's edge at flip 2,172 and mission 2's event table
-// opens by flip 3,764.
-// "MISSION 1 COMPLETE" stands whole at flip 3,578.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3784, kInPlay = 1000, kBanner = 3578;
-// The arena's tune plays to flip 3,419 (its helicopters hold the lock to
-// its time limit); the result window stands whole from flip 3,424 to 3,448,
-// and the stage-clear fanfare sounds from 3,474 until mission 2's ground.
-constexpr int kArena = 3100, kResult = 3440, kClear = 3484, kClearEnd = 3724;
+// player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
+// it stops at 3,020; the helicopters come, then the drilling machine, at
+// about 3,450, which is down by 7,200; mission 2's event table opens by flip
+// 7,600.
+// "MISSION 1 COMPLETE" stands whole at flip 7,380.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7640, kInPlay = 1000, kBanner = 7380;
+// The arena's tune plays until the machine's music; the result window
+// stands whole from flip 7,235 to 7,295, and the stage-clear fanfare sounds
+// from 7,310 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7260, kClear = 7310, kClearEnd = 7550;
 
-// The menu's presses, then right held with square every 12 flips and cross
-// with it every 96 (jumps onto the ledges), and once at the pit's edge,
-// where the regular jump would come too late.
-std::string padScript() {
-  std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
-  for (int f = kPlay; f < kFrames; f += 12) {
-    const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
-    pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
-    pad += std::to_string(f + 4) + " right\n";
+// The fight from flip `from`: square pressed every 6 flips, facing right for
+// eight shots and left for eight (the machine's ram may carry the player
+// behind it), a jump every 32 shots, and START every 60 to rejoin after a
+// fall.
+std::string machineFight(int from, int to) {
+  std::string pad;
+  int k = 0;
+  for (int f = from; f + 2 < to; f += 6, ++k) {
+    const char* press = k % 8 == 0     ? ((k / 8) % 2 ? "left+square" : "right+square")
+                        : k % 32 == 12 ? "cross+square"
+                        : k % 60 == 59 ? "start"
+                                       : "square";
+    pad.append(std::to_string(f)).append(" ").append(press).append("\n");
+    pad.append(std::to_string(f + 2)).append(" -\n");
   }
   return pad;
 }
 
+// The arena entered at once: the helicopters come at about flip 450, the
+// machine at about 650, which is down by 3,900; mission 2's banner is made
+// by flip 4,600.
+constexpr int kArenaFrames = 4600;
+
+// The menu's presses, then right held with square every 12 flips and cross
+// with it every 96 (jumps onto the ledges), and once at the pit's edge,
+// where the regular jump would come too late; in the arena the fight.
+std::string padScript() {
+  std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
+  int f = kPlay;
+  for (; f < kFight; f += 12) {
+    const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
+    pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
+    pad += std::to_string(f + 4) + " right\n";
+  }
+  return pad + std::to_string(f) + " -\n" + machineFight(f + 10, kFrames);
+}
+
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "7,640 flips twice, the machine's fight among them, are left to the plain build";
+#endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
   auto args = [&](int n) {
@@ -195,14 +225,19 @@ TEST(DemoMission, TheShotsCarryOverTheMusic) {
 
 // The mission's second area, entered at once: the arena's page file and its
 // tune, its two waves behind the lock, the gunship and the line of
-// helicopters, the boss stand-in, the stage result and mission 2's ground
-// with its banner.
+// helicopters, the drilling machine shot down, the stage result and mission
+// 2's ground with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "the machine's fight in the arena is left to the plain build (Machine.* fights it sanitized)";
+#endif
   const std::string dir = makeTempDir("demo-arena");
-  std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n";
-  // The helicopters are in the view at flip 900: the gunship over the
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 120; f < 228; f += 12) pad += std::to_string(f) + " square+right\n" + std::to_string(f + 4) + " right\n";
+  std::ofstream(dir + "/pad.txt") << pad << "228 -\n" << machineFight(238, kArenaFrames);
+  // The helicopters are in the view at flip 500: the gunship over the
   // player, the line looping with its leader in its own colours.
-  constexpr int kArenaFrames = 1700, kWaves = 400, kHelicopters = 900;
+  constexpr int kWaves = 400, kHelicopters = 500;
   const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0:1", "--input",
                              dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav",
                              "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});

@@ -175,9 +175,11 @@ std::string tableA() {
     t += spawnLine(s);
   return t + "wait 600\n  until g1 0 ==\n  spawn id=0xcd flags=0 x=960 y=96 params=2,-24,-32,48,192\nframes 0\n";
 }
-// B: a soldier past the wall; the stand-in when the charge is over.
+// B: a soldier past the wall; the stand-in when the charge is over (the last
+// boss's id, which still clears its stage at once: the first is the drilling
+// machine now, which this ground's bank list lacks).
 std::string tableB() {
-  return "wait 0\n" + spawnLine({0x0c, "flags=0 x=1160 y=96", kCommon, -1}) + "frames 300\n  spawn id=0xb3\nframes 0\n";
+  return "wait 0\n" + spawnLine({0x0c, "flags=0 x=1160 y=96", kCommon, -1}) + "frames 300\n  spawn id=0xb7\nframes 0\n";
 }
 std::string tableC() {
   std::string t = "wait 0\n";

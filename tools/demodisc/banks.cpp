@@ -9,6 +9,7 @@
 
 #include "game/data/objset.h"
 #include "tools/demodisc/bank_art.h"
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
@@ -159,6 +160,7 @@ DemoBanks makeDemoBanks() {
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
+    drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
@@ -86,6 +87,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
   // The thrown soldiers of class 3, a look each from one base.
   for (int offset : {0, 5, 6, 7, 8, 9})
     p.push_back(figured(4224 + offset, figure({120, 136, 104}, {96, 88, 72}, {64, 56, 48})));
+  // The drilling machine's (bank 114 and its effects on banks 23 and 24).
+  for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   return p;
 }
 

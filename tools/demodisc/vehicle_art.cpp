@@ -1,3 +1,4 @@
+// The demo disc's art for the tank, the jet and their gun.
 #include "tools/demodisc/vehicle_art.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
-  const size_t cell = bank.cells.size();
-  setCell(bank, cell, {s.part(bank, x, y)});
-  return static_cast<int>(cell);
-}
 std::string cell(int n) { return std::string("cell 4 ").append(std::to_string(n)).append(" 0 0"); }
 std::string run(const std::vector<int>& cells, int wait) {
   std::string s;

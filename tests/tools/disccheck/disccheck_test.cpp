@@ -273,7 +273,7 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   const std::vector<Case> cases = {
       {"a bat on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x2f flags=3 x=200 y=200 params=0,5,0\nframes 0\n",
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x2f, whose bank 97 is not on its bank list"},
-      {"the last stage cleared on the ground", "eset_0502.bin", "wait 0\n  spawn id=0xb3\nframes 0\n",
+      {"the last stage cleared on the ground", "eset_0502.bin", "wait 0\n  spawn id=0xb7\nframes 0\n",
        "eset_0502.bin (stage 4 area 1, background area 0) clears the stage, whose result window's bank 70 is not on "
        "its bank list"},
       {"a prisoner in the last yard", "eset_0501.bin",

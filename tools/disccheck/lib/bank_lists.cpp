@@ -37,6 +37,7 @@ const std::vector<Placed>& placed() {
       {0x2a, 0x2e, {77}},   // the shield soldiers
       {0x2f, 0x32, {97}},   // the bats and their pots
       {0x4b, 0x50, {82}},   // the missile carts
+      {0xb3, 0xb3, {114}},  // the drilling machine
       {0xbc, 0xbf, {69}},   // the prisoners and the ally
       {0xc0, 0xc1, {69}},   // the item carriers
       {0xcb, 0xcc, {128}},  // the wooden signs

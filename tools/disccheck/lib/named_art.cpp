@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/boss/boss_hooks.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
 #include "game/data/anim_calls.h"
@@ -135,6 +136,32 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {43, span(2, 6)},
       {44, span(2, 6)},
       {1, {13, 14, 15, 16, 39, 40}},
+      // The drilling machine: the body's moves, rams and fall; the drill
+      // by state and arm sequence; the arms by reach and their covers, the
+      // sparks and the bit's impact; the blade, its launch and its wreck;
+      // the car maker and the cars; the cannon, its shells and trail; the
+      // catapult, its dust, the rocks and the stalactites; their rocks'
+      // blasts, splashes and pieces.
+      {114, join({span(1, 4),
+                  span(6, 7),
+                  span(9, 29),
+                  span(31, 34),
+                  span(36, 37),
+                  span(39, 47),
+                  span(49, 54),
+                  span(57, 61),
+                  span(63, 66),
+                  span(68, 74),
+                  span(77, 79),
+                  span(81, 82),
+                  span(84, 86),
+                  span(88, 91),
+                  span(93, 95),
+                  span(97, 101),
+                  {118, 120},
+                  span(122, 125)})},
+      {23, {20}},
+      {24, {108, 109, 135}},
   };
   return table;
 }
@@ -177,7 +204,9 @@ const std::vector<int>& namedPalettes() {
       13, 206, 205, 14, 15, 45, 4096, 4104, 4112, 4120,
       // The helicopters, the line leader, their flashes; the guns'
       // flash, shell, spark and bullet.
-      5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208};
+      5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
+      // The drilling machine's, its parts', shots' and effects', and its pebbles'.
+      4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610};
   return palettes;
 }
 
@@ -298,6 +327,7 @@ void registerCalls() {
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
+    boss::Boss_hooks_install();
     Anim_call_table_init();
     return true;
   }();

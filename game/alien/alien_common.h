@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/common/handles.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/task.h"
 #include "game/world/map_regs.h"
@@ -32,7 +33,6 @@ inline void faceRight(TASK* t, bool right) {
   else
     t->drawFlags &= static_cast<uint8_t>(~kFacesRight);
 }
-inline bool onGround(const TASK* t) { return (t->drawFlags & kOnGround) != 0; }
 inline bool killed(const TASK* t) { return (t->drawFlags2 & kKilled) != 0; }
 // n pixels (or 16.16 units) in the facing direction.
 inline int16_t fwd(const TASK* t, int n) { return static_cast<int16_t>(facesRight(t) ? n : -n); }

@@ -196,10 +196,10 @@ void Mars_landing(TASK* t) {
 
 // The wandering states' ground: a check on it, a fall off it.
 void groundStep(TASK* t) {
-  if (onGround(t)) return Obj_map_check(t);
+  if (Task_on_ground(t)) return Obj_map_check(t);
   Obj_move_gravity(t);
   Obj_set_priority(t);
-  if (onGround(t)) t->posLink->vx = t->posLink->vy = 0;
+  if (Task_on_ground(t)) t->posLink->vx = t->posLink->vy = 0;
 }
 
 // The wandering states' end: a touch through the box the animation shows
@@ -298,7 +298,7 @@ void jumpStep(TASK* t) {
       Obj_move(t);
       p.vy = Add32(p.vy, w->ay);
       animate(t);
-      if (onGround(t)) {
+      if (Task_on_ground(t)) {
         Anime_set(t, 37, 256);
         Obj_stop(t);
       }
@@ -316,17 +316,17 @@ void Mars_jump_down(TASK* t) {
 
 void rescuedStep(TASK* t) {
   MARS_WORK* w = work(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_move_ground(t);
   } else {
     t->posLink->vx = 0;
     Obj_move_gravity(t);
     Obj_set_priority(t);
-    if (onGround(t)) Obj_stop(t);
+    if (Task_on_ground(t)) Obj_stop(t);
   }
   Anime_exec(t);
   if (w->timer > 0) --w->timer;
-  if (w->timer == 0 && onGround(t)) {
+  if (w->timer == 0 && Task_on_ground(t)) {
     faceRight(t, !facesRight(t));
     Enemy_next(t, Mars_call_for_help);
   }
@@ -749,7 +749,7 @@ void fallStep(TASK* t) {
   Enemy_priority(t, static_cast<uint16_t>(t->parent->drawPriority - 1));
   Obj_move_gravity(t);
   Anime_exec(t);
-  if (onGround(t)) Alien_exit_next(t);
+  if (Task_on_ground(t)) Alien_exit_next(t);
   partOffScreen(t);
 }
 void glassStep(TASK* t) {

@@ -178,7 +178,7 @@ void idleAnimation(TASK* t) {
 void walkForward(TASK* t, int32_t speed) { t->groundSpeed = fwd32(t, speed); }
 // Off the ground from a walk: a quarter of the walk's speed into the fall.
 void walkedOff(TASK* t) {
-  if (onGround(t)) return;
+  if (Task_on_ground(t)) return;
   t->posLink->vx = t->groundSpeed / 4;
   Enemy_next(t, Ogro_fall);
 }
@@ -221,7 +221,7 @@ void idleStep(TASK* t) {
     if (pounce(t)) Enemy_next(t, Ogro_pounce);
     if (!target(t) && (w->flags & kHunter)) Enemy_next(t, Ogro_walk_off);
   }
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_idle(TASK* t) {
@@ -282,7 +282,7 @@ void backStepStep(TASK* t) {
   }
   if (pounce(t)) Enemy_next(t, Ogro_pounce);
   if (cannotWalkOn(t) || beyondAhead(t)) Enemy_next(t, Ogro_turn);
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     t->posLink->vx = 0;
     Enemy_next(t, Ogro_fall);
   }
@@ -347,7 +347,7 @@ void standStep(TASK* t) {
       if (!target(t) && (work(t)->flags & kHunter)) Enemy_next(t, Ogro_walk_off);
     }
   }
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_stand(TASK* t) {
@@ -359,7 +359,7 @@ void Ogro_stand(TASK* t) {
 void turnStep(TASK* t) {
   Obj_map_check(t);
   if (Ogro_animate(t)) Ogro_chooser(t);
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_turn(TASK* t) {
@@ -393,14 +393,14 @@ void fallStep(TASK* t) {
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, work(t)->gravity);
   Ogro_animate(t);
-  if (onGround(t)) Enemy_next(t, Ogro_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Ogro_landing);
   Ogro_end(t);
 }
 
 void landingStep(TASK* t) {
   Obj_map_check(t);
   if (Ogro_animate(t)) markDone(t);
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 
@@ -439,13 +439,13 @@ void jumpStep(TASK* t, const Jump& j) {
       else
         Enemy_next(t, Ogro_idle);
     }
-    if (!onGround(t)) Enemy_next(t, Ogro_fall);
+    if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   } else {
     if (p.vy > 0) p.vx = fwd32(t, j.vx);
     Obj_move(t);
     p.vy = Add32(p.vy, work(t)->gravity);
     if (Ogro_animate(t) && shown == j.air) Anime_set(t, static_cast<uint32_t>(j.airEnd), 256);
-    if (onGround(t)) {
+    if (Task_on_ground(t)) {
       velocityZero(t);
       Anime_set(t, static_cast<uint32_t>(j.land), 256);
     }
@@ -481,7 +481,7 @@ void spitStep(TASK* t) {
       Enemy_next(t, Ogro_idle);
     }
   }
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_spit(TASK* t) {
@@ -498,7 +498,7 @@ void clawStep(TASK* t) {
   if (w->var0 == 1) Enemy_attack(t, &kClaw1);
   if (w->var0 == 2) Enemy_attack(t, &kClaw2);
   if (ended) Enemy_next(t, Ogro_stand);
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_claw(TASK* t) {
@@ -585,7 +585,7 @@ void setUp(TASK* t) {
       Enemy_next(t, Ogro_thrown_in);
       break;
     default:
-      if (onGround(t))
+      if (Task_on_ground(t))
         Ogro_chooser(t);
       else
         Enemy_next(t, Ogro_fall);

@@ -2,6 +2,7 @@
 #include "game/alien/ogro.h"
 #include "game/alien/ogro_states.h"
 #include "game/alien/ogroa.h"
+#include "game/common/ease.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -110,7 +111,7 @@ void flungLandStep(TASK* t) {
 }
 void flungStep(TASK* t) {
   Obj_move_gravity(t);
-  if (Ogro_animate(t) && onGround(t)) {
+  if (Ogro_animate(t) && Task_on_ground(t)) {
     Anime_set(t, 13, 256);
     t->step = flungLandStep;
   }
@@ -127,7 +128,7 @@ void Ogro_flung(TASK* t) {
 }
 
 void charredStep(TASK* t) {
-  t->posLink->vx = Sub32(t->posLink->vx, t->posLink->vx >> 3);
+  t->posLink->vx = Decay_floor(t->posLink->vx, 3);
   Obj_move_gravity(t);
   exitAtEnd(t);
   Ogro_off_screen(t);
@@ -138,14 +139,14 @@ void Ogro_charred(TASK* t) {
 }
 
 void burnAirStep(TASK* t) {
-  t->posLink->vx = Sub32(t->posLink->vx, t->posLink->vx >> 4);
+  t->posLink->vx = Decay_floor(t->posLink->vx, 4);
   Obj_move_gravity(t);
   Ogro_animate(t);
-  if (onGround(t)) Enemy_next(t, Ogro_charred);
+  if (Task_on_ground(t)) Enemy_next(t, Ogro_charred);
   Ogro_off_screen(t);
 }
 void burnGroundStep(TASK* t) {
-  t->posLink->vx = Sub32(t->posLink->vx, t->posLink->vx >> 3);
+  t->posLink->vx = Decay_floor(t->posLink->vx, 3);
   Obj_move_gravity(t);
   Ogro_animate(t);
   if (--work(t)->timer <= 0) Enemy_next(t, Ogro_charred);
@@ -159,7 +160,7 @@ void Ogro_burn(TASK* t) {
   Pal_release(t);
   Pal_set(t, 4225, 0);
   Anime_set(t, 27, 256);
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     if (t->posLink->vy > 0) t->posLink->vy = 0;
     if (Gore_hidden()) return Enemy_enter(t, Ogro_charred);
     return Enemy_then(t, burnAirStep);
@@ -227,7 +228,7 @@ void airborneStep(TASK* t) {
   larvaSpin(t);
   Ogro_to_feet(t);
   Obj_move(t);
-  if (onGround(t)) Enemy_next(t, Larva_slide);
+  if (Task_on_ground(t)) Enemy_next(t, Larva_slide);
   Ogro_to_centre(t);
   t->posLink->vy = Add32(t->posLink->vy, work(t)->gravity);
   Ogro_animate(t);
@@ -260,7 +261,7 @@ void slideStep(TASK* t) {
   larvaSpin(t);
   Ogro_to_feet(t);
   Obj_move_ground(t);
-  if (!onGround(t)) offTheGround(t);
+  if (!Task_on_ground(t)) offTheGround(t);
   if (t->drawFlags2 & kWall) Enemy_next(t, Larva_brake);
   if (w->jumpFrames-- == 0) Enemy_next(t, Larva_brake);
   Ogro_to_centre(t);
@@ -287,7 +288,7 @@ void brakeStep(TASK* t) {
   Ogro_spin_slower(t, 256, 0);
   Ogro_to_feet(t);
   Obj_move_ground(t);
-  if (!onGround(t)) offTheGround(t);
+  if (!Task_on_ground(t)) offTheGround(t);
   Ogro_to_centre(t);
   t->groundSpeed = Sub32(t->groundSpeed, w->accel);
   slowest(t);
@@ -302,7 +303,7 @@ void Larva_brake(TASK* t) { Enemy_then(t, brakeStep); }
 void crawlStartStep(TASK* t) {
   Obj_move_ground(t);
   if (Ogro_animate(t)) Enemy_next(t, Larva_crawl);
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     work(t)->gravity = -kGravity;
     Enemy_next(t, Larva_airborne);
   }
@@ -396,7 +397,7 @@ void Larva_death(TASK* t) {
     Alien_move_by(t, 0, w->centre);
     w->centre = 0;
   }
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 37, 256);
     return Enemy_then(t, deathGroundStep);
   }
@@ -427,7 +428,7 @@ void partStep(TASK* t) {
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, w->gravity);
   Ogro_animate(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     const int i = w->mode % 6;
     Anime_set(t, Gore_hidden() ? kPartClean[i] : kPartLanded[i], 256);
     t->step = partLandedStep;
@@ -482,7 +483,7 @@ void Ogro_death(TASK* t) {
     Enemy_next(t, Ogro_burst);
   } else if (w->deathKind & kBurnt) {
     Enemy_next(t, Ogro_burn);
-  } else if (onGround(t) && !(w->deathKind & kCurled)) {
+  } else if (Task_on_ground(t) && !(w->deathKind & kCurled)) {
     Enemy_next(t, Ogro_collapse);
   } else {
     Enemy_next(t, Ogro_flung);

@@ -75,7 +75,7 @@ void pounceStep(TASK* t) {
     if (jumps) Enemy_next(t, Ogro_spin_jump);
     if (spins) Enemy_next(t, Ogro_spin_up);
   }
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 
@@ -111,7 +111,7 @@ void ballFall(TASK* t, bool rebound) {
     t->posLink->vy = 0;
     Enemy_next(t, Ogro_tumble);
   }
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (!rebound || w->bounces != 0)
       Enemy_next(t, Ogro_bounce);
     else
@@ -171,7 +171,7 @@ void tumbleStep(TASK* t) {
   Ogro_to_feet(t);
   Obj_move(t);
   gravityStep(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     t->groundSpeed = t->posLink->vx;
     t->step = spinDownStep;
     Enemy_state_note(t, "Ogro_spin_down_roll");
@@ -211,7 +211,7 @@ void spinDownStep(TASK* t) {
   p.vy = 0;
   Ogro_to_feet(t);
   Obj_move_ground(t);
-  if (!onGround(t)) offGround(t);
+  if (!Task_on_ground(t)) offGround(t);
   Ogro_to_centre(t);
   t->groundSpeed = Sub32(t->groundSpeed, w->accel);
   Ogro_animate(t);
@@ -236,7 +236,7 @@ void Ogro_land(TASK* t) {
   OGRO_WORK* w = work(t);
   Alien_move_by(t, 0, w->centre);
   w->centre = 0;
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->deathKind = 0;
     Anime_set(t, 50, 256);
     t->step = landedStep;
@@ -256,7 +256,7 @@ void landedStep(TASK* t) {
     w->distance = 0;
     Ogro_chooser(t);
   }
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     w->timer = 16;
     w->distance = 0;
     Enemy_next(t, Ogro_fall);
@@ -268,7 +268,7 @@ void dropStep(TASK* t) {
   Obj_move(t);
   gravityStep(t);
   Ogro_animate(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 9, 256);
     t->step = landedStep;
     Enemy_state_note(t, "Ogro_landed");
@@ -284,7 +284,7 @@ void spinUpStep(TASK* t) {
   if (work(t)->spinRate == kSpinCap) Enemy_next(t, Ogro_thump);
   Ogro_to_feet(t);
   Obj_map_check(t);
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_to_centre(t);
   Ogro_animate(t);
   Ogro_end(t);
@@ -311,7 +311,7 @@ void thumpStep(TASK* t) {
   Obj_map_check(t);
   Enemy_attack(t, &kThumpAttack);
   if (Ogro_animate(t)) Enemy_next(t, Ogro_vertical_jump);
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_thump(TASK* t) {
@@ -323,7 +323,7 @@ void verticalJumpStep(TASK* t) {
   Ogro_to_feet(t);
   Obj_move(t);
   gravityStep(t);
-  if (onGround(t)) Enemy_next(t, Ogro_jump_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Ogro_jump_landing);
   // Mode 4's ricochet starts at the top of the jump.
   if (work(t)->mode == 4 && t->posLink->vy <= 0) Enemy_next(t, Ogro_ricochet_windup);
   Ogro_to_centre(t);
@@ -349,7 +349,7 @@ void jumpLandingStep(TASK* t) {
     work(t)->animSpeed = 128;
     Enemy_next(t, Ogro_roll);
   }
-  if (!onGround(t)) Enemy_next(t, Ogro_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogro_fall);
   Ogro_end(t);
 }
 void Ogro_jump_landing(TASK* t) {
@@ -364,7 +364,7 @@ void rollStep(TASK* t) {
   if (t->drawFlags2 & kWall) Enemy_next(t, Ogro_roll_brake);
   w->distance = Sub32(w->distance, fwd32(t, t->posLink->vx));
   if (w->distance <= 0) Enemy_next(t, Ogro_roll_brake);
-  if (!onGround(t)) offGround(t);
+  if (!Task_on_ground(t)) offGround(t);
   Ogro_to_centre(t);
   t->groundSpeed = Add32(t->groundSpeed, w->accel);
   if (facesRight(t) ? t->groundSpeed > kRollTop : t->groundSpeed < -kRollTop) t->groundSpeed = fwd32(t, kRollTop);
@@ -377,7 +377,7 @@ void rollBrakeStep(TASK* t) {
   OGRO_WORK* w = work(t);
   Ogro_to_feet(t);
   Obj_move_ground(t);
-  if (!onGround(t)) offGround(t);
+  if (!Task_on_ground(t)) offGround(t);
   Ogro_to_centre(t);
   const int32_t slower = Sub32(t->groundSpeed, w->accel);
   t->groundSpeed = pointsBack(t, slower) ? 0 : slower;
@@ -553,7 +553,7 @@ void thrownStep(TASK* t) {
   Ogro_to_feet(t);
   Obj_move(t);
   if (t->drawFlags2 & kWall) Enemy_next(t, Ogro_against_wall);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     t->posLink->vy = 0;
     t->drawLayer = 1;
     Enemy_next(t, Ogro_landing_roll);
@@ -572,7 +572,7 @@ void againstWallStep(TASK* t) {
   Alien_shift_by(t, 0, Px(-16));
   Obj_move(t);
   Alien_shift_by(t, 0, Px(16));
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     t->posLink->vy = 0;
     Enemy_next(t, Ogro_landing_roll);
     t->drawLayer = 1;
@@ -616,7 +616,7 @@ void ballisticStep(TASK* t) {
     t->posLink->vy = 0;
     into(tumbleStep, "Ogro_tumble");
   }
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->settling = 0;
     into(spinDownStep, "Ogro_spin_down_roll");
   }

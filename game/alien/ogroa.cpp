@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/alien/alien_common.h"
+#include "game/common/ease.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
@@ -157,7 +158,7 @@ void endOfFrame(TASK* t) {
   OGROA_WORK* w = work(t);
   if (Hit_regist(t) && gold(t)) {
     static const uint16_t kItem[7] = {27, 0, 0, 0, 0, 0, 0xFFFF};
-    Enemy_item(t, kItem, 0, 10);
+    Enemy_item_make(t, kItem, 0, 10);
   }
   t->hitStrength = 0;
   if (killed(t)) {
@@ -190,7 +191,7 @@ void lookStep(TASK* t) {
     }
   }
   if (targetBehind(t)) Enemy_next(t, Ogroa_turn);
-  if (!onCeiling(t) && !onGround(t)) Enemy_next(t, Ogroa_fall);
+  if (!onCeiling(t) && !Task_on_ground(t)) Enemy_next(t, Ogroa_fall);
   endOfFrame(t);
 }
 void Ogroa_look(TASK* t) {
@@ -243,7 +244,7 @@ void floorWalkStep(TASK* t) {
   if (!refresh(t)) Enemy_next(t, Ogroa_look);
   if (targetBehind(t)) Enemy_next(t, Ogroa_turn);
   if (groundEndsAhead(t)) Enemy_next(t, Ogroa_hop);
-  if (!onGround(t)) Enemy_next(t, Ogroa_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogroa_fall);
   endOfFrame(t);
 }
 void Ogroa_floor_walk(TASK* t) { Enemy_then(t, floorWalkStep); }
@@ -329,7 +330,7 @@ void fallStep(TASK* t) {
   drift(t);
   Obj_set_priority(t);
   animate(t);
-  if (onGround(t)) Enemy_next(t, Ogroa_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Ogroa_landing);
   endOfFrame(t);
 }
 void Ogroa_fall(TASK* t) {
@@ -374,7 +375,7 @@ bool landAcross(TASK* t) {
     w->surfaceAngle = static_cast<uint8_t>(Map_wall_angle() >> 8);
     return true;
   }
-  if (onCeiling(t) && onGround(t)) {
+  if (onCeiling(t) && Task_on_ground(t)) {
     w->surface = 0;
     return true;
   }
@@ -442,7 +443,7 @@ void deathStep(TASK* t) {
   OGROA_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
   if (!upsideDown(t)) {
-    if (onGround(t))
+    if (Task_on_ground(t))
       Obj_move(t);
     else
       Obj_move_gravity(t);
@@ -450,7 +451,7 @@ void deathStep(TASK* t) {
     if (!(t->drawFlags2 & kCeiling)) p.vy = Add32(p.vy, kGravity);
     Obj_move(t);
   }
-  p.vx = Sub32(p.vx, p.vx >> 4);
+  p.vx = Decay_floor(p.vx, 4);
   Obj_map_check(t);
   Obj_set_priority(t);
   if (animate(t) || (t->drawFlags2 & kWall)) p.vx = 0;
@@ -492,7 +493,7 @@ void goldRunStep(TASK* t) {
   }
   if (w->retarget < 0 && (Rand_get() & 7) == 0 && leapTest(t)) Enemy_next(t, Ogroa_leap_across);
   if (groundEndsAhead(t)) Enemy_next(t, Ogroa_high_hop);
-  if (!onGround(t)) Enemy_next(t, Ogroa_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ogroa_fall);
   endOfFrame(t);
 }
 void Ogroa_gold_run(TASK* t) { Enemy_then(t, goldRunStep); }

@@ -177,7 +177,7 @@ void endOfFrame(TASK* t) {
 
 // Leaving the ground from a walk or a stand.
 void fallIfOff(TASK* t) {
-  if (onGround(t)) return;
+  if (Task_on_ground(t)) return;
   Obj_stop(t);
   work(t)->gravity = -kGravity;
   work(t)->hopSpeed = 0;
@@ -298,7 +298,7 @@ void airStep(TASK* t) {
   Obj_move(t);
   p.vy = Add32(p.vy, w->gravity);
   animateBody(t);
-  if (onGround(t)) Enemy_next(t, Ogrob_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Ogrob_landing);
   endOfFrame(t);
 }
 // The crouch (animation 4 once), then the jump.
@@ -401,13 +401,13 @@ void blast(TASK* t) {
 void dyingEnd(TASK* t) { Alien_off_screen_end(t, work(t)->flags, kSeen, kPointBox, kExitBox, kExitBox); }
 
 void deathStep(TASK* t) {
-  if (onGround(t))
+  if (Task_on_ground(t))
     Obj_map_check(t);
   else
     Obj_move_gravity(t);
   const uint32_t shown = t->animeLink->number;
   const uint8_t ended = animateBody(t);
-  if (shown == 9 && onGround(t)) {
+  if (shown == 9 && Task_on_ground(t)) {
     Obj_map_check(t);
     Anime_set(t, 10, 256);
   } else if (ended && shown != 9) {
@@ -420,7 +420,7 @@ void Ogrob_death(TASK* t) {
   Ride_regist(t, nullptr);
   Enemy_se(64);
   blast(t);
-  Anime_set(t, onGround(t) ? 8 : 9, 256);
+  Anime_set(t, Task_on_ground(t) ? 8 : 9, 256);
   Enemy_then(t, deathStep);
 }
 
@@ -606,7 +606,7 @@ void largeHopStep(TASK* t) {
   p.vy = Sub32(p.vy, kShotGravity);
   animate(t);
   if (Enemy_attack(t, &kLargeDropAttack) || (t->drawFlags2 & kWall)) return Enemy_enter(t, Ogrob_large_burst);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (w->counter > 0) {
       --w->counter;
       Anime_set(t, 25, 256);
@@ -643,7 +643,7 @@ void smallHopStep(TASK* t) {
   animate(t);
   if (Enemy_attack(t, &kSmallDropAttack) || (t->drawFlags2 & kWall) || ogrobGone(t))
     return Enemy_enter(t, Ogrob_shot_burst);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 28, 256);
     Obj_map_check(t);
     t->step = smallSquashStep;
@@ -673,7 +673,7 @@ void footFlightStep(TASK* t) {
   w->rotation = static_cast<int16_t>(w->rotation + w->spinRate);
   t->animeLink->rotation = static_cast<uint8_t>(static_cast<uint16_t>(w->rotation) >> 8);
   animateBody(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     t->step = footLandedStep;
   }

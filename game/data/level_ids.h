@@ -71,20 +71,35 @@ enum LevelTableId : uint32_t {
   kTk254cBulletLevel = 52,
   kTk254cLoopSpeedLevel = 53,
   kTk254cLaunchLevel = 54,
+  // the drilling machine: hit points, times in frames, speeds of mode 1 in
+  // percent of a pixel a frame
+  kBoss01HitPointsLevel = 55,
+  kBoss01Phase2Level = 56,
+  kBoss01PauseLevel = 57,
+  kBoss01IcicleIntervalLevel = 58,
+  kBoss01WindUpLevel = 59,
+  kBoss01ArmSpeedLevel = 60,
+  kBoss01CannonShotsLevel = 61,
+  kBoss01RocksLevel = 62,
+  kBoss01Rocks2Level = 63,
+  kBoss01IcicleHpLevel = 64,
+  kBoss01RockHpLevel = 65,
+  kBoss01CarHpLevel = 66,
+  kBoss01CarSpeedLevel = 67,
   // the Ogroas: hit points, the gold one's, bubbles per burst
-  kOgroaHitPointsLevel = 55,
-  kOgroaGoldHitPointsLevel = 56,
-  kOgroaBubblesLevel = 57,
+  kOgroaHitPointsLevel = 68,
+  kOgroaGoldHitPointsLevel = 69,
+  kOgroaBubblesLevel = 70,
   // the Ogrob: hit points, the large drop's bounces, small drops per burst
-  kOgrobHitPointsLevel = 58,
-  kOgrobBouncesLevel = 59,
-  kOgrobDropsLevel = 60,
+  kOgrobHitPointsLevel = 71,
+  kOgrobBouncesLevel = 72,
+  kOgrobDropsLevel = 73,
   // the Ogro's hit points: the common table, mode 3's and mode 4's with a
   // palette variant of 1-5
-  kOgroHitPointsLevel = 61,
-  kOgroMode3HitPointsLevel = 62,
-  kOgroMode4HitPointsLevel = 63,
+  kOgroHitPointsLevel = 74,
+  kOgroMode3HitPointsLevel = 75,
+  kOgroMode4HitPointsLevel = 76,
   // the captive alien's escort: its shots
-  kMarsShotsLevel = 64,
-  kLevelTablesKnown = 65,
+  kMarsShotsLevel = 77,
+  kLevelTablesKnown = 78,
 };

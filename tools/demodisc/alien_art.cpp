@@ -84,12 +84,6 @@ Sheet darker(const Sheet& s, int by) {
   return out;
 }
 
-int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
-  const size_t cell = bank.cells.size();
-  setCell(bank, cell, {s.part(bank, x, y)});
-  return static_cast<int>(cell);
-}
-
 // An animation's script from the objects' own, its frames drawn: each wait
 // cut into frames of `step` units through the cells.
 void framed(DrawnBank& bank, int n, const std::string& script, const std::vector<int>& cells, int step = 8) {

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "tools/demodisc/alien_art.h"
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/figure.h"
+#include "tools/demodisc/player_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
 
 namespace demodisc {
@@ -70,6 +72,10 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(5374, 232, 216, 176),
       ramped(5375, 120, 232, 120),
   };
+  // Characters 0-3 climbing into the tank and flying the jet, in their
+  // first colours.
+  const int firstColours[4] = {886, 887, 4, 5};
+  for (int c = 0; c < 4; ++c) p.push_back(figured(4096 + 8 * c, playerColours(firstColours[c])));
   // Characters 4 and 5 (their first colours 4141 and 4147 are the
   // description's): gore, the death's second colours, the flash.
   for (int first : {4141, 4147}) {
@@ -79,6 +85,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
   }
   const std::vector<RuntimePalette> aliens = alienRuntimePalettes();
   p.insert(p.end(), aliens.begin(), aliens.end());
+  // The drilling machine's (bank 114 and its effects on banks 23 and 24).
+  for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   return p;
 }
 

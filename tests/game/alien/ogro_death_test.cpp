@@ -59,7 +59,7 @@ TEST_F(OgroDeathTest, TheDeathByTypeGroundOrAirCurledLarvaeAndGore) {
     run(r.curled ? 4 : 2);
     // A rolling Ogro's point is the ball's centre, above the ground.
     if (!r.curled) {
-      ASSERT_EQ(onGround(t), !r.air);
+      ASSERT_EQ(Task_on_ground(t), !r.air);
     }
     TASK* a = nullptr;
     if (r.type == 25)

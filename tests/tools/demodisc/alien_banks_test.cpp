@@ -7,7 +7,7 @@
 #include <map>
 
 #include "tests/support/golden.h"
-#include "tests/tools/demodisc/bank_view.h"
+#include "tests/tools/demodisc/bank_sheet.h"
 #include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/alien_scripts.h"
 #include "tools/demodisc/edition.h"
@@ -17,7 +17,7 @@ namespace {
 
 using demodisc::DrawnBank;
 using demodisc_test::FrameSheet;
-using demodisc_test::paletteOf;
+using demodisc_test::palette;
 using demodisc_test::shown;
 using demodisc_test::timeline;
 
@@ -70,7 +70,7 @@ TEST_F(AlienBanks, DrawnScriptsKeepTheirEventsAndShowDrawnCells) {
 // The aliens' run-time palette by number.
 std::vector<uint32_t> runtime(int number) {
   for (const auto& p : demodisc::alienRuntimePalettes())
-    if (p.number == number) return paletteOf(p.colours);
+    if (p.number == number) return palette(p.colours);
   ADD_FAILURE() << "no palette " << number;
   return std::vector<uint32_t>(16, 0xFF00FF);
 }
@@ -80,7 +80,7 @@ std::vector<uint32_t> runtime(int number) {
 // Ogrob, its gun, drops, shells and parts; the captive alien's capsules,
 // remains, rope, the alien, the saucer and beams; the escort and its shots.
 TEST_F(AlienBanks, SheetOfFrames) {
-  FrameSheet s(11);
+  FrameSheet s(16, 11);
   const DrawnBank& ogro = banks.at(demodisc::kOgroBank);
   const std::vector<uint32_t> green = runtime(4224);
   s.draw(ogro, green, shown(ogro, {1, 52, 53, 3, 6, 7, 58, 8, 9, 30, 44}, 16));
@@ -140,11 +140,11 @@ TEST_F(AlienBanks, SheetOfFrames) {
   s.row(10);
   s.lift = 32;
   const DrawnBank& escort = banks.at(demodisc::kEscortBank);
-  s.draw(escort, paletteOf(escort.palettes.at(0)), shown(escort, {5}, 2));
-  s.draw(banks.at(22), paletteOf(banks.at(22).palettes.back()), shown(banks.at(22), {47}, 2));
-  s.draw(banks.at(24), paletteOf(banks.at(22).palettes.back()), shown(banks.at(24), {60}, 3));
-  s.draw(banks.at(24), paletteOf(banks.at(24).palettes.back()), shown(banks.at(24), {59}, 3));
-  kz6test::expectGoldenPicture("tests/tools/demodisc", "alien_sheet", s.pixels, s.width(), s.height());
+  s.draw(escort, palette(escort.palettes.at(0)), shown(escort, {5}, 2));
+  s.draw(banks.at(22), palette(banks.at(22).palettes.back()), shown(banks.at(22), {47}, 2));
+  s.draw(banks.at(24), palette(banks.at(22).palettes.back()), shown(banks.at(24), {60}, 3));
+  s.draw(banks.at(24), palette(banks.at(24).palettes.back()), shown(banks.at(24), {59}, 3));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "alien_sheet", s.pixels(), s.width(), s.height());
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #include <map>
 #include <sstream>
 
+#include "game/data/anim_calls.h"
 #include "tests/game/player/strike_scripts.h"
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
-#include "tests/tools/demodisc/bank_view.h"
+#include "tests/tools/demodisc/bank_sheet.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
@@ -22,9 +23,7 @@
 namespace {
 
 using demodisc::DrawnBank;
-using demodisc_test::FrameSheet;
-using demodisc_test::paletteOf;
-using demodisc_test::shown;
+
 using demodisc_test::timeline;
 
 std::vector<std::string> fromFixture(const std::string& script) { return timeline(script); }
@@ -217,95 +216,103 @@ TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
 // grenade and the blood, the rifle soldier, the bats and the missile cart;
 // the markers, the shield soldier and the players' strikes.
 TEST_F(FigureBanks, SheetOfFrames) {
-  FrameSheet s(16);
+  demodisc_test::FrameSheet sheet(16, 16);
+  using demodisc_test::palette;
+  using demodisc_test::shown;
+  auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
+    sheet.draw(bank, colours, cells);
+  };
+  auto row = [&](int from) { sheet.row(from); };
+  int& slot = sheet.slot;
+  int& lift = sheet.lift;
   // The player: legs, upper body, whole-body poses, deaths.
   const DrawnBank player = demodisc::makePlayerBank(0);
-  const std::vector<uint32_t> blue = paletteOf(demodisc::playerPaletteRow(886));
-  s.row(0);
-  s.draw(player, blue, shown(player, {0, 1, 2, 3, 4, 6, 10, 11, 12}, 16));
-  s.row(1);
-  s.draw(player, blue, shown(player, {13, 14, 19, 20, 22, 25, 26, 28, 29, 30, 31, 32}, 16));
+  const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
+  row(0);
+  draw(player, blue, shown(player, {0, 1, 2, 3, 4, 6, 10, 11, 12}, 16));
+  row(1);
+  draw(player, blue, shown(player, {13, 14, 19, 20, 22, 25, 26, 28, 29, 30, 31, 32}, 16));
   const DrawnBank fourth = demodisc::makePlayerBank(3);
-  s.row(2);
-  s.draw(fourth, paletteOf(demodisc::playerPaletteRow(887)), shown(fourth, {1, 10, 11, 13, 14, 21, 22, 29}, 16));
+  row(2);
+  draw(fourth, palette(demodisc::playerPaletteRow(887)), shown(fourth, {1, 10, 11, 13, 14, 21, 22, 29}, 16));
   const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
   const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
-  s.row(3);
-  s.draw(soldier, paletteOf(soldier.palettes.at(0)), shown(soldier, {0, 9, 10, 13, 17, 26, 42, 44, 70}, 16));
-  s.row(4);
-  s.draw(soldier, paletteOf(soldier.palettes.at(0)), shown(soldier, {11, 36, 91, 93, 112, 143}, 16));
+  row(3);
+  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {0, 9, 10, 13, 17, 26, 42, 44, 70}, 16));
+  row(4);
+  draw(soldier, palette(soldier.palettes.at(0)), shown(soldier, {11, 36, 91, 93, 112, 143}, 16));
   const DrawnBank& prisoner = banks.at(demodisc::kPrisonerBank);
-  s.row(5);
-  s.draw(prisoner, paletteOf(prisoner.palettes.at(0)), shown(prisoner, {2, 5, 6, 15, 21, 24, 37, 39, 68}, 16));
-  s.row(6);
-  s.draw(prisoner, paletteOf(prisoner.palettes.at(7)), shown(prisoner, {43, 44, 60, 62, 63}, 16));
+  row(5);
+  draw(prisoner, palette(prisoner.palettes.at(0)), shown(prisoner, {2, 5, 6, 15, 21, 24, 37, 39, 68}, 16));
+  row(6);
+  draw(prisoner, palette(prisoner.palettes.at(7)), shown(prisoner, {43, 44, 60, 62, 63}, 16));
   const std::map<int, DrawnBank> props = demodisc::makePropBanks();
-  s.row(7);
-  s.draw(props.at(6), paletteOf(props.at(6).palettes.at(0)), shown(props.at(6), {2, 4}, 4));
-  s.draw(props.at(22), paletteOf(props.at(22).palettes.at(4)), shown(props.at(22), {76, 78, 82, 69}, 12));
-  s.row(8);
-  s.draw(props.at(23), paletteOf(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
-  s.draw(props.at(128), paletteOf(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
-  s.draw(props.at(70), paletteOf(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
+  row(7);
+  draw(props.at(6), palette(props.at(6).palettes.at(0)), shown(props.at(6), {2, 4}, 4));
+  draw(props.at(22), palette(props.at(22).palettes.at(4)), shown(props.at(22), {76, 78, 82, 69}, 12));
+  row(8);
+  draw(props.at(23), palette(props.at(22).palettes.at(5)), shown(props.at(23), {20}, 8));
+  draw(props.at(128), palette(props.at(128).palettes.at(1)), shown(props.at(128), {0, 12, 13, 14, 16, 2}, 6));
+  draw(props.at(70), palette(prisoner.palettes.at(0)), shown(props.at(70), {50}, 2));
   // The parachute, the thrown gun, the grenade, the blood and the fire.
-  s.row(9);
-  s.draw(props.at(1), paletteOf(props.at(1).palettes.at(0)), shown(props.at(1), {19, 22}, 6));
-  s.lift = 24;
-  s.draw(props.at(1), paletteOf(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
-  s.lift = 24;
-  s.draw(props.at(18), paletteOf(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
-  s.draw(props.at(24), paletteOf(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 4));
+  row(9);
+  draw(props.at(1), palette(props.at(1).palettes.at(0)), shown(props.at(1), {19, 22}, 6));
+  lift = 24;
+  draw(props.at(1), palette(demodisc::playerPaletteRow(886)), shown(props.at(1), {6}, 4));
+  lift = 24;
+  draw(props.at(18), palette(props.at(18).palettes.at(0)), shown(props.at(18), {2}, 2));
+  draw(props.at(24), palette(props.at(22).palettes.at(9)), shown(props.at(24), {4}, 4));
   // The rifle soldier.
   const DrawnBank& rifle = banks.at(demodisc::kRifleBank);
-  s.row(10);
-  s.lift = 4;
-  s.draw(rifle, paletteOf(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
+  row(10);
+  lift = 4;
+  draw(rifle, palette(rifle.palettes.at(0)), shown(rifle, {6, 25, 10, 31, 34, 44}, 16));
   // The bats, and the missile cart (two slots wide, every other slot).
   const DrawnBank& bats = props.at(demodisc::kBatBank);
-  s.row(11);
-  s.lift = 16;
-  s.draw(bats, paletteOf(bats.palettes.at(0)), shown(bats, {2, 5, 11, 16, 21}, 16));
+  row(11);
+  lift = 16;
+  draw(bats, palette(bats.palettes.at(0)), shown(bats, {2, 5, 11, 16, 21}, 16));
   const DrawnBank& cart = props.at(demodisc::kCartBank);
-  s.lift = 4;
+  lift = 4;
   const std::vector<int> carts = shown(cart, {2, 44, 60}, 5);
   for (size_t k = 0; k < carts.size(); ++k) {
-    s.row(12);
-    s.slot += 1 + 3 * static_cast<int>(k);
-    s.draw(cart, paletteOf(cart.palettes.at(0)), {carts[k]});
+    row(12);
+    slot += 1 + 3 * static_cast<int>(k);
+    draw(cart, palette(cart.palettes.at(0)), {carts[k]});
   }
   // Bank 21's markers (drawn at double size): the players', the flying
   // prisoner, the small vehicles (two slots wide).
   const DrawnBank signs = demodisc::makeSignBank();
-  s.row(13);
-  s.draw(signs, paletteOf(signs.palettes.at(1)), shown(signs, {21}, 2));
-  s.draw(signs, paletteOf(signs.palettes.at(2)), shown(signs, {22}, 1));
-  s.lift = 24;
-  s.draw(signs, paletteOf(prisoner.palettes.at(0)), shown(signs, {37}, 2));
-  s.lift = 4;
+  row(13);
+  draw(signs, palette(signs.palettes.at(1)), shown(signs, {21}, 2));
+  draw(signs, palette(signs.palettes.at(2)), shown(signs, {22}, 1));
+  lift = 24;
+  draw(signs, palette(prisoner.palettes.at(0)), shown(signs, {37}, 2));
+  lift = 4;
   for (int k = 0; k < 4; ++k) {
-    s.row(13);
-    s.slot += 6 + 2 * k;
-    s.draw(signs, paletteOf(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
+    row(13);
+    slot += 6 + 2 * k;
+    draw(signs, palette(signs.palettes.at(3)), shown(signs, {31 + k}, 1));
   }
   // The shield soldier with his shield before him, then the shield's poses,
   // the hand and the flashes alone.
   const DrawnBank& shield = banks.at(demodisc::kShieldBank);
-  const std::vector<uint32_t> shieldColours = paletteOf(shield.palettes.at(0));
-  s.row(14);
+  const std::vector<uint32_t> shieldColours = palette(shield.palettes.at(0));
+  row(14);
   for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{1, 47}, {2, 48}, {8, 47}, {14, 15}, {35, 36}}) {
-    const int at = s.slot;
-    s.draw(shield, shieldColours, shown(shield, {body}, 1));
-    s.slot = at;
-    s.draw(shield, shieldColours, shown(shield, {plate}, 1));
+    const int at = slot;
+    draw(shield, shieldColours, shown(shield, {body}, 1));
+    slot = at;
+    draw(shield, shieldColours, shown(shield, {plate}, 1));
   }
-  s.draw(shield, shieldColours, shown(shield, {31, 39}, 2));
-  s.draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
-  s.draw(shield, shieldColours, shown(shield, {55}, 3));
+  draw(shield, shieldColours, shown(shield, {31, 39}, 2));
+  draw(shield, shieldColours, shown(shield, {47, 48, 15, 36, 19}, 5));
+  draw(shield, shieldColours, shown(shield, {55}, 3));
   // The first player's strikes, grab, release, follow-through and special.
-  s.row(15);
-  s.lift = 4;
-  s.draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
-  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", s.pixels, s.width(), s.height());
+  row(15);
+  lift = 4;
+  draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet.pixels(), sheet.width(), sheet.height());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The mission's drawn alien banks: every animation keeps the events of the
 // scripts the alien tests play (calls, variables, sounds and damage-box sets
 // at the same units, the same lengths), bank 70 keeps the stage result's
-// prisoner, and a sheet of their frames to look at.
+// prisoner, banks 26 and 70 carry the described damage-box sets, and a sheet
+// of their frames to look at.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -65,6 +66,50 @@ TEST_F(AlienBanks, DrawnScriptsKeepTheirEventsAndShowDrawnCells) {
       if (demodisc::alien_scripts::alienEffectScripts().at(b).count(static_cast<int>(n))) continue;
       EXPECT_EQ(banks.at(b).animations[n], props.at(b).animations[n]) << "bank " << b << " animation " << n;
     }
+}
+
+// The damage-box sets of banks 26 and 70 as the objects' description gives
+// them (class key, then the box), side flags 2, no factors, no fixed
+// damage: the Ogro's body and curled ball, the capsules by kind.
+TEST_F(AlienBanks, TheOgrosAndTheCapsulesDamageBoxSetsAreTheDescriptions) {
+  struct Set {
+    int key, x, y, w, h;
+  };
+  const std::map<int, std::vector<Set>> sets = {
+      {demodisc::kOgroBank,
+       {{6, -22, 0, 40, 40},
+        {6, -18, 0, 36, 40},
+        {6, -22, 4, 40, 52},
+        {6, -22, 11, 40, 57},
+        {6, -6, -1, 16, 16},
+        {6, -6, 0, 36, 40},
+        {6, -49, 0, 36, 40},
+        {6, -65, 0, 36, 40},
+        {6, -97, 5, 36, 40},
+        {6, -31, 9, 40, 40},
+        {1, -20, -18, 40, 40},
+        {1, -22, 0, 40, 40},
+        {6, -8, -8, 16, 16},
+        {6, -8, 0, 16, 8}}},
+      {demodisc::kMarsBank,
+       {{7, -16, -1, 32, 45},
+        {7, -16, -45, 32, 45},
+        {7, -13, -1, 32, 45},
+        {7, -14, -51, 32, 51},
+        {7, -15, -1, 32, 45},
+        {7, -15, -52, 32, 52},
+        {7, -15, -65, 32, 49}}},
+  };
+  for (const auto& [b, want] : sets) {
+    const std::vector<std::string>& got = banks.at(b).hitDefs;
+    ASSERT_EQ(got.size(), want.size()) << "bank " << b;
+    for (size_t k = 0; k < want.size(); ++k) {
+      const Set& d = want[k];
+      EXPECT_EQ(got[k], std::to_string(d.key) + " 2 0 0 " + std::to_string(d.x) + " " + std::to_string(d.y) + " " +
+                            std::to_string(d.w) + " " + std::to_string(d.h))
+          << "bank " << b << " set " << k;
+    }
+  }
 }
 
 // The aliens' run-time palette by number.

@@ -71,5 +71,33 @@ enum LevelTableId : uint32_t {
   kTk254cBulletLevel = 52,
   kTk254cLoopSpeedLevel = 53,
   kTk254cLaunchLevel = 54,
-  kLevelTablesKnown = 55,
+  // the bazooka (both sides' soldiers): frames, shell speed in 1/256 pixel a
+  // frame, shots
+  kBazookaCooldownLevel = 55,
+  kBazookaShellSpeedLevel = 56,
+  kBazookaIntervalLevel = 57,
+  kBazookaShotsLevel = 58,
+  // the hopping bazooka soldier: the hop row, its pause, the fire chance in 256
+  kTk61HopRowLevel = 59,
+  kTk61HopPauseLevel = 60,
+  kTk61HopChanceLevel = 61,
+  // the paratroopers: the descent (mode 1) and the reload
+  kTk62DescentLevel = 62,
+  kTk62ReloadLevel = 63,
+  // the allied shield soldier: the shield's hit points, the rifle's waits,
+  // shots and interval
+  kOuenShiShieldHpLevel = 64,
+  kOuenShiWaitLevel = 65,
+  kOuenShiBashWaitLevel = 66,
+  kOuenShiShotsLevel = 67,
+  kOuenShiIntervalLevel = 68,
+  // the support soldiers: the fire interval, the walk (mode 1); their
+  // pistol's (also the shield soldier's rifle), rifle's and machine gun's
+  // (mode 1) bullet speeds
+  kOuenHeiFireLevel = 69,
+  kOuenHeiWalkLevel = 70,
+  kOuenPistolLevel = 71,
+  kOuenRifleLevel = 72,
+  kOuenMachineGunLevel = 73,
+  kLevelTablesKnown = 74,
 };

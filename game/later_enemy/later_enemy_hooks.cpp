@@ -2,9 +2,15 @@
 #include "game/later_enemy/later_enemy_hooks.h"
 
 #include "game/enemy/enemy_state.h"
+#include "game/later_enemy/ouen_baz.h"
+#include "game/world/debug_spawn.h"
 
 namespace later_enemy {
 
-void Later_enemy_hooks_install() { enemy::Enemy_folder_install(nullptr, 0, nullptr); }
+void Later_enemy_hooks_install() {
+  // The allies the last boss's reinforcement makes: debug rows only.
+  Debug_enemy_register(83, OuenBaz_Up_Task);
+  enemy::Enemy_folder_install(nullptr, 0, nullptr);
+}
 
 }  // namespace later_enemy

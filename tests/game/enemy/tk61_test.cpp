@@ -94,7 +94,9 @@ class Tk61Test : public EnemyTest {
         if (state(t) == s) first = s;
       if (seen.empty() || seen.back() != state(t)) seen.push_back(state(t));
     }
-    if (first.empty()) EXPECT_EQ(state(t), "Tk61_aim") << "the volley ends the look: " << joined(seen);
+    if (first.empty()) {
+      EXPECT_EQ(state(t), "Tk61_aim") << "the volley ends the look: " << joined(seen);
+    }
     discard(t);
     return first;
   }

@@ -3,14 +3,22 @@
 
 #include "game/enemy/enemy_state.h"
 #include "game/later_enemy/ouen_baz.h"
+#include "game/later_enemy/ouen_shi.h"
 #include "game/world/debug_spawn.h"
 
 namespace later_enemy {
 
+namespace {
+
+void registerCalls() { OuenShi_calls_register(); }
+
+}  // namespace
+
 void Later_enemy_hooks_install() {
   // The allies the last boss's reinforcement makes: debug rows only.
+  Debug_enemy_register(82, OuenShi_Up_Task);
   Debug_enemy_register(83, OuenBaz_Up_Task);
-  enemy::Enemy_folder_install(nullptr, 0, nullptr);
+  enemy::Enemy_folder_install(nullptr, 0, registerCalls);
 }
 
 }  // namespace later_enemy

@@ -2,8 +2,10 @@
 // assembler text: bank 80 (the bazooka soldiers and paratroopers: each
 // animation at a length of its own, the turns flipping halfway, the raises
 // picking the barrel by variable 0, the kneeling and prone shots calling rows
-// 115-117), bank 1's parachute, and the shells' and smoke's animations of
-// banks 22 and 23. Lengths are in frames (two script units a frame).
+// 115-117), bank 1's parachute, bank 77's allied shield soldier (the poses
+// its shield follows in variable 0, the bash in variable 2, the rifle's row
+// 170), and their animations in banks 22-24 (shells, bullets, smoke,
+// flashes, sparks). Lengths are in frames (two script units a frame).
 #pragma once
 #include <map>
 #include <string>
@@ -60,14 +62,54 @@ inline std::map<int, std::map<int, std::string>> bazookaPartScripts() {
   return {{22, {{57, loopOn()}}}, {23, {{5, shotFor(6)}}}};
 }
 
+// Bank 77's allied shield soldier: `pose` is variable 0 (his shield's pose).
+inline std::map<int, std::string> shieldAllyScripts() {
+  auto posed = [](int pose, const std::string& rest) { return "set8 0 " + std::to_string(pose) + " " + rest; };
+  std::map<int, std::string> s{
+      {6, posed(0, loopOn())},
+      {7, posed(1, loopOn())},
+      {14, posed(0, shotFor(6))},
+      {18, posed(0, loopOn())},
+      {22, posed(2, shotFor(4))},
+      {5, posed(2, "cell 4 0 0 0 wait 8 call 0 cell 4 1 0 0 wait 8 end")},
+      {33, posed(5, shotFor(4))},
+      // The swing: the low strike, then the high one, then none.
+      {35, posed(6, "set8 2 1 cell 4 0 0 0 wait 8 set8 2 2 wait 8 set8 2 0 wait 8 end")},
+      {37, posed(7, shotFor(8))},
+      {26, posed(4, shotFor(4))},
+      {85, "call 170 " + shotFor(4)},
+      {30, posed(0, shotFor(6))},
+      {40, shotFor(6)},
+      {43, shotFor(6)},
+      {45, loopOn(2)},
+      {19, loopOn(3)},
+      {56, shotFor(4)},
+  };
+  for (int n : {47, 48, 9, 12, 34, 36, 38, 15, 49, 50, 23, 51}) s[n] = loopOn(1);
+  return s;
+}
+// Its parts in the shared banks: the bullet (22: 44), the item's flash (23:
+// 14), the bullet's sparks (24: 142 on a body, 51 and 52 on the map).
+inline std::map<int, std::map<int, std::string>> shieldAllyPartScripts() {
+  return {
+      {22, {{44, loopOn()}}}, {23, {{14, shotFor(10)}}}, {24, {{142, shotFor(6)}, {51, shotFor(6)}, {52, shotFor(6)}}}};
+}
+
 // The foot soldiers' own banks (1 at the parachute's length, 80)...
 inline std::map<int, std::vector<std::string>> footBanks() {
   std::vector<std::string> chute(37, loopOn());
   for (const auto& [n, text] : chuteScripts()) chute[n] = text;
-  return {{1, chute}, {80, bazookaBank80()}};
+  std::vector<std::string> shield(86, "hold");
+  for (const auto& [n, text] : shieldAllyScripts()) shield[n] = text;
+  return {{1, chute}, {80, bazookaBank80()}, {77, shield}};
 }
 // ... their animations in the shared banks 22-25...
-inline std::map<int, std::map<int, std::string>> footPartScripts() { return bazookaPartScripts(); }
+inline std::map<int, std::map<int, std::string>> footPartScripts() {
+  std::map<int, std::map<int, std::string>> parts = bazookaPartScripts();
+  for (const auto& [bank, rows] : shieldAllyPartScripts())
+    for (const auto& [n, text] : rows) parts[bank][n] = text;
+  return parts;
+}
 // ... and the damage boxes their animations bind: the banks' hit-box sets
 // (rows of Hit_Def_Table) and those rows.
 inline std::map<int, std::vector<int>> footHitSets() { return {}; }

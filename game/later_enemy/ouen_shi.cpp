@@ -15,6 +15,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/later_enemy/ouen_common.h"
 #include "game/soldier/soldier_death.h"
 #include "game/soldier/tk01_work.h"
 #include "game/world/effects.h"
@@ -31,7 +32,7 @@ using namespace enemy;
 namespace {
 
 constexpr uint8_t kMirrored = 0x01, kFlipY = 0x02, kDig = 0x08, kRenderer = 0x40, kOnGround = 0x80;
-constexpr uint8_t kBlocked = 0x01, kCeiling = 0x02, kBlink = 0x08, kKilled = 0x80;
+constexpr uint8_t kBlocked = 0x01, kCeiling = 0x02, kKilled = 0x80;
 constexpr uint16_t kBank = 77;
 constexpr uint16_t kPalette = 568, kItemPalette = 967;
 constexpr uint16_t kPriority = 0x882F;
@@ -73,7 +74,7 @@ const AnimBinding kPartAnim{{{0, 0}, {1, 1}, {2, 2}}, 3, 3};
 const EnemyFamily kFamily{true, nullptr};
 
 OUENSHI_WORK* work(TASK* t) { return Task_work<OUENSHI_WORK>(t); }
-OUENSHI_SHIELD_WORK* shieldWork(TASK* t) { return Task_work<OUENSHI_SHIELD_WORK>(t); }
+OUEN_SHIELD_WORK* shieldWork(TASK* t) { return Task_work<OUEN_SHIELD_WORK>(t); }
 bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 void play(TASK* t, uint32_t n) { Anime_set(t, n, 256); }
 bool flag(TASK* t, uint8_t f) { return work(t)->flags & f; }
@@ -419,7 +420,7 @@ void OuenShi_death(TASK* t) {
 void shieldFlight(TASK* t);
 
 void shieldStep(TASK* t) {
-  OUENSHI_SHIELD_WORK* s = shieldWork(t);
+  OUEN_SHIELD_WORK* s = shieldWork(t);
   TASK* soldier = t->parent;
   if (!Task_parent_alive(t)) {
     Ride_regist(t, nullptr);
@@ -431,7 +432,7 @@ void shieldStep(TASK* t) {
     play(t, kShieldAnim[s->vars[0] & 15]);
   }
   Pos_update(t);
-  s->flags = w->flags;
+  s->vars[3] = w->flags;
   t->anime.speed = soldier->anime.speed;
   t->drawFlags = static_cast<uint8_t>((t->drawFlags & ~kMirrored) | (soldier->drawFlags & kMirrored));
   Enemy_anime_exec(t, kPartAnim);
@@ -451,59 +452,12 @@ void shieldStep(TASK* t) {
   }
 }
 
-void flightStep(TASK* t) {
-  OUENSHI_SHIELD_WORK* s = shieldWork(t);
-  TASK_POS& p = *t->posLink;
-  if (s->bounces >= 2) {
-    Pos_update(t);
-    Enemy_anime_exec(t, kPartAnim);
-    if (--s->timer <= 0) Task_exit_tree(t);
-  } else {
-    p.vy = Add32(p.vy, s->gravity);
-    Obj_move(t);
-    Enemy_anime_exec(t, kPartAnim);
-    if (onGround(t)) {
-      if (++s->bounces == 1) {
-        p.vy = 0x99999;
-        p.vx = 0x33333;
-        s->gravity = -0x1EB85;
-        play(t, 45);
-      } else {
-        Enemy_blink(t, true);
-        s->timer = 30;
-      }
-    }
-  }
-  if (Screen_out(t, kSmallBox)) Task_exit_tree(t);
-}
-void shieldFlight(TASK* t) {
-  OUENSHI_SHIELD_WORK* s = shieldWork(t);
-  TASK_POS& p = *t->posLink;
-  Obj_to_map(t);
-  t->hitDef = nullptr;
-  t->flashCount = -1;
-  t->hitStrength = 0;
-  p.x = Sub32(p.x, Px(8));
-  p.y = Add32(p.y, Px(18));
-  p.vx = 0x3D70A;
-  p.vy = 0x7AE14;
-  s->gravity = -0x9D49;
-  s->bounces = 0;
-  play(t, 45);
-  Pos_update(t);
-  Enemy_then(t, flightStep);
-}
+void shieldFlight(TASK* t) { Ouen_shield_flight(t, 45); }
 
 // ---- the rifle's bullet, its sparks and flash ----
-bool sparkGone(const TASK* t) {
-  // The view's bounds are screen coordinates: measured from the camera, not
-  // from the map's origin (where every spark past x 320 ended unseen).
-  const int16_t sx = Screen_x(t), sy = Screen_y(t);
-  return !(sx > View_left() && sx < View_right() && sy > View_bottom() && sy < View_top());
-}
 void sparkStep(TASK* t) {
   Pos_update(t);
-  if (Enemy_anime_exec(t, kPartAnim) || sparkGone(t)) Task_exit_tree(t);
+  if (Enemy_anime_exec(t, kPartAnim) || !Ouen_in_view(t)) Task_exit_tree(t);
 }
 int16_t jitter() { return static_cast<int16_t>((Rand_get() & 15) - 7); }
 void moveBy(TASK* t, int16_t dx, int16_t dy) {
@@ -517,14 +471,6 @@ void sparkLook(TASK* t, uint32_t animation) {
   Enemy_priority(t, 0xE0ED);
   play(t, animation);
   t->step = sparkStep;
-}
-void hitSpark(TASK* t) {
-  Pal_release(t);
-  Pal_set(t, 514, 0);
-  const int16_t dx = jitter(), dy = jitter();
-  moveBy(t, dx, dy);
-  sparkLook(t, 142);
-  sparkStep(t);
 }
 void wallSpark(TASK* t) {
   Pal_release(t);
@@ -548,7 +494,7 @@ void wallSpark(TASK* t) {
 void bulletStep(TASK* t) {
   OUENSHI_BULLET_WORK* b = Task_work<OUENSHI_BULLET_WORK>(t);
   Obj_move(t);
-  if (Enemy_attack(t, &kBullet)) return hitSpark(t);
+  if (Enemy_attack(t, &kBullet)) return Ouen_spark(t);
   if (b->water == 0 && soldier::Water_blast_0(t)) b->water = 255;
   if (t->drawFlags & 0x20) {
     if (b->water) Task_exit(t);
@@ -605,7 +551,7 @@ void OuenShi_Up_Task(TASK* t) {
   TASK* shield = Task_make(t, OuenShi_Shield_Task, 16, "OuenShi_Shield_Task");
   Obj_set_child(t, shield, 0, 0);
   w->shield = shield == &DummyTask ? kNoTask : Task_ref(shield);
-  shieldWork(shield)->flags = w->flags;
+  shieldWork(shield)->vars[3] = w->flags;
   w->timer = static_cast<int16_t>(Level_value(t, kOuenShiWaitLevel));
   soldier::Water_wade_2(t);
   Obj_stop(t);

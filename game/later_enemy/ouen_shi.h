@@ -42,14 +42,8 @@ static_assert(offsetof(OUENSHI_WORK, gravity) == 8 && offsetof(OUENSHI_WORK, shi
 static_assert(offsetof(OUENSHI_WORK, timer) == 16 && offsetof(OUENSHI_WORK, vars) == 21);
 static_assert(offsetof(OUENSHI_WORK, flags) == 24 && offsetof(OUENSHI_WORK, pose) == 25);
 
-struct OUENSHI_SHIELD_WORK {
-  uint8_t vars[3];  // variable 0 the soldier's pose
-  uint8_t flags;    // the soldier's
-  int32_t gravity;
-  int16_t timer;
-  uint8_t bounces;
-};
-static_assert(offsetof(OUENSHI_SHIELD_WORK, gravity) == 4 && offsetof(OUENSHI_SHIELD_WORK, timer) == 8);
+// The shield's work is OUEN_SHIELD_WORK: variables 0-2 (0 the soldier's
+// pose), a copy of the soldier's flags, then its flight's.
 
 struct OUENSHI_BULLET_WORK {
   uint8_t direction;  // an angle: 64 up

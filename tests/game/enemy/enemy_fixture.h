@@ -122,6 +122,7 @@ class EnemyTest : public soldier_test::SoldierTest {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = soldier_test::kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
+      Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
     }
   }
 

@@ -15,6 +15,9 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
 #include "game/enemy_vehicle/tk61.h"
+#include "game/later_enemy/ouen_baz.h"
+#include "game/later_enemy/ouen_hei.h"
+#include "game/later_enemy/ouen_shi.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -353,6 +356,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                             enemy_vehicle::Tk61ff_Task,  enemy_vehicle::Tk61_Task_27, enemy_vehicle::Tk62a_Task,
                             enemy_vehicle::Tk62_Task_29};
   for (int id = 0x1a; id <= 0x29; ++id) built[id] = bazooka[id - 0x1a];
+  built[0x84] = later_enemy::Ouen_Hei_Task;
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -385,7 +389,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
                       {42, enemy_vehicle::Tk61a_Task, {1, 1, 1, 1, 1}},
                       {43, enemy_vehicle::Tk61ff_Task, {144, 1, 1, 1, 1}},
-                      {44, enemy_vehicle::Tk62a_Task, {144, 1, 1, 1, 1}}};
+                      {44, enemy_vehicle::Tk62a_Task, {144, 1, 1, 1, 1}},
+                      {82, later_enemy::OuenShi_Up_Task, {1, 1}},
+                      {83, later_enemy::OuenBaz_Up_Task, {1}},
+                      {96, later_enemy::Ouen_Hei_Task, {1, 5, 10, 100, 5, 0}},
+                      {97, later_enemy::Ouen_Korosu_Tama_Task, {0, 256, 10}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -397,9 +405,9 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   }
   EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
   EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
-  for (uint32_t row : {115u, 116u, 117u}) {
+  for (uint32_t row : {115u, 116u, 117u, 170u, 187u, 188u, 189u, 190u, 191u, 192u, 193u, 194u, 195u}) {
     EXPECT_TRUE(Anim_call_built(row)) << row;
-    EXPECT_EQ(Anim_call_operand_bytes(row), 0) << row;
+    EXPECT_EQ(Anim_call_operand_bytes(row), row == 193 ? 1 : 0) << row;
   }
 }
 

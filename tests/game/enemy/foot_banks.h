@@ -88,6 +88,62 @@ inline std::map<int, std::string> shieldAllyScripts() {
   for (int n : {47, 48, 9, 12, 34, 36, 38, 15, 49, 50, 23, 51}) s[n] = loopOn(1);
   return s;
 }
+// The support soldiers' animations by bank (25, 77, 90, 91, 92), binding
+// hit-box set `body` of their bank (the soldier's box, the players' side)
+// and, for the shields of bank 77, set `shield`: each kind's stand, hop,
+// walk, aim, ready, fire and recover, the fire rows calling their weapons'
+// routines (189-195) and the walks setting their pace (187, 188) or
+// stepping (193); the shield's poses and flight, the arm, the dropped rifle.
+inline std::map<int, std::map<int, std::string>> supportScripts(int body, int shield) {
+  const std::string b = "hitbox " + std::to_string(body) + " ";
+  const std::string sh = "hitbox " + std::to_string(shield) + " ";
+  auto posed = [](int pose, const std::string& rest) { return "set8 0 " + std::to_string(pose) + " " + rest; };
+  std::map<int, std::map<int, std::string>> s;
+  s[25] = {{179, b + loopOn()},
+           {180, b + "loop 0 cell 4 0 0 0 call 187 wait 8 next"},
+           {182, b + loopOn(1)},
+           {183, shotFor(4)},
+           {184, "call 195 " + shotFor(6, 2)},
+           {185, b + loopOn(3)},
+           {187, b + loopOn(2)}};
+  s[77] = {{65, b + posed(0, loopOn())},
+           {67, b + posed(1, loopOn())},
+           {68, b + posed(2, "loop 0 cell 4 0 0 0 call 187 wait 8 next")},
+           {70, posed(3, shotFor(4))},
+           {71, posed(4, shotFor(4))},
+           {73, posed(5, "call 194 " + shotFor(6))},
+           {74, posed(3, shotFor(4))},
+           {76, posed(4, shotFor(4))},
+           {78, posed(6, "set8 2 1 cell 4 0 0 0 wait 8 set8 2 2 wait 8 set8 2 0 wait 8 end")},
+           {80, posed(3, shotFor(6))},
+           {84, loopOn(1)}};
+  for (int n : {82, 83, 72, 75, 77, 79, 81}) s[77][n] = sh + loopOn(2);
+  s[91] = {{48, b + loopOn()},
+           {50, b + "loop 0 cell 4 0 0 0 call 187 wait 8 next"},
+           {52, b + loopOn(1)},
+           {53, "call 189 " + shotFor(6)},
+           {54, loopOn(3)}};
+  s[92] = {{24, b + loopOn()}, {26, b + loopOn(1)}, {27, b + "loop 0 cell 4 0 0 0 call 188 wait 8 next"},
+           {29, shotFor(4)},   {30, shotFor(4)},    {31, "call 190 " + shotFor(4)},
+           {32, shotFor(6)}};
+  s[90] = {{3, b + loopOn()},
+           {2, b + loopOn(1)},
+           {5, b + "call 191 loop 0 cell 4 0 0 0 wait 4 call 193 4 next"},
+           {7, loopOn(2)},
+           {8, "set8 3 16 call 192 cell 4 3 0 0 wait 4 set8 3 17 wait 4 set8 3 0 end"}};
+  return s;
+}
+// ... their weapons' in the shared banks: the bullets and the grenade (22:
+// 63-66), the flashes and the spent case (24: 83-85).
+inline std::map<int, std::map<int, std::string>> supportPartScripts() {
+  return {{22, {{63, loopOn()}, {64, loopOn(1)}, {65, loopOn(2)}, {66, loopOn(3)}}},
+          {24, {{83, shotFor(4)}, {84, shotFor(4)}, {85, loopOn()}}}};
+}
+// The support soldiers' damage boxes: the body, the shield (Hit_Def_Table
+// rows in mkdisc's text).
+inline const char* kSupportBodyRow = "6 1 0 0 -8 0 16 32";
+inline const char* kSupportShieldRow = "8 1 0 0 -24 0 24 40";
+
 // Its parts in the shared banks: the bullet (22: 44), the item's flash (23:
 // 14), the bullet's sparks (24: 142 on a body, 51 and 52 on the map).
 inline std::map<int, std::map<int, std::string>> shieldAllyPartScripts() {
@@ -99,20 +155,31 @@ inline std::map<int, std::map<int, std::string>> shieldAllyPartScripts() {
 inline std::map<int, std::vector<std::string>> footBanks() {
   std::vector<std::string> chute(37, loopOn());
   for (const auto& [n, text] : chuteScripts()) chute[n] = text;
-  std::vector<std::string> shield(86, "hold");
-  for (const auto& [n, text] : shieldAllyScripts()) shield[n] = text;
-  return {{1, chute}, {80, bazookaBank80()}, {77, shield}};
+  std::map<int, std::vector<std::string>> banks{{1, chute}, {80, bazookaBank80()}};
+  banks[77] = std::vector<std::string>(86, "hold");
+  for (const auto& [n, text] : shieldAllyScripts()) banks[77][n] = text;
+  for (int b : {90, 91, 92}) banks[b] = std::vector<std::string>(60, loopOn());
+  for (const auto& [bank, rows] : supportScripts(0, 1))
+    for (const auto& [n, text] : rows) {
+      if (bank == 25) continue;
+      banks[bank][n] = text;
+    }
+  return banks;
 }
 // ... their animations in the shared banks 22-25...
 inline std::map<int, std::map<int, std::string>> footPartScripts() {
   std::map<int, std::map<int, std::string>> parts = bazookaPartScripts();
-  for (const auto& [bank, rows] : shieldAllyPartScripts())
-    for (const auto& [n, text] : rows) parts[bank][n] = text;
+  for (const auto& scripts : {shieldAllyPartScripts(), supportPartScripts()})
+    for (const auto& [bank, rows] : scripts)
+      for (const auto& [n, text] : rows) parts[bank][n] = text;
+  parts[25] = supportScripts(0, 1).at(25);
   return parts;
 }
 // ... and the damage boxes their animations bind: the banks' hit-box sets
 // (rows of Hit_Def_Table) and those rows.
-inline std::map<int, std::vector<int>> footHitSets() { return {}; }
-inline std::string footHitRows() { return ""; }
+inline std::map<int, std::vector<int>> footHitSets() {
+  return {{25, {0}}, {77, {0, 1}}, {90, {0}}, {91, {0}}, {92, {0}}};
+}
+inline std::string footHitRows() { return std::string(kSupportBodyRow) + "\n" + kSupportShieldRow + "\n"; }
 
 }  // namespace enemy_test

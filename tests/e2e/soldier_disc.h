@@ -21,8 +21,11 @@ struct Content {
   std::string hitRows;  // first in Hit_Def_Table
   std::string events;
   // The background area the stage plays, its bank list the one the stage
-  // streams; an area other than 0 is area 0's background again.
+  // streams; an area other than 0 is area 0's background again, its pages
+  // under the area's own file name.
   int backgroundArea = 0;
+  // Whether the stage has water (its palettes set as it starts).
+  bool water = false;
 };
 
 // The disc's folder.

@@ -15,6 +15,7 @@
 #include "game/soldier/tk01_work.h"
 #include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
+#include "game/world/world_links.h"
 #include "tests/game/enemy/enemy_fixture.h"
 
 namespace enemy_test {
@@ -301,6 +302,27 @@ TEST_F(Tk61Test, AProneSoldierLeapsBackFromAPlayerInItsLeapBox) {
     SCOPED_TRACE(std::to_string(r.dx) + "," + std::to_string(r.dy));
     EXPECT_EQ(decisionOf(0x23, {1, 0, 0}, r.dx, r.dy, {"Tk61_leap_back"}) == "Tk61_leap_back", r.leaps);
   }
+}
+
+TEST_F(Tk61Test, AProneVariantLiesDownToFireAtAPlayerCrouchingAtItsLevel) {
+  // The player crouches (down held) on the ground at the soldier's y.
+  playerAt(0, kCamX + 100, kFloor);
+  Player_Tasks[0].drawFlags |= 0x80;
+  Player_Tasks[0].work[1] = 0;
+  World_links().padHeld[0] = 0x2;
+  TASK* t = soldierAt(0x23, 240, {0, 0, 1});
+  std::vector<std::string> seen = states(t, 200);
+  EXPECT_TRUE(has(seen, "Tk61_prone_aim")) << joined(seen);
+  EXPECT_TRUE(has(seen, "Tk61_prone_volley")) << joined(seen);
+  EXPECT_TRUE(has(seen, "Tk61_prone_get_up")) << joined(seen);
+  EXPECT_GE(madeCount("Tk61_Canon_Lr_Task"), 1);
+  discard(t);
+  // Standing, it gets the standing volley.
+  World_links().padHeld[0] = 0;
+  TASK* u = soldierAt(0x23, 240, {0, 0, 1});
+  seen = states(u, 200);
+  EXPECT_FALSE(has(seen, "Tk61_prone_aim")) << joined(seen);
+  EXPECT_TRUE(has(seen, "Tk61_volley")) << joined(seen);
 }
 
 // ---- walking in ----

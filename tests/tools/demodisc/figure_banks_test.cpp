@@ -15,6 +15,7 @@
 #include "tests/support/golden.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/foot_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
@@ -128,8 +129,9 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
       {demodisc::kBatBank, props.at(demodisc::kBatBank), tk01_test::batBank97()},
       {demodisc::kShieldBank, banks.at(demodisc::kShieldBank), tk01_test::shieldBank77()},
   };
+  // Past a fixture's animations its bank holds the support soldiers'.
   for (const auto& l : later) {
-    ASSERT_EQ(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
+    ASSERT_GE(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
     for (size_t n = 0; n < l.fixture.size(); ++n)
       EXPECT_EQ(timeline(l.drawn.animations[n]), fromFixture(l.fixture[n])) << "bank " << l.bank << " animation " << n;
   }
@@ -141,8 +143,9 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
         << "bank 25 animation " << n;
   }
   // The damage-box sets the scripts name are the ones the tests use.
-  ASSERT_EQ(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
-  for (size_t k = 0; k < soldier.hitDefs.size(); ++k) EXPECT_EQ(soldier.hitDefs[k], tk01_test::soldierHitRows()[k]);
+  ASSERT_GE(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
+  for (size_t k = 0; k < tk01_test::soldierHitRows().size(); ++k)
+    EXPECT_EQ(soldier.hitDefs[k], tk01_test::soldierHitRows()[k]);
   EXPECT_EQ(prisoner.hitDefs, tk01_test::prisonerHitRows());
 }
 
@@ -261,15 +264,12 @@ TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
   }
 }
 
-// A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
-// the first and the fourth player, the soldiers, the prisoners and the
-// carrier, the crates, weapons, explosions and signs, the parachute, the
-// grenade and the blood, the rifle soldier, the bats and the missile cart;
-// the markers, the shield soldier and the players' strikes.
-TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 16;
-  std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
-  auto palette = [](const std::string& row) {
+// Frames drawn 64 x 64 each in their palettes on grey, a slot a frame, in
+// rows of 16.
+struct FrameSheet {
+  static constexpr int kCell = 64, kColumns = 16;
+  explicit FrameSheet(int rows) : rows(rows), pixels(static_cast<size_t>(kCell * kColumns * kCell * rows), 0x606060) {}
+  static std::vector<uint32_t> palette(const std::string& row) {
     std::istringstream in(row);
     int bank = 0, number = 0;
     in >> bank >> number;
@@ -280,9 +280,8 @@ TEST_F(FigureBanks, SheetOfFrames) {
       colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
     }
     return colours;
-  };
-  int slot = 0, lift = 4;  // the origin this far above a slot's foot
-  auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
+  }
+  void draw(const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
     for (int c : cells) {
       const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - lift;
       ++slot;
@@ -294,21 +293,44 @@ TEST_F(FigureBanks, SheetOfFrames) {
               for (int u = 0; u < 16; ++u) {
                 const int index = tile[static_cast<size_t>(v * 16 + u)];
                 const int x = ox + part.x + col * 16 + u, y = oy + part.y + r * 16 + v;
-                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * kSheetRows)
-                  sheet[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
+                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * rows)
+                  pixels[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
               }
           }
     }
-  };
+  }
   // The cells of some animations, each shown once.
-  auto shown = [](const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
+  static std::vector<int> shown(const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
     std::vector<int> cells;
     for (int a : animations)
       for (int c : cellsOf(bank.animations.at(static_cast<size_t>(a))))
         if (cells.size() < most && std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
     return cells;
+  }
+  void row(int from) { slot = from * kColumns; }
+  void expectGolden(const std::string& name) const {
+    kz6test::expectGoldenPicture("tests/tools/demodisc", name, pixels, kCell * kColumns, kCell * rows);
+  }
+  int rows;
+  std::vector<uint32_t> pixels;
+  int slot = 0, lift = 4;  // the origin this far above a slot's foot
+};
+
+// A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
+// the first and the fourth player, the soldiers, the prisoners and the
+// carrier, the crates, weapons, explosions and signs, the parachute, the
+// grenade and the blood, the rifle soldier, the bats and the missile cart;
+// the markers, the shield soldier and the players' strikes.
+TEST_F(FigureBanks, SheetOfFrames) {
+  FrameSheet f(16);
+  auto palette = FrameSheet::palette;
+  auto shown = FrameSheet::shown;
+  int& slot = f.slot;
+  int& lift = f.lift;
+  auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
+    f.draw(bank, colours, cells);
   };
-  auto row = [&](int from) { slot = from * kColumns; };
+  auto row = [&](int from) { f.row(from); };
   // The player: legs, upper body, whole-body poses, deaths.
   const DrawnBank player = demodisc::makePlayerBank(0);
   const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
@@ -396,7 +418,56 @@ TEST_F(FigureBanks, SheetOfFrames) {
   row(15);
   lift = 4;
   draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
-  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
+  f.expectGolden("figure_sheet");
+}
+
+// The foot soldiers' sheet: the bazooka soldier standing, running, walking,
+// kneeling, lying, jumping, turning; his barrel by elevation and his shots
+// along each aim; the paratrooper hanging and firing down, the thrown
+// bazooka; the arm gunner and his arm; the grenadier and the shield soldier
+// with the shield by pose; their shell, bullet, grenade, smoke and flash.
+TEST_F(FigureBanks, FootSoldiersSheet) {
+  FrameSheet f(7);
+  const std::map<int, DrawnBank> props = demodisc::makePropBanks();
+  const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
+  const DrawnBank& bazooka = props.at(demodisc::kBazookaBank);
+  const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
+  const std::vector<uint32_t> dressed = FrameSheet::palette(soldier.palettes.at(0));
+  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {2, 3, 5, 12, 18, 24, 30}, 16));
+  f.row(1);
+  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {41}, 16));
+  f.row(2);
+  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {48, 50, 52, 54, 56, 58, 60, 62, 64, 15, 19}, 16));
+  f.row(3);
+  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {68, 73, 75, 77, 79, 81, 105}, 16));
+  f.row(4);
+  const DrawnBank& arm = props.at(demodisc::kArmGunBank);
+  const std::vector<uint32_t> armColours = FrameSheet::palette(arm.palettes.at(0));
+  f.draw(arm, armColours, FrameSheet::shown(arm, {3, 2, 5}, 6));
+  for (int pose : {0, 16, 18}) {
+    const int at = f.slot;
+    f.draw(arm, armColours, FrameSheet::shown(arm, {3}, 1));
+    f.slot = at;
+    f.draw(arm, armColours, {FrameSheet::shown(arm, {7}, 20).at(static_cast<size_t>(pose))});
+  }
+  f.row(5);
+  f.draw(soldier, dressed, FrameSheet::shown(soldier, {179, 180, 182, 183, 184}, 8));
+  const DrawnBank& shield = banks.at(demodisc::kShieldBank);
+  const std::vector<uint32_t> shieldColours = FrameSheet::palette(shield.palettes.at(0));
+  for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{65, 82}, {70, 75}, {73, 79}, {78, 81}}) {
+    const int at = f.slot;
+    f.draw(shield, shieldColours, FrameSheet::shown(shield, {body}, 1));
+    f.slot = at;
+    f.draw(shield, shieldColours, FrameSheet::shown(shield, {plate}, 1));
+  }
+  f.draw(shield, shieldColours, FrameSheet::shown(shield, {84}, 2));
+  f.row(6);
+  f.lift = 32;
+  const std::vector<uint32_t> glow = FrameSheet::palette(bazooka.palettes.at(0));
+  f.draw(props.at(22), glow, FrameSheet::shown(props.at(22), {57, 63, 66}, 6));
+  f.draw(props.at(23), glow, FrameSheet::shown(props.at(23), {5}, 4));
+  f.draw(props.at(24), glow, FrameSheet::shown(props.at(24), {83, 85}, 3));
+  f.expectGolden("foot_sheet");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The foot soldiers' bazooka: aim rows, raise and lower, the fire routine, shells, smoke and the dropped bazooka.
 #include "game/enemy/bazooka.h"
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -80,8 +81,7 @@ void shellStart(TASK* t, TaskFn step) {
   t->drawFlags |= kDig;
   Enemy_se(kSeShell);
   Anime_set(t, kShellAnim, 256);
-  t->step = step;
-  step(t);
+  Task_enter(t, step);
 }
 
 // Along the aim: 1,024 is 4 pixels a frame.
@@ -102,13 +102,12 @@ void smokeStart(TASK* t) {
   Pal_set(t, kSmokePalette, 0);
   Enemy_priority(t, kBurstPriority);
   Anime_set(t, 5, 256);
-  t->step = smokeStep;
-  smokeStep(t);
+  Task_enter(t, smokeStep);
 }
 
 void dropStep(TASK* t) {
   Obj_move(t);
-  if (t->drawFlags & soldier::kOnGround)
+  if (Task_on_ground(t))
     t->step = Task_exit_tree;
   else
     t->posLink->vy = Add32(t->posLink->vy, Task_work<BAZOOKA_DROP_WORK>(t)->gravity);
@@ -124,8 +123,7 @@ void dropStart(TASK* t) {
   t->posLink->vx = static_cast<int8_t>(t->hitDirection) > 0 ? kDropDrift : -kDropDrift;
   Enemy_priority(t, kDropPriority);
   Anime_set(t, kDropAnim, 256);
-  t->step = dropStep;
-  dropStep(t);
+  Task_enter(t, dropStep);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr uint8_t kMirrored = 0x01;
 constexpr uint8_t kDig = 0x08;
-constexpr uint8_t kOnGround = 0x80;
 constexpr uint8_t kBlocked = 0x01;
 constexpr uint8_t kBlink = 0x08;
 constexpr uint8_t kKilled = 0x80;
@@ -93,7 +93,6 @@ const EnemyFamily kSoldierFamily{false, soldierFields};
 
 TK61_WORK* work(TASK* t) { return Task_work<TK61_WORK>(t); }
 bool right(const TASK* t) { return t->drawFlags & kMirrored; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 bool flag(TASK* t, uint8_t f) { return work(t)->flags & f; }
 
 TASK* target(TASK* t) {
@@ -137,15 +136,15 @@ void fallStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   if (p.vy >= Px(1)) p.vy = -Px(1);
   Obj_move_gravity(t);
-  if (onGround(t)) clearSpeeds(t);
+  if (Task_on_ground(t)) clearSpeeds(t);
 }
 void standMove(TASK* t) {
   Obj_map_check(t);
-  if (!onGround(t)) fallStep(t);
+  if (!Task_on_ground(t)) fallStep(t);
 }
 void walkMove(TASK* t) {
   Obj_map_check(t);
-  if (!onGround(t)) return fallStep(t);
+  if (!Task_on_ground(t)) return fallStep(t);
   Obj_move_ground(t);
   if (t->posLink->vx == 0) t->drawFlags2 |= kBlocked;
 }
@@ -153,7 +152,7 @@ void walkMove(TASK* t) {
 // ---- the tests ----
 bool airborne(TASK* t) {
   TK61_WORK* w = work(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->air = 0;
     return false;
   }
@@ -553,7 +552,7 @@ void jumpStep(TASK* t) {
   p.vy = Add32(p.vy, work(t)->gravity);
   Obj_move(t);
   anim(t);
-  if (onGround(t)) Enemy_next(t, Tk61_land);
+  if (Task_on_ground(t)) Enemy_next(t, Tk61_land);
   tailA(t);
 }
 void Tk61_step_jump(TASK* t) {
@@ -573,7 +572,7 @@ void leapStep(TASK* t) {
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, work(t)->gravity);
   anim(t);
-  if (onGround(t)) Enemy_next(t, Tk61_land);
+  if (Task_on_ground(t)) Enemy_next(t, Tk61_land);
   tailA(t);
 }
 void Tk61_leap_back(TASK* t) {
@@ -933,7 +932,7 @@ void Tk61_arrive(TASK* t) {
 
 void diveStep(TASK* t) {
   Obj_move(t);
-  if (onGround(t))
+  if (Task_on_ground(t))
     Obj_stop(t);
   else
     t->posLink->vy = Add32(t->posLink->vy, work(t)->gravity);
@@ -1090,7 +1089,7 @@ void hopStep(TASK* t) {
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, work(t)->gravity);
   anim(t);
-  if (onGround(t)) Enemy_next(t, Tk61_hop_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Tk61_hop_landing);
   tailA(t);
 }
 void Tk61_hop(TASK* t) {
@@ -1106,7 +1105,7 @@ void Tk61_hop(TASK* t) {
 void hopLandingStep(TASK* t) {
   standMove(t);
   if (anim(t)) Enemy_next(t, Tk61_hop_decide);
-  if (!onGround(t)) Enemy_next(t, Tk61_hop);
+  if (!Task_on_ground(t)) Enemy_next(t, Tk61_hop);
   tailA(t);
 }
 void Tk61_hop_landing(TASK* t) {
@@ -1190,7 +1189,7 @@ bool swayMove(TASK* t) {
   p.vx = Add32(w->jumpSpeed * 256, kSway * Sine_Table[static_cast<uint8_t>(w->sway) + 64]);
   p.vy = t->groundSpeed;
   Obj_move(t);
-  return onGround(t);
+  return Task_on_ground(t);
 }
 
 bool paraAim(TASK* t) {
@@ -1349,14 +1348,12 @@ void chuteFollow(TASK* t, uint8_t leaveOn, TaskFn leave) {
 void chuteOpenStep(TASK* t) { chuteFollow(t, 1, chuteFiring); }
 void chuteOpen(TASK* t) {
   play(t, 25);
-  t->step = chuteOpenStep;
-  chuteOpenStep(t);
+  Task_enter(t, chuteOpenStep);
 }
 void chuteFiringStep(TASK* t) { chuteFollow(t, 0, chuteOpen); }
 void chuteFiring(TASK* t) {
   play(t, 26 + work(t->parent)->elevation / 2u);
-  t->step = chuteFiringStep;
-  chuteFiringStep(t);
+  Task_enter(t, chuteFiringStep);
 }
 void chuteLeave(TASK* t, uint32_t animation) {
   t->drawFlags2 |= kBlink;
@@ -1371,8 +1368,7 @@ void chuteCollapseStep(TASK* t) {
 }
 void chuteCollapse(TASK* t) {
   chuteLeave(t, 35);
-  t->step = chuteCollapseStep;
-  chuteCollapseStep(t);
+  Task_enter(t, chuteCollapseStep);
 }
 void chuteDropStep(TASK* t) {
   Pos_update(t);
@@ -1381,8 +1377,7 @@ void chuteDropStep(TASK* t) {
 void chuteDropAway(TASK* t) {
   Obj_to_map(t);
   chuteLeave(t, 36);
-  t->step = chuteDropStep;
-  chuteDropStep(t);
+  Task_enter(t, chuteDropStep);
 }
 
 // ---- animation calls 115-117 ----

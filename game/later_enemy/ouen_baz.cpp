@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/frame.h"
@@ -29,7 +30,6 @@ using namespace enemy;
 namespace {
 
 constexpr uint8_t kMirrored = 0x01;
-constexpr uint8_t kOnGround = 0x80;
 constexpr uint8_t kKilled = 0x80;
 constexpr uint16_t kPriority = 0x882F;
 constexpr int32_t kJumpRise = 0x88888;
@@ -57,23 +57,22 @@ const EnemyFamily kFamily{true, fields};
 
 OUENBAZ_WORK* work(TASK* t) { return Task_work<OUENBAZ_WORK>(t); }
 bool right(const TASK* t) { return t->drawFlags & kMirrored; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 void clearSpeeds(TASK* t) { t->posLink->vx = t->posLink->vy = 0; }
 uint8_t anim(TASK* t) { return Enemy_anime_exec(t, kAnim); }
 void play(TASK* t, uint32_t n) { Anime_set(t, n, 256); }
 
 void fallCheck(TASK* t) {
   Obj_map_check(t);
-  if (onGround(t)) return;
+  if (Task_on_ground(t)) return;
   TASK_POS& p = *t->posLink;
   if (p.vy >= Px(1)) p.vy = -Px(1);
   Obj_move_gravity(t);
-  if (onGround(t)) clearSpeeds(t);
+  if (Task_on_ground(t)) clearSpeeds(t);
 }
 
 bool airborne(TASK* t) {
   OUENBAZ_WORK* w = work(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->air = 0;
     return false;
   }
@@ -135,7 +134,7 @@ void jumpInStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   p.vy = Add32(p.vy, work(t)->gravity);
   Obj_move(t);
-  if (onGround(t)) Enemy_enter(t, OuenBaz_landing);
+  if (Task_on_ground(t)) Enemy_enter(t, OuenBaz_landing);
   anim(t);
   tail(t);
 }

@@ -1,6 +1,7 @@
 // The allies' shared parts: a dead soldier's flying shield and a bullet's spark on a body.
 #include "game/later_enemy/ouen_common.h"
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -17,7 +18,6 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kOnGround = 0x80;
 constexpr int16_t kSmallBox[4] = {-8, -8, 16, 16};
 
 OUEN_SHIELD_WORK* work(TASK* t) { return Task_work<OUEN_SHIELD_WORK>(t); }
@@ -33,7 +33,7 @@ void flightStep(TASK* t) {
     p.vy = Add32(p.vy, s->gravity);
     Obj_move(t);
     Anime_exec(t);
-    if (t->drawFlags & kOnGround) {
+    if (Task_on_ground(t)) {
       if (++s->bounces == 1) {
         p.vy = 0x99999;
         p.vx = 0x33333;
@@ -77,8 +77,7 @@ void Ouen_shield_flight(TASK* t, uint32_t animation) {
   s->bounces = 0;
   Anime_set(t, animation, 256);
   Pos_update(t);
-  t->step = flightStep;
-  flightStep(t);
+  Task_enter(t, flightStep);
 }
 
 void Ouen_spark(TASK* t) {
@@ -92,8 +91,7 @@ void Ouen_spark(TASK* t) {
   Enemy_priority(t, 0xE0ED);
   Obj_set(t, 24);
   Anime_set(t, 142, 256);
-  t->step = sparkStep;
-  sparkStep(t);
+  Task_enter(t, sparkStep);
 }
 
 }  // namespace later_enemy

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -30,7 +31,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kRenderer = 0x40, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kRenderer = 0x40;
 constexpr uint8_t kBlocked = 0x01, kKilled = 0x80;
 constexpr uint16_t kPriority = 0x8800;
 constexpr int16_t kNone = -1;
@@ -83,7 +84,6 @@ bool gRangeNoted = false, gSixNoted = false;
 
 OUEN_HEI_WORK* work(TASK* t) { return Task_work<OUEN_HEI_WORK>(t); }
 const OuenHeiKind& kindOf(TASK* t) { return kKinds[work(t)->kind]; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 
 uint8_t anim(TASK* t) {
   Game_Work.animeVars[kSpeedVar] = t->groundSpeed;
@@ -148,7 +148,7 @@ void hopStep(TASK* t) {
   p.vy = Add32(p.vy, work(t)->gravity);
   Obj_move(t);
   anim(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (t->groundSpeed != 0)
       Enemy_next(t, Ouen_hei_walk);
     else
@@ -179,7 +179,7 @@ void walkStep(TASK* t) {
   }
   const uint16_t sx = static_cast<uint16_t>(Screen_x(t)), stop = static_cast<uint16_t>(w->stop);
   if (w->plusX ? sx >= stop : sx <= stop) Enemy_next(t, Ouen_hei_aim);
-  if (!onGround(t)) Enemy_next(t, Ouen_hei_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ouen_hei_fall);
   if (fireTest(t)) Enemy_next(t, Ouen_hei_aim);
   tail(t);
 }
@@ -191,11 +191,11 @@ void Ouen_hei_walk(TASK* t) {
 void fallStep(TASK* t) {
   Obj_move_gravity(t);
   anim(t);
-  if (onGround(t)) Enemy_next(t, Ouen_hei_stand);
+  if (Task_on_ground(t)) Enemy_next(t, Ouen_hei_stand);
   tail(t);
 }
 void Ouen_hei_fall(TASK* t) {
-  if (onGround(t)) return Enemy_enter(t, Ouen_hei_stand);
+  if (Task_on_ground(t)) return Enemy_enter(t, Ouen_hei_stand);
   play(t, kindOf(t).hop);
   Enemy_then(t, fallStep);
 }
@@ -205,7 +205,7 @@ void Ouen_hei_fall(TASK* t) {
 void playedStep(TASK* t, void (*then)(TASK*)) {
   Obj_map_check(t);
   const bool ended = anim(t);
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     Enemy_next(t, Ouen_hei_fall);
   } else if (ended) {
     then(t);
@@ -278,7 +278,7 @@ void standStep(TASK* t) {
   if (w->plusX && t->groundSpeed != 0 && w->resume >= Screen_x(t) && !(t->drawFlags2 & kBlocked))
     Enemy_next(t, Ouen_hei_walk);
   if (fireTest(t)) Enemy_next(t, Ouen_hei_fire);
-  if (!onGround(t)) Enemy_next(t, Ouen_hei_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Ouen_hei_fall);
   tail(t);
 }
 void Ouen_hei_stand(TASK* t) {

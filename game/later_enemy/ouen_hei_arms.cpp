@@ -2,6 +2,7 @@
 // test shot.
 #include <cstdio>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -28,7 +29,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kDig = 0x08, kTouched = 0x20, kRenderer = 0x40, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kDig = 0x08, kTouched = 0x20, kRenderer = 0x40;
 constexpr uint8_t kKilled = 0x80;
 constexpr int16_t kSeRifle = 132;  // "SE_B4_RIFLE"
 constexpr int16_t kSeHit = 134;    // "SE_TK331HIT"
@@ -200,8 +201,7 @@ void flashStart(TASK* t, uint16_t palette, uint32_t animation) {
   Pal_set(t, palette, 0);
   Enemy_priority(t, kFlashPriority);
   look(t, 24, animation);
-  t->step = flashStep;
-  flashStep(t);
+  Task_enter(t, flashStep);
 }
 
 void caseStep(TASK* t) {
@@ -216,14 +216,13 @@ void caseStart(TASK* t, uint16_t priority) {
   const uint8_t a = static_cast<uint8_t>((Rand_get() & 0x1F) + 4);
   Polar_vel(0x30000 + Rand_get(), right(t) ? static_cast<uint8_t>(128 - a) : a, &t->posLink->vx, &t->posLink->vy);
   Task_work<OUEN_CASE_WORK>(t)->life = 12;
-  t->step = caseStep;
-  caseStep(t);
+  Task_enter(t, caseStep);
 }
 
 void rifleDropStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   if (Task_work<OUEN_RIFLE_WORK>(t)->ending) Task_exit_tree(t);
-  if (t->drawFlags & kOnGround) {
+  if (Task_on_ground(t)) {
     Enemy_blink(t, true);
     const int32_t half = Abs32(p.vy) / 2;
     if (half <= 0x13FFF)
@@ -291,8 +290,7 @@ void Ouen_T65_Shield_Task(TASK* t) {
   look(t, 77, kShieldAnims[0]);
   Enemy_family_set(t, &kShieldFamily);
   Enemy_state_note(t, "Ouen_T65_shield");
-  t->step = shieldStep;
-  shieldStep(t);
+  Task_enter(t, shieldStep);
 }
 
 void Ouen_T65_Tama_Task(TASK* t) {
@@ -300,8 +298,7 @@ void Ouen_T65_Tama_Task(TASK* t) {
   t->posLink->vx = right(t) ? v : -v;
   t->posLink->vy = 0;
   shotLook(t, 34, 63);
-  t->step = pistolStep;
-  pistolStep(t);
+  Task_enter(t, pistolStep);
 }
 
 void Ouen_T206_Tama_Task(TASK* t) {
@@ -311,8 +308,7 @@ void Ouen_T206_Tama_Task(TASK* t) {
   t->posLink->vx = right(t) ? v : -v;
   t->posLink->vy = 0;
   Task_work<OUEN_SHOT_WORK>(t)->attack = 0;
-  t->step = rifleStep;
-  rifleStep(t);
+  Task_enter(t, rifleStep);
 }
 
 void Ouen_T331_Tama_Task(TASK* t) {
@@ -327,8 +323,7 @@ void Ouen_T331_Tama_Task(TASK* t) {
   const int8_t angle = Ouen_mg_spread(s->burst - s->shotsLeft);
   Polar_vel(Level_value(t, kOuenMachineGunLevel) * 256, static_cast<uint8_t>(angle), &t->posLink->vx, &t->posLink->vy);
   if (!right(t)) t->posLink->vx = Neg32(t->posLink->vx);
-  t->step = machineGunStep;
-  machineGunStep(t);
+  Task_enter(t, machineGunStep);
 }
 
 void Ouen_T65_Efct_Task(TASK* t) { flashStart(t, 890, 83); }
@@ -343,8 +338,7 @@ void Ouen_T206_Rifle_Task(TASK* t) {
   t->posLink->vx = right(t) ? -0x8000 : 0x8000;
   t->posLink->vy = 0x48000;
   Task_work<OUEN_RIFLE_WORK>(t)->ending = 0;
-  t->step = rifleDropStep;
-  rifleDropStep(t);
+  Task_enter(t, rifleDropStep);
 }
 
 void Ouen_T303_Arm_Task(TASK* t) {
@@ -355,8 +349,7 @@ void Ouen_T303_Arm_Task(TASK* t) {
   Pal_set(t, 479, 0);
   Obj_at_parent(t, 0, 0);
   look(t, 90, 7);
-  t->step = armStep;
-  armStep(t);
+  Task_enter(t, armStep);
 }
 
 void Ouen_Grenade_Task(TASK* t) {
@@ -372,8 +365,7 @@ void Ouen_Grenade_Task(TASK* t) {
   g->gravity = arc.gravity;
   p.vx = right(t) ? arc.vx : Neg32(arc.vx);
   grenadeLook(t);
-  t->step = allyGrenadeStep;
-  allyGrenadeStep(t);
+  Task_enter(t, allyGrenadeStep);
 }
 
 void Ouen_Korosu_Tama_Task(TASK* t) {
@@ -398,8 +390,7 @@ void Ouen_Korosu_Tama_Task(TASK* t) {
   t->posLink->vy = kTestArcs[row].vy;
   k->gravity = kTestArcs[row].gravity;
   grenadeLook(t);
-  t->step = testGrenadeStep;
-  testGrenadeStep(t);
+  Task_enter(t, testGrenadeStep);
 }
 
 void Ouen_hei_arms_calls_register() {

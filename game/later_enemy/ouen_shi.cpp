@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -31,7 +32,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kFlipY = 0x02, kDig = 0x08, kRenderer = 0x40, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kFlipY = 0x02, kDig = 0x08, kRenderer = 0x40;
 constexpr uint8_t kBlocked = 0x01, kCeiling = 0x02, kKilled = 0x80;
 constexpr uint16_t kBank = 77;
 constexpr uint16_t kPalette = 568, kItemPalette = 967;
@@ -75,7 +76,6 @@ const EnemyFamily kFamily{true, nullptr};
 
 OUENSHI_WORK* work(TASK* t) { return Task_work<OUENSHI_WORK>(t); }
 OUEN_SHIELD_WORK* shieldWork(TASK* t) { return Task_work<OUEN_SHIELD_WORK>(t); }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 void play(TASK* t, uint32_t n) { Anime_set(t, n, 256); }
 bool flag(TASK* t, uint8_t f) { return work(t)->flags & f; }
 void setFlag(TASK* t, uint8_t f, bool on) {
@@ -89,7 +89,7 @@ uint8_t anim(TASK* t) { return Enemy_draw_grouped(t, 0, kSoldierAnim); }
 void standingPhysics(TASK* t) {
   TASK_POS& p = *t->posLink;
   Obj_move(t);
-  if (onGround(t))
+  if (Task_on_ground(t))
     p.vy = 0;
   else
     p.vy = Sub32(p.vy, kStandGravity);
@@ -98,7 +98,7 @@ void standingPhysics(TASK* t) {
 
 bool airborne(TASK* t) {
   OUENSHI_WORK* w = work(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->air = 0;
     return false;
   }
@@ -198,7 +198,7 @@ void jumpInStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   p.vy = Add32(p.vy, work(t)->gravity);
   Obj_move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (sensors(t))
       bashNext(t);
     else
@@ -213,7 +213,7 @@ void fallStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   p.vy = Add32(p.vy, work(t)->gravity);
   Obj_move(t);
-  if (onGround(t)) Enemy_next(t, OuenShi_ready);
+  if (Task_on_ground(t)) Enemy_next(t, OuenShi_ready);
   anim(t);
   tail(t);
 }
@@ -578,8 +578,7 @@ void OuenShi_Shield_Task(TASK* t) {
   play(t, kShieldAnim[0]);
   Enemy_family_set(t, &kFamily);
   Enemy_state_note(t, "OuenShi_shield");
-  t->step = shieldStep;
-  shieldStep(t);
+  Task_enter(t, shieldStep);
 }
 
 void OuenShi_Hand_Task(TASK* t) {
@@ -590,8 +589,7 @@ void OuenShi_Hand_Task(TASK* t) {
   play(t, 19);
   Obj_at_parent(t, 0, 0);
   Enemy_priority(t, 2);
-  t->step = handStep;
-  handStep(t);
+  Task_enter(t, handStep);
 }
 
 void OuenShi_Gun_U_Task(TASK* t) {
@@ -607,8 +605,7 @@ void OuenShi_Gun_U_Task(TASK* t) {
   t->drawFlags |= kDig;
   Pal_set(t, 34, 0);
   play(t, 44);
-  t->step = bulletStep;
-  bulletStep(t);
+  Task_enter(t, bulletStep);
 }
 
 void OuenShi_Guneff_U_Task(TASK* t) {
@@ -616,16 +613,14 @@ void OuenShi_Guneff_U_Task(TASK* t) {
   play(t, 56);
   Enemy_priority(t, 0xE0ED);
   Pal_set(t, 890, 0);
-  t->step = flashStep;
-  flashStep(t);
+  Task_enter(t, flashStep);
 }
 
 void OuenShi_Item_Bomb_Task(TASK* t) {
   Obj_set(t, 23);
   Pal_set(t, 525, 0);
   play(t, 14);
-  t->step = flashStep;
-  flashStep(t);
+  Task_enter(t, flashStep);
 }
 
 void OuenShi_calls_register() {

@@ -193,7 +193,7 @@ TEST(FootSoldiers, EachComesInOrderAndFightsTheSameTwice) {
   constexpr int kFrames = 2500;
   const std::string disc = soldier_disc::write({"foot-disc", course, "1-01:FOOT", fixture_banks::footSoldierBanks(),
                                                 fixture_banks::footSoldierHitSets(),
-                                                fixture_banks::footSoldierHitRows(), eventTable(spawns), 0, true});
+                                                fixture_banks::footSoldierHitRows(), eventTable(spawns), 0, "", true});
   const demo_variant::TracedRun run =
       demo_variant::tracedStageRun(disc, "foot", padScript(phases, kFrames), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);
@@ -261,7 +261,7 @@ TEST(FootSoldiers, TheMachineAndArmGunnersOfArea20ShootSoldiersTheSameTwice) {
   constexpr int kFrames = 600;
   const std::string disc = soldier_disc::write({"foot-area20-disc", course, "1-01:FOOT",
                                                 fixture_banks::footSoldierBanks(), fixture_banks::footSoldierHitSets(),
-                                                fixture_banks::footSoldierHitRows(), eventTable(spawns), 20, false});
+                                                fixture_banks::footSoldierHitRows(), eventTable(spawns), 20});
   const demo_variant::TracedRun run = demo_variant::tracedStageRun(
       disc, "foot-area20", padScript({{130, "-", false, false}}, kFrames), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);

@@ -24,6 +24,8 @@ struct Content {
   // streams; an area other than 0 is area 0's background again, its pages
   // under the area's own file name.
   int backgroundArea = 0;
+  // Level_Table's rows in place of the demo's (none: the demo's).
+  std::string levels = "";
   // Whether the stage has water (its palettes set as it starts).
   bool water = false;
 };

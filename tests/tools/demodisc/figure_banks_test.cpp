@@ -13,6 +13,7 @@
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
+#include "tests/tools/demodisc/bank_sheet.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/foot_art.h"
@@ -24,49 +25,7 @@ namespace {
 
 using demodisc::DrawnBank;
 
-// A script's events with the units at which they happen; the cells it shows
-// are left out, so two scripts that differ only in their frames agree.
-std::vector<std::string> timeline(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<std::string> t;
-  for (std::string w; in >> w;) t.push_back(w);
-  std::vector<std::string> events;
-  int units = 0;
-  auto event = [&](size_t from, size_t count) {
-    std::string e = std::to_string(units) + ":";
-    for (size_t k = from; k < from + count && k < t.size(); ++k) e += " " + t[k];
-    events.push_back(e);
-  };
-  for (size_t i = 0; i < t.size();) {
-    const std::string& w = t[i];
-    if (w == "cell") {
-      i += 5;
-    } else if (w == "wait") {
-      units += std::stoi(t[i + 1]);
-      i += 2;
-    } else if (w == "call") {
-      const int bytes = Anim_call_operand_bytes(static_cast<uint32_t>(std::stoi(t[i + 1])));
-      event(i, 2 + static_cast<size_t>(bytes));
-      i += 2 + static_cast<size_t>(bytes);
-    } else if (w == "pick") {
-      event(i, 3);
-      i += 3;
-    } else if (w == "switch") {
-      const size_t rows = static_cast<size_t>(std::stoi(t[i + 2]));
-      event(i, 3 + 2 * rows);
-      i += 3 + 2 * rows;
-    } else {
-      static const std::map<std::string, size_t> operands = {{"set8", 2}, {"set16", 2},  {"set32", 2}, {"hitbox", 1},
-                                                             {"loop", 1}, {"branch", 3}, {"goto", 1},  {"dec", 1}};
-      const auto o = operands.find(w);
-      const size_t n = o == operands.end() ? 0 : o->second;
-      event(i, 1 + n);
-      i += 1 + n;
-    }
-  }
-  events.push_back(std::to_string(units) + ": (length)");
-  return events;
-}
+using demodisc_test::timeline;
 
 std::vector<std::string> fromFixture(const std::string& script) { return timeline(script); }
 
@@ -214,16 +173,6 @@ TEST_F(FigureBanks, PlayerRowsCallTheirRoutinesWhereTheTestsExpect) {
   EXPECT_EQ(scriptOf(15, 2), "");
 }
 
-// The cells an animation's script shows, in order.
-std::vector<int> cellsOf(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<int> cells;
-  std::string w, sel, cell;
-  while (in >> w)
-    if (w == "cell" && in >> sel >> cell) cells.push_back(std::stoi(cell));
-  return cells;
-}
-
 // The strike, grab and special rows: the strike tests' timing, the blow on
 // the strikes' second frame, the special's hit before its cut point; only in
 // conditions 0-2, so a player in any other neither strikes nor grabs.
@@ -264,73 +213,21 @@ TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
   }
 }
 
-// Frames drawn 64 x 64 each in their palettes on grey, a slot a frame, in
-// rows of 16.
-struct FrameSheet {
-  static constexpr int kCell = 64, kColumns = 16;
-  explicit FrameSheet(int rows) : rows(rows), pixels(static_cast<size_t>(kCell * kColumns * kCell * rows), 0x606060) {}
-  static std::vector<uint32_t> palette(const std::string& row) {
-    std::istringstream in(row);
-    int bank = 0, number = 0;
-    in >> bank >> number;
-    std::vector<uint32_t> colours;
-    for (std::string c; in >> c;) {
-      const int v = std::stoi(c, nullptr, 0);
-      auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
-      colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
-    }
-    return colours;
-  }
-  void draw(const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
-    for (int c : cells) {
-      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - lift;
-      ++slot;
-      for (const auto& part : bank.cells.at(static_cast<size_t>(c)).parts)
-        for (int col = 0; col < part.columns; ++col)
-          for (int r = 0; r < part.rows; ++r) {
-            const auto& tile = bank.tiles.at(part.tiles.at(static_cast<size_t>(col * part.rows + r)));
-            for (int v = 0; v < 16; ++v)
-              for (int u = 0; u < 16; ++u) {
-                const int index = tile[static_cast<size_t>(v * 16 + u)];
-                const int x = ox + part.x + col * 16 + u, y = oy + part.y + r * 16 + v;
-                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * rows)
-                  pixels[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
-              }
-          }
-    }
-  }
-  // The cells of some animations, each shown once.
-  static std::vector<int> shown(const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
-    std::vector<int> cells;
-    for (int a : animations)
-      for (int c : cellsOf(bank.animations.at(static_cast<size_t>(a))))
-        if (cells.size() < most && std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
-    return cells;
-  }
-  void row(int from) { slot = from * kColumns; }
-  void expectGolden(const std::string& name) const {
-    kz6test::expectGoldenPicture("tests/tools/demodisc", name, pixels, kCell * kColumns, kCell * rows);
-  }
-  int rows;
-  std::vector<uint32_t> pixels;
-  int slot = 0, lift = 4;  // the origin this far above a slot's foot
-};
-
 // A sheet of frames to look at, 64 x 64 each, in their palettes, on grey:
 // the first and the fourth player, the soldiers, the prisoners and the
 // carrier, the crates, weapons, explosions and signs, the parachute, the
 // grenade and the blood, the rifle soldier, the bats and the missile cart;
 // the markers, the shield soldier and the players' strikes.
 TEST_F(FigureBanks, SheetOfFrames) {
-  FrameSheet f(16);
-  auto palette = FrameSheet::palette;
-  auto shown = FrameSheet::shown;
-  int& slot = f.slot;
-  int& lift = f.lift;
+  demodisc_test::FrameSheet sheet(16, 16);
+  using demodisc_test::palette;
+  using demodisc_test::shown;
   auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
-    f.draw(bank, colours, cells);
+    sheet.draw(bank, colours, cells);
   };
-  auto row = [&](int from) { f.row(from); };
+  auto row = [&](int from) { sheet.row(from); };
+  int& slot = sheet.slot;
+  int& lift = sheet.lift;
   // The player: legs, upper body, whole-body poses, deaths.
   const DrawnBank player = demodisc::makePlayerBank(0);
   const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
@@ -418,7 +315,7 @@ TEST_F(FigureBanks, SheetOfFrames) {
   row(15);
   lift = 4;
   draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
-  f.expectGolden("figure_sheet");
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet.pixels(), sheet.width(), sheet.height());
 }
 
 // The foot soldiers' sheet: the bazooka soldier standing, running, walking,
@@ -427,47 +324,49 @@ TEST_F(FigureBanks, SheetOfFrames) {
 // bazooka; the arm gunner and his arm; the grenadier and the shield soldier
 // with the shield by pose; their shell, bullet, grenade, smoke and flash.
 TEST_F(FigureBanks, FootSoldiersSheet) {
-  FrameSheet f(7);
+  demodisc_test::FrameSheet f(16, 7);
+  using demodisc_test::palette;
+  using demodisc_test::shown;
   const std::map<int, DrawnBank> props = demodisc::makePropBanks();
   const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
   const DrawnBank& bazooka = props.at(demodisc::kBazookaBank);
   const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
-  const std::vector<uint32_t> dressed = FrameSheet::palette(soldier.palettes.at(0));
-  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {2, 3, 5, 12, 18, 24, 30}, 16));
+  const std::vector<uint32_t> dressed = palette(soldier.palettes.at(0));
+  f.draw(bazooka, dressed, shown(bazooka, {2, 3, 5, 12, 18, 24, 30}, 16));
   f.row(1);
-  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {41}, 16));
+  f.draw(bazooka, dressed, shown(bazooka, {41}, 16));
   f.row(2);
-  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {48, 50, 52, 54, 56, 58, 60, 62, 64, 15, 19}, 16));
+  f.draw(bazooka, dressed, shown(bazooka, {48, 50, 52, 54, 56, 58, 60, 62, 64, 15, 19}, 16));
   f.row(3);
-  f.draw(bazooka, dressed, FrameSheet::shown(bazooka, {68, 73, 75, 77, 79, 81, 105}, 16));
+  f.draw(bazooka, dressed, shown(bazooka, {68, 73, 75, 77, 79, 81, 105}, 16));
   f.row(4);
   const DrawnBank& arm = props.at(demodisc::kArmGunBank);
-  const std::vector<uint32_t> armColours = FrameSheet::palette(arm.palettes.at(0));
-  f.draw(arm, armColours, FrameSheet::shown(arm, {3, 2, 5}, 6));
+  const std::vector<uint32_t> armColours = palette(arm.palettes.at(0));
+  f.draw(arm, armColours, shown(arm, {3, 2, 5}, 6));
   for (int pose : {0, 16, 18}) {
     const int at = f.slot;
-    f.draw(arm, armColours, FrameSheet::shown(arm, {3}, 1));
+    f.draw(arm, armColours, shown(arm, {3}, 1));
     f.slot = at;
-    f.draw(arm, armColours, {FrameSheet::shown(arm, {7}, 20).at(static_cast<size_t>(pose))});
+    f.draw(arm, armColours, {shown(arm, {7}, 20).at(static_cast<size_t>(pose))});
   }
   f.row(5);
-  f.draw(soldier, dressed, FrameSheet::shown(soldier, {179, 180, 182, 183, 184}, 8));
+  f.draw(soldier, dressed, shown(soldier, {179, 180, 182, 183, 184}, 8));
   const DrawnBank& shield = banks.at(demodisc::kShieldBank);
-  const std::vector<uint32_t> shieldColours = FrameSheet::palette(shield.palettes.at(0));
+  const std::vector<uint32_t> shieldColours = palette(shield.palettes.at(0));
   for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{65, 82}, {70, 75}, {73, 79}, {78, 81}}) {
     const int at = f.slot;
-    f.draw(shield, shieldColours, FrameSheet::shown(shield, {body}, 1));
+    f.draw(shield, shieldColours, shown(shield, {body}, 1));
     f.slot = at;
-    f.draw(shield, shieldColours, FrameSheet::shown(shield, {plate}, 1));
+    f.draw(shield, shieldColours, shown(shield, {plate}, 1));
   }
-  f.draw(shield, shieldColours, FrameSheet::shown(shield, {84}, 2));
+  f.draw(shield, shieldColours, shown(shield, {84}, 2));
   f.row(6);
   f.lift = 32;
-  const std::vector<uint32_t> glow = FrameSheet::palette(bazooka.palettes.at(0));
-  f.draw(props.at(22), glow, FrameSheet::shown(props.at(22), {57, 63, 66}, 6));
-  f.draw(props.at(23), glow, FrameSheet::shown(props.at(23), {5}, 4));
-  f.draw(props.at(24), glow, FrameSheet::shown(props.at(24), {83, 85}, 3));
-  f.expectGolden("foot_sheet");
+  const std::vector<uint32_t> glow = palette(bazooka.palettes.at(0));
+  f.draw(props.at(22), glow, shown(props.at(22), {57, 63, 66}, 6));
+  f.draw(props.at(23), glow, shown(props.at(23), {5}, 4));
+  f.draw(props.at(24), glow, shown(props.at(24), {83, 85}, 3));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "foot_sheet", f.pixels(), f.width(), f.height());
 }
 
 }  // namespace

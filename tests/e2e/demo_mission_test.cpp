@@ -4,12 +4,14 @@
 // and over the pit. The ground's events come in their order: the banner and
 // the arrival point, the first wave, a kneeling prisoner, the GO sign once
 // the wave's lock is over, the crate, the second wave, the carrier, the
-// hanging prisoner, the terraces' waves and the release object, the
-// barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, its helicopters, the drilling machine,
-// which the player stops short of and shoots down, the stage result and
-// mission 2's ground. Two runs side by side show the same frames, those of
-// the golden log. The arena, entered at once, ends the mission too.
+// hanging prisoner, two support soldiers, a bazooka soldier and a
+// paratrooper, the terraces' waves and the release object, the walk-in,
+// prone and hopping bazooka soldiers, the barricade and its group, the
+// ledge's prisoner and wall, the last waves and the exit; then the arena's
+// waves, its helicopters, the drilling machine, which the player stops
+// short of and shoots down, the stage result and mission 2's ground. Two
+// runs side by side show the same frames, those of the golden log. The
+// arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,8 +125,15 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xc0\n",
                            "Spawning enemy: 0xd1\n",
                            "Spawning enemy: 0xbd\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x1a\n",
+                           "Spawning enemy: 0x28\n",
                            "Spawning enemy: 0x10\n",
                            "Spawning enemy: 0xc2\n",
+                           "Spawning enemy: 0x20\n",
+                           "Spawning enemy: 0x23\n",
+                           "Spawning enemy: 0x27\n",
                            "Spawning enemy: 0x16\n",
                            "Spawning enemy: 0xd9\n",
                            "Spawning enemy: 0xb\n",

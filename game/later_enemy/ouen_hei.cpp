@@ -177,8 +177,11 @@ void walkStep(TASK* t) {
     w->stop = 0;
     Enemy_next(t, Ouen_hei_aim);
   }
-  const uint16_t sx = static_cast<uint16_t>(Screen_x(t)), stop = static_cast<uint16_t>(w->stop);
-  if (w->plusX ? sx >= stop : sx <= stop) Enemy_next(t, Ouen_hei_aim);
+  const int32_t screen = Screen_x(t);
+  const uint16_t sx = static_cast<uint16_t>(screen), stop = static_cast<uint16_t>(w->stop);
+  // Left of the view a +x walker has still to come in, though unsigned it
+  // would be past any stop: stopped there it never walked on.
+  if (w->plusX ? screen >= 0 && sx >= stop : sx <= stop) Enemy_next(t, Ouen_hei_aim);
   if (!Task_on_ground(t)) Enemy_next(t, Ouen_hei_fall);
   if (fireTest(t)) Enemy_next(t, Ouen_hei_aim);
   tail(t);

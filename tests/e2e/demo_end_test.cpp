@@ -30,9 +30,9 @@ std::string padScript() {
   return pad;
 }
 constexpr int kFrames = 2500;
-// The all-over screen (from flip 1,053) has faded its caption in by flip
-// 1,390, before the tally prints; by 2,300 the tally stands whole.
-constexpr int kCaptionIn = 1390, kTallied = 2300;
+// The all-over screen (from flip 1,137) has faded its caption in by flip
+// 1,474, before the tally prints; by 2,300 the tally stands whole.
+constexpr int kCaptionIn = 1474, kTallied = 2300;
 
 TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
 #ifdef KZ6_SANITIZED

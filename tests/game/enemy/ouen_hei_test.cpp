@@ -2,7 +2,8 @@
 // animations and burst; the kinds refused (past the table, and kind 6 with
 // its bank no stage lists); a level column of no walking speed; the +x
 // walker that walks on when the camera has left it 8-15 px behind its stop,
-// and the -x one that never does; a wall that stops a walker for good; the
+// and the -x one that never does; the +x walker left of the view walking in
+// (a mend); a wall that stops a walker for good; the
 // weapons' shots that lower an enemy's hit points and never a player's; the
 // grenade's arc by its range probes; the machine gun's spread; the dropped
 // rifle's bounces; the shield that kills its soldier with its type; the
@@ -137,6 +138,19 @@ TEST_F(OuenHeiTest, APlusXWalkerWalksOnWhenTheCameraHasLeftIt8To15PxBehindItsSto
     camera(--cam, 0);
     step();
     EXPECT_NE(state(u), "Ouen_hei_walk");
+  }
+}
+
+// Left behind the view's left edge (the camera moved on while it hopped in),
+// a +x walker walks in to its stop: the arm gunner's steps come from his
+// walk's animation, which stopping at once every frame never reached.
+TEST_F(OuenHeiTest, APlusXWalkerLeftOfTheViewWalksInToItsStop) {
+  for (int16_t kind : {7, 5}) {
+    SCOPED_TRACE(kind);
+    TASK* t = support(kind, -24, 60, 2);
+    ASSERT_TRUE(until(t, "Ouen_hei_stand", 300));
+    EXPECT_GE(sx(t), 60);
+    discard(t);
   }
 }
 

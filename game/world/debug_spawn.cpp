@@ -74,9 +74,9 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Wood_Yajirusi_Task", nullptr, {E}},                                          // 39
     {"Tk51p_Task", nullptr, {E}},                                                  // 40
     {"Tk52_Task", nullptr, {E}},                                                   // 41
-    {"Tk61a_Task", nullptr, {E}},                                                  // 42
-    {"Tk61ff_Task", nullptr, {E}},                                                 // 43
-    {"Tk62a_Task", nullptr, {E}},                                                  // 44
+    {"Tk61a_Task", nullptr, {1, 1, 1, 1, 1, E}},                                   // 42
+    {"Tk61ff_Task", nullptr, {144, 1, 1, 1, 1, E}},                                // 43
+    {"Tk62a_Task", nullptr, {144, 1, 1, 1, 1, E}},                                 // 44
     {"Tk75_Task", nullptr, {E}},                                                   // 45
     {"Tk250_Task", nullptr, {E}},                                                  // 46
     {"Tk254a_Task", nullptr, {128, 0, 0, 0, 1, 128, E}},                           // 47
@@ -114,8 +114,8 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"FlyOgro_B_Task", nullptr, {E}},                                              // 79
     {"FlyOgro_C_Task", nullptr, {E}},                                              // 80
     {"FlyOgro_E_Task", nullptr, {E}},                                              // 81
-    {"OuenShi_Up_Task", nullptr, {E}},                                             // 82
-    {"OuenBaz_Up_Task", nullptr, {E}},                                             // 83
+    {"OuenShi_Up_Task", nullptr, {1, 1, E}},                                       // 82
+    {"OuenBaz_Up_Task", nullptr, {1, E}},                                          // 83
     {"Tk213_Task", nullptr, {E}},                                                  // 84
     {"Tk213z_Task", nullptr, {E}},                                                 // 85
     {"Tk213_Death_Fall_Task", nullptr, {E}},                                       // 86
@@ -128,8 +128,8 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk314x_Task", nullptr, {E}},                                                 // 93
     {"Tk349a_Task", nullptr, {E}},                                                 // 94
     {"Tk349b_Task", nullptr, {E}},                                                 // 95
-    {"Ouen_Hei_Task", nullptr, {E}},                                               // 96
-    {"Ouen_Korosu_Tama_Task", nullptr, {E}},                                       // 97
+    {"Ouen_Hei_Task", nullptr, {1, 5, 10, 100, 5, 0, E}},                          // 96
+    {"Ouen_Korosu_Tama_Task", nullptr, {0, 256, 10, E}},                           // 97
     {"Tk345c_Task", nullptr, {E}},                                                 // 98
     {"Tk13_Task", nullptr, {E}},                                                   // 99
     {"Tk252_00_Task", nullptr, {E}},                                               // 100

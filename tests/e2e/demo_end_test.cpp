@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // START, the choice confirmed; a walk to the right firing through the
 // yard's waves and the aliens'; then square pressed every 8 flips while the
-// tally's name entry opens (about flip 2,850), which takes the name as it
+// tally's name entry opens (about flip 2,800), which takes the name as it
 // stands. The staff roll starts near flip 3,240.
 std::string padScript() {
   std::string pad = "60 start\n66 -\n90 square\n96 -\n";
@@ -31,9 +31,9 @@ std::string padScript() {
   return pad;
 }
 constexpr int kFrames = 3300;
-// The all-over screen (from flip 1,853) has faded its caption in by flip
-// 2,190, before the tally prints; by 3,100 the tally stands whole.
-constexpr int kCaptionIn = 2190, kTallied = 3100;
+// The all-over screen (from flip 1,961) has faded its caption in by flip
+// 2,298, before the tally prints; by 3,100 the tally stands whole.
+constexpr int kCaptionIn = 2298, kTallied = 3100;
 
 TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
 #ifdef KZ6_SANITIZED

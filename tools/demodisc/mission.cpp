@@ -113,6 +113,28 @@ void barricade(Events& e, const std::string& defenders) {
 // The steel wall (type 0) at the ledge's end, where the ground draws it.
 std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
 
+// The bazooka soldiers' spawn words: chasing or not (or the walk-in's goal,
+// a screen x), the engage box, the distance row.
+const char* bazookaChasing() { return "1,1,1"; }
+const char* bazookaWalkIn() { return "250,1,1"; }
+const char* bazookaStill() { return "0,1,1"; }
+const char* bazookaProne() { return "0,0,1"; }
+// The support soldiers' words: the kind, the screen x they stop at, hit
+// points, burst (0 the kind's), direction 2 (towards +x).
+std::string ally(int kind, int stop) { return std::to_string(kind) + "," + std::to_string(stop) + ",5,0,2,0"; }
+
+// On mission 1's level ground and terraces, between the locked waves and
+// holding none of them (so the route's timing stands): bazooka soldiers
+// standing, walking in, prone and hopping, a paratrooper, and two support
+// soldiers hopping in behind the player, a grenadier and a shield soldier.
+// All before the first attract demo's start (3,392).
+void footSoldiers(Events& e) {
+  e.at(1150, spawn("0x84", byView(0, 120), ally(0, 50)) + spawn("0x84", byView(10, 120), ally(1, 90)));
+  e.at(1250, spawn("0x1a", byView(330), bazookaChasing()) + spawn("0x28", byView(240, 250), "0,1,1,0,0"));
+  e.at(1900, spawn("0x20", byView(330), bazookaWalkIn()) + spawn("0x23", byView(340), bazookaProne()));
+  e.at(2050, spawn("0x27", byView(330), bazookaStill()));
+}
+
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
@@ -159,6 +181,7 @@ std::string groundTable(int m, const char* ending) {
   e.at(4000, spawn("0x0b", byView(330), walkIn(), 6) + spawn("0x16", byView(360), bazooka(), 6));
   e.at(4500, lockedUntilGone(4700, 6));
   e.at(4900, ending);
+  footSoldiers(e);
   return e.text(opening);
 }
 
@@ -257,6 +280,8 @@ std::string fourthGroundTable() {
 std::string lastYardTable() {
   Events e;
   e.at(40, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
+  // An arm gunner hops in behind the player (the yard's list streams bank 90).
+  e.at(60, spawn("0x84", byView(0, 120), ally(5, 80)));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2e", byView(330), shieldLow(), 2) +
                 spawn("0x14", byView(290), grenadier(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x2d", byView(330), shieldPosted(), 3) + spawn("0x0b", byView(360), walkIn(), 3) +

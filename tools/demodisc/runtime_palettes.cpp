@@ -64,6 +64,11 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(5174, 200, 160, 64),
       ramped(5167, 255, 240, 176),
       ramped(5208, 255, 200, 88),
+      // The bazooka soldiers and the paratroopers (bank 80), the shell's
+      // back-blast (bank 23).
+      figured(5308, figure({152, 120, 72}, {112, 96, 64}, {72, 56, 40})),
+      figured(5309, figure({120, 136, 96}, {96, 104, 72}, {72, 56, 40})),
+      ramped(5153, 208, 200, 184),
       // Bank 21's small vehicles of the stage result, the freed prisoners
       // flying to the tally, the entry's captions.
       ramped(5370, 144, 152, 104),

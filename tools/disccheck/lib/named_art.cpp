@@ -99,6 +99,30 @@ const std::vector<NamedAnimations>& namedAnimations() {
       // spark and spent shell.
       {84, {2, 4}},
       {24, {46, 47, 48}},
+      // The bazooka soldiers and the paratroopers: stand, run, walk, kneel,
+      // lie, jump, turn, the bazooka raised, fired along each aim and
+      // lowered, the drop, the parachute's sway and fire, the bazooka thrown
+      // down; their parachute; the shell and the back-blast.
+      {80, join({span(2, 6),
+                 {10},
+                 span(12, 20),
+                 {24, 25, 26, 30, 31, 35, 36, 38, 39, 41, 43},
+                 span(48, 56),
+                 span(58, 64),
+                 {68},
+                 span(73, 82),
+                 {104, 105}})},
+      {1, span(25, 36)},
+      {22, {57}},
+      {23, {5}},
+      // The support soldiers: the grenadier's stand, hop, walk, throw; the
+      // shield soldier's, his pistol and bash, his shield by pose; the arm
+      // gunner and his arm; their grenade, bullet, flash and spent case.
+      {25, {179, 180, 182, 183, 184, 187}},
+      {77, {65, 67, 68, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84}},
+      {90, {2, 3, 5, 7, 8}},
+      {22, {63, 66}},
+      {24, {83, 85}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -260,7 +284,11 @@ const std::vector<int>& namedPalettes() {
       // larva, flashes and dust; the captive alien, its capsule and saucer;
       // the escort and its shots.
       4202, 4203, 4215, 4216, 4217, 4218, 4219, 4220, 4221, 4222, 4223, 4225, 4226, 4227, 4228, 4234, 4311, 4313, 4314,
-      210, 213, 2190};
+      210, 213, 2190,
+      // The bazooka soldiers, the paratroopers, the shell, the back-blast;
+      // the arm gunner, his flash, the shield soldier's flash, the bullets
+      // and cases.
+      5308, 5309, 891, 5153, 479, 2739, 908, 35};
   return palettes;
 }
 

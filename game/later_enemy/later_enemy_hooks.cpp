@@ -2,9 +2,25 @@
 #include "game/later_enemy/later_enemy_hooks.h"
 
 #include "game/enemy/enemy_state.h"
+#include "game/later_enemy/tk331.h"
 
 namespace later_enemy {
 
-void Later_enemy_hooks_install() { enemy::Enemy_folder_install(nullptr, 0, nullptr); }
+namespace {
+
+// 0x6d and 0x6f stand under their designs' tasks.
+void Tk331_6d_Task(TASK* t) { Tk331_Task(t); }
+void Tk331sz_6f_Task(TASK* t) { Tk331sz_Task(t); }
+
+constexpr enemy::EnemyKind kKinds[] = {
+    {0x6d, -1, Tk331_6d_Task},
+    {0x6e, -1, Tk331_Task},
+    {0x6f, -1, Tk331sz_6f_Task},
+    {0x70, 118, Tk331sz_Task},
+};
+
+}  // namespace
+
+void Later_enemy_hooks_install() { enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], nullptr); }
 
 }  // namespace later_enemy

@@ -1,7 +1,8 @@
-// The later enemies and set pieces: their ids, debug rows and
-// animation-call rows, registered through the enemy layer. None of them is
-// built yet, so their ids still spawn the spawn script's stand-in, which logs
-// each once; the folder's registrations come with them.
+// The later enemies: the Gatling soldier (0x6d-0x70), the drones (0x63-0x65),
+// the laser satellites (0x88-0x8a) and the flying gunners (0x66, 0x67), with
+// their debug rows and animation-call rows (183-186), registered through the
+// enemy layer. The other ids of the folder still spawn the spawn script's
+// stand-in, which logs each once.
 #pragma once
 
 namespace later_enemy {

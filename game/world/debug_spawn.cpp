@@ -148,7 +148,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Wine_Taru_a_Task", nullptr, {E}},                                            // 115
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116
     {"Tk251m_Task", nullptr, {E}},                                                 // 117
-    {"Tk331sz_Task", nullptr, {E}},                                                // 118
+    {"Tk331sz_Task", nullptr, {4, 512, 128, 32, E}},                               // 118
     {"Ogroa_Task", nullptr, {E}},                                                  // 119
     {"Ogroa_Gold_Task", nullptr, {E}},                                             // 120
     {"Jeep_Task", nullptr, {E}},                                                   // 121

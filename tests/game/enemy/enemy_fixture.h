@@ -39,6 +39,7 @@
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -94,7 +95,7 @@ class EnemyTest : public soldier_test::SoldierTest {
   void TearDown() override {
     enemy::Enemy_record_stop();
     releasePool();
-    for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
+    for (const auto& [bank, scripts] : enemyAndLaterBanks()) Obj_bank_row_clear(bank);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
@@ -103,7 +104,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     kz6test::ProgDataFixture f;
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
-    f.scripts = enemyBanks();
+    f.scripts = enemyAndLaterBanks();
     for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
@@ -248,6 +249,27 @@ class EnemyTest : public soldier_test::SoldierTest {
   static std::string state(const TASK* t) {
     const char* s = enemy::Enemy_state_of(t);
     return s ? s : "";
+  }
+  // The states the task enters over at most `frames` frames, each once per
+  // entry, until it ends.
+  std::vector<std::string> entered(TASK* t, int frames) {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen{state(t)};
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (alive(r) && state(t) != seen.back()) seen.push_back(state(t));
+    }
+    return seen;
+  }
+  // Runs until the task has stored the state (true), at most `limit` frames.
+  bool reaches(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s.append(x).append(" ");
+    return s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

@@ -2,6 +2,7 @@
 #include "game/later_enemy/later_enemy_hooks.h"
 
 #include "game/enemy/enemy_state.h"
+#include "game/later_enemy/tk314.h"
 #include "game/later_enemy/tk331.h"
 
 namespace later_enemy {
@@ -13,14 +14,18 @@ void Tk331_6d_Task(TASK* t) { Tk331_Task(t); }
 void Tk331sz_6f_Task(TASK* t) { Tk331sz_Task(t); }
 
 constexpr enemy::EnemyKind kKinds[] = {
-    {0x6d, -1, Tk331_6d_Task},
-    {0x6e, -1, Tk331_Task},
-    {0x6f, -1, Tk331sz_6f_Task},
-    {0x70, 118, Tk331sz_Task},
+    {0x63, 91, Tk314a_Task}, {0x64, 92, Tk314b_Task},     {0x65, 93, Tk314x_Task},   {0x6d, -1, Tk331_6d_Task},
+    {0x6e, -1, Tk331_Task},  {0x6f, -1, Tk331sz_6f_Task}, {0x70, 118, Tk331sz_Task},
 };
+
+void registerCalls() { Tk314_calls_register(); }
 
 }  // namespace
 
-void Later_enemy_hooks_install() { enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], nullptr); }
+void Later_enemy_hooks_install() {
+  enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+}
+
+void Later_enemy_reset_notes() { Tk314_reset_notes(); }
 
 }  // namespace later_enemy

@@ -8,5 +8,8 @@
 namespace later_enemy {
 
 void Later_enemy_hooks_install();
+// The spawn words' out-of-range notes, logged once a run, are forgotten
+// (tests).
+void Later_enemy_reset_notes();
 
 }  // namespace later_enemy

@@ -121,9 +121,9 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk21a_Task", nullptr, {E}},                                                  // 88
     {"Tk21b_Task", nullptr, {E}},                                                  // 89
     {"Tk21c_Task", nullptr, {E}},                                                  // 90
-    {"Tk314a_Task", nullptr, {E}},                                                 // 91
-    {"Tk314b_Task", nullptr, {E}},                                                 // 92
-    {"Tk314x_Task", nullptr, {E}},                                                 // 93
+    {"Tk314a_Task", nullptr, {0, 2, 4, 1, E}},                                     // 91
+    {"Tk314b_Task", nullptr, {0, 4, 0, 100, 0, E}},                                // 92
+    {"Tk314x_Task", nullptr, {160, 1, 0, E}},                                      // 93
     {"Tk349a_Task", nullptr, {E}},                                                 // 94
     {"Tk349b_Task", nullptr, {E}},                                                 // 95
     {"Ouen_Hei_Task", nullptr, {E}},                                               // 96

@@ -78,6 +78,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     enemy_vehicle::Tk254_reset_notes();
+    later_enemy::Later_enemy_reset_notes();
     Anim_call_table_init();
     installBanks();
     for (int n = 0; n < 2; ++n) {

@@ -4,6 +4,7 @@
 #include "game/enemy/enemy_state.h"
 #include "game/later_enemy/tk314.h"
 #include "game/later_enemy/tk331.h"
+#include "game/later_enemy/tk341.h"
 
 namespace later_enemy {
 
@@ -14,8 +15,16 @@ void Tk331_6d_Task(TASK* t) { Tk331_Task(t); }
 void Tk331sz_6f_Task(TASK* t) { Tk331sz_Task(t); }
 
 constexpr enemy::EnemyKind kKinds[] = {
-    {0x63, 91, Tk314a_Task}, {0x64, 92, Tk314b_Task},     {0x65, 93, Tk314x_Task},   {0x6d, -1, Tk331_6d_Task},
-    {0x6e, -1, Tk331_Task},  {0x6f, -1, Tk331sz_6f_Task}, {0x70, 118, Tk331sz_Task},
+    {0x63, 91, Tk314a_Task},      // the squadron's leader
+    {0x64, 92, Tk314b_Task},      // the hovering drone
+    {0x65, 93, Tk314x_Task},      // the passing drone
+    {0x6d, -1, Tk331_6d_Task},    // the roaming Gatling soldier
+    {0x6e, -1, Tk331_Task},       //
+    {0x6f, -1, Tk331sz_6f_Task},  // the scripted one
+    {0x70, 118, Tk331sz_Task},    //
+    {0x88, 111, Tk341a_Task},     // the satellites: over the target
+    {0x89, 112, Tk341b_Task},     // patrolling
+    {0x8a, 113, Tk341z_Task},     // beside the target
 };
 
 void registerCalls() { Tk314_calls_register(); }

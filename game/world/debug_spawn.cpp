@@ -141,9 +141,9 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk29b_Nw_Task", nullptr, {E}},                                               // 108
     {"Atruck_Task", nullptr, {E}},                                                 // 109
     {"Atruck_x_Task", nullptr, {E}},                                               // 110
-    {"Tk341a_Task", nullptr, {E}},                                                 // 111
-    {"Tk341b_Task", nullptr, {E}},                                                 // 112
-    {"Tk341z_Task", nullptr, {E}},                                                 // 113
+    {"Tk341a_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 111
+    {"Tk341b_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 112
+    {"Tk341z_Task", nullptr, {4, 512, 20, 1, 128, E}},                             // 113
     {"Big_Taru_Task", nullptr, {E}},                                               // 114
     {"Wine_Taru_a_Task", nullptr, {E}},                                            // 115
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116

@@ -5,6 +5,7 @@
 #include "game/later_enemy/tk314.h"
 #include "game/later_enemy/tk331.h"
 #include "game/later_enemy/tk341.h"
+#include "game/later_enemy/tk349.h"
 
 namespace later_enemy {
 
@@ -18,6 +19,8 @@ constexpr enemy::EnemyKind kKinds[] = {
     {0x63, 91, Tk314a_Task},      // the squadron's leader
     {0x64, 92, Tk314b_Task},      // the hovering drone
     {0x65, 93, Tk314x_Task},      // the passing drone
+    {0x66, 94, Tk349a_Task},      // the lone gunner
+    {0x67, 95, Tk349b_Task},      // the formation
     {0x6d, -1, Tk331_6d_Task},    // the roaming Gatling soldier
     {0x6e, -1, Tk331_Task},       //
     {0x6f, -1, Tk331sz_6f_Task},  // the scripted one
@@ -27,7 +30,10 @@ constexpr enemy::EnemyKind kKinds[] = {
     {0x8a, 113, Tk341z_Task},     // beside the target
 };
 
-void registerCalls() { Tk314_calls_register(); }
+void registerCalls() {
+  Tk314_calls_register();
+  Tk349_calls_register();
+}
 
 }  // namespace
 
@@ -35,6 +41,9 @@ void Later_enemy_hooks_install() {
   enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
 }
 
-void Later_enemy_reset_notes() { Tk314_reset_notes(); }
+void Later_enemy_reset_notes() {
+  Tk314_reset_notes();
+  Tk349_reset_notes();
+}
 
 }  // namespace later_enemy

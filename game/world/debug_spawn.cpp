@@ -124,8 +124,8 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk314a_Task", nullptr, {0, 2, 4, 1, E}},                                     // 91
     {"Tk314b_Task", nullptr, {0, 4, 0, 100, 0, E}},                                // 92
     {"Tk314x_Task", nullptr, {160, 1, 0, E}},                                      // 93
-    {"Tk349a_Task", nullptr, {E}},                                                 // 94
-    {"Tk349b_Task", nullptr, {E}},                                                 // 95
+    {"Tk349a_Task", nullptr, {4, 0, 0, 10, 10, 0, E}},                             // 94
+    {"Tk349b_Task", nullptr, {4, 0, 0, 0, 4, 0, 10, 4, E}},                        // 95
     {"Ouen_Hei_Task", nullptr, {E}},                                               // 96
     {"Ouen_Korosu_Tama_Task", nullptr, {E}},                                       // 97
     {"Tk345c_Task", nullptr, {E}},                                                 // 98

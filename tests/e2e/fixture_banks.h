@@ -28,6 +28,11 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The later enemies' banks: 87, 88, 92 and 100 as the enemy tests hold them,
+// with banks 22-25 as soldierBank gives them (the effects' animations ending
+// as the enemy tests' do) plus the bullets', beams', sparks', glitters' and
+// guns' animations.
+std::map<int, std::vector<std::string>> laterEnemyBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/core/loader.h"
+#include "game/data/bg_data.h"
+
 namespace soldier_disc {
 
 namespace {
@@ -43,12 +46,13 @@ std::string write(const Content& c) {
   std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
                                                                     "Hit_Def_Table", c.hitRows);
   std::ofstream(d + "/events.txt") << c.events;
-  // The area's page file is area 0's (areas 1-3 are named after it).
-  if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");
+  // The area's page file is area 0's, under the area's own name.
+  if (c.backgroundArea < 0 || c.backgroundArea >= kBgAreas) throw std::runtime_error("background areas 0-23 only");
   // The demo's description names area 1's own page file (the mission's
   // arena): that line takes area 0's pages instead.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
-  const std::string name = "KZ6_010" + std::to_string(c.backgroundArea + 1) + ".afs";
+  // The areas' page files follow the four shared volumes in the table.
+  const std::string name = Afs_Name_Table[4 + c.backgroundArea];
   const std::string own = "file " + name + " < content/game/" + name;
   const std::pair<std::string, std::string> pageChange =
       c.backgroundArea == 1   ? std::pair{own, "file " + name + " < content/game/KZ6_0101.afs"}

@@ -11,6 +11,7 @@
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/later_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
@@ -160,6 +161,8 @@ DemoBanks makeDemoBanks() {
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
+    for (auto& [b, bank] : laterEnemyBanks()) drawn[b] = std::move(bank);
+    addLaterEffects(drawn[22], drawn[24]);
     drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;

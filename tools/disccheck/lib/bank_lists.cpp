@@ -37,6 +37,10 @@ const std::vector<Placed>& placed() {
       {0x2a, 0x2e, {77}},   // the shield soldiers
       {0x2f, 0x32, {97}},   // the bats and their pots
       {0x4b, 0x50, {82}},   // the missile carts
+      {0x63, 0x65, {88}},   // the drones
+      {0x66, 0x67, {87}},   // the flying gunners
+      {0x6d, 0x70, {92}},   // the Gatling soldiers
+      {0x88, 0x8a, {100}},  // the laser satellites
       {0xb3, 0xb3, {114}},  // the drilling machine
       {0xbc, 0xbf, {69}},   // the prisoners and the ally
       {0xc0, 0xc1, {69}},   // the item carriers

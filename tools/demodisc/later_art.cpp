@@ -90,7 +90,8 @@ class GatlingFrames {
     const double hx = kFeetX + p.hipX + 4, hy = kFeetY + p.hipY - 8;
     const double a = (90 - p.gunAngle) * kPi / 180;
     s.paint([&](double x, double y) {
-      const double u = (x - hx) * std::cos(a) + (y - hy) * std::sin(a), v = -(x - hx) * std::sin(a) + (y - hy) * std::cos(a);
+      const double u = (x - hx) * std::cos(a) + (y - hy) * std::sin(a),
+                   v = -(x - hx) * std::sin(a) + (y - hy) * std::cos(a);
       if (u > -4 && u < 5 && std::abs(v - 1) < 4.5) return std::abs(v - 1) > 3.6 ? 1 : v < 0 ? 14 : 13;  // the drum
       if (u >= 5 && u < 17 && std::abs(v) < 2.6) return std::abs(v) > 1.8 ? 1 : static_cast<int>(u) % 3 ? 14 : 12;
       return s.at(static_cast<int>(x), static_cast<int>(y));
@@ -209,8 +210,8 @@ DrawnBank droneBank() {
     lit[k] = addCell(bank, drone(true, k), -16, -32);
   }
   // The pose by the hit (variable 1) that row 183 sets.
-  const std::string flight = "loop 0 call 183 " + picked(1, {plain[0], lit[0]}) + " wait 2 " +
-                             picked(1, {plain[1], lit[1]}) + " wait 2 next";
+  const std::string flight =
+      "loop 0 call 183 " + picked(1, {plain[0], lit[0]}) + " wait 2 " + picked(1, {plain[1], lit[1]}) + " wait 2 next";
   put(bank, 2, flight);
   put(bank, 3, flight);
   // The death drops the item (row 184) as the hull splits.
@@ -219,8 +220,8 @@ DrawnBank droneBank() {
   gapsNull(bank);
   // Variant 0's hull, lens and pods (210, 214, 212), variant 1's (388-390),
   // the far drone's one (2191).
-  bank.palettes = {ramp(0, 210, 120, 136, 152), ramp(0, 214, 96, 112, 136), ramp(0, 212, 152, 160, 168),
-                   ramp(0, 388, 152, 96, 72),   ramp(0, 389, 136, 88, 64),  ramp(0, 390, 176, 128, 96),
+  bank.palettes = {ramp(0, 210, 120, 136, 152),        ramp(0, 214, 96, 112, 136), ramp(0, 212, 152, 160, 168),
+                   ramp(0, 388, 152, 96, 72),          ramp(0, 389, 136, 88, 64),  ramp(0, 390, 176, 128, 96),
                    ramp(4, 2191 - 2048, 104, 112, 128)};
   return bank;
 }

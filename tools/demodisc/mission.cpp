@@ -97,8 +97,9 @@ constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
 constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
 // Mission 4's yard: the parked jet by the arrival, the exit by the far end.
 constexpr int kYardJetX = 168, kYardExitX = 900;
-// Mission 2's stand-in area: its exit a short walk in.
-constexpr int kStandInExitX = 640;
+// Mission 2's stand-in area: its exit a short walk right of the view, its
+// box reaching from the view's foot up.
+constexpr int kStandInExitX = 400, kStandInExitY = 40;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -257,10 +258,12 @@ std::string fourthGroundTable() {
 }
 
 // Mission 2's second area, the ground's stand-in for the donkey yard: the
-// players arrive and walk to an exit into the third area.
+// players arrive and walk to an exit into the third area, placed by the
+// view so that stage record 13, which enters the table at 2,235, meets it
+// too.
 std::string secondStandInTable() {
   Events e;
-  e.at(100, spawn("0xcd", onMap(kStandInExitX, kLow), "3,-24,-32,48,192"));
+  e.at(100, spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
   return e.text(laterAreaOpening());
 }
 

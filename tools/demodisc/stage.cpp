@@ -870,9 +870,9 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && a == kLastYardArea                      ? area1
+    t += (mission() && a == kLastYardArea                        ? area1
           : a == kYardArea || (mission() && a == kLaterYardArea) ? yard
-                                                                   : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+                                                                 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {

@@ -229,8 +229,8 @@ const std::vector<int>& namedPalettes() {
       // The Gatling soldier and his fire; the drones by variant, far off,
       // their shots, splash and glitter; the satellite, its flash and beam;
       // the gunners' looks, leaders and flashes.
-      2202, 2203, 35, 210, 214, 212, 388, 389, 390, 2191, 2190, 213, 254, 2329, 2331, 2330, 2377, 2336, 2335, 2655, 2588,
-      2657, 2587, 2656};
+      2202, 2203, 35, 210, 214, 212, 388, 389, 390, 2191, 2190, 213, 254, 2329, 2331, 2330, 2377, 2336, 2335, 2655,
+      2588, 2657, 2587, 2656};
   return palettes;
 }
 

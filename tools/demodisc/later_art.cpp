@@ -14,18 +14,21 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-std::string cellOf(int n) { return "cell 4 " + std::to_string(n) + " 0 0"; }
+std::string cellOf(int n) { return std::string("cell 4 ").append(std::to_string(n)).append(" 0 0"); }
 // The cells in turn, `wait` units each.
 std::string shown(const std::vector<int>& cells, int wait) {
   std::string s;
-  for (int c : cells) s += cellOf(c) + " wait " + std::to_string(wait) + " ";
+  for (int c : cells) s.append(cellOf(c)).append(" wait ").append(std::to_string(wait)).append(" ");
   return s;
 }
 std::string picked(int variable, const std::vector<int>& cells) {
-  std::string s = "pick " + std::to_string(variable) + " " + std::to_string(cells.size());
-  for (int c : cells) s += " " + cellOf(c);
+  std::string s =
+      std::string("pick ").append(std::to_string(variable)).append(" ").append(std::to_string(cells.size()));
+  for (int c : cells) s.append(" ").append(cellOf(c));
   return s;
 }
+// The script's body for ever.
+std::string looped(const std::string& body) { return std::string("loop 0 ").append(body).append("next"); }
 void put(DrawnBank& bank, size_t n, const std::string& script) {
   if (bank.animations.size() <= n) bank.animations.resize(n + 1);
   bank.animations[n] = script;
@@ -128,25 +131,25 @@ DrawnBank gatlingBank() {
     fire.push_back(draw(f));
   }
   // Runs and steps loop at the speed the states set; stances and turns end.
-  put(bank, 2, "loop 0 " + shown(run, 2) + "next");
-  put(bank, 3, shown({crouch}, 8) + "end");
-  put(bank, 4, "loop 0 " + shown({up}, 4) + "next");
-  put(bank, 5, "loop 0 " + shown({down}, 4) + "next");
-  put(bank, 6, shown({crouch, stand}, 4) + "end");
-  put(bank, 7, shown({stand}, 8) + "end");
-  put(bank, 8, "loop 0 " + shown({carry, stand}, 8) + "next");
-  put(bank, 9, shown({carry, aim}, 4) + "end");
-  put(bank, 10, shown({aim, carry}, 4) + "end");
-  put(bank, 11, "loop 0 " + shown(step, 2) + "next");
-  put(bank, 12, "loop 0 " + shown(back, 2) + "next");
-  put(bank, 13, "loop 0 " + shown({crouch, breathe}, 8) + "next");
+  put(bank, 2, looped(shown(run, 2)));
+  put(bank, 3, shown({crouch}, 8).append("end"));
+  put(bank, 4, looped(shown({up}, 4)));
+  put(bank, 5, looped(shown({down}, 4)));
+  put(bank, 6, shown({crouch, stand}, 4).append("end"));
+  put(bank, 7, shown({stand}, 8).append("end"));
+  put(bank, 8, looped(shown({carry, stand}, 8)));
+  put(bank, 9, shown({carry, aim}, 4).append("end"));
+  put(bank, 10, shown({aim, carry}, 4).append("end"));
+  put(bank, 11, looped(shown(step, 2)));
+  put(bank, 12, looped(shown(back, 2)));
+  put(bank, 13, looped(shown({crouch, breathe}, 8)));
   // The turns end by flipping him (core row 0).
-  put(bank, 14, shown({turn}, 8) + "call 0 end");
-  put(bank, 15, shown({turn}, 8) + "call 0 end");
-  put(bank, 16, shown({aim}, 8) + "end");
-  put(bank, 17, "loop 0 " + shown({aim}, 4) + "next");
-  put(bank, 18, "loop 0 " + shown(fire, 2) + "next");
-  put(bank, 19, shown({aim, stand}, 4) + "end");
+  put(bank, 14, shown({turn}, 8).append("call 0 end"));
+  put(bank, 15, shown({turn}, 8).append("call 0 end"));
+  put(bank, 16, shown({aim}, 8).append("end"));
+  put(bank, 17, looped(shown({aim}, 4)));
+  put(bank, 18, looped(shown(fire, 2)));
+  put(bank, 19, shown({aim, stand}, 4).append("end"));
   gapsNull(bank);
   FigureColours colours{{72, 80, 64}, {104, 112, 80}, {224, 168, 120}, {80, 88, 72}, {112, 112, 120}};
   bank.palettes.push_back(figurePalette(2202, colours));
@@ -210,13 +213,16 @@ DrawnBank droneBank() {
     lit[k] = addCell(bank, drone(true, k), -16, -32);
   }
   // The pose by the hit (variable 1) that row 183 sets.
-  const std::string flight =
-      "loop 0 call 183 " + picked(1, {plain[0], lit[0]}) + " wait 2 " + picked(1, {plain[1], lit[1]}) + " wait 2 next";
+  const std::string flight = looped(std::string("call 183 ")
+                                        .append(picked(1, {plain[0], lit[0]}))
+                                        .append(" wait 2 ")
+                                        .append(picked(1, {plain[1], lit[1]}))
+                                        .append(" wait 2 "));
   put(bank, 2, flight);
   put(bank, 3, flight);
   // The death drops the item (row 184) as the hull splits.
   const int burst = addCell(bank, wreck(0.3), -24, -40), pieces = addCell(bank, wreck(0.8), -24, -40);
-  put(bank, 4, shown({burst}, 4) + "call 184 " + shown({pieces}, 8) + "end");
+  put(bank, 4, shown({burst}, 4).append("call 184 ").append(shown({pieces}, 8)).append("end"));
   gapsNull(bank);
   // Variant 0's hull, lens and pods (210, 214, 212), variant 1's (388-390),
   // the far drone's one (2191).
@@ -254,7 +260,7 @@ DrawnBank satelliteBank() {
   DrawnBank bank = emptyBank();
   std::vector<int> turns;
   for (int g = 0; g < 5; ++g) turns.push_back(addCell(bank, satellite(g), -32, -24));
-  put(bank, 2, "loop 0 " + shown(turns, 4) + "next");
+  put(bank, 2, looped(shown(turns, 4)));
   gapsNull(bank);
   // Its hull (2329) and hit flash (2331); the beam's (2330) goes with the
   // weapons.
@@ -301,9 +307,9 @@ DrawnBank flyerBank() {
     const int a = addCell(bank, flyer(look, 0, false), -24, -24), b = addCell(bank, flyer(look, 1, false), -24, -24);
     const int side = addCell(bank, flyer(look, 0, true), -24, -24);
     const size_t flight = look ? 40 : 3, turn = look ? 58 : 21;
-    put(bank, flight, "loop 0 " + shown({a, b}, 2) + "next");
+    put(bank, flight, looped(shown({a, b}, 2)));
     // The turns (by the kept variable, 0 or 1) go back to the flight.
-    for (size_t v = 0; v < 2; ++v) put(bank, turn + v, shown({side}, 4) + "goto " + std::to_string(flight));
+    for (size_t v = 0; v < 2; ++v) put(bank, turn + v, shown({side}, 4).append("goto ").append(std::to_string(flight)));
   }
   gapsNull(bank);
   // Look 0 and its linked leader (2377, 2335) with their flashes (2336,
@@ -385,19 +391,27 @@ void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
   // bolt in five slants (variable 0) from level to upright, which the
   // bullet's flips turn into its sixteen directions; the gunners' round.
   const int slug[2] = {addCell(weapons, bolt(0, 5, 1.8), -16, -16), addCell(weapons, bolt(0, 7, 1.4), -16, -16)};
-  put(weapons, 44, "loop 0 " + shown({slug[0], slug[1]}, 2) + "next");
+  put(weapons, 44, looped(shown({slug[0], slug[1]}, 2)));
   std::vector<int> slants;
   for (int k = 0; k < 5; ++k) slants.push_back(addCell(weapons, bolt(-k * kPi / 8, 9, 2.2), -16, -16));
-  put(weapons, 47, "loop 0 " + picked(0, slants) + " wait 2 next");
+  put(weapons, 47, looped(picked(0, slants).append(" wait 2 ")));
   const int round[2] = {addCell(weapons, bolt(0, 0, 3), -16, -16), addCell(weapons, bolt(0, 0, 2.4), -16, -16)};
-  put(weapons, 50, "loop 0 " + shown({round[0], round[1]}, 2) + "next");
+  put(weapons, 50, looped(shown({round[0], round[1]}, 2)));
   // The beams: a thin charge, the full beam that hurts while variable 0
   // holds 1, and its fading.
   const int charge = addCell(weapons, beam(1.5), -8, 8), full = addCell(weapons, beam(5), -8, 8),
             fade = addCell(weapons, beam(3), -8, 8);
-  const std::string beamScript = "set8 0 0 " + shown({charge}, 8) + "set8 0 1 " + cellOf(full) + " wait 20 " +
-                                 cellOf(fade) + " wait 2 " + cellOf(full) + " wait 18 set8 0 0 " + shown({fade}, 8) +
-                                 "end";
+  const std::string beamScript = std::string("set8 0 0 ")
+                                     .append(shown({charge}, 8))
+                                     .append("set8 0 1 ")
+                                     .append(cellOf(full))
+                                     .append(" wait 20 ")
+                                     .append(cellOf(fade))
+                                     .append(" wait 2 ")
+                                     .append(cellOf(full))
+                                     .append(" wait 18 set8 0 0 ")
+                                     .append(shown({fade}, 8))
+                                     .append("end");
   put(weapons, 92, beamScript);
   put(weapons, 93, beamScript);
   // The drones' shots (2190) and the beams' and gunners' guns (2330).
@@ -411,13 +425,15 @@ void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
   put(sparks, 80, sparks.animations.at(48));
   std::vector<int> glints;
   for (int k = 0; k < 3; ++k) glints.push_back(addCell(sparks, twinkle(5 + 3 * k, k * 0.3), -16, -16));
-  put(sparks, 56, shown(glints, 3) + shown({glints[1], glints[0]}, 3) + "end");
-  put(sparks, 58, shown({glints[0], glints[1]}, 4) + "call 185 " + shown({glints[2], glints[1]}, 4) + "end");
+  put(sparks, 56, shown(glints, 3).append(shown({glints[1], glints[0]}, 3)).append("end"));
+  put(sparks, 58,
+      shown({glints[0], glints[1]}, 4).append("call 185 ").append(shown({glints[2], glints[1]}, 4)).append("end"));
   std::vector<int> drops;
   for (double t : {0.3, 0.6, 0.9}) drops.push_back(addCell(sparks, splash(t), -16, -24));
-  put(sparks, 59, shown(drops, 3) + "end");
+  put(sparks, 59, shown(drops, 3).append("end"));
   const int muzzle[2] = {addCell(sparks, twinkle(7, 0.78), -16, -16), addCell(sparks, twinkle(4, 0.78), -16, -16)};
-  for (size_t a : {62, 63}) put(sparks, a, shown({muzzle[0]}, 4) + "call 186 " + shown({muzzle[1]}, 4) + "end");
+  for (size_t a : {62, 63})
+    put(sparks, a, shown({muzzle[0]}, 4).append("call 186 ").append(shown({muzzle[1]}, 4)).append("end"));
   // The splash (213) and the glitter (254).
   sparks.palettes.push_back(ramp(0, 213, 176, 160, 136));
   sparks.palettes.push_back(ramp(0, 254, 255, 240, 160));

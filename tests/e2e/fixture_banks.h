@@ -33,6 +33,14 @@ std::map<int, std::vector<std::string>> helicopterBanks();
 // as the enemy tests' do) plus the bullets', beams', sparks', glitters' and
 // guns' animations.
 std::map<int, std::vector<std::string>> laterEnemyBanks();
+// The aliens' banks as their tests hold them (26, 70, 88, 108, 111), with
+// banks 22-24 as soldierBank gives them plus the effects' endings and the
+// escort's shots...
+std::map<int, std::vector<std::string>> alienBanks();
+// ... their damage-box sets, rows `firstRow` and after of Hit_Def_Table...
+std::map<int, std::vector<int>> alienHitSets(int firstRow);
+// ... and those rows.
+std::string alienHitRows();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

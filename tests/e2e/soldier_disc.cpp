@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "game/core/loader.h"
-#include "game/data/bg_data.h"
 
 namespace soldier_disc {
 
@@ -48,12 +47,11 @@ std::string write(const Content& c) {
   if (!c.levels.empty()) progdata = demo_variant::withTableBody(progdata, "Level_Table", c.levels);
   std::ofstream(d + "/progdata.txt") << progdata;
   std::ofstream(d + "/events.txt") << c.events;
-  // The area's page file is area 0's, under the area's own name.
-  if (c.backgroundArea < 0 || c.backgroundArea >= kBgAreas) throw std::runtime_error("background areas 0-23 only");
+  // The area's page file holds area 0's pages.
+  if (c.backgroundArea < 0 || c.backgroundArea > 23) throw std::runtime_error("background areas 0-23 only");
   // The demo's description names area 1's own page file (the mission's
   // arena): that line takes area 0's pages instead.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
-  // The areas' page files follow the four shared volumes in the table.
   const std::string name = Afs_Name_Table[4 + c.backgroundArea];
   const std::string own = "file " + name + " < content/game/" + name;
   const std::pair<std::string, std::string> pageChange =

@@ -205,8 +205,9 @@ Sheet wreck(double t) {
   return s;
 }
 
-DrawnBank droneBank() {
-  DrawnBank bank = emptyBank();
+}  // namespace
+
+void addDrones(DrawnBank& bank) {
   int plain[2], lit[2];
   for (int k = 0; k < 2; ++k) {
     plain[k] = addCell(bank, drone(false, k), -16, -32);
@@ -224,13 +225,15 @@ DrawnBank droneBank() {
   const int burst = addCell(bank, wreck(0.3), -24, -40), pieces = addCell(bank, wreck(0.8), -24, -40);
   put(bank, 4, shown({burst}, 4).append("call 184 ").append(shown({pieces}, 8)).append("end"));
   gapsNull(bank);
-  // Variant 0's hull, lens and pods (210, 214, 212), variant 1's (388-390),
-  // the far drone's one (2191).
-  bank.palettes = {ramp(0, 210, 120, 136, 152),        ramp(0, 214, 96, 112, 136), ramp(0, 212, 152, 160, 168),
-                   ramp(0, 388, 152, 96, 72),          ramp(0, 389, 136, 88, 64),  ramp(0, 390, 176, 128, 96),
-                   ramp(4, 2191 - 2048, 104, 112, 128)};
-  return bank;
+  // Variant 0's lens and pods (214, 212; its hull, 210, is the escort's
+  // colour), variant 1's (388-390), the far drone's one (2191).
+  for (const std::string& p :
+       {ramp(0, 214, 96, 112, 136), ramp(0, 212, 152, 160, 168), ramp(0, 388, 152, 96, 72), ramp(0, 389, 136, 88, 64),
+        ramp(0, 390, 176, 128, 96), ramp(4, 2191 - 2048, 104, 112, 128)})
+    bank.palettes.push_back(p);
 }
+
+namespace {
 
 // ---- bank 100: the laser satellite ----
 
@@ -363,33 +366,17 @@ Sheet twinkle(double reach, double turn) {
   return s;
 }
 
-// Droplets thrown up where a bullet meets the ground, by `t`.
-Sheet splash(double t) {
-  Sheet s(2, 2);
-  s.paint([=](double x, double y) {
-    const double dx = x - 16, dy = y - 24;
-    for (int k = -2; k <= 2; ++k) {
-      const double cx = k * 4 * t, cy = -10 * t * (1 - 0.2 * std::abs(k)) + 6 * t * t;
-      if (std::hypot(dx - cx, dy - cy) < 2.2 - t) return k == 0 ? 14 : 10;
-    }
-    return 0;
-  });
-  return s;
-}
-
 }  // namespace
 
 std::map<int, DrawnBank> laterEnemyBanks() {
-  return {{kGatlingArtBank, gatlingBank()},
-          {kDroneArtBank, droneBank()},
-          {kSatelliteArtBank, satelliteBank()},
-          {kFlyerArtBank, flyerBank()}};
+  return {{kGatlingArtBank, gatlingBank()}, {kSatelliteArtBank, satelliteBank()}, {kFlyerArtBank, flyerBank()}};
 }
 
 void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
   // Bank 22: the Gatling's (and the shield soldier's) bullet; the drone's
   // bolt in five slants (variable 0) from level to upright, which the
-  // bullet's flips turn into its sixteen directions; the gunners' round.
+  // bullet's flips turn into its sixteen directions (the escort's shot
+  // shows it too); the gunners' round.
   const int slug[2] = {addCell(weapons, bolt(0, 5, 1.8), -16, -16), addCell(weapons, bolt(0, 7, 1.4), -16, -16)};
   put(weapons, 44, looped(shown({slug[0], slug[1]}, 2)));
   std::vector<int> slants;
@@ -414,28 +401,23 @@ void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
                                      .append("end");
   put(weapons, 92, beamScript);
   put(weapons, 93, beamScript);
-  // The drones' shots (2190) and the beams' and gunners' guns (2330).
-  weapons.palettes.push_back(ramp(4, 2190 - 2048, 255, 96, 160));
+  // The beams' and gunners' guns (2330); the drones' shots take the
+  // escort's (2190).
   weapons.palettes.push_back(ramp(4, 2330 - 2048, 96, 224, 255));
 
   // Bank 24: the spent case turning as the helicopters' shell does; the
   // glitter round a hovering drone, its charge glitter that fires the shot
-  // (row 185), the splash of a shot on the ground, the gunners' muzzle
-  // flash making their round (row 186).
+  // (row 185), the gunners' muzzle flash making their round (row 186).
   put(sparks, 80, sparks.animations.at(48));
   std::vector<int> glints;
   for (int k = 0; k < 3; ++k) glints.push_back(addCell(sparks, twinkle(5 + 3 * k, k * 0.3), -16, -16));
   put(sparks, 56, shown(glints, 3).append(shown({glints[1], glints[0]}, 3)).append("end"));
   put(sparks, 58,
       shown({glints[0], glints[1]}, 4).append("call 185 ").append(shown({glints[2], glints[1]}, 4)).append("end"));
-  std::vector<int> drops;
-  for (double t : {0.3, 0.6, 0.9}) drops.push_back(addCell(sparks, splash(t), -16, -24));
-  put(sparks, 59, shown(drops, 3).append("end"));
   const int muzzle[2] = {addCell(sparks, twinkle(7, 0.78), -16, -16), addCell(sparks, twinkle(4, 0.78), -16, -16)};
   for (size_t a : {62, 63})
     put(sparks, a, shown({muzzle[0]}, 4).append("call 186 ").append(shown({muzzle[1]}, 4)).append("end"));
-  // The splash (213) and the glitter (254).
-  sparks.palettes.push_back(ramp(0, 213, 176, 160, 136));
+  // The glitter (254); the splash is the escort's impact (59, 213).
   sparks.palettes.push_back(ramp(0, 254, 255, 240, 160));
   gapsNull(weapons);
   gapsNull(sparks);

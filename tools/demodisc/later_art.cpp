@@ -411,7 +411,7 @@ void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
   put(sparks, 80, sparks.animations.at(48));
   std::vector<int> glints;
   for (int k = 0; k < 3; ++k) glints.push_back(addCell(sparks, twinkle(5 + 3 * k, k * 0.3), -16, -16));
-  put(sparks, 56, shown(glints, 3).append(shown({glints[1], glints[0]}, 3)).append("end"));
+  put(sparks, 56, shown({glints[0], glints[1]}, 3).append(shown({glints[2]}, 2)).append("end"));
   put(sparks, 58,
       shown({glints[0], glints[1]}, 4).append("call 185 ").append(shown({glints[2], glints[1]}, 4)).append("end"));
   const int muzzle[2] = {addCell(sparks, twinkle(7, 0.78), -16, -16), addCell(sparks, twinkle(4, 0.78), -16, -16)};

@@ -1,4 +1,6 @@
-// The later enemies and set pieces: their ids, debug rows and
+// The later enemies and set pieces: the Gatling soldier (0x6d-0x70), the
+// drones (0x63-0x65), the laser satellites (0x88-0x8a), the flying gunners
+// (0x66, 0x67) and the support soldiers (0x84), with their debug rows and
 // animation-call rows, registered through the enemy layer. The ids of those
 // not built yet still spawn the spawn script's stand-in, which logs each
 // once.
@@ -7,5 +9,8 @@
 namespace later_enemy {
 
 void Later_enemy_hooks_install();
+// The spawn words' out-of-range notes, logged once a run, are forgotten
+// (tests).
+void Later_enemy_reset_notes();
 
 }  // namespace later_enemy

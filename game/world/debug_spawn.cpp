@@ -123,11 +123,11 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk21a_Task", nullptr, {E}},                                                  // 88
     {"Tk21b_Task", nullptr, {E}},                                                  // 89
     {"Tk21c_Task", nullptr, {E}},                                                  // 90
-    {"Tk314a_Task", nullptr, {E}},                                                 // 91
-    {"Tk314b_Task", nullptr, {E}},                                                 // 92
-    {"Tk314x_Task", nullptr, {E}},                                                 // 93
-    {"Tk349a_Task", nullptr, {E}},                                                 // 94
-    {"Tk349b_Task", nullptr, {E}},                                                 // 95
+    {"Tk314a_Task", nullptr, {0, 2, 4, 1, E}},                                     // 91
+    {"Tk314b_Task", nullptr, {0, 4, 0, 100, 0, E}},                                // 92
+    {"Tk314x_Task", nullptr, {160, 1, 0, E}},                                      // 93
+    {"Tk349a_Task", nullptr, {4, 0, 0, 10, 10, 0, E}},                             // 94
+    {"Tk349b_Task", nullptr, {4, 0, 0, 0, 4, 0, 10, 4, E}},                        // 95
     {"Ouen_Hei_Task", nullptr, {1, 5, 10, 100, 5, 0, E}},                          // 96
     {"Ouen_Korosu_Tama_Task", nullptr, {0, 256, 10, E}},                           // 97
     {"Tk345c_Task", nullptr, {E}},                                                 // 98
@@ -143,14 +143,14 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk29b_Nw_Task", nullptr, {E}},                                               // 108
     {"Atruck_Task", nullptr, {E}},                                                 // 109
     {"Atruck_x_Task", nullptr, {E}},                                               // 110
-    {"Tk341a_Task", nullptr, {E}},                                                 // 111
-    {"Tk341b_Task", nullptr, {E}},                                                 // 112
-    {"Tk341z_Task", nullptr, {E}},                                                 // 113
+    {"Tk341a_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 111
+    {"Tk341b_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 112
+    {"Tk341z_Task", nullptr, {4, 512, 20, 1, 128, E}},                             // 113
     {"Big_Taru_Task", nullptr, {E}},                                               // 114
     {"Wine_Taru_a_Task", nullptr, {E}},                                            // 115
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116
     {"Tk251m_Task", nullptr, {E}},                                                 // 117
-    {"Tk331sz_Task", nullptr, {E}},                                                // 118
+    {"Tk331sz_Task", nullptr, {4, 512, 128, 32, E}},                               // 118
     {"Ogroa_Task", nullptr, {0, 24, 24, 0, 0, E}},                                 // 119
     {"Ogroa_Gold_Task", nullptr, {0, 0, 0, 0, E}},                                 // 120
     {"Jeep_Task", nullptr, {E}},                                                   // 121

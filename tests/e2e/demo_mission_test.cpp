@@ -14,6 +14,7 @@
 // arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,32 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
   EXPECT_NE(ground.run.out.find("Spawning enemy: 0x2a\n", table), std::string::npos) << "the first wave";
   for (const Traced* t : {&yard, &ground})
     for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+      EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
+// Mission 2's ground exits into its second area, a stand-in for the donkey
+// yard, whose exit leads into the later enemies' yard: each of them comes
+// there (a line of the enemy trace for each id), its page file and table
+// load, and nothing it places is missing.
+TEST(DemoMission, MissionTwosStandInExitsIntoAYardOfTheLaterEnemies) {
+  const Traced standIn = jumpingAlongRun("demo-stand-in", "1:1", 500);
+  ASSERT_EQ(standIn.run.status, 0) << standIn.run.err;
+  const size_t opened = standIn.run.out.find("gsFsOpen : eset_0202.bin\n");
+  ASSERT_NE(opened, std::string::npos);
+  const size_t exit = standIn.run.out.find("Spawning enemy: 0xcd\n", opened);
+  ASSERT_NE(exit, std::string::npos) << "the stand-in's exit";
+  EXPECT_NE(standIn.run.out.find("gsFsOpen : eset_0203.bin\n", exit), std::string::npos) << "the yard follows";
+  const Traced yard = jumpingAlongRun("demo-later-yard", "1:2", 600);
+  ASSERT_EQ(yard.run.status, 0) << yard.run.err;
+  EXPECT_NE(yard.run.out.find("ADXF_LoadPartitionNw : KZ6_0205.afs as id 0\n"), std::string::npos);
+  for (const char* id : {"6e", "70", "63", "64", "65", "88", "8a", "66", "67"}) {
+    EXPECT_NE(yard.run.out.find(std::string("Spawning enemy: 0x") + id + "\n"), std::string::npos) << id;
+    std::string upper = id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(traced(yard.trace, " E " + upper + " ")) << "no enemy line of 0x" << id;
+  }
+  for (const Traced* t : {&standIn, &yard})
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built"})
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
 }
 

@@ -5,6 +5,7 @@
 #include "tests/game/boss/boss_banks.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/foot_banks.h"
+#include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
 namespace fixture_banks {
@@ -71,17 +72,36 @@ std::map<int, std::vector<int>> laterSoldierHitSets() {
 
 std::string laterSoldierHitRows() { return soldierHitRows() + tk01_test::cartHitRow() + "\n"; }
 
-std::map<int, std::vector<std::string>> helicopterBanks() {
+namespace {
+
+// The soldiers' banks among 22-25, the explosions, sparks and debris the
+// enemy families make ending as the enemy tests' do.
+std::map<int, std::vector<std::string>> effectBanks(std::initializer_list<int> which) {
   std::map<int, std::vector<std::string>> banks;
-  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
-  // The explosions, sparks and debris the helicopters make end as the enemy
-  // tests' do.
+  for (int bank : which) banks[bank] = soldierBank(bank);
   for (int bank : {23, 24})
-    for (size_t n = 0; n < banks[bank].size(); ++n)
+    for (size_t n = 0; banks.count(bank) && n < banks[bank].size(); ++n)
       if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  return banks;
+}
+
+}  // namespace
+
+std::map<int, std::vector<std::string>> helicopterBanks() {
+  std::map<int, std::vector<std::string>> banks = effectBanks({22, 23, 24});
   banks[84] = enemy_test::enemyBanks()[84];
   for (const auto& [bank, rows] : enemy_test::heliScripts())
     for (const auto& [n, text] : rows) banks[bank][n] = text;
+  return banks;
+}
+
+std::map<int, std::vector<std::string>> laterEnemyBanks() {
+  std::map<int, std::vector<std::string>> banks = effectBanks({22, 23, 24, 25});
+  const std::map<int, std::vector<std::string>> all = enemy_test::enemyAndLaterBanks();
+  for (const auto& [bank, rows] : enemy_test::laterScripts()) {
+    if (bank > 25) banks[bank] = all.at(bank);
+    for (const auto& [n, text] : rows) banks[bank][static_cast<size_t>(n)] = text;
+  }
   return banks;
 }
 

@@ -28,6 +28,11 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The later enemies' banks: 87, 88, 92 and 100 as the enemy tests hold them,
+// with banks 22-25 as soldierBank gives them (the effects' animations ending
+// as the enemy tests' do) plus the bullets', beams', sparks', glitters' and
+// guns' animations.
+std::map<int, std::vector<std::string>> laterEnemyBanks();
 // The aliens' banks as their tests hold them (26, 70, 88, 108, 111), with
 // banks 22-24 as soldierBank gives them plus the effects' endings and the
 // escort's shots...

@@ -120,9 +120,9 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       EXPECT_EQ(a.music, r.music[i]);
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
-      const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : aliens ? 22 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard || aliens ? 1 : fourthYard ? 2 : 0);
+      const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9, laterYard = n == 1 && i == 2;
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : aliens ? 22 : laterYard ? 8 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard || aliens ? 1 : fourthYard || laterYard ? 2 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }
@@ -473,7 +473,8 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 // yard): each loads its own event table (checked, not refused). With nobody
 // playing the view stands, so only the tables' opening events run: the last
 // mission's banner and arrival point, the aliens' area's arrival point and
-// camera (record 9), none of its aliens.
+// camera (record 9), none of its aliens, and mission 2's stand-in area's
+// arrival point (its exit, placed by the view, comes too).
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
@@ -483,7 +484,7 @@ TEST(DemoStage, OtherStagesEnterTheGround) {
   } cases[] = {{"9", "eset_0505.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"},
                {"4:6", "eset_0501.bin", "Spawning enemy: 0xd8\n(commonly known as ----\nSpawning enemy: 0xd2\n"},
                {"6", "eset_0101.bin", nullptr},
-               {"13", "eset_0202.bin", nullptr}};
+               {"13", "eset_0202.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});

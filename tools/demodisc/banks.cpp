@@ -12,6 +12,7 @@
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/later_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
@@ -167,6 +168,9 @@ DemoBanks makeDemoBanks() {
     addEscortShots(drawn[22], drawn[24]);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
+    for (auto& [b, bank] : laterEnemyBanks()) drawn[b] = std::move(bank);
+    addDrones(drawn[kDroneArtBank]);
+    addLaterEffects(drawn[22], drawn[24]);
     drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;

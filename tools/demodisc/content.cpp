@@ -408,7 +408,8 @@ std::string withYards(const std::string& description) {
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
   std::string files;
-  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kAlienPageFile})
+  for (const std::string yard :
+       {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kLaterYardPageFile, demodisc::kAlienPageFile})
     files += "  file " + yard + " < content/game/" + yard + "\n";
   return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
@@ -477,6 +478,7 @@ int main(int argc, char** argv) {
       save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kAlienPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kYardPageFile, stage.yardPageFile);
+      save(out / "game" / demodisc::kLaterYardPageFile, stage.yardPageFile);
     }
     // The mission's music, and a sample for every other name of the sound
     // file table. The fixture base writes the files too (the description

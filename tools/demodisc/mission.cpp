@@ -98,6 +98,9 @@ constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
 // Mission 4's yard: the parked jet by the arrival, the exit by the far end
 // (mission 5's last yard, as long, has its exit there too).
 constexpr int kYardJetX = 168, kYardExitX = 900;
+// Mission 2's stand-in area: its exit a short walk right of the view, its
+// box reaching from the view's foot up.
+constexpr int kStandInExitX = 400, kStandInExitY = 40;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -185,6 +188,10 @@ std::string groundTable(int m, const char* ending) {
   return e.text(opening);
 }
 
+// The exit zone by the route's end: touched, the area ends and the next
+// area (1) follows.
+const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
+
 // The later soldiers' spawn words: the rifle soldier's watch range, fire
 // stance and patrol distance; the shield soldier's approach, stance, item
 // and wait; the bats' golden flag and count (the swarm's flight, the
@@ -217,7 +224,7 @@ std::string secondGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, boss(2));
+  e.at(4900, kExit);
   return e.text(firstAreaOpening(2));
 }
 
@@ -274,6 +281,44 @@ std::string fourthGroundTable() {
   return e.text(laterAreaOpening());
 }
 
+// Mission 2's second area, the ground's stand-in for the donkey yard: the
+// players arrive and walk to an exit into the third area, placed by the
+// view so that stage record 13, which enters the table at 2,235, meets it
+// too.
+std::string secondStandInTable() {
+  Events e;
+  e.at(100, spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
+  return e.text(laterAreaOpening());
+}
+
+// The later enemies' spawn words: the Gatling soldier's (roaming: none;
+// scripted: his drive of 64 px and a shot every 60 frames); the squadron's
+// path 1, four drones and a group score; the hovering drone's item (kind
+// 4); the passing drone's turn point and glitter; the satellites' variants
+// (0x8a stopping beside); the lone gunner on course 12 firing one volley;
+// the linked formation of five on course 18.
+const char* gatlingScripted() { return "0,0,64,60"; }
+const char* squadron() { return "0,1,4,3"; }
+const char* hovering() { return "0,4,512,0,0"; }
+const char* passing() { return "160,1,0"; }
+const char* lone() { return "0,0,12,1,10,0"; }
+const char* linkedFive() { return "0,0,18,1,4,0,10,4"; }
+
+// Mission 2's third area, the later enemies' yard (background area 8):
+// the Gatling soldiers, then the drones, the satellites and the flying
+// gunners in turn, each wave held by the lock, and the mission's boss.
+std::string secondYardTable() {
+  Events e;
+  e.at(40, spawn("0x6e", byView(330), "0,0", 1) + spawn("0x70", byView(300), gatlingScripted(), 1));
+  e.at(100, lockedUntilGone(200, 1) + spawn("0x63", byView(330, 180), squadron(), 2) +
+                spawn("0x64", byView(300, 150), hovering(), 2) + spawn("0x65", byView(-20, 180), passing(), 2) +
+                lockedUntilGone(200, 2) + spawn("0x88", byView(-20), "0,0,0,0,128", 3) +
+                spawn("0x8a", byView(330), "0,0,128,0,128", 3) + lockedUntilGone(200, 3) +
+                spawn("0x66", byView(160, 230), lone(), 4) + spawn("0x67", byView(330, 150), linkedFive(), 4) +
+                lockedUntilGone(200, 4) + "  frames 60\n" + boss(2));
+  return e.text(laterAreaOpening());
+}
+
 // Mission 5 in the last yard (its list streams the last result window's
 // prisoner): shield soldiers with the common ones, then the exit to its
 // fifth area, the aliens'.
@@ -317,10 +362,6 @@ std::string alienAreaTable() {
                 "  frames 60\n" + boss(5));
   return e.text(laterAreaOpening());
 }
-
-// The exit zone by the route's end: touched, the area ends and the next
-// area (1) follows.
-const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
 
 // The helicopters' spawn words: the gunship's hover height, gun step, stay
 // (12 x 32 frames) and approach skew; the line's entry height, loop shape,
@@ -439,6 +480,8 @@ std::string missionEventTable(int mission, int area) {
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   if (mission == 4 && area == 2) return fourthGroundTable();
+  if (mission == 2 && area == 2) return secondStandInTable();
+  if (mission == 2 && area == 3) return secondYardTable();
   if (mission == 5 && area == 5) return alienAreaTable();
   return "";
 }

@@ -435,6 +435,9 @@ std::vector<StageRow> stageRows() {
   // route point 1).
   if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
+  // Mission 2's third area is the later enemies' yard (its second the
+  // ground's stand-in for the donkey yard).
+  if (demodisc::mission()) rows[1].areas[2] = {3, 3, 8, 0, 4, "2-03:YARD", 2, kLaterYardArea};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
   // Mission 4 opens in its yard (background area 14 under scroll script 2);
@@ -875,9 +878,9 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && (a == kLastYardArea || a == kAlienArea) ? area1
-          : a == kYardArea                                     ? yard
-                                                               : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+    t += (mission() && (a == kLastYardArea || a == kAlienArea)   ? area1
+          : a == kYardArea || (mission() && a == kLaterYardArea) ? yard
+                                                                 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {

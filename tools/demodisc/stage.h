@@ -27,6 +27,12 @@ constexpr const char* kAlienPageFile = "KZ6_0505.afs";
 // pilots, drawn of its own.
 constexpr int kYardArea = 14;
 constexpr const char* kYardPageFile = "KZ6_0401.afs";
+// Mission 2's yard of the later enemies: background area 8, whose bank
+// list streams their banks (87, 88, 92, 100) beside the players' own (area
+// 6 streams the same list but its players' list the sky forms, which the
+// disc does not draw), drawn as mission 4's yard under its own name.
+constexpr int kLaterYardArea = 8;
+constexpr const char* kLaterYardPageFile = "KZ6_0205.afs";
 
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages

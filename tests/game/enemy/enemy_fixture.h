@@ -14,6 +14,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,6 +41,7 @@
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/foot_banks.h"
+#include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -78,6 +80,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     enemy_vehicle::Tk254_reset_notes();
+    later_enemy::Later_enemy_reset_notes();
     Anim_call_table_init();
     installBanks();
     for (int n = 0; n < 2; ++n) {
@@ -100,12 +103,26 @@ class EnemyTest : public soldier_test::SoldierTest {
     SoldierTest::TearDown();
   }
 
-  // The helicopters' banks and the foot soldiers', with banks 25 and the
-  // soldiers' other bank holding what the foot soldiers do not give.
+  // The helicopters' banks, the later enemies' and the foot soldiers', with
+  // banks 25 and the soldiers' other bank holding what the foot soldiers do
+  // not give. Bank 92 is both the Gatling soldier's and a support soldier
+  // kind's: the Gatling soldier's own rows stand, the rest are the foot
+  // soldiers'.
   static std::map<int, std::vector<std::string>> testBanks() {
-    std::map<int, std::vector<std::string>> banks = enemyBanks();
+    std::map<int, std::vector<std::string>> banks = enemyAndLaterBanks();
     for (int b : {25, soldier_test::kOtherBank}) banks[b] = std::vector<std::string>(200, "hold");
-    for (const auto& [bank, scripts] : footBanks()) banks[bank] = scripts;
+    const auto later = laterScripts();
+    for (const auto& [bank, scripts] : footBanks()) {
+      std::vector<std::string>& b = banks[bank];
+      const auto own = later.find(bank);
+      if (own == later.end()) {
+        b = scripts;
+        continue;
+      }
+      b.resize(std::max(b.size(), scripts.size()), "hold");
+      for (size_t n = 0; n < scripts.size(); ++n)
+        if (!own->second.count(static_cast<int>(n))) b[n] = scripts[n];
+    }
     for (const auto& [bank, rows] : footPartScripts())
       for (const auto& [n, text] : rows) banks[bank][n] = text;
     return banks;
@@ -261,6 +278,27 @@ class EnemyTest : public soldier_test::SoldierTest {
   static std::string state(const TASK* t) {
     const char* s = enemy::Enemy_state_of(t);
     return s ? s : "";
+  }
+  // The states the task enters over at most `frames` frames, each once per
+  // entry, until it ends.
+  std::vector<std::string> entered(TASK* t, int frames) {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen{state(t)};
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (alive(r) && state(t) != seen.back()) seen.push_back(state(t));
+    }
+    return seen;
+  }
+  // Runs until the task has stored the state (true), at most `limit` frames.
+  bool reaches(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s.append(x).append(" ");
+    return s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

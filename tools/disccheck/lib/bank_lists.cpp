@@ -39,8 +39,12 @@ const std::vector<Placed>& placed() {
       {0x2a, 0x2e, {77}},      // the shield soldiers
       {0x2f, 0x32, {97}},      // the bats and their pots
       {0x4b, 0x50, {82}},      // the missile carts
+      {0x63, 0x65, {88}},      // the drones
+      {0x66, 0x67, {87}},      // the flying gunners
+      {0x6d, 0x70, {92}},      // the Gatling soldiers
       {0x7a, 0x7b, {108}},     // the Ogroas
       {0x7c, 0x7c, {111}},     // the Ogrob
+      {0x88, 0x8a, {100}},     // the laser satellites
       {0x93, 0x93, {70, 88}},  // the captive alien and its escort
       {0xb3, 0xb3, {114}},     // the drilling machine
       {0xbc, 0xbf, {69}},      // the prisoners and the ally

@@ -191,6 +191,25 @@ const std::vector<NamedAnimations>& namedAnimations() {
                   span(122, 125)})},
       {23, {20}},
       {24, {108, 109, 135}},
+      // The Gatling soldier: run, crouch, the leap's flight, fall and
+      // landing, halt, guard, the gun raised and lowered, steps, crouched,
+      // the turns, aim, hold, fire, recovery; his bullet, its sparks and the
+      // spent case.
+      {92, span(2, 19)},
+      {22, {44}},
+      {24, {79, 80, 142}},
+      // The drones' flight and death, their bullet, glitters and splash.
+      {88, {2, 3, 4}},
+      {22, {47}},
+      {24, {56, 58, 59}},
+      // The laser satellite and its beams.
+      {100, {2}},
+      {22, {92, 93}},
+      // The flying gunners' flight and turns in both looks, their guns'
+      // flash and bullet.
+      {87, {3, 21, 22, 40, 58, 59}},
+      {24, {62, 63}},
+      {22, {50}},
       // The Ogro: idles, walk, turn, steps back and hops, leaps, vault,
       // fall and landing; its deaths, the burnt and the flung; its parts;
       // the spit and the claw; curled, pouncing, spinning and rolling; the
@@ -279,6 +298,11 @@ const std::vector<int>& namedPalettes() {
       5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
       // The drilling machine's, its parts', shots' and effects', and its pebbles'.
       4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610,
+      // The Gatling soldier and his fire; the drones by variant, far off,
+      // their shots, splash and glitter; the satellite, its flash and beam;
+      // the gunners' looks, leaders and flashes.
+      2202, 2203, 35, 210, 214, 212, 388, 389, 390, 2191, 254, 2329, 2331, 2330, 2377, 2336, 2335, 2655, 2588, 2657,
+      2587, 2656,
       // The aliens: the Ogroas' bubbles and flash; the Ogrob's body, gun,
       // acid, flashes, bursts, shells and debris; the Ogro's burnt body,
       // larva, flashes and dust; the captive alien, its capsule and saucer;

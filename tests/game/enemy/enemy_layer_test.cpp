@@ -14,6 +14,7 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/tk51.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -340,10 +341,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x7f, 0x7f}, {0x80, 0x80}, {0x81, 0x81}, {0xab, 0xae}, {0x82, 0x82}, {0x84, 0x84}, {0x90, 0x90}, {0x91, 0x92},
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
-  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},
-                                       {0x52, enemy_vehicle::Tk254b_Task},
-                                       {0x53, enemy_vehicle::Tk254c_Task},
-                                       {0x54, enemy_vehicle::Tk254d_Task}};
+  const std::map<int, TaskFn> built = {
+      {0x51, enemy_vehicle::Tk254a_Task}, {0x52, enemy_vehicle::Tk254b_Task}, {0x53, enemy_vehicle::Tk254c_Task},
+      {0x54, enemy_vehicle::Tk254d_Task}, {0x3b, enemy_vehicle::Tk51_Task},   {0x3c, enemy_vehicle::Tk51p_Task},
+      {0x3d, enemy_vehicle::Tk51_Task},   {0x3e, enemy_vehicle::Tk51_Task},   {0x3f, enemy_vehicle::Tk51b_Task},
+      {0x40, enemy_vehicle::Tk51b_Task},  {0x41, enemy_vehicle::Tk51b_Task},  {0x42, enemy_vehicle::Tk51b_Task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -373,7 +375,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   const Row rows[] = {{47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
-                      {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}}};
+                      {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
+                      {40, enemy_vehicle::Tk51p_Task, {0, 0, 1}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;

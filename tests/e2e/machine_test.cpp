@@ -65,7 +65,7 @@ std::string padScript() {
   return pad;
 }
 
-// The body's line of each frame: its step and the Part's state.
+// The body's line of each frame: its step and its fight's state.
 struct BodyLine {
   long frame;
   std::string step;

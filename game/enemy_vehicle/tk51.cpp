@@ -395,10 +395,16 @@ void Tk51_shot(TASK* t) {
   Enemy_then(t, shotStep);
 }
 
+// 0x3d never drives, so its volley ends where it stands.
 void volleyEndStep(TASK* t) {
   physics(t, false);
   Anime_exec(t);
-  if (answered(t)) Enemy_next(t, Tk51_start);
+  if (answered(t)) {
+    if (work(t)->flags & kTk51Parked)
+      Enemy_next(t, Tk51_stop);
+    else
+      Enemy_next(t, Tk51_start);
+  }
   checks(t);
 }
 void Tk51_volley_end(TASK* t) {

@@ -3,7 +3,9 @@
 // at animation 2, the rotor at 4), bank 24's gun flash (46, calling row 139
 // on its second frame), spark (47) and shell (48), bank 22's bullet (44); the
 // other animations of banks 21-24 and 84 play one short frame and end. And
-// the demo disc's program-data rows the helicopters read.
+// the demo disc's program-data rows the helicopters read. Bank 78 (the
+// turret tank) drives and stands in loops; its other animations end after 8
+// ticks, the death after 20.
 #pragma once
 #include <map>
 #include <string>
@@ -42,6 +44,10 @@ inline std::map<int, std::vector<std::string>> enemyBanks() {
   banks[24][47] = "cell 4 2 0 0 wait 4 end";
   banks[24][48] = "loop 0 cell 4 3 0 0 wait 2 next";
   banks[22][44] = "loop 0 cell 4 0 0 0 wait 2 next";
+  // The turret tank's: driving and standing loop, the rest end.
+  banks[78] = std::vector<std::string>(110, "cell 4 0 0 0 wait 8 end");
+  for (int a : {3, 6, 9}) banks[78][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  banks[78][37] = "cell 4 0 0 0 wait 20 end";
   return banks;
 }
 

@@ -14,6 +14,7 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/tk250.h"
 #include "game/enemy_vehicle/tk51.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
@@ -345,7 +346,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x51, enemy_vehicle::Tk254a_Task}, {0x52, enemy_vehicle::Tk254b_Task}, {0x53, enemy_vehicle::Tk254c_Task},
       {0x54, enemy_vehicle::Tk254d_Task}, {0x3b, enemy_vehicle::Tk51_Task},   {0x3c, enemy_vehicle::Tk51p_Task},
       {0x3d, enemy_vehicle::Tk51_Task},   {0x3e, enemy_vehicle::Tk51_Task},   {0x3f, enemy_vehicle::Tk51b_Task},
-      {0x40, enemy_vehicle::Tk51b_Task},  {0x41, enemy_vehicle::Tk51b_Task},  {0x42, enemy_vehicle::Tk51b_Task}};
+      {0x40, enemy_vehicle::Tk51b_Task},  {0x41, enemy_vehicle::Tk51b_Task},  {0x42, enemy_vehicle::Tk51b_Task},
+      {0x46, enemy_vehicle::Tk250_Task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -376,7 +378,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
-                      {40, enemy_vehicle::Tk51p_Task, {0, 0, 1}}};
+                      {40, enemy_vehicle::Tk51p_Task, {0, 0, 1}},
+                      {46, enemy_vehicle::Tk250_Task, {256, 0, 32, 144, 0, 0}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -388,6 +391,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   }
   EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
   EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
+  for (uint32_t call :
+       {enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall, enemy_vehicle::kCannonPiecesCall}) {
+    EXPECT_TRUE(Anim_call_built(call)) << call;
+    EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
+  }
 }
 
 }  // namespace

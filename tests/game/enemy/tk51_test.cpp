@@ -343,6 +343,7 @@ TEST_F(Tk51Test, TheTablesReadTheDesignsValues) {
   }
 }
 
+// Every turret tank id and the small cannon (every fifth spawn).
 TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   seed(0x5151);
   difficulty(4);
@@ -352,10 +353,17 @@ TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 300 == 0) {
-      const uint16_t id = static_cast<uint16_t>(0x3b + (f / 300) % 8);
-      const int16_t facing = static_cast<int16_t>((f / 300) & 1);
-      spawnId(id, static_cast<int16_t>(camX + 100 + (f % 900) / 4), 8,
-              {static_cast<int16_t>((f / 600) & 3), facing, static_cast<int16_t>((f / 900) & 3)});
+      const int n = f / 300;
+      const int16_t x = static_cast<int16_t>(camX + 100 + (f % 900) / 4);
+      if (n % 5 == 4) {
+        spawnId(0x46, static_cast<int16_t>(camX + (n & 8 ? 340 : -20)), 8,
+                {0, static_cast<int16_t>(n % 3), 40, 280, 0, 0});
+      } else {
+        const uint16_t id = static_cast<uint16_t>(0x3b + n % 8);
+        spawnId(
+            id, x, 8,
+            {static_cast<int16_t>((f / 600) & 3), static_cast<int16_t>(n & 1), static_cast<int16_t>((f / 900) & 3)});
+      }
     }
     const int16_t walk = static_cast<int16_t>((f / 2) % 300);
     playerAt(0, static_cast<int16_t>(camX + 40 + walk), 8);
@@ -371,13 +379,18 @@ TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   }
   EXPECT_GE(madeCount("EFECT_BOMB5X7"), 3) << "tanks were destroyed";
   EXPECT_GE(madeCount("T51_Canon_Task"), 10) << "and fired";
+  EXPECT_GE(madeCount("Tk250_Cannon_Ball_Task"), 3) << "the cannon too";
   for (TASK* s : shots) Task_kill(s);
   Hit_kill_all();
   for (int f = 0; f < 600 && Task_free_count != freeAtStart; ++f) {
     if (f % 60 == 0) Hit_kill_all();
+    // The wrecks that stay end once the view has left them.
+    if (f == 200) camera(static_cast<int16_t>(camX + 1000), 0);
     step();
   }
   EXPECT_EQ(Task_free_count, freeAtStart);
+  for (TASK* t = Object_Parent.next; t && t != &Player_Tasks[0]; t = t->next)
+    if (t->step != Task_idle) ADD_FAILURE() << "left: " << (t->name ? t->name : "?");
 }
 
 }  // namespace

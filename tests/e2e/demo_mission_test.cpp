@@ -29,15 +29,15 @@ namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
-// it stops at 3,020; the helicopters come, then the drilling machine, at
-// about 3,450, which is down by 7,200; mission 2's event table opens by flip
-// 7,600.
-// "MISSION 1 COMPLETE" stands whole at flip 7,380.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7640, kInPlay = 1000, kBanner = 7380;
+// it stops at 3,020; the helicopters and the tank come, then the drilling
+// machine, at about 3,450, which is down by 7,500; mission 2's event table
+// opens by flip 7,900.
+// "MISSION 1 COMPLETE" stands whole at flip 7,680.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7940, kInPlay = 1000, kBanner = 7680;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 7,235 to 7,295, and the stage-clear fanfare sounds
-// from 7,310 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 7260, kClear = 7310, kClearEnd = 7550;
+// stands whole from flip 7,535 to 7,595, and the stage-clear fanfare sounds
+// from 7,610 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7560, kClear = 7610, kClearEnd = 7850;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -57,10 +57,10 @@ std::string machineFight(int from, int to) {
   return pad;
 }
 
-// The arena entered at once: the helicopters come at about flip 450, the
-// machine at about 650, which is down by 3,900; mission 2's banner is made
-// by flip 4,600.
-constexpr int kArenaFrames = 4600;
+// The arena entered at once: the helicopters and the tank come at about
+// flip 450, the machine at about 650, which is down by 4,200; mission 2's
+// banner is made by flip 4,900.
+constexpr int kArenaFrames = 4900;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -108,42 +108,20 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const std::string& out = first.out;
 
   size_t at = 0;
-  for (const char* line : {"Scene_exec : code 11 ",
-                           "Scene_exec : code 16 ",
-                           "Starting music 02_stg1_1_22k.at3\n",
-                           "gsFsOpen : eset_0101.bin\n",
-                           "Spawning enemy: 0xd8\n",
-                           "Spawning enemy: 0xd2\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xbc\n",
-                           "Spawning enemy: 0xd1\n",
-                           "Spawning enemy: 0xc9\n",
-                           "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xbc\n",
-                           "Spawning enemy: 0xc0\n",
-                           "Spawning enemy: 0xd1\n",
-                           "Spawning enemy: 0xbd\n",
-                           "Spawning enemy: 0x10\n",
-                           "Spawning enemy: 0xc2\n",
-                           "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0xd9\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xbf\n",
-                           "Spawning enemy: 0xd9\n",
-                           "Spawning enemy: 0xc\n",
-                           "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0xcd\n",
-                           "gsFsOpen : eset_0102.bin\n",
-                           "Spawning enemy: 0x51\n",
-                           "Spawning enemy: 0x53\n",
-                           "Spawning enemy: 0xb3\n",
-                           "STAGE_BONUS_TASK : player 1 ",
-                           "Starting music 15_stgclear_22k.at3\n",
-                           "gsFsOpen : eset_0201.bin\n",
-                           "Spawning enemy: 0xd8\n"}) {
+  for (const char* line :
+       {"Scene_exec : code 11 ",      "Scene_exec : code 16 ",        "Starting music 02_stg1_1_22k.at3\n",
+        "gsFsOpen : eset_0101.bin\n", "Spawning enemy: 0xd8\n",       "Spawning enemy: 0xd2\n",
+        "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbc\n",       "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xc9\n",     "Spawning enemy: 0x14\n",       "Spawning enemy: 0xbc\n",
+        "Spawning enemy: 0xc0\n",     "Spawning enemy: 0xd1\n",       "Spawning enemy: 0xbd\n",
+        "Spawning enemy: 0x46\n",     "Spawning enemy: 0x10\n",       "Spawning enemy: 0xc2\n",
+        "Spawning enemy: 0x16\n",     "Spawning enemy: 0xd9\n",       "Spawning enemy: 0xb\n",
+        "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbf\n",       "Spawning enemy: 0xd9\n",
+        "Spawning enemy: 0xc\n",      "Spawning enemy: 0x14\n",       "Spawning enemy: 0xb\n",
+        "Spawning enemy: 0x16\n",     "Spawning enemy: 0xcd\n",       "gsFsOpen : eset_0102.bin\n",
+        "Spawning enemy: 0x51\n",     "Spawning enemy: 0x53\n",       "Spawning enemy: 0x3b\n",
+        "Spawning enemy: 0xb3\n",     "STAGE_BONUS_TASK : player 1 ", "Starting music 15_stgclear_22k.at3\n",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
@@ -243,11 +221,12 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
                              "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   size_t at = 0;
-  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
-                           "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xd1\n", "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n",
-                           "STAGE_BONUS_TASK : player 1 ", "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
+        "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n",
+        "Spawning enemy: 0x3b\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;

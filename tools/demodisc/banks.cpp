@@ -14,6 +14,7 @@
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
+#include "tools/demodisc/tank_art.h"
 #include "tools/demodisc/vehicle_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
@@ -161,6 +162,9 @@ DemoBanks makeDemoBanks() {
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
     drawn[kMachineBank] = makeMachineBank();
+    drawn[kTurretTankBank] = turretTankBank();
+    drawn[kCannonBank] = cannonBank();
+    addTankEffects(drawn);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

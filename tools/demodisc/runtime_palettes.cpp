@@ -65,6 +65,15 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(5174, 200, 160, 64),
       ramped(5167, 255, 240, 176),
       ramped(5208, 255, 200, 88),
+      // The enemy tanks' smoke and shell (banks 23, 22); the small cannon
+      // (bank 83), its ball, smokes, cartridge and blast.
+      ramped(5153, 168, 168, 160),
+      ramped(5211, 255, 208, 96),
+      ramped(5312, 112, 120, 88),
+      ramped(5203, 88, 88, 96),
+      ramped(5169, 184, 184, 176),
+      ramped(5170, 216, 176, 80),
+      ramped(5158, 255, 176, 64),
       // Bank 21's small vehicles of the stage result, the freed prisoners
       // flying to the tally, the entry's captions.
       ramped(5370, 144, 152, 104),

@@ -28,6 +28,9 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The turret tank's (78) and the small cannon's (83) as the enemy tests
+// hold them, with banks 22-24's shells, balls and smokes.
+std::map<int, std::vector<std::string>> tankBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

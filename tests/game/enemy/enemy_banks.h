@@ -5,7 +5,8 @@
 // other animations of banks 21-24 and 84 play one short frame and end. And
 // the demo disc's program-data rows the helicopters read. Bank 78 (the
 // turret tank) drives and stands in loops; its other animations end after 8
-// ticks, the death after 20. Bank 83 (the small cannon) as its calls need.
+// ticks, the death after 20. Bank 83 (the small cannon) and 104 (the
+// missile launcher) as their calls need.
 #pragma once
 #include <map>
 #include <string>
@@ -58,6 +59,15 @@ inline std::map<int, std::vector<std::string>> enemyBanks() {
   banks[83][20] = "cell 4 0 0 0 wait 2 call 126 cell 4 1 0 0 wait 8 call 124 cell 4 2 0 0 wait 2 end";
   banks[83][34] = "cell 4 0 0 0 wait 2 call 125 cell 4 1 0 0 wait 6 end";
   banks[22][20] = "loop 0 cell 4 0 0 0 wait 2 next";
+  // The missile launcher's: idle and drives loop; the tube flash launches
+  // its missile on its first frame, the glows loop, the missile flies in a
+  // loop.
+  banks[104] = std::vector<std::string>(30, "cell 4 0 0 0 wait 8 end");
+  for (int a : {2, 3, 4, 5, 6, 7}) banks[104][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  banks[24].resize(240, "cell 4 0 0 0 wait 8 end");
+  for (int a : {227, 228}) banks[24][a] = "cell 4 0 0 0 wait 1 call 207 cell 4 1 0 0 wait 4 end";
+  for (int a = 229; a <= 236; ++a) banks[24][a] = "loop 0 cell 4 2 0 0 wait 2 next";
+  banks[22][108] = "loop 0 cell 4 0 0 0 wait 2 next";
   return banks;
 }
 

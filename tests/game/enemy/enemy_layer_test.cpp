@@ -16,6 +16,7 @@
 #include "game/enemy/geo_mirror.h"
 #include "game/enemy_vehicle/tk250.h"
 #include "game/enemy_vehicle/tk51.h"
+#include "game/later_enemy/tk252.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -343,11 +344,12 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
   const std::map<int, TaskFn> built = {
-      {0x51, enemy_vehicle::Tk254a_Task}, {0x52, enemy_vehicle::Tk254b_Task}, {0x53, enemy_vehicle::Tk254c_Task},
-      {0x54, enemy_vehicle::Tk254d_Task}, {0x3b, enemy_vehicle::Tk51_Task},   {0x3c, enemy_vehicle::Tk51p_Task},
-      {0x3d, enemy_vehicle::Tk51_Task},   {0x3e, enemy_vehicle::Tk51_Task},   {0x3f, enemy_vehicle::Tk51b_Task},
-      {0x40, enemy_vehicle::Tk51b_Task},  {0x41, enemy_vehicle::Tk51b_Task},  {0x42, enemy_vehicle::Tk51b_Task},
-      {0x46, enemy_vehicle::Tk250_Task}};
+      {0x51, enemy_vehicle::Tk254a_Task},    {0x52, enemy_vehicle::Tk254b_Task},    {0x53, enemy_vehicle::Tk254c_Task},
+      {0x54, enemy_vehicle::Tk254d_Task},    {0x3b, enemy_vehicle::Tk51_Task},      {0x3c, enemy_vehicle::Tk51p_Task},
+      {0x3d, enemy_vehicle::Tk51_Task},      {0x3e, enemy_vehicle::Tk51_Task},      {0x3f, enemy_vehicle::Tk51b_Task},
+      {0x40, enemy_vehicle::Tk51b_Task},     {0x41, enemy_vehicle::Tk51b_Task},     {0x42, enemy_vehicle::Tk51b_Task},
+      {0x46, enemy_vehicle::Tk250_Task},     {0x47, later_enemy::Tk252_00_Task},    {0x48, later_enemy::Tk252_45_Task},
+      {0x49, later_enemy::Tk252_00n45_Task}, {0x4a, later_enemy::Tk252_Search_Task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -379,7 +381,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
                       {40, enemy_vehicle::Tk51p_Task, {0, 0, 1}},
-                      {46, enemy_vehicle::Tk250_Task, {256, 0, 32, 144, 0, 0}}};
+                      {46, enemy_vehicle::Tk250_Task, {256, 0, 32, 144, 0, 0}},
+                      {100, later_enemy::Tk252_00_Task, {1, 100, 150}},
+                      {101, later_enemy::Tk252_45_Task, {1, 100, 150}},
+                      {102, later_enemy::Tk252_00n45_Task, {1, 100, 150}},
+                      {103, later_enemy::Tk252_Search_Task, {0, 100, 400}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;

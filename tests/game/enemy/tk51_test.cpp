@@ -343,7 +343,8 @@ TEST_F(Tk51Test, TheTablesReadTheDesignsValues) {
   }
 }
 
-// Every turret tank id and the small cannon (every fifth spawn).
+// Every turret tank id, the small cannon (every fifth spawn) and the missile
+// launchers (every seventh).
 TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   seed(0x5151);
   difficulty(4);
@@ -355,7 +356,10 @@ TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
     if (f % 300 == 0) {
       const int n = f / 300;
       const int16_t x = static_cast<int16_t>(camX + 100 + (f % 900) / 4);
-      if (n % 5 == 4) {
+      if (n % 7 == 6) {
+        spawnId(static_cast<uint16_t>(0x47 + (n / 7) % 4), static_cast<int16_t>(camX + 150 + (n % 3) * 60), 8,
+                {1, 100, 250});
+      } else if (n % 5 == 4) {
         spawnId(0x46, static_cast<int16_t>(camX + (n & 8 ? 340 : -20)), 8,
                 {0, static_cast<int16_t>(n % 3), 40, 280, 0, 0});
       } else {
@@ -380,6 +384,7 @@ TEST_F(Tk51Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   EXPECT_GE(madeCount("EFECT_BOMB5X7"), 3) << "tanks were destroyed";
   EXPECT_GE(madeCount("T51_Canon_Task"), 10) << "and fired";
   EXPECT_GE(madeCount("Tk250_Cannon_Ball_Task"), 3) << "the cannon too";
+  EXPECT_GE(madeCount("Tk252_Missile_Task"), 6) << "and the launchers";
   for (TASK* s : shots) Task_kill(s);
   Hit_kill_all();
   for (int f = 0; f < 600 && Task_free_count != freeAtStart; ++f) {

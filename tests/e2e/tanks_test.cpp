@@ -2,11 +2,11 @@
 // map 1 redrawn as flat ground with a 45-degree ramp up to a ledge and down
 // again and a wall at the far end. Background area 1 (whose bank list
 // streams bank 78) brings the tanks 0x3b-0x42 one after another; area 0
-// (bank 83) a small cannon. Player 1 joins, walks right and fires. Each spawn
-// is logged in order and no bank is missing; the trace shows a tank's
+// (bank 83) a small cannon. Player 1 joins, walks right and fires. Each
+// spawn is logged in order and no bank is missing; the trace shows a tank's
 // volley, a tank destroyed and its turret thrown, 0x3d firing in place and
-// 0x3e silent, the chasers driving, the cannon's ball and its wreck; two runs side by side give the same trace and
-// frames, both golden.
+// 0x3e silent, the chasers driving, the cannon's ball and its wreck; two
+// runs side by side give the same trace and frames, both golden.
 #include <gtest/gtest.h>
 
 #include <cstdio>

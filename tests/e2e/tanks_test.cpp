@@ -61,14 +61,6 @@ std::string padScript(int frames) {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 // The enemy lines' states by id ("3B", "46"), each once per entry.
 std::vector<std::string> statesOf(const std::string& trace, const std::string& id) {
   std::vector<std::string> seen;
@@ -99,7 +91,7 @@ void expectSpawned(const std::string& out, const std::vector<Spawn>& spawns) {
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(linesStarting(out, "Spawning enemy"), spawned);
+  EXPECT_EQ(demo_variant::linesStarting(out, "Spawning enemy"), spawned);
   EXPECT_EQ(out.find("OBJSET ERROR"), std::string::npos) << "every bank a tank binds was streamed";
   EXPECT_EQ(out.find("not built"), std::string::npos);
 }

@@ -24,28 +24,6 @@ class Tk250Test : public EnemyTest {
     EnemyTest::SetUp();
     camera(kCamX, 0);
   }
-  // The states entered in order over `frames` frames.
-  std::vector<std::string> states(TASK* t, int frames) {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      if (alive(r) && (seen.empty() || seen.back() != state(t))) seen.push_back(state(t));
-    }
-    return seen;
-  }
-  static bool has(const std::vector<std::string>& seen, const std::string& s) {
-    return std::find(seen.begin(), seen.end(), s) != seen.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s.append(x).append(" ");
-    return s;
-  }
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
   static TASK* cannon(int16_t x, std::initializer_list<int16_t> words) {
     return spawnId(0x46, static_cast<int16_t>(kCamX + x), 8, words);
   }

@@ -45,10 +45,6 @@ class Tk252Test : public EnemyTest {
     camera(kCamX, 0);
   }
   static TK252_WORK* lw(TASK* t) { return Task_work<TK252_WORK>(t); }
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
   static TASK* launcher(uint16_t id, int16_t x, std::initializer_list<int16_t> words) {
     return spawnId(id, static_cast<int16_t>(kCamX + x), 8, words);
   }

@@ -101,29 +101,6 @@ class Tk51Test : public EnemyTest {
     return t.empty() ? nullptr : t.front();
   }
   static uint8_t index() { return Task_work<T51_TOP_WORK>(turret())->index; }
-  // The states the body enters in order over `frames` frames.
-  std::vector<std::string> states(TASK* t, int frames) {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      const std::string s = state(t);
-      if (alive(r) && (seen.empty() || seen.back() != s)) seen.push_back(s);
-    }
-    return seen;
-  }
-  static bool has(const std::vector<std::string>& seen, const std::string& s) {
-    return std::find(seen.begin(), seen.end(), s) != seen.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s.append(x).append(" ");
-    return s;
-  }
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
   // A floor whose cells from `from` to `to` (8 px each) are of class 3.
   static void class3Floor(int from, int to) {
     world_test::setLayerCells(0, 0, 0, 400, 1, [=](int c, int) -> uint16_t { return c >= from && c < to ? 0x305 : 5; });

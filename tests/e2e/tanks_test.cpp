@@ -44,8 +44,13 @@ struct Spawn {
 std::string eventTable(const std::vector<Spawn>& spawns) {
   std::string t = "wait 0\nframes 150\n";
   for (const Spawn& s : spawns)
-    t += "spawn id=" + std::to_string(s.id) + " flags=3 x=330 y=200 params=" + s.params + "\nframes " +
-         std::to_string(s.after) + "\n";
+    t.append("spawn id=")
+        .append(std::to_string(s.id))
+        .append(" flags=3 x=330 y=200 params=")
+        .append(s.params)
+        .append("\nframes ")
+        .append(std::to_string(s.after))
+        .append("\n");
   return t + "frames 0\n";
 }
 

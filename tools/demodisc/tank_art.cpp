@@ -2,6 +2,7 @@
 #include "tools/demodisc/tank_art.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "tools/demodisc/sheet.h"
@@ -143,7 +144,17 @@ Sheet plate(double angle, int w, int h) {
   return s;
 }
 
-std::string cell(int c, int wait) { return "cell 4 " + std::to_string(c) + " 0 0 wait " + std::to_string(wait); }
+std::string cell(int c, int wait) {
+  return std::string("cell 4 ").append(std::to_string(c)).append(" 0 0 wait ").append(std::to_string(wait));
+}
+
+// The parts of a script, a blank between each (appended: GCC 12 warns at -O3
+// on a literal added to a string).
+std::string seq(std::initializer_list<std::string> parts) {
+  std::string s;
+  for (const std::string& p : parts) (s.empty() ? s : s.append(" ")).append(p);
+  return s;
+}
 
 // Grows a bank's animations to n, each new one the first.
 void room(DrawnBank& bank, size_t n) {
@@ -160,21 +171,20 @@ DrawnBank turretTankBank() {
   int turrets[16], flash = 0;
   for (int i = 0; i < 16; ++i) turrets[i] = addCell(bank, turret(i, false), -48, -72);
   flash = addCell(bank, turret(8, true), -48, -72);
-  const std::string stand = "loop 0 " + cell(hulls[0], 8) + " next";
-  const std::string driving = "loop 0 " + cell(hulls[0], 3) + " " + cell(hulls[1], 3) + " next";
+  const std::string stand = seq({"loop 0", cell(hulls[0], 8), "next"});
+  const std::string driving = seq({"loop 0", cell(hulls[0], 3), cell(hulls[1], 3), "next"});
   bank.animations.assign(103, stand);
   for (int a : {3, 6}) bank.animations[static_cast<size_t>(a)] = driving;
   // Starting and braking: the wheels turn a little, then it stands.
   for (int a : {12, 15, 18, 21})
     bank.animations[static_cast<size_t>(a)] =
-        cell(hulls[1], 4) + " " + cell(hulls[0], 4) + " " + cell(hulls[1], 4) + " " + cell(hulls[0], 4) + " end";
-  bank.animations[25] = cell(hulls[0], 14) + " end";
+        seq({cell(hulls[1], 4), cell(hulls[0], 4), cell(hulls[1], 4), cell(hulls[0], 4), "end"});
+  bank.animations[25] = seq({cell(hulls[0], 14), "end"});
   // The death: the hull blackens, then the wreck.
-  bank.animations[37] =
-      cell(hulls[0], 6) + " " + cell(wreck, 6) + " " + cell(hulls[0], 4) + " " + cell(wreck, 30) + " end";
-  for (int i = 0; i < 16; ++i) bank.animations[static_cast<size_t>(47 + i)] = cell(turrets[i], 8) + " end";
-  bank.animations[98] = cell(flash, 2) + " end";
-  bank.animations[102] = "loop 0 " + cell(turrets[8], 8) + " next";
+  bank.animations[37] = seq({cell(hulls[0], 6), cell(wreck, 6), cell(hulls[0], 4), cell(wreck, 30), "end"});
+  for (int i = 0; i < 16; ++i) bank.animations[static_cast<size_t>(47 + i)] = seq({cell(turrets[i], 8), "end"});
+  bank.animations[98] = seq({cell(flash, 2), "end"});
+  bank.animations[102] = seq({"loop 0", cell(turrets[8], 8), "next"});
   // The two looks (555, 839) and the flash (774).
   bank.palettes = {ramp(1, 555 - 512, 120, 128, 96), ramp(1, 839 - 512, 168, 144, 96),
                    ramp(1, 774 - 512, 255, 255, 255)};
@@ -188,35 +198,35 @@ DrawnBank cannonBank() {
   const int recoiled = addCell(bank, cannon(0, 6, false), -48, -92);
   const int wreck = addCell(bank, cannon(0, 0, true), -48, -92);
   std::string rolling = "loop 0";
-  for (int p : wheels) rolling += " " + cell(p, 3);
-  rolling += " next";
+  for (int p : wheels) rolling.append(" ").append(cell(p, 3));
+  rolling.append(" next");
   std::string backing = "loop 0";
-  for (int p = 3; p >= 0; --p) backing += " " + cell(wheels[p], 3);
-  backing += " next";
-  bank.animations.assign(35, cell(wheels[0], 8) + " end");
-  bank.animations[3] = cell(wheels[0], 4) + " " + cell(wheels[1], 4) + " end";
+  for (int p = 3; p >= 0; --p) backing.append(" ").append(cell(wheels[p], 3));
+  backing.append(" next");
+  bank.animations.assign(35, seq({cell(wheels[0], 8), "end"}));
+  bank.animations[3] = seq({cell(wheels[0], 4), cell(wheels[1], 4), "end"});
   bank.animations[4] = rolling;
-  bank.animations[5] = cell(wheels[1], 4) + " " + cell(wheels[0], 6) + " end";
-  bank.animations[7] = cell(wheels[0], 4) + " " + cell(wheels[3], 4) + " end";
+  bank.animations[5] = seq({cell(wheels[1], 4), cell(wheels[0], 6), "end"});
+  bank.animations[7] = seq({cell(wheels[0], 4), cell(wheels[3], 4), "end"});
   bank.animations[8] = backing;
-  bank.animations[9] = cell(wheels[3], 4) + " " + cell(wheels[0], 6) + " end";
-  bank.animations[11] = "loop 0 " + cell(wheels[0], 8) + " next";
+  bank.animations[9] = seq({cell(wheels[3], 4), cell(wheels[0], 6), "end"});
+  bank.animations[11] = seq({"loop 0", cell(wheels[0], 8), "next"});
   // The turn swaps its facing halfway.
-  bank.animations[13] = cell(wheels[1], 5) + " " + cell(wheels[2], 5) + " call 0 " + cell(wheels[2], 5) + " " +
-                        cell(wheels[1], 5) + " end";
-  bank.animations[17] = cell(recoiled, 4) + " " + cell(wheels[0], 4) + " " + cell(recoiled, 4) + " end";
+  bank.animations[13] =
+      seq({cell(wheels[1], 5), cell(wheels[2], 5), "call 0", cell(wheels[2], 5), cell(wheels[1], 5), "end"});
+  bank.animations[17] = seq({cell(recoiled, 4), cell(wheels[0], 4), cell(recoiled, 4), "end"});
   // The wrecks drop their item; B throws its pieces first.
-  bank.animations[19] = cell(wreck, 30) + " call 124 " + cell(wreck, 30) + " loop 0 " + cell(wreck, 60) + " next";
-  bank.animations[20] = cell(wreck, 2) + " call 126 " + cell(wreck, 30) + " call 124 " + cell(wreck, 30) + " loop 0 " +
-                        cell(wreck, 60) + " next";
+  bank.animations[19] = seq({cell(wreck, 30), "call 124", cell(wreck, 30), "loop 0", cell(wreck, 60), "next"});
+  bank.animations[20] = seq(
+      {cell(wreck, 2), "call 126", cell(wreck, 30), "call 124", cell(wreck, 30), "loop 0", cell(wreck, 60), "next"});
   for (int a = 21; a <= 30; ++a) {
     std::string spin = "loop 0";
     for (int k = 0; k < 4; ++k)
-      spin += " " + cell(addCell(bank, plate((a * 0.7) + k * kPi / 4, 6 + a % 5, 3 + a % 3), -16, -16), 2);
-    bank.animations[static_cast<size_t>(a)] = spin + " next";
+      spin.append(" ").append(cell(addCell(bank, plate((a * 0.7) + k * kPi / 4, 6 + a % 5, 3 + a % 3), -16, -16), 2));
+    bank.animations[static_cast<size_t>(a)] = spin.append(" next");
   }
   // The shot: the recoil, and the ball, smoke and cartridge at its start.
-  bank.animations[34] = cell(wheels[0], 2) + " call 125 " + cell(recoiled, 6) + " " + cell(wheels[0], 12) + " end";
+  bank.animations[34] = seq({cell(wheels[0], 2), "call 125", cell(recoiled, 6), cell(wheels[0], 12), "end"});
   // Its colours (5312 at run time) and its flash (779).
   bank.palettes = {ramp(1, 779 - 512, 255, 255, 255)};
   return bank;
@@ -225,29 +235,29 @@ DrawnBank cannonBank() {
 void addTankEffects(std::map<int, DrawnBank>& banks) {
   DrawnBank& shots = banks[22];
   room(shots, 54);
-  shots.animations[18] = "loop 0 " + cell(addCell(shots, ball(6, 11, -1), -16, -22), 8) + " next";
-  shots.animations[19] = cell(addCell(shots, ball(6, 11, 0), -16, -22), 6) + " end";
+  shots.animations[18] = seq({"loop 0", cell(addCell(shots, ball(6, 11, -1), -16, -22), 8), "next"});
+  shots.animations[19] = seq({cell(addCell(shots, ball(6, 11, 0), -16, -22), 6), "end"});
   std::string roll = "loop 0";
-  for (int k = 0; k < 4; ++k) roll += " " + cell(addCell(shots, ball(6, 11, k), -16, -22), 4);
-  shots.animations[20] = roll + " next";
-  shots.animations[53] = "loop 0 " + cell(addCell(shots, ball(3, 13, -1), -16, -19), 8) + " next";
+  for (int k = 0; k < 4; ++k) roll.append(" ").append(cell(addCell(shots, ball(6, 11, k), -16, -22), 4));
+  shots.animations[20] = roll.append(" next");
+  shots.animations[53] = seq({"loop 0", cell(addCell(shots, ball(3, 13, -1), -16, -19), 8), "next"});
   DrawnBank& blasts = banks[23];
   room(blasts, 37);
   std::string smoke, blast;
-  for (int k = 0; k < 4; ++k) smoke += cell(addCell(blasts, puff(4 + 2 * k, k), -16, -16), 3) + " ";
-  blasts.animations[25] = smoke + "end";
-  for (int k = 0; k < 5; ++k) blast += cell(addCell(blasts, puff(6 + 2 * k, k + 3), -16, -16), 4) + " ";
-  blasts.animations[36] = blast + "end";
+  for (int k = 0; k < 4; ++k) smoke.append(cell(addCell(blasts, puff(4 + 2 * k, k), -16, -16), 3)).append(" ");
+  blasts.animations[25] = smoke.append("end");
+  for (int k = 0; k < 5; ++k) blast.append(cell(addCell(blasts, puff(6 + 2 * k, k + 3), -16, -16), 4)).append(" ");
+  blasts.animations[36] = blast.append("end");
   DrawnBank& sparks = banks[24];
   room(sparks, 20);
   std::string turning = "loop 0";
-  for (int k = 0; k < 4; ++k) turning += " " + cell(addCell(sparks, plate(k * kPi / 4, 7, 3), -16, -16), 2);
-  sparks.animations[17] = turning + " next";
+  for (int k = 0; k < 4; ++k) turning.append(" ").append(cell(addCell(sparks, plate(k * kPi / 4, 7, 3), -16, -16), 2));
+  sparks.animations[17] = turning.append(" next");
   std::string muzzle, sand;
-  for (int k = 0; k < 4; ++k) muzzle += cell(addCell(sparks, puff(5 + 2 * k, k + 1), -16, -16), 3) + " ";
-  sparks.animations[18] = muzzle + "end";
-  for (int k = 0; k < 3; ++k) sand += cell(addCell(sparks, puff(3 + k, k + 5), -16, -24), 3) + " ";
-  sparks.animations[19] = sand + "end";
+  for (int k = 0; k < 4; ++k) muzzle.append(cell(addCell(sparks, puff(5 + 2 * k, k + 1), -16, -16), 3)).append(" ");
+  sparks.animations[18] = muzzle.append("end");
+  for (int k = 0; k < 3; ++k) sand.append(cell(addCell(sparks, puff(3 + k, k + 5), -16, -24), 3)).append(" ");
+  sparks.animations[19] = sand.append("end");
 }
 
 }  // namespace demodisc

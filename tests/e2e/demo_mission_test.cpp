@@ -32,15 +32,15 @@ namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
-// it stops at 3,020; the helicopters come, then the drilling machine, at
-// about 3,450, which is down by 7,030; mission 2's event table opens by flip
-// 7,430.
-// "MISSION 1 COMPLETE" stands whole at flip 7,212.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7472, kInPlay = 1000, kBanner = 7212;
+// it stops at 3,020; the helicopters and the tank come, then the drilling
+// machine, at about 3,450, which is down by 6,520; mission 2's event table
+// opens by flip 6,900.
+// "MISSION 1 COMPLETE" stands whole at flip 6,700.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 6960, kInPlay = 1000, kBanner = 6700;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 7,067 to 7,127, and the stage-clear fanfare sounds
-// from 7,142 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 7092, kClear = 7142, kClearEnd = 7382;
+// stands whole from flip 6,560 to 6,620, and the stage-clear fanfare sounds
+// from 6,630 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 6580, kClear = 6630, kClearEnd = 6870;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -60,10 +60,10 @@ std::string machineFight(int from, int to) {
   return pad;
 }
 
-// The arena entered at once: the helicopters come at about flip 450, the
-// machine at about 650, which is down by 3,900; mission 2's banner is made
-// by flip 4,600.
-constexpr int kArenaFrames = 4600;
+// The arena entered at once: the helicopters and the tank come at about
+// flip 450, the machine at about 650, which is down by 4,200; mission 2's
+// banner is made by flip 4,900.
+constexpr int kArenaFrames = 4900;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -81,7 +81,7 @@ std::string padScript() {
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "7,472 flips twice, the machine's fight among them, are left to the plain build";
+  GTEST_SKIP() << "6,960 flips twice, the machine's fight among them, are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -128,6 +128,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xbd\n",
                            "Spawning enemy: 0x84\n",
                            "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x46\n",
                            "Spawning enemy: 0x1a\n",
                            "Spawning enemy: 0x28\n",
                            "Spawning enemy: 0x10\n",
@@ -149,6 +150,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "gsFsOpen : eset_0102.bin\n",
                            "Spawning enemy: 0x51\n",
                            "Spawning enemy: 0x53\n",
+                           "Spawning enemy: 0x3b\n",
                            "Spawning enemy: 0xb3\n",
                            "STAGE_BONUS_TASK : player 1 ",
                            "Starting music 15_stgclear_22k.at3\n",
@@ -253,11 +255,12 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
                              "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   size_t at = 0;
-  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
-                           "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xd1\n", "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n",
-                           "STAGE_BONUS_TASK : player 1 ", "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
+        "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n",
+        "Spawning enemy: 0x3b\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;

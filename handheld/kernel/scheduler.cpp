@@ -176,9 +176,12 @@ const cpu_set_t& processCpus() {
 }
 #endif
 
-// True when t's host thread now wakes on this core only.
+// True when t's host thread now wakes on this core only. A process held to
+// one core has nowhere else to wake it: two system calls a switch saved.
 bool pinToThisCpu(Thread* t) {
 #ifdef __linux__
+  static const bool oneCpu = CPU_COUNT(&processCpus()) <= 1;
+  if (oneCpu) return false;
   int cpu = sched_getcpu();
   if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &processCpus())) return false;
   cpu_set_t one;

@@ -653,26 +653,36 @@ bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
   return tameSteps(std::max(std::fabs(a), std::fabs(b)), std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU));
 }
 
+// Of a row of one v (rowV, single) at coordinates c: the texel rows it
+// samples, ya and yb, and the weight of the second (linear).
+struct RowsOfV {
+  int ya, yb;
+  uint32_t fy;
+};
+inline RowsOfV rowsOfV(const TriangleJob& tj, const TextureState& t, const RowCoords& c) {
+  float v = c.t0 + 0.0f * c.dt;
+  if (c.perspective) v *= c.invQ;
+  const TexLevel& l = t.level[tj.level];
+  // A scale of 1 leaves v as it is.
+  float sv = v * tj.scaleV;
+  if (!tj.linear) {
+    int y = wrap(floorToInt(sv), l.height, t.clampV);
+    return {y, y, 0};
+  }
+  float vv = sv - 0.5f;
+  int y0 = floorToInt(vv);
+  return {wrap(y0, l.height, t.clampV), wrap(y0 + 1, l.height, t.clampV), fraction256(vv, y0)};
+}
+
 // Of a row of one v (rowV, single): the texel rows it samples, for kernels
 // that read pixels 0 .. last.
 RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int last, Scratch& s) {
   const TriangleJob& tj = *j.tri;
-  float v = c.t0 + 0.0f * c.dt;
-  if (c.perspective) v *= c.invQ;
   const TexLevel& l = t.level[tj.level];
   RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
-  // A scale of 1 leaves v as it is.
-  float sv = v * tj.scaleV;
-  int ya, yb;
-  if (tj.linear) {
-    float vv = sv - 0.5f;
-    int y0 = floorToInt(vv);
-    r.fy = fraction256(vv, y0);
-    ya = wrap(y0, l.height, t.clampV);
-    yb = wrap(y0 + 1, l.height, t.clampV);
-  } else {
-    ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
-  }
+  RowsOfV rv = rowsOfV(tj, t, c);
+  int ya = rv.ya, yb = rv.yb;
+  r.fy = rv.fy;
   if (tj.texels) {
     r.top = tj.texels + static_cast<size_t>(ya) * l.width;
     r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
@@ -729,6 +739,41 @@ uint32_t uniformColor(const Job& j, const TextureState& t, Scratch& s) {
   return s.texel[0];
 }
 
+// The fused rows of a triangle whose rows all sample as RowSample::tame
+// says, from its texels decoded ahead: each row's span found apart from
+// the kernel's, which draws them together.
+void drawTameRows(const Job& j, const Band& band, Scratch& s, ShadedRow& shaded) {
+  const RenderState& rs = *j.rs;
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& t = tj.setup;
+  const TextureState& ts = *j.ts;
+  const TexLevel& l = ts.level[tj.level];
+  shaded.sample = RowSample{tj.texels, tj.texels, l.width, ts.clampU, tj.linear, tj.scaleU, 0};
+  shaded.sample.tame = true;
+  shaded.sample.descending = tj.descending;
+  const SpanKernels& k = kernels();
+  auto* frame = reinterpret_cast<uint16_t*>(rs.frame);
+  int spans = 0;
+  forRows(band, t.py0, t.py1 + 1, [&](int py) {
+    int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
+    if (n <= 0) return;
+    ShadedSpan& span = s.spans[spans++];
+    span.c = rowCoords(t, x, py);
+    RowsOfV rv = rowsOfV(tj, ts, span.c);
+    span.top = tj.texels + static_cast<size_t>(rv.ya) * l.width;
+    span.bottom = tj.texels + static_cast<size_t>(rv.yb) * l.width;
+    span.fy = rv.fy;
+    span.n = n;
+    span.row = frame + static_cast<size_t>(py) * rs.frameStride + x;
+    span.zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+    if (spans == Scratch::kSpans) {
+      k.shadeRows5650(shaded, s.spans, spans);
+      spans = 0;
+    }
+  });
+  if (spans > 0) k.shadeRows5650(shaded, s.spans, spans);
+}
+
 void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   const RenderState& rs = *j.rs;
   const TriangleJob& tj = *j.tri;
@@ -745,7 +790,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   // function that modulates and at one depth.
   const SpanKernels& k = kernels();
   ShadedRow shaded;
-  bool fused = !rs.clearMode && !constant && ts && k.shadeRow5650 && tj.affine && tj.rowV && tj.single &&
+  bool fused = !rs.clearMode && !constant && ts && k.shadeRows5650 && tj.affine && tj.rowV && tj.single &&
                t.colorConst && (!tj.depths || tj.zConst) && fragments.tested(shaded.tests, shaded.over) &&
                (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor)) && !ts->doubling;
   if (fused) {
@@ -755,6 +800,17 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     shaded.tests.depth = shaded.tests.depth && tj.depths;
     shaded.z = tj.zValue;
   }
+  if (fused && tj.texels && tj.tame) {
+    drawTameRows(j, band, s, shaded);
+    return;
+  }
+  // Fused rows go to the kernel together while they sample alike; one by
+  // one when their texel rows are decoded into the band's few (texelRow).
+  int spans = 0;
+  auto drawSpans = [&] {
+    if (spans > 0) k.shadeRows5650(shaded, s.spans, spans);
+    spans = 0;
+  };
   forRows(band, t.py0, t.py1 + 1, [&](int py) {
     int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
@@ -772,13 +828,24 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
       return;
     }
     if (fused) {
-      RowCoords c = rowCoords(t, x, py);
+      ShadedSpan& span = s.spans[spans];
+      span.c = rowCoords(t, x, py);
       // The kernel reads sixteen pixels at least.
-      shaded.sample = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
-      uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
-      prefetchRowsBelow(rs, reinterpret_cast<uint8_t*>(row), n);
-      uint16_t* zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
-      k.shadeRow5650(shaded, c, row, zrow, n);
+      RowSample r = rowSample(j, *ts, span.c, std::max(n, 16) - 1, s);
+      if (spans > 0 && (r.tame != shaded.sample.tame || r.descending != shaded.sample.descending)) {
+        ShadedSpan next = span;
+        drawSpans();
+        s.spans[0] = next;
+      }
+      shaded.sample = r;
+      ShadedSpan& at = s.spans[spans++];
+      at.top = r.top;
+      at.bottom = r.bottom;
+      at.fy = r.fy;
+      at.n = n;
+      at.row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
+      at.zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+      if (!tj.texels || spans == Scratch::kSpans) drawSpans();
       return;
     }
     if (!t.colorConst) triangleColors(t, x, py, n, s.color);
@@ -794,6 +861,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     }
     fragments.write(py, x, n, out, z, s.pass);
   });
+  drawSpans();
 }
 
 }  // namespace

@@ -18,17 +18,16 @@ using namespace rastermath;
 
 const SpanKernels& kernels() { return spanKernels(); }
 
-// Calls f(y) for the rows y0 <= y < y1 the band owns.
+// Calls f(y) for the rows y0 <= y < y1 the band owns. One band owns one
+// stripe of all rows: f is called from one place, to be inlined there.
 template <class F>
 void forRows(const Band& b, int y0, int y1, F f) {
-  if (b.count == 1) {
-    for (int y = y0; y < y1; ++y) f(y);
-    return;
-  }
-  int stripe = y0 / b.rows;
+  constexpr int kAllRows = 1 << 30;
+  int rows = b.count == 1 ? kAllRows : b.rows;
+  int stripe = y0 / rows;
   stripe += ((b.index - stripe % b.count) + b.count) % b.count;
-  for (; stripe * b.rows < y1; stripe += b.count) {
-    int lo = std::max(y0, stripe * b.rows), hi = std::min(y1, (stripe + 1) * b.rows);
+  for (; stripe * rows < y1; stripe += b.count) {
+    int lo = std::max(y0, stripe * rows), hi = std::min(y1, (stripe + 1) * rows);
     for (int y = lo; y < hi; ++y) f(y);
   }
 }

@@ -772,7 +772,9 @@ KZ6_INLINE void shadeSpan(const RowShader<Over, Sampler>& shade, uint16_t* row, 
 }
 
 template <bool Over, class Sampler>
-void shadeRowsAs(Sampler& sample, const ShadedRow& r, const ShadedSpan* spans, int count) {
+void shadeRowsAs(const Sampler& first, const ShadedRow& r, const ShadedSpan* spans, int count) {
+  // A copy of its own, which no store of pixels can be taken to change.
+  Sampler sample = first;
   RowShader<Over, Sampler> shade(sample, r);
   for (int k = 0; k < count; ++k) {
     const ShadedSpan& span = spans[k];
@@ -792,7 +794,7 @@ void shadeRowsAs(Sampler& sample, const ShadedRow& r, const ShadedSpan* spans, i
 void shadeRows5650Avx2(const ShadedRow& r, const ShadedSpan* spans, int count) {
   withSampler(
       r.sample,
-      [&](auto sample) {
+      [&](const auto& sample) {
         if (r.over) {
           shadeRowsAs<true>(sample, r, spans, count);
         } else {

@@ -71,5 +71,20 @@ enum LevelTableId : uint32_t {
   kTk254cBulletLevel = 52,
   kTk254cLoopSpeedLevel = 53,
   kTk254cLaunchLevel = 54,
-  kLevelTablesKnown = 55,
+  // the drilling machine: hit points, times in frames, speeds of mode 1 in
+  // percent of a pixel a frame
+  kBoss01HitPointsLevel = 55,
+  kBoss01Phase2Level = 56,
+  kBoss01PauseLevel = 57,
+  kBoss01IcicleIntervalLevel = 58,
+  kBoss01WindUpLevel = 59,
+  kBoss01ArmSpeedLevel = 60,
+  kBoss01CannonShotsLevel = 61,
+  kBoss01RocksLevel = 62,
+  kBoss01Rocks2Level = 63,
+  kBoss01IcicleHpLevel = 64,
+  kBoss01RockHpLevel = 65,
+  kBoss01CarHpLevel = 66,
+  kBoss01CarSpeedLevel = 67,
+  kLevelTablesKnown = 68,
 };

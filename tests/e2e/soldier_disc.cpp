@@ -40,8 +40,10 @@ std::string write(const Content& c) {
   if (player == std::string::npos) throw std::runtime_error("the demo banks have no palette 886");
   const std::string colours = banks.substr(player + 7, banks.find('\n', player + 1) - player - 7);
   std::ofstream(d + "/banks.txt") << demo_variant::withRowsFirst(banks, "Palette_Bank_Table", "1 14 " + colours + "\n");
-  std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
-                                                                    "Hit_Def_Table", c.hitRows);
+  std::string progdata =
+      demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", c.hitRows);
+  if (!c.levels.empty()) progdata = demo_variant::withTableBody(progdata, "Level_Table", c.levels);
+  std::ofstream(d + "/progdata.txt") << progdata;
   std::ofstream(d + "/events.txt") << c.events;
   // The area's page file is area 0's (areas 1-3 are named after it).
   if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");

@@ -605,7 +605,7 @@ const uint32_t* texelRow(const Job& j, const TextureState& t, int y, int lo, int
 // The texels of a triangle's span as sampleSpan gives them for
 // triangleTexCoords' coordinates, into s.texel.
 // Of an affine triangle's row from pixel x: its texture coordinates.
-RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
+inline __attribute__((always_inline)) RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
   const Plane* p = ts.plane;
   double fx = x + 0.5 - ts.fx0, fy = py + 0.5 - ts.fy0;
   RowCoords c{p[kS].start(fx, fy), p[kS].stepX(), p[kT].start(fx, fy), p[kT].stepX(), 1.0f, ts.perspective};
@@ -652,13 +652,28 @@ bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
   return tameSteps(std::max(std::fabs(a), std::fabs(b)), std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU));
 }
 
+// A row's coordinates stored word by word: copied whole, the flag and the
+// float beside it were put together through memory, and read back as one
+// word the processor cannot forward from the two stores (a stall a row).
+inline __attribute__((always_inline)) void putCoords(RowCoords& to, const RowCoords& c) {
+  to.s0 = c.s0;
+  to.ds = c.ds;
+  to.t0 = c.t0;
+  to.dt = c.dt;
+  to.invQ = c.invQ;
+  to.perspective = c.perspective;
+}
+
 // Of a row of one v (rowV, single) at coordinates c: the texel rows it
 // samples, ya and yb, and the weight of the second (linear).
 struct RowsOfV {
   int ya, yb;
   uint32_t fy;
 };
-inline RowsOfV rowsOfV(const TriangleJob& tj, const TextureState& t, const RowCoords& c) {
+// Always inlined: returned through memory, its three words were stored apart
+// and read back as one, which the processor cannot forward (a stall a row).
+inline __attribute__((always_inline)) RowsOfV rowsOfV(const TriangleJob& tj, const TextureState& t,
+                                                      const RowCoords& c) {
   float v = c.t0 + 0.0f * c.dt;
   if (c.perspective) v *= c.invQ;
   const TexLevel& l = t.level[tj.level];
@@ -757,8 +772,9 @@ void drawTameRows(const Job& j, const Band& band, Scratch& s, ShadedRow& shaded)
     int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
     ShadedSpan& span = s.spans[spans++];
-    span.c = rowCoords(t, x, py);
-    RowsOfV rv = rowsOfV(tj, ts, span.c);
+    RowCoords c = rowCoords(t, x, py);
+    RowsOfV rv = rowsOfV(tj, ts, c);
+    putCoords(span.c, c);
     span.top = tj.texels + static_cast<size_t>(rv.ya) * l.width;
     span.bottom = tj.texels + static_cast<size_t>(rv.yb) * l.width;
     span.fy = rv.fy;

@@ -690,7 +690,9 @@ inline __attribute__((always_inline)) RowsOfV rowsOfV(const TriangleJob& tj, con
 
 // Of a row of one v (rowV, single): the texel rows it samples, for kernels
 // that read pixels 0 .. last.
-RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int last, Scratch& s) {
+// Always inlined, for the reason of rowsOfV.
+inline __attribute__((always_inline)) RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c,
+                                                          int last, Scratch& s) {
   const TriangleJob& tj = *j.tri;
   const TexLevel& l = t.level[tj.level];
   RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
@@ -844,9 +846,10 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     }
     if (fused) {
       ShadedSpan& span = s.spans[spans];
-      span.c = rowCoords(t, x, py);
+      RowCoords c = rowCoords(t, x, py);
+      putCoords(span.c, c);
       // The kernel reads sixteen pixels at least.
-      RowSample r = rowSample(j, *ts, span.c, std::max(n, 16) - 1, s);
+      RowSample r = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
       if (spans > 0 && (r.tame != shaded.sample.tame || r.descending != shaded.sample.descending)) {
         ShadedSpan next = span;
         drawSpans();

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "handheld/ge/fastjob.h"
 #include "handheld/ge/spans.h"
@@ -755,6 +758,90 @@ uint32_t uniformColor(const Job& j, const TextureState& t, Scratch& s) {
   return s.texel[0];
 }
 
+// rowCoords and rowsOfV of a tame triangle's spans, whose first pixels and
+// rows are xs and ys: their coordinates and texel rows. Four rows at a time
+// where the processor has SSE2, lane by lane the same operations in the same
+// order: one row's chain of roundings is long, and rows of their own lanes
+// wait on no other.
+void tameRowsOf(const TriangleJob& tj, const TextureState& ts, const int* xs, const int* ys, int count,
+                ShadedSpan* spans) {
+  const TriangleSetup& t = tj.setup;
+  const TexLevel& l = ts.level[tj.level];
+  auto put = [&](ShadedSpan& span, const RowsOfV& rv) {
+    span.top = tj.texels + static_cast<size_t>(rv.ya) * l.width;
+    span.bottom = tj.texels + static_cast<size_t>(rv.yb) * l.width;
+    span.fy = rv.fy;
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  const Plane* p = t.plane;
+  const __m128d half = _mm_set1_pd(0.5), fx0 = _mm_set1_pd(t.fx0), fy0 = _mm_set1_pd(t.fy0);
+  // An attribute's plane at the pixels' centres (Plane::start), two rows a half.
+  auto start = [&](const Plane& a, __m128d fxLo, __m128d fyLo, __m128d fxHi, __m128d fyHi) {
+    __m128d base = _mm_set1_pd(a.base), gx = _mm_set1_pd(a.gx), gy = _mm_set1_pd(a.gy);
+    __m128d lo = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(gx, fxLo)), _mm_mul_pd(gy, fyLo));
+    __m128d hi = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(gx, fxHi)), _mm_mul_pd(gy, fyHi));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+  };
+  // floorToInt's clamps, then its floor.
+  auto floorOf = [](__m128 f) {
+    f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-16777216.0f)), _mm_set1_ps(16777216.0f));
+    __m128i v = _mm_cvttps_epi32(f);
+    return _mm_add_epi32(v, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(v), f)));
+  };
+  const float ds = p[kS].stepX(), dt = p[kT].stepX(), zdt = 0.0f * dt, zdq = 0.0f * p[kQ].stepX();
+  for (; i + 4 <= count; i += 4) {
+    const int* x = xs + i;
+    const int* y = ys + i;
+    auto centre = [&](int a, int b, __m128d at) {
+      return _mm_sub_pd(_mm_add_pd(_mm_set_pd(static_cast<double>(b), static_cast<double>(a)), half), at);
+    };
+    __m128d fxLo = centre(x[0], x[1], fx0), fxHi = centre(x[2], x[3], fx0);
+    __m128d fyLo = centre(y[0], y[1], fy0), fyHi = centre(y[2], y[3], fy0);
+    __m128 s0 = start(p[kS], fxLo, fyLo, fxHi, fyHi), t0 = start(p[kT], fxLo, fyLo, fxHi, fyHi);
+    __m128 invQ = _mm_set1_ps(1.0f);
+    if (t.perspective) invQ = _mm_div_ps(invQ, _mm_add_ps(start(p[kQ], fxLo, fyLo, fxHi, fyHi), _mm_set1_ps(zdq)));
+    __m128 v = _mm_add_ps(t0, _mm_set1_ps(zdt));
+    if (t.perspective) v = _mm_mul_ps(v, invQ);
+    __m128 sv = _mm_mul_ps(v, _mm_set1_ps(tj.scaleV));
+    alignas(16) float ls0[4], lt0[4], lq[4];
+    alignas(16) int32_t ly[4];
+    alignas(16) uint32_t lf[4] = {};
+    _mm_store_ps(ls0, s0);
+    _mm_store_ps(lt0, t0);
+    _mm_store_ps(lq, invQ);
+    if (tj.linear) {
+      __m128 vv = _mm_sub_ps(sv, _mm_set1_ps(0.5f));
+      __m128i y0 = floorOf(vv);
+      // fraction256: (vv - y0) * 256 held to 0 .. 255, NaN to 0.
+      __m128 d = _mm_mul_ps(_mm_sub_ps(vv, _mm_cvtepi32_ps(y0)), _mm_set1_ps(256.0f));
+      d = _mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), y0);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lf), _mm_cvttps_epi32(d));
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), floorOf(sv));
+    }
+    for (int k = 0; k < 4; ++k) {
+      ShadedSpan& span = spans[i + k];
+      span.c.s0 = ls0[k];
+      span.c.ds = ds;
+      span.c.t0 = lt0[k];
+      span.c.dt = dt;
+      span.c.invQ = lq[k];
+      span.c.perspective = t.perspective;
+      int ya = wrap(ly[k], l.height, ts.clampV);
+      int yb = tj.linear ? wrap(ly[k] + 1, l.height, ts.clampV) : ya;
+      put(span, RowsOfV{ya, yb, lf[k]});
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    RowCoords c = rowCoords(t, xs[i], ys[i]);
+    putCoords(spans[i].c, c);
+    put(spans[i], rowsOfV(tj, ts, c));
+  }
+}
+
 // The fused rows of a triangle whose rows all sample as RowSample::tame
 // says, from its texels decoded ahead: each row's span found apart from
 // the kernel's, which draws them together.
@@ -770,25 +857,24 @@ void drawTameRows(const Job& j, const Band& band, Scratch& s, ShadedRow& shaded)
   const SpanKernels& k = kernels();
   auto* frame = reinterpret_cast<uint16_t*>(rs.frame);
   int spans = 0;
+  int xs[Scratch::kSpans], ys[Scratch::kSpans];
+  auto drawSpans = [&] {
+    tameRowsOf(tj, ts, xs, ys, spans, s.spans);
+    k.shadeRows5650(shaded, s.spans, spans);
+    spans = 0;
+  };
   forRows(band, t.py0, t.py1 + 1, [&](int py) {
     int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
+    xs[spans] = x;
+    ys[spans] = py;
     ShadedSpan& span = s.spans[spans++];
-    RowCoords c = rowCoords(t, x, py);
-    RowsOfV rv = rowsOfV(tj, ts, c);
-    putCoords(span.c, c);
-    span.top = tj.texels + static_cast<size_t>(rv.ya) * l.width;
-    span.bottom = tj.texels + static_cast<size_t>(rv.yb) * l.width;
-    span.fy = rv.fy;
     span.n = n;
     span.row = frame + static_cast<size_t>(py) * rs.frameStride + x;
     span.zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
-    if (spans == Scratch::kSpans) {
-      k.shadeRows5650(shaded, s.spans, spans);
-      spans = 0;
-    }
+    if (spans == Scratch::kSpans) drawSpans();
   });
-  if (spans > 0) k.shadeRows5650(shaded, s.spans, spans);
+  if (spans > 0) drawSpans();
 }
 
 void drawTriangle(const Job& j, const Band& band, Scratch& s) {

@@ -744,6 +744,7 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
     Then then;
     uint32_t color = 0xFFC0C0C0u;  // the vertices'
     bool rgba = true;              // the texture function's
+    bool repeatV = false;          // else clamped, as u always is
   };
   const Case kCases[] = {
       {"1:1 at whole pixels", 40.0f, 0.0f, 1.0f, false, false, false, 0, kNothing},
@@ -758,6 +759,9 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
       {"steps just inside eight columns", 40.25f, 0.0f, 7.0f / 5.9f, false, false, false, 0, kNothing},
       {"steps just outside", 40.25f, 0.0f, 7.0f / 6.0f, true, false, false, 2816.0f, kNothing},
       {"texels far beyond the edge", 40.0f, 99990.0f, 1.20625f, false, false, false, 0, kNothing},
+      // Rows above the first texel row floor below 0 and take the last ones.
+      {"texel rows repeated from above the first", 40.25f, -3.7f, 1.20625f, false, false, false, 2816.0f, kNothing,
+       0xFFC0C0C0u, true, true},
       {"a palette loaded anew", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kPaletteAgain},
       {"alpha tests that change", 40.5f, 0.5f, 1.20625f, false, false, false, 0, kAlphaTests},
       {"depth tested once", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kDepthOnce},
@@ -808,7 +812,7 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
     l.texture(psm::kIndex8, texture, kLog2, kLog2, kSize);
     l.palette(palettes[0], psm::k8888, 32);
     l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
-    l.add(cmd::kTextureWrap, 1 | 1 << 8);
+    l.add(cmd::kTextureWrap, c.repeatV ? 1 : 1 | 1 << 8);
     l.add(cmd::kTextureFunction, tfx::kModulate | (c.rgba ? 1 << 8 : 0));
     l.add(cmd::kBlendEnable, 1);
     l.add(cmd::kAlphaTestEnable, 1);

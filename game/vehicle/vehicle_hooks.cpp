@@ -7,9 +7,11 @@
 #include "game/player/player_trace.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
+#include "game/vehicle/ass.h"
 #include "game/vehicle/hary.h"
 #include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/rover.h"
 #include "game/vehicle/vehicle_trace.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/item_links.h"
@@ -62,6 +64,8 @@ void registerAnimCalls() {
   Anim_call_register(30, kOwnerVehicles, "Hary_anchor_set", 2, Hary_anchor_set);
   Anim_call_register(31, kOwnerVehicles, "Hary_anchor_by_sprite", 2, Hary_anchor_by_sprite);
   Anim_call_register(32, kOwnerVehicles, "HATCH_EFCT_TASK", 0, Hary_hatch_effect);
+  Anim_call_register(33, kOwnerVehicles, "Rover_cannon_shot", 0, Rover_cannon_shot);
+  Anim_call_register(34, kOwnerVehicles, "Vehicle_nop", 0, [](TASK*, AnimOperands&) {});
 }
 
 struct Kind {
@@ -69,7 +73,8 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task}, {0x04, Ptank_L_HP_Task}, {0x05, Hary_Task},
+    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task}, {0x04, Ptank_L_HP_Task},
+    {0x05, Hary_Task},  {0x07, Ass_Task},      {0x08, Rover_Task},
 };
 
 }  // namespace
@@ -97,6 +102,8 @@ void Vehicle_hooks_install() {
   Debug_enemy_register(14, Ptank_Task);
   Debug_enemy_register(4, Ptank_HP_Task);
   Debug_enemy_register(3, Hary_Task);
+  Debug_enemy_register(16, Ass_Task);
+  Debug_enemy_register(17, Rover_Task);
   player::Player_entry_register(player::kEntryFirst, kTankRideKind, Ptank_ride_Task);
   player::Player_entry_register(player::kEntryFirst, kJetRideKind, Hary_ride_Task);
   player::Player_entry_register(player::kEntryAlt, kJetRideKind, Hary_land_Task);

@@ -33,7 +33,7 @@ using namespace ride;
 
 constexpr uint16_t kPriority = 2048, kTurnedPriority = 0x8820, kJointPriority = 0xE0ED;
 constexpr uint16_t kPalettes[2] = {4317, 4318};
-constexpr uint16_t kJointPalette = 4319, kViewPalette = 886, kViewBank = 51;
+constexpr uint16_t kJointPalette = 4319, kViewBank = 51;
 constexpr uint16_t kParkAnim = 28, kRunAnim = 29, kJointAnim = 23;
 constexpr uint8_t kGunKind = 24;
 constexpr int16_t kSoundRun = 189, kSoundHitch = 190;
@@ -90,15 +90,6 @@ uint8_t animate(TASK* t) {
   w->head.grenadeY = w->vars[3];
   w->low = w->vars[1] < kLowStance ? 1 : 0;
   return ended;
-}
-
-void riderlessMove(TASK* t) {
-  moved(t);
-  if (Task_on_ground(t)) return Obj_move_ground_pl(t);
-  TASK_POS& p = *t->posLink;
-  p.vx = t->groundSpeed;
-  p.vy = Sub32(p.vy, kGravity);
-  Obj_move_pl(t);
 }
 
 void groundMove(TASK* t) {
@@ -211,25 +202,8 @@ void parkedStep(TASK* t) {
   riderlessMove(t);
   if (animate(t)) setPose(t, kDownPose);
   riderlessFrame(t);
-  int n = 0;
-  if (!Pchr_ride_pick(t, &kEntry, &n)) return;
-  uint8_t character = 0;
-  if (!Pchr_ride_seat(t, n, 0, 16, &character)) return;
-  w->head.rider = static_cast<uint16_t>(n);
-  w->head.riderChar = character;
-  RIDE_STATUS s{};
-  s.kind = kAssRideKind;
-  s.bombs = w->head.bombs;
-  s.bombKind = w->head.bombKind;
-  s.hp = t->hitPoints;
-  Pchr_ride_status_init(n, &s);
-  if (character == kCharacterGun) w->head.gun.popup = 1;
-  // Boarding: a new rider is protected, the donkey starts crouched.
-  t->hitStrength = 0;
-  t->hitDef = nullptr;
-  w->head.invuln = kBoardProtect;
-  w->request = w->cooldown = 0;
-  Pchr_ride_bomb_flag_set(w->head.rider, 0);
+  if (!board(t, &w->head, kEntry, kAssRideKind, &w->request, &w->cooldown)) return;
+  if (w->head.riderChar == kCharacterGun) w->head.gun.popup = 1;
   w->head.gun.mode = kGunNormal;
   crouched(t, kDownPose);
 }
@@ -431,13 +405,6 @@ void hitching(TASK* t) {
   enter(t, hitchingStep, "Ass_hitching");
 }
 
-struct VIEW_WORK {
-  uint8_t started;
-  uint8_t shown;  // the character whose palette the slot holds
-  uint8_t pose;
-  uint8_t low;
-};
-
 }  // namespace
 
 ASS_WORK* Ass_work(TASK* ass) { return Task_work<ASS_WORK>(ass); }
@@ -447,15 +414,7 @@ void Ass_reset_reports() { gCartGoneReported = false; }
 void Ass_Task(TASK* t) {
   ASS_WORK* w = aw(t);
   Vehicle_trace_as(t, "Ass_Task");
-  Obj_set(t, kAssBank);
-  for (uint16_t p : kPalettes) Pal_set(t, p, kPalExclusive);
-  t->palSlot = t->slotList[0];
-  Vehicle_priority(t, kPriority);
-  RIDE_STATUS s{};
-  Pchr_ride_kind_status(kAssRideKind, &s);
-  t->hitPoints = s.hp;
-  w->head.bombs = static_cast<int8_t>(s.bombs);
-  w->head.bombKind = s.bombKind;
+  setupLook(t, &w->head, kAssBank, kPalettes, kPriority, kAssRideKind);
   w->request = w->cooldown = 0;
   w->flags &= static_cast<uint8_t>(~(kPoseChanged | kRoverPoseChanged));
   Obj_set_priority(t);
@@ -466,30 +425,10 @@ void Ass_Task(TASK* t) {
 }
 
 void PASS_PLAYER_VIEW_TASK(TASK* t) {
-  VIEW_WORK* v = Task_work<VIEW_WORK>(t);
-  TASK* ass = t->parent;
   if (!Task_parent_alive(t)) Task_exit(t);
-  if (!v->started) {
-    v->started = 255;
-    Obj_at_parent(t, 0, 0);
-    Pal_set(t, kViewPalette, 0);
-  }
-  int n = -1;
-  if (!Pchr_ride_find_parent(t, &n)) return;
-  ASS_WORK* w = aw(ass);
-  Vehicle_note(t, "Ass_rider_view");
-  Obj_set_flip(ass, t);
-  t->basePriority = ass->basePriority;
-  t->drawPriority = ass->drawPriority;
-  v->pose = w->pose;
-  v->low = w->low;
-  if (w->flags & kPoseChanged) {
-    w->flags &= static_cast<uint8_t>(~kPoseChanged);
-    viewCharacter(t, kViewBank, w->head.riderChar, &v->shown);
-    Anime_set(t, Ass_Pose_Table[w->pose < 9 ? w->pose : 0].rider, 256);
-  }
-  Pos_update(t);
-  Anime_exec(t);
+  ASS_WORK* w = aw(t->parent);
+  riderView(t, RiderView{&w->head, &w->flags, w->pose, w->low, kViewBank,
+                         Ass_Pose_Table[w->pose < 9 ? w->pose : 0].rider, 256, "Ass_rider_view"});
 }
 
 void ROVER_JOINT_EFFECT_TASK(TASK* t) {

@@ -16,6 +16,7 @@
 #include "game/vehicle/vehicle_kit.h"
 #include "game/vehicle/vehicle_trace.h"
 #include "game/world/hits.h"
+#include "game/world/obj_move.h"
 #include "game/world/obj_service.h"
 #include "game/world/smokes.h"
 
@@ -112,6 +113,40 @@ bool riddenRest(TASK* task, RIDER_HEAD* head, uint8_t low, const RiddenKind& kin
   return true;
 }
 
+void setupLook(TASK* t, RIDER_HEAD* head, uint16_t bank, const uint16_t palettes[2], uint16_t priority,
+               uint8_t rideKind) {
+  Obj_set(t, bank);
+  for (int i = 0; i < 2; ++i) Pal_set(t, palettes[i], kPalExclusive);
+  t->palSlot = t->slotList[0];
+  Vehicle_priority(t, priority);
+  RIDE_STATUS s{};
+  Pchr_ride_kind_status(rideKind, &s);
+  t->hitPoints = s.hp;
+  head->bombs = static_cast<int8_t>(s.bombs);
+  head->bombKind = s.bombKind;
+}
+
+bool board(TASK* t, RIDER_HEAD* head, const HIT_BOX& entry, uint8_t rideKind, uint8_t* request, uint8_t* cooldown) {
+  int n = 0;
+  if (!Pchr_ride_pick(t, &entry, &n)) return false;
+  uint8_t character = 0;
+  if (!Pchr_ride_seat(t, n, 0, 16, &character)) return false;
+  head->rider = static_cast<uint16_t>(n);
+  head->riderChar = character;
+  RIDE_STATUS s{};
+  s.kind = rideKind;
+  s.bombs = head->bombs;
+  s.bombKind = head->bombKind;
+  s.hp = t->hitPoints;
+  Pchr_ride_status_init(n, &s);
+  t->hitStrength = 0;
+  t->hitDef = nullptr;
+  head->invuln = kBoardProtect;
+  *request = *cooldown = 0;
+  Pchr_ride_bomb_flag_set(head->rider, 0);
+  return true;
+}
+
 void GRENADE_HAND_TASK(TASK* t) {
   HAND_WORK* w = Task_work<HAND_WORK>(t);
   TASK* machine = Task_parent_alive(t) ? t->parent : nullptr;
@@ -164,6 +199,40 @@ void viewCharacter(TASK* view, uint16_t first, uint16_t character, uint8_t* show
   if (character == *shown) return;
   *shown = static_cast<uint8_t>(character);
   Pal_slot_change(view->palSlot, charPalette(character));
+}
+
+void riderlessMove(TASK* t) {
+  moved(t);
+  if (Task_on_ground(t)) return Obj_move_ground_pl(t);
+  TASK_POS& p = *t->posLink;
+  p.vx = t->groundSpeed;
+  p.vy = Sub32(p.vy, kGravity);
+  Obj_move_pl(t);
+}
+
+void riderView(TASK* t, const RiderView& from) {
+  VIEW_WORK* v = Task_work<VIEW_WORK>(t);
+  TASK* machine = t->parent;
+  if (!v->started) {
+    v->started = 255;
+    Obj_at_parent(t, 0, 0);
+    Pal_set(t, kCharPalettes[0], 0);
+  }
+  int n = -1;
+  if (!Pchr_ride_find_parent(t, &n)) return;
+  Vehicle_note(t, from.note);
+  Obj_set_flip(machine, t);
+  t->basePriority = machine->basePriority;
+  t->drawPriority = machine->drawPriority;
+  v->pose = from.pose;
+  v->low = from.low;
+  if (*from.flags & 1) {
+    *from.flags &= static_cast<uint8_t>(~1);
+    viewCharacter(t, from.bank, from.head->riderChar, &v->shown);
+    Anime_set(t, from.anim, from.speed);
+  }
+  Pos_update(t);
+  Anime_exec(t);
 }
 
 TASK* wreck(TASK* t, const Puff puffs[4], TaskFn explosion, const char* name, int16_t dy) {

@@ -80,6 +80,19 @@ struct RiddenKind {
 };
 bool riddenRest(TASK* task, RIDER_HEAD* head, uint8_t low, const RiddenKind& kind);
 
+// ---- set-up ----
+// The machine's bank, its two exclusive palettes (the first one's slot its
+// own), both priorities; hit points, bombs and bomb kind from its kind's row.
+void setupLook(TASK* task, RIDER_HEAD* head, uint16_t bank, const uint16_t palettes[2], uint16_t priority,
+               uint8_t rideKind);
+
+// ---- boarding ----
+// A player picked by the entry box and seated: the head takes him, the seat
+// record the machine's kind, bombs and hit points; the new rider protected,
+// the grenade request and cooldown cleared, own bombs off. False while none
+// boards.
+bool board(TASK* task, RIDER_HEAD* head, const HIT_BOX& entry, uint8_t rideKind, uint8_t* request, uint8_t* cooldown);
+
 // ---- the rider's grenade ----
 struct HAND_WORK {
   uint8_t started;
@@ -94,11 +107,37 @@ void GRENADE_HAND_TASK(TASK* task);
 // and the grenade when the rider has one.
 void grenadeThrow(TASK* task, RIDER_HEAD* head, uint8_t* request, uint8_t* cooldown, int16_t speed);
 
+// ---- riderless ----
+// On the ground along it, else falling at the gravity's pull, with the
+// players' options.
+void riderlessMove(TASK* task);
+
 // ---- the rider's view ----
 // Binds the rider's bank of the family (bank `first` + character, `first`
 // past 5) and, when the character changed since *shown, the character's
 // palette into the view's slot.
 void viewCharacter(TASK* view, uint16_t first, uint16_t character, uint8_t* shown);
+struct VIEW_WORK {
+  uint8_t started;
+  uint8_t shown;  // the character whose palette the slot holds
+  uint8_t pose;
+  uint8_t low;
+  uint8_t turnLow;
+};
+// What a rider view copies from its machine, which lives.
+struct RiderView {
+  const RIDER_HEAD* head;
+  uint8_t* flags;  // bit 0: the pose changed
+  uint8_t pose, low;
+  uint16_t bank;  // character 0's
+  uint16_t anim;  // the pose's
+  int16_t speed;
+  const char* note;
+};
+// A step of the rider view: waiting while no rider is found; with one, the
+// machine's facing, priority and pose, the rider's bank and palette and the
+// pose's animation when the pose changed.
+void riderView(TASK* view, const RiderView& from);
 
 // ---- the parts' looks ----
 struct Look {

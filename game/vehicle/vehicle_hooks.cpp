@@ -9,6 +9,7 @@
 #include "game/player/player_work.h"
 #include "game/vehicle/ass.h"
 #include "game/vehicle/hary.h"
+#include "game/vehicle/proto.h"
 #include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
 #include "game/vehicle/rover.h"
@@ -61,6 +62,7 @@ void registerAnimCalls() {
   Anim_call_register(20, kOwnerVehicles, "Ptank_mount_set_filled", 2, Ptank_mount_set_filled);
   Anim_call_register(21, kOwnerVehicles, "Ptank_mount_set_filled2", 2, Ptank_mount_set_filled);
   Anim_call_register(22, kOwnerVehicles, "Ptank_zoom_by_pose", 0, Ptank_zoom_by_pose);
+  Anim_call_register(28, kOwnerVehicles, "Proto_cannon_shot", 0, Proto_cannon_shot);
   Anim_call_register(30, kOwnerVehicles, "Hary_anchor_set", 2, Hary_anchor_set);
   Anim_call_register(31, kOwnerVehicles, "Hary_anchor_by_sprite", 2, Hary_anchor_by_sprite);
   Anim_call_register(32, kOwnerVehicles, "HATCH_EFCT_TASK", 0, Hary_hatch_effect);
@@ -102,11 +104,13 @@ void Vehicle_hooks_install() {
   Debug_enemy_register(14, Ptank_Task);
   Debug_enemy_register(4, Ptank_HP_Task);
   Debug_enemy_register(3, Hary_Task);
+  Debug_enemy_register(15, Proto_Task);
   Debug_enemy_register(16, Ass_Task);
   Debug_enemy_register(17, Rover_Task);
   player::Player_entry_register(player::kEntryFirst, kTankRideKind, Ptank_ride_Task);
   player::Player_entry_register(player::kEntryFirst, kJetRideKind, Hary_ride_Task);
   player::Player_entry_register(player::kEntryAlt, kJetRideKind, Hary_land_Task);
+  player::Player_entry_register(player::kEntryFirst, kProtoRideKind, Proto_ride_Task);
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
 }

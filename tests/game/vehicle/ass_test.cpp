@@ -63,15 +63,6 @@ class AssTest : public VehicleTest {
     Scroll_state.extentHighY = 1000;
     Ass_reset_reports();
   }
-  // As the spawner places it: its enemy id set.
-  static TASK* placed(TaskFn fn, int16_t x, const char* name, uint16_t id = 0) {
-    TASK* t = Task_make(&Object_Parent, fn, 0, name);
-    t->objectId = id;
-    Pos_init(t->posLink, &Map_frame, x, 8);
-    Pos_update(t);
-    t->drawFlags |= 0x80;
-    return t;
-  }
   // Player 1 (the character) boards a donkey at x; it crouches, then stands.
   TASK* boarded(int16_t x0 = 200, uint8_t character = 0) {
     fresh(0, character);
@@ -89,7 +80,6 @@ class AssTest : public VehicleTest {
   void tapBomb(int frames, uint16_t held = 0) {
     for (int f = 0; f < frames; ++f) frame(static_cast<uint16_t>(held | (f % 2 ? 0 : kBomb)));
   }
-  static bool live(TASK* t) { return t->step != Task_idle; }
   static void end(TASK* t) {
     Task_kill_children(t);
     Task_kill(t);
@@ -150,7 +140,7 @@ TEST_F(AssTest, AHitThrowsTheRiderOffOnlyAfterTheBoardingProtection) {
     TASK* t = boarded(200, 4);
     run(t, kDown, c.after);
     p(0)->hitPoints = c.riderHp;
-    TASK* shooter = placed(shooterStep, 200, "shooter");
+    TASK* shooter = placed(shooterStep, 200, "shooter", 0);
     for (int f = 0; f < 4; ++f) frame(kDown);
     end(shooter);
     EXPECT_EQ(stepOf(t) == "Ass_parked", c.thrown);

@@ -152,6 +152,17 @@ class VehicleTest : public seat_test::SeatTest {
     t->drawFlags |= 0x80;
     return t;
   }
+  // A machine standing on the floor at x as the spawner places it: its
+  // enemy id set.
+  static TASK* placed(TaskFn fn, int16_t x, const char* name, int16_t id) {
+    TASK* t = Task_make(&Object_Parent, fn, 0, name);
+    t->objectId = id;
+    Pos_init(t->posLink, &Map_frame, x, 8);
+    Pos_update(t);
+    t->drawFlags |= 0x80;
+    return t;
+  }
+  static bool live(const TASK* t) { return t->step != Task_idle; }
   static vehicle::PTANK_WORK* tw(TASK* t) { return Task_work<vehicle::PTANK_WORK>(t); }
 
  private:

@@ -9,6 +9,7 @@
 #include "game/player/player_work.h"
 #include "game/vehicle/ass.h"
 #include "game/vehicle/hary.h"
+#include "game/vehicle/mole.h"
 #include "game/vehicle/proto.h"
 #include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
@@ -104,6 +105,8 @@ void Vehicle_hooks_install() {
   Debug_enemy_register(14, Ptank_Task);
   Debug_enemy_register(4, Ptank_HP_Task);
   Debug_enemy_register(3, Hary_Task);
+  Debug_enemy_register(11, Mole_Task);
+  Debug_enemy_register(12, Mole_Crane_Task);
   Debug_enemy_register(15, Proto_Task);
   Debug_enemy_register(16, Ass_Task);
   Debug_enemy_register(17, Rover_Task);
@@ -111,6 +114,8 @@ void Vehicle_hooks_install() {
   player::Player_entry_register(player::kEntryFirst, kJetRideKind, Hary_ride_Task);
   player::Player_entry_register(player::kEntryAlt, kJetRideKind, Hary_land_Task);
   player::Player_entry_register(player::kEntryFirst, kProtoRideKind, Proto_ride_Task);
+  player::Player_entry_register(player::kEntryFirst, kMoleRideKind, Mole_ride_Task);
+  player::Player_entry_register(player::kEntryAlt, kMoleRideKind, Mole_shaft_ride_Task);
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
 }

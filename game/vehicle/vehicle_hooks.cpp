@@ -13,6 +13,7 @@
 #include "game/vehicle/proto.h"
 #include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/roots.h"
 #include "game/vehicle/rover.h"
 #include "game/vehicle/vehicle_trace.h"
 #include "game/world/debug_spawn.h"
@@ -107,6 +108,7 @@ void Vehicle_hooks_install() {
   Debug_enemy_register(3, Hary_Task);
   Debug_enemy_register(11, Mole_Task);
   Debug_enemy_register(12, Mole_Crane_Task);
+  Debug_enemy_register(13, Roots_Task);
   Debug_enemy_register(15, Proto_Task);
   Debug_enemy_register(16, Ass_Task);
   Debug_enemy_register(17, Rover_Task);
@@ -116,6 +118,7 @@ void Vehicle_hooks_install() {
   player::Player_entry_register(player::kEntryFirst, kProtoRideKind, Proto_ride_Task);
   player::Player_entry_register(player::kEntryFirst, kMoleRideKind, Mole_ride_Task);
   player::Player_entry_register(player::kEntryAlt, kMoleRideKind, Mole_shaft_ride_Task);
+  player::Player_entry_register(player::kEntryFirst, kRootsRideKind, Roots_ride_Task);
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
 }

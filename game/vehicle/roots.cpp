@@ -15,6 +15,7 @@
 #include "game/core/random.h"
 #include "game/core/scroll.h"
 #include "game/core/sound.h"
+#include "game/core/sprite.h"
 #include "game/core/stage.h"
 #include "game/player/player_entry_kinds.h"
 #include "game/player/player_pad.h"
@@ -471,6 +472,21 @@ void RIDER_VIEW(TASK* t) {
   if (Anime_exec(t)) Anime_set(t, stage ? kStageAnims[ch] : 1, 256);
 }
 
+// The demo's rider in his end pose, while his player is in play.
+void END_VIEW(TASK* t) {
+  if (!Task_parent_alive(t)) Task_exit(t);
+  TASK* hand = t->parent;
+  const PROT_HAND_WORK* w = hw(hand);
+  if (!(hook::Player_playing_mask() & (1u << (w->index & 1)))) Task_exit(t);
+  const uint8_t ch = static_cast<uint8_t>(player::Player_work(Player_task_get(w->index))->character);
+  if (lookOnce(t, &Task_work<VIEW_WORK>(t)->started,
+               Look{131, charPalette(ch), 0x8834, static_cast<uint16_t>(39 + (ch < 6 ? ch : 0))}))
+    Obj_at_parent(t, 0, 0);
+  Vehicle_note(t, "Roots_end_view");
+  Pos_update(t);
+  Anime_exec(t);
+}
+
 // ---- the ring ----
 
 struct RingAt {
@@ -494,6 +510,15 @@ void ring(TASK* t) {
   p.absX = at.x;
   p.absY = at.y;
   b->r = Add32(b->r, b->r >> 3);
+}
+
+// The ring's sprites are added to what lies below them.
+uint8_t additiveAnime(TASK* t) {
+  const uint16_t saved = Draw_mode;
+  Draw_mode = static_cast<uint16_t>((Draw_mode & 0xFF) | kDrawAdditive);
+  const uint8_t ended = Anime_exec(t);
+  Draw_mode = saved;
+  return ended;
 }
 
 }  // namespace
@@ -634,7 +659,10 @@ void PROT_HAND_TASK(TASK* t) {
   if (gun != &DummyTask && w->index == 0) gun->drawFlags |= kMirrored;
   pointsAndGun(t);
   Task_make(t, UPPER_ARM, 16, "PROT_UARM_VIEW_TASK");
-  Task_make(t, RIDER_VIEW, 16, "PROT_PLAYER_VIEW_TASK");
+  if (w->form == 2)
+    Task_make(t, END_VIEW, 16, "PROT_PLAYER_END_VIEW_TASK");
+  else
+    Task_make(t, RIDER_VIEW, 16, "PROT_PLAYER_VIEW_TASK");
   moved(t);
   if (w->riddenForm) return ridden(t);
   Vehicle_note(t, "Roots_hand_waiting");
@@ -665,7 +693,7 @@ void PROT_BOMB_TASK(TASK* t) {
       --b->delay;
     else
       ring(t);
-    if (Anime_exec(t)) {
+    if (additiveAnime(t)) {
       b->second = 1;
       Anime_set(t, 17, 256);
       Se_req(kSoundRing, 0);
@@ -676,7 +704,7 @@ void PROT_BOMB_TASK(TASK* t) {
   }
   ring(t);
   t->zoomX = t->zoomY = static_cast<int16_t>(t->zoomX + 24);
-  Anime_exec(t);
+  additiveAnime(t);
   if (t->zoomX > 768) Task_exit(t);
 }
 

@@ -265,7 +265,13 @@ void driveStep(TASK* t) {
   if ((p & kLeft) && !(p & kRight) && t->groundSpeed >= 0) return drive(t, -1);
   if (!(p & (kLeft | kRight))) return idle(t);
   groundMove(t);
-  animate(t);
+  // Backing, it turns: when the turn's animation ends it faces the way it
+  // drives.
+  if (animate(t) && aw(t)->pose == kTurnPose) {
+    t->drawFlags ^= kMirrored;
+    setPose(t, kDrivePose);
+    Vehicle_note(t, "Ass_drive");
+  }
   bombs(t);
   riddenFrame(t);
 }

@@ -28,7 +28,8 @@ constexpr uint16_t kRight = 0x8, kLeft = 0x4, kDown = 0x2, kJump = 0x20, kBomb =
 
 // Bank 74's scripts: the donkey stands with its gun at (10, 30) and its
 // hitch point 20 px behind it; crouched poses lower the gun to 10 (the low
-// stance); the parking, the standing up and the landing end after 4 frames.
+// stance); the parking, the standing up and the landing end after 4 frames,
+// the turn after 20.
 // The cart's cannon sits at (4, 30), its pole's pivot 26 px ahead; the
 // firing animation shoots at once and ends after 4 frames.
 std::map<int, std::string> donkeyScripts() {
@@ -36,10 +37,10 @@ std::map<int, std::string> donkeyScripts() {
   const std::string low = "set8 0 10 set8 1 10 set8 6 -20 set8 7 16 ";
   const std::string cart = "set8 4 4 set8 5 30 set8 6 26 set8 7 16 ";
   std::map<int, std::string> s = {
-      {1, up + "hold"},           {2, up + "hold"},   {3, up + "hold"},         {27, up + "wait 8 end"},
-      {4, low + "wait 8 end"},    {5, low + "hold"},  {28, low + "wait 8 end"}, {29, up + "hold"},
-      {8, cart + "hold"},         {9, cart + "hold"}, {10, cart + "hold"},      {11, cart + "wait 8 end"},
-      {20, "call 33 wait 8 end"}, {23, "wait 8 end"}, {24, "wait 8 end"},
+      {1, up + "hold"},           {2, up + "wait 40 end"}, {3, up + "hold"},         {27, up + "wait 8 end"},
+      {4, low + "wait 8 end"},    {5, low + "hold"},       {28, low + "wait 8 end"}, {29, up + "hold"},
+      {8, cart + "hold"},         {9, cart + "hold"},      {10, cart + "hold"},      {11, cart + "wait 8 end"},
+      {20, "call 33 wait 8 end"}, {23, "wait 8 end"},      {24, "wait 8 end"},
   };
   return s;
 }
@@ -90,8 +91,10 @@ class AssTest : public VehicleTest {
     TASK* ass = boarded(170);
     run(ass, 0, 8);
     EXPECT_EQ(stepOf(ass), "Ass_idle");
-    const std::vector<std::string> seen = run(ass, kLeft, 40);
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "Ass_hitching"), seen.end());
+    // Backing into the cart before its turn is over.
+    for (int f = 0; f < 20 && stepOf(ass) != "Ass_hitching"; ++f) frame(kLeft);
+    EXPECT_EQ(stepOf(ass), "Ass_hitching");
+    EXPECT_FALSE(ass->drawFlags & 1);
     run(ass, 0, 30);
     EXPECT_EQ(stepOf(ass), "Ass_idle");
     EXPECT_TRUE(Ass_work(ass)->flags & kHitched);
@@ -164,6 +167,11 @@ TEST_F(AssTest, DrivingBacksTheOtherWayAndAJumpLandsIdle) {
   EXPECT_EQ(t->posLink->vx, -px(2));
   EXPECT_EQ(Ass_work(t)->pose, 2);
   EXPECT_FALSE(t->drawFlags & 1);
+  // The turn's end: it faces left and drives on forward.
+  run(t, kLeft, 20);
+  EXPECT_TRUE(t->drawFlags & 1);
+  EXPECT_EQ(Ass_work(t)->pose, 1);
+  EXPECT_EQ(t->posLink->vx, -px(2));
   const std::vector<std::string> seen = run(t, kJump, 80);
   EXPECT_EQ(seen, (std::vector<std::string>{"Ass_jump", "Ass_landing", "Ass_idle"}));
 }
@@ -303,16 +311,21 @@ TEST_F(AssTest, FacingLeftLetsTheCartLooseItSpeedsUpAndWrecksAtTheNextWall) {
   world_test::setLayer(0, art({w, w, w, w, w, w, w, w, w, w, floor.c_str()}), 0, 0);
   TASK* cart = nullptr;
   TASK* t = hitched(&cart);
-  t->drawFlags |= 1;
+  // Pressed left, the donkey backs, then turns to face left.
+  for (int f = 0; f < 40 && !(t->drawFlags & 1); ++f) frame(kLeft);
+  ASSERT_TRUE(t->drawFlags & 1);
   frame();
   EXPECT_EQ(stepOf(cart), "Rover_runaway");
+  // Half a pixel faster each frame until it runs at 3.0 or more.
   std::vector<int32_t> speeds;
-  for (int f = 0; f < 8; ++f) {
+  for (int f = 0; f < 16; ++f) {
     frame();
     speeds.push_back(cart->posLink->vx);
   }
-  EXPECT_EQ(speeds[1] - speeds[0], 0x8000);
-  EXPECT_EQ(speeds.back(), px(3));
+  for (size_t i = 1; i < speeds.size(); ++i)
+    EXPECT_EQ(speeds[i] - speeds[i - 1], speeds[i - 1] < px(3) ? 0x8000 : 0) << i;
+  EXPECT_GE(speeds.back(), px(3));
+  EXPECT_LT(speeds.back(), px(3) + 0x8000);
   for (int f = 0; f < 200 && live(cart); ++f) frame();
   EXPECT_FALSE(live(cart));
   frame();

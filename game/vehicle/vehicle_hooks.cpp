@@ -77,8 +77,9 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task}, {0x04, Ptank_L_HP_Task},
-    {0x05, Hary_Task},  {0x07, Ass_Task},      {0x08, Rover_Task},
+    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task},    {0x04, Ptank_L_HP_Task},
+    {0x05, Hary_Task},  {0x06, Proto_Task},    {0x07, Ass_Task},        {0x08, Rover_Task},
+    {0x09, Mole_Task},  {0x0a, Roots_Task},    {0xe2, Mole_Crane_Task},
 };
 
 }  // namespace

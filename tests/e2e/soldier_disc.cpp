@@ -5,9 +5,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/core/loader.h"
+
 namespace soldier_disc {
 
 namespace {
+
+// The loader's name table: the background areas' page files from row 4 on.
+constexpr int kFirstAreaFile = 4;
 
 // The stage text with background area `area`'s row (one line) made area 0's.
 std::string withArea0As(const std::string& stage, int area) {
@@ -45,12 +50,13 @@ std::string write(const Content& c) {
   if (!c.levels.empty()) progdata = demo_variant::withTableBody(progdata, "Level_Table", c.levels);
   std::ofstream(d + "/progdata.txt") << progdata;
   std::ofstream(d + "/events.txt") << c.events;
-  // The area's page file is area 0's (areas 1-3 are named after it).
-  if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");
+  // The area's page file is area 0's, under the name the loader asks for.
+  if (c.backgroundArea < 0 || c.backgroundArea + kFirstAreaFile >= kAfsNames)
+    throw std::runtime_error("no background area " + std::to_string(c.backgroundArea));
   // The demo's description names area 1's own page file (the mission's
   // arena): that line takes area 0's pages instead.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
-  const std::string name = "KZ6_010" + std::to_string(c.backgroundArea + 1) + ".afs";
+  const std::string name = Afs_Name_Table[kFirstAreaFile + c.backgroundArea];
   const std::string own = "file " + name + " < content/game/" + name;
   const std::pair<std::string, std::string> pageChange =
       c.backgroundArea == 1   ? std::pair{own, "file " + name + " < content/game/KZ6_0101.afs"}

@@ -21,7 +21,8 @@ struct Content {
   std::string hitRows;  // first in Hit_Def_Table
   std::string events;
   // The background area the stage plays, its bank list the one the stage
-  // streams; an area other than 0 is area 0's background again.
+  // streams; an area other than 0 is area 0's background again, its page
+  // file area 0's under the area's name.
   int backgroundArea = 0;
   // Level_Table's rows in place of the demo's (none: the demo's).
   std::string levels = "";

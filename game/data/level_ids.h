@@ -86,5 +86,48 @@ enum LevelTableId : uint32_t {
   kBoss01RockHpLevel = 65,
   kBoss01CarHpLevel = 66,
   kBoss01CarSpeedLevel = 67,
-  kLevelTablesKnown = 68,
+  // the Ogroas: hit points, the gold one's, bubbles per burst
+  kOgroaHitPointsLevel = 68,
+  kOgroaGoldHitPointsLevel = 69,
+  kOgroaBubblesLevel = 70,
+  // the Ogrob: hit points, the large drop's bounces, small drops per burst
+  kOgrobHitPointsLevel = 71,
+  kOgrobBouncesLevel = 72,
+  kOgrobDropsLevel = 73,
+  // the Ogro's hit points: the common table, mode 3's and mode 4's with a
+  // palette variant of 1-5
+  kOgroHitPointsLevel = 74,
+  kOgroMode3HitPointsLevel = 75,
+  kOgroMode4HitPointsLevel = 76,
+  // the captive alien's escort: its shots
+  kMarsShotsLevel = 77,
+  // the bazooka (both sides' soldiers): frames, shell speed in 1/256 pixel a
+  // frame, shots
+  kBazookaCooldownLevel = 78,
+  kBazookaShellSpeedLevel = 79,
+  kBazookaIntervalLevel = 80,
+  kBazookaShotsLevel = 81,
+  // the hopping bazooka soldier: the hop row, its pause, the fire chance in 256
+  kTk61HopRowLevel = 82,
+  kTk61HopPauseLevel = 83,
+  kTk61HopChanceLevel = 84,
+  // the paratroopers: the descent (mode 1) and the reload
+  kTk62DescentLevel = 85,
+  kTk62ReloadLevel = 86,
+  // the allied shield soldier: the shield's hit points, the rifle's waits,
+  // shots and interval
+  kOuenShiShieldHpLevel = 87,
+  kOuenShiWaitLevel = 88,
+  kOuenShiBashWaitLevel = 89,
+  kOuenShiShotsLevel = 90,
+  kOuenShiIntervalLevel = 91,
+  // the support soldiers: the fire interval, the walk (mode 1); their
+  // pistol's (also the shield soldier's rifle), rifle's and machine gun's
+  // (mode 1) bullet speeds
+  kOuenHeiFireLevel = 92,
+  kOuenHeiWalkLevel = 93,
+  kOuenPistolLevel = 94,
+  kOuenRifleLevel = 95,
+  kOuenMachineGunLevel = 96,
+  kLevelTablesKnown = 97,
 };

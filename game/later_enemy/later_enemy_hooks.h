@@ -1,7 +1,7 @@
 // The later enemies and set pieces: their ids, debug rows and
-// animation-call rows, registered through the enemy layer. None of them is
-// built yet, so their ids still spawn the spawn script's stand-in, which logs
-// each once; the folder's registrations come with them.
+// animation-call rows, registered through the enemy layer. The ids of those
+// not built yet still spawn the spawn script's stand-in, which logs each
+// once.
 #pragma once
 
 namespace later_enemy {

@@ -4,12 +4,14 @@
 // and over the pit. The ground's events come in their order: the banner and
 // the arrival point, the first wave, a kneeling prisoner, the GO sign once
 // the wave's lock is over, the crate, the second wave, the carrier, the
-// hanging prisoner, the terraces' waves and the release object, the
-// barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, its helicopters, the drilling machine,
-// which the player stops short of and shoots down, the stage result and
-// mission 2's ground. Two runs side by side show the same frames, those of
-// the golden log. The arena, entered at once, ends the mission too.
+// hanging prisoner, two support soldiers, a bazooka soldier and a
+// paratrooper, the terraces' waves and the release object, the walk-in,
+// prone and hopping bazooka soldiers, the barricade and its group, the
+// ledge's prisoner and wall, the last waves and the exit; then the arena's
+// waves, its helicopters, the drilling machine, which the player stops
+// short of and shoots down, the stage result and mission 2's ground. Two
+// runs side by side show the same frames, those of the golden log. The
+// arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,14 +32,14 @@ namespace fs = std::filesystem;
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
 // it stops at 3,020; the helicopters come, then the drilling machine, at
-// about 3,450, which is down by 7,200; mission 2's event table opens by flip
-// 7,600.
-// "MISSION 1 COMPLETE" stands whole at flip 7,380.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7640, kInPlay = 1000, kBanner = 7380;
+// about 3,450, which is down by 7,030; mission 2's event table opens by flip
+// 7,430.
+// "MISSION 1 COMPLETE" stands whole at flip 7,212.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7472, kInPlay = 1000, kBanner = 7212;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 7,235 to 7,295, and the stage-clear fanfare sounds
-// from 7,310 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 7260, kClear = 7310, kClearEnd = 7550;
+// stands whole from flip 7,067 to 7,127, and the stage-clear fanfare sounds
+// from 7,142 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7092, kClear = 7142, kClearEnd = 7382;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -78,7 +80,7 @@ std::string padScript() {
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "7,640 flips twice, the machine's fight among them, are left to the plain build";
+  GTEST_SKIP() << "7,472 flips twice, the machine's fight among them, are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -123,8 +125,15 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xc0\n",
                            "Spawning enemy: 0xd1\n",
                            "Spawning enemy: 0xbd\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x1a\n",
+                           "Spawning enemy: 0x28\n",
                            "Spawning enemy: 0x10\n",
                            "Spawning enemy: 0xc2\n",
+                           "Spawning enemy: 0x20\n",
+                           "Spawning enemy: 0x23\n",
+                           "Spawning enemy: 0x27\n",
                            "Spawning enemy: 0x16\n",
                            "Spawning enemy: 0xd9\n",
                            "Spawning enemy: 0xb\n",
@@ -281,15 +290,19 @@ struct Traced {
   Kz6Run run;
   std::string trace;
 };
-Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+Traced tracedRun(const std::string& name, const std::string& stage, const std::string& pad, int frames) {
   const std::string dir = makeTempDir(name);
-  std::ofstream(dir + "/pad.txt") << jumpingAlong(frames);
+  std::ofstream(dir + "/pad.txt") << pad;
   Traced t{runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", stage, "--input",
                    dir + "/pad.txt", "--frames", std::to_string(frames), "--player-trace", dir + "/trace.txt"}),
            ""};
   t.trace = readFile(dir + "/trace.txt");
   fs::remove_all(dir);
   return t;
+}
+
+Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+  return tracedRun(name, stage, jumpingAlong(frames), frames);
 }
 
 bool traced(const std::string& trace, const std::string& what) { return trace.find(what) != std::string::npos; }
@@ -333,6 +346,32 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
   for (const Traced* t : {&yard, &ground})
     for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
+// Mission 5's fifth area, the aliens': a player who walks right firing
+// frees the captive alien from its floor capsule and rescues it; the Ogros,
+// the Ogroas, the gold one and the Ogrob follow in their order, all built.
+TEST(DemoMission, TheAliensAreaFreesItsCaptiveAlienForAPlayerWalkingRightFiring) {
+  constexpr int kFrames = 900;
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < kFrames; f += 8)
+    pad.append(std::to_string(f)).append(" right+square\n").append(std::to_string(f + 4)).append(" right\n");
+  const Traced t = tracedRun("demo-aliens", "4:4", pad, kFrames);
+  ASSERT_EQ(t.run.status, 0) << t.run.err;
+  size_t at = 0;
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0505.afs as id 0\n", "gsFsOpen : eset_0505.bin\n", "Spawning enemy: 0xd2\n",
+        "Spawning enemy: 0x93\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x7a\n",
+        "Horyo_count : player 1 shows 1, rescued 1\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x79\n",
+        "Spawning enemy: 0x7a\n", "Spawning enemy: 0x7b\n", "Spawning enemy: 0x7c\n"}) {
+    const size_t next = t.run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not built"})
+    EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+  for (const char* step : {" E 93 Mars_freed ", " E 93 Mars_rescued ", " E 79 Ogro_roll "})
+    EXPECT_TRUE(traced(t.trace, step)) << step;
 }
 
 }  // namespace

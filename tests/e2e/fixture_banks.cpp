@@ -1,8 +1,10 @@
 // The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
+#include "tests/game/alien/alien_banks.h"
 #include "tests/game/boss/boss_banks.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/foot_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
 namespace fixture_banks {
@@ -81,6 +83,58 @@ std::map<int, std::vector<std::string>> helicopterBanks() {
   for (const auto& [bank, rows] : enemy_test::heliScripts())
     for (const auto& [n, text] : rows) banks[bank][n] = text;
   return banks;
+}
+
+std::map<int, std::vector<std::string>> alienBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
+  for (int bank : {22, 23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (const auto& [bank, rows] : alien_test::alienEffectScripts())
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  for (const auto& [bank, scripts] : alien_test::alienBanks()) banks[bank] = scripts;
+  return banks;
+}
+
+std::map<int, std::vector<int>> alienHitSets(int firstRow) { return alien_test::alienHitSets(firstRow); }
+
+std::string alienHitRows() { return alien_test::alienHitRows(); }
+namespace {
+
+// The support soldiers' body and shield sets follow bank 25's nine.
+int bodySet() { return static_cast<int>(tk01_test::soldierHitRows().size()); }
+
+}  // namespace
+
+std::map<int, std::vector<std::string>> footSoldierBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  for (int bank : {23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (const auto& [bank, scripts] : enemy_test::footBanks()) banks[bank] = scripts;
+  banks[1].resize(200, "hold");
+  for (const auto& [bank, rows] : enemy_test::footPartScripts())
+    for (const auto& [n, text] : rows)
+      if (bank != 25) banks[bank][n] = text;
+  // The support soldiers' own, on the sets after bank 25's.
+  for (const auto& [bank, rows] : enemy_test::supportScripts(bodySet(), bodySet() + 1))
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  return banks;
+}
+
+std::map<int, std::vector<int>> footSoldierHitSets() {
+  std::map<int, std::vector<int>> sets = soldierHitSets();
+  const int body = bodySet(), shield = body + 1;
+  sets[25].push_back(body);
+  sets[77] = {0, 0, 0, 0, 0, 0, 0, 0, 0, body, shield};
+  for (int bank : {90, 91, 92}) sets[bank] = {0, 0, 0, 0, 0, 0, 0, 0, 0, body};
+  return sets;
+}
+
+std::string footSoldierHitRows() {
+  return soldierHitRows() + enemy_test::kSupportBodyRow + "\n" + enemy_test::kSupportShieldRow + "\n";
 }
 
 std::vector<std::string> prisonerBank() {

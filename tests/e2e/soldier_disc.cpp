@@ -11,9 +11,6 @@ namespace soldier_disc {
 
 namespace {
 
-// The loader's name table: the background areas' page files from row 4 on.
-constexpr int kFirstAreaFile = 4;
-
 // The stage text with background area `area`'s row (one line) made area 0's.
 std::string withArea0As(const std::string& stage, int area) {
   const std::string heading = "[Bg_Area_Table]\n";
@@ -36,6 +33,7 @@ std::string write(const Content& c) {
   const std::string d = demo_variant::scratchDir(c.name + "-text");
   std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), c.cells);
   if (c.backgroundArea) stage = withArea0As(stage, c.backgroundArea);
+  if (c.water) stage = demo_variant::withWaterPalettes(stage);
   std::ofstream(d + "/stage.txt") << demo_variant::withFirstStageArea(
       demo_variant::withStandingEntryAndFollow(stage),
       "0 3 0 0 1 0 2 \"" + c.label + "\" " + std::to_string(c.backgroundArea));
@@ -50,13 +48,14 @@ std::string write(const Content& c) {
   if (!c.levels.empty()) progdata = demo_variant::withTableBody(progdata, "Level_Table", c.levels);
   std::ofstream(d + "/progdata.txt") << progdata;
   std::ofstream(d + "/events.txt") << c.events;
-  // The area's page file is area 0's, under the name the loader asks for.
-  if (c.backgroundArea < 0 || c.backgroundArea + kFirstAreaFile >= kAfsNames)
+  // The area's page file is area 0's, under the area's own name.
+  constexpr int kFirstPages = 4;
+  if (c.backgroundArea < 0 || c.backgroundArea + kFirstPages >= kAfsNames)
     throw std::runtime_error("no background area " + std::to_string(c.backgroundArea));
   // The demo's description names area 1's own page file (the mission's
   // arena): that line takes area 0's pages instead.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
-  const std::string name = Afs_Name_Table[kFirstAreaFile + c.backgroundArea];
+  const std::string name = Afs_Name_Table[c.backgroundArea + kFirstPages];
   const std::string own = "file " + name + " < content/game/" + name;
   const std::pair<std::string, std::string> pageChange =
       c.backgroundArea == 1   ? std::pair{own, "file " + name + " < content/game/KZ6_0101.afs"}

@@ -39,6 +39,7 @@
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/foot_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -94,22 +95,34 @@ class EnemyTest : public soldier_test::SoldierTest {
   void TearDown() override {
     enemy::Enemy_record_stop();
     releasePool();
-    for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
+    for (const auto& [bank, scripts] : testBanks()) Obj_bank_row_clear(bank);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
 
+  // The helicopters' banks and the foot soldiers', with banks 25 and the
+  // soldiers' other bank holding what the foot soldiers do not give.
+  static std::map<int, std::vector<std::string>> testBanks() {
+    std::map<int, std::vector<std::string>> banks = enemyBanks();
+    for (int b : {25, soldier_test::kOtherBank}) banks[b] = std::vector<std::string>(200, "hold");
+    for (const auto& [bank, scripts] : footBanks()) banks[bank] = scripts;
+    for (const auto& [bank, rows] : footPartScripts())
+      for (const auto& [n, text] : rows) banks[bank][n] = text;
+    return banks;
+  }
   void installBanks() {
     kz6test::ProgDataFixture f;
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
-    f.scripts = enemyBanks();
-    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
+    f.scripts = testBanks();
+    f.hitSets = footHitSets();
+    f.hitDefs = footHitRows();
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = soldier_test::kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
+      Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
     }
   }
 

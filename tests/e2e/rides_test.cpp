@@ -122,32 +122,6 @@ const std::string& walkerDisc() {
   return path;
 }
 
-// START, the choice confirmed, then (frame, buttons) rows, each held until
-// the next.
-std::string padOf(const std::vector<std::pair<int, std::string>>& rows) {
-  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
-  for (const auto& [f, b] : rows) pad += std::to_string(f) + " " + b + "\n";
-  return pad;
-}
-
-std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos) out.push_back(line);
-  return out;
-}
-
-// The steps the lines of a machine's task name, each once in order of first appearance.
-std::vector<std::string> stepsOf(const std::string& trace, const std::string& name) {
-  std::vector<std::string> steps;
-  for (const std::string& line : linesWith(trace, " V " + name + " ")) {
-    const std::vector<std::string> f = demo_variant::fields(line);
-    if (f.size() > 3 && std::find(steps.begin(), steps.end(), f[3]) == steps.end()) steps.push_back(f[3]);
-  }
-  return steps;
-}
-
 bool has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
@@ -161,7 +135,7 @@ void expectClean(const demo_variant::TracedRun& run) {
 }  // namespace
 
 TEST(Rides, TheDonkeyIsBoardedBackedIntoItsCartFiresTurnsItLooseAndIsAbandoned) {
-  const std::string pad = padOf({
+  const std::string pad = demo_variant::startedPad({
       {150, "right"},
       {176, "right+cross"},
       {180, "right"},
@@ -185,21 +159,21 @@ TEST(Rides, TheDonkeyIsBoardedBackedIntoItsCartFiresTurnsItLooseAndIsAbandoned) 
   EXPECT_NE(run.run.out.find("Spawning enemy: 0x7\n"), std::string::npos);
   EXPECT_NE(run.run.out.find("Spawning enemy: 0x8\n"), std::string::npos);
   expectClean(run);
-  const std::vector<std::string> donkey = stepsOf(run.trace, "Ass_Task");
+  const std::vector<std::string> donkey = demo_variant::vehicleSteps(run.trace, "Ass_Task");
   for (const char* s :
        {"Ass_parked", "Ass_crouched", "Ass_standing_up", "Ass_idle", "Ass_drive", "Ass_hitching", "Ass_runaway"})
     EXPECT_TRUE(has(donkey, s)) << s;
-  const std::vector<std::string> cart = stepsOf(run.trace, "Rover_Task");
+  const std::vector<std::string> cart = demo_variant::vehicleSteps(run.trace, "Rover_Task");
   for (const char* s : {"Rover_loose", "Rover_hitched", "Rover_runaway"}) EXPECT_TRUE(has(cart, s)) << s;
-  EXPECT_FALSE(linesWith(run.trace, " V CANNON_VIEW_TASK Cannon_firing ").empty()) << "the cannon fired";
-  EXPECT_FALSE(linesWith(run.trace, " V ROVER_EXP_TASK ").empty()) << "the cart wrecked";
-  EXPECT_FALSE(linesWith(run.trace, " P 1 Player_ride ").empty());
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V CANNON_VIEW_TASK Cannon_firing ").empty()) << "the cannon fired";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V ROVER_EXP_TASK ").empty()) << "the cart wrecked";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " P 1 Player_ride ").empty());
   kz6test::expectGoldenText("tests/e2e", "rides_donkey_trace.txt", run.trace);
   kz6test::expectGoldenText("tests/e2e", "rides_donkey_frames.log", run.frames);
 }
 
 TEST(Rides, TheWalkerIsBoardedWalkedFiredJumpedAndChargedIntoTheWall) {
-  const std::string pad = padOf({
+  const std::string pad = demo_variant::startedPad({
       {150, "right"},
       {176, "right+cross"},
       {180, "right"},
@@ -219,13 +193,13 @@ TEST(Rides, TheWalkerIsBoardedWalkedFiredJumpedAndChargedIntoTheWall) {
                                << run.run.out.substr(run.run.out.size() > 3000 ? run.run.out.size() - 3000 : 0);
   EXPECT_NE(run.run.out.find("Spawning enemy: 0x6\n"), std::string::npos);
   expectClean(run);
-  const std::vector<std::string> walker = stepsOf(run.trace, "Proto_Task");
+  const std::vector<std::string> walker = demo_variant::vehicleSteps(run.trace, "Proto_Task");
   for (const char* s : {"Proto_parked", "Proto_crouched", "Proto_standing_up", "Proto_idle", "Proto_walk",
                         "Proto_cannon", "Proto_jump", "Proto_landing", "Proto_charge"})
     EXPECT_TRUE(has(walker, s)) << s;
-  EXPECT_FALSE(linesWith(run.trace, " V PTNK_SHELL_TASK ").empty()) << "the cannon fired";
-  EXPECT_FALSE(linesWith(run.trace, " V PPRT_EXP_TASK ").empty()) << "the charge blew it up";
-  EXPECT_FALSE(linesWith(run.trace, " P 1 Player_ride ").empty());
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V PTNK_SHELL_TASK ").empty()) << "the cannon fired";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V PPRT_EXP_TASK ").empty()) << "the charge blew it up";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " P 1 Player_ride ").empty());
   kz6test::expectGoldenText("tests/e2e", "rides_walker_trace.txt", run.trace);
   kz6test::expectGoldenText("tests/e2e", "rides_walker_frames.log", run.frames);
 }

@@ -785,6 +785,7 @@ void PMOL_BACK_VIEW_TASK(TASK* t) {
     Anime_set(t, 63, 256);
     Obj_at_parent(t, 0, 0);
   }
+  Vehicle_note(t, "Mole_back_view");
   followLayer(t);
   if (mw(mole)->anim == 22 && !p->second) {
     p->second = 1;

@@ -319,6 +319,7 @@ void diggingStart(TASK* t) {
 }  // namespace mole
 
 void mol_move_dig_task(TASK* t) {
+  Vehicle_note(t, "Mole_dig_probe");
   t->drawFlags |= kDigBit;
   Obj_move(t);
   if (t->drawFlags & kTouched)

@@ -503,6 +503,7 @@ void setup(TASK* t) {
     g->interval = kGunInterval;
     g->pause = kGunPause;
     g->length = kGunLength;
+    g->against = static_cast<uint8_t>(k);  // the rear gun looks back
   }
   struct Part {
     TaskFn fn;

@@ -656,7 +656,7 @@ void PROT_HAND_TASK(TASK* t) {
   }
   TASK* gun = Valcan_make(t, static_cast<uint16_t>(offsetof(PROT_HAND_WORK, gun)), kHandGuns[w->index & 1],
                           w->form == 0 ? kPadNoControl : 0, kRootsRideKind);
-  if (gun != &DummyTask && w->index == 0) gun->drawFlags |= kMirrored;
+  if (gun != &DummyTask && w->index == 0) Task_work<VALCAN_WORK>(gun)->against = 1;
   pointsAndGun(t);
   Task_make(t, UPPER_ARM, 16, "PROT_UARM_VIEW_TASK");
   if (w->form == 2)

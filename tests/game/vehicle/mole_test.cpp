@@ -14,6 +14,7 @@
 #include "game/core/stage.h"
 #include "game/player/player_entry_kinds.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/valcan.h"
 #include "game/world/geo_obj.h"
 #include "game/world/map_cell.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
@@ -313,6 +314,27 @@ TEST_F(MoleTest, TheShaftRideGoesDownTouchesDownAndLetsItsRiderOut) {
   EXPECT_EQ(yOf(t), 8 + 28);
   EXPECT_FALSE(seated()) << "the rider is out";
   EXPECT_TRUE(live(t));
+}
+
+}  // namespace
+
+namespace {
+
+// The rear gun looks back: drawn mirrored against the drill's facing.
+TEST_F(MoleTest, TheRearGunIsDrawnAgainstTheDrillsFacing) {
+  TASK* t = entered(200, 140);
+  for (uint8_t facing : {uint8_t{0}, uint8_t{1}}) {
+    t->drawFlags = static_cast<uint8_t>((t->drawFlags & ~1) | facing);
+    frame();
+    int guns = 0;
+    for (TASK* c = t->next; c && c != &Player_Tasks[0]; c = c->next) {
+      if (c->parent != t || c->step != VEHICLE_VALCAN_TASK) continue;
+      ++guns;
+      const bool rear = Task_work<VALCAN_WORK>(c)->kind == 26;
+      EXPECT_EQ(c->drawFlags & 1, rear ? facing ^ 1 : facing) << (rear ? "rear" : "front");
+    }
+    EXPECT_EQ(guns, 2);
+  }
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
 // too, where the last result window's bank is missing (as every mission 5
 // area was before the last yard); its first area, the last yard, has no
 // prisoners' bank. A jet on the ground finds neither its bank nor, on the
-// ground's players' list, its pilot's.
+// ground's players' list, its pilot's; the rideable machines the same.
 TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   struct Case {
     const char* what;
@@ -309,6 +309,13 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose bank 72 is not on its bank list"},
       {"a jet without its pilot", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose pilot's bank 39 is not on its players' "
+       "list"},
+      {"a donkey on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x07 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x07, whose bank 74 is not on its bank list"},
+      {"a drill's crane on the ground", "eset_0201.bin", "wait 0\n  spawn id=0xe2 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0xe2, whose bank 76 is not on its bank list"},
+      {"a walker without its rider", "eset_0201.bin", "wait 0\n  spawn id=0x06 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x06, whose rider's bank 45 is not on its players' "
        "list"},
       // A support soldier binds the bank of his kind, his first word.
       {"an arm gunner on the ground", "eset_0201.bin",

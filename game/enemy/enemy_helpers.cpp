@@ -75,6 +75,14 @@ TASK* Enemy_drop_item(TASK* task, const uint16_t words[7], int16_t dx, int16_t d
   return item;
 }
 
+TASK* Enemy_make_free(TASK* maker, TaskFn function, uint16_t reserve, const char* name) {
+  TASK* t = Task_make(&Object_Parent, function, reserve, name);
+  if (t == &DummyTask) return t;
+  t->objectId = maker->objectId;
+  t->levelColumn = maker->levelColumn;
+  return t;
+}
+
 TaskFn Enemy_effect(const char* name) {
   const Effect_Name_Row* row = Effect_by_name(name);
   if (!row || !row->function) Game_fatal("Enemy_effect - no effect named %s", name);

@@ -42,6 +42,11 @@ void Enemy_off_screen_end(TASK* task, const int16_t box[4]);
 // per task, none for kind 0 (words[0]). The item, or DummyTask.
 TASK* Enemy_drop_item(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy);
 
+// A task that outlives its maker, made under the free-object parent with the
+// maker's enemy id and level column (Task_make would give the parent's), or
+// DummyTask.
+TASK* Enemy_make_free(TASK* maker, TaskFn function, uint16_t reserve, const char* name);
+
 // The effect's task function; a name the effect table does not hold is fatal.
 TaskFn Enemy_effect(const char* name);
 

@@ -23,6 +23,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk328.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -1370,7 +1371,11 @@ void gunCall(TASK* flash, AnimOperands&) {
   }
 }
 
-void registerCalls() { Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall); }
+// The folder's call rows: the helicopters', then the other families'.
+void registerCalls() {
+  Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall);
+  Tk328_calls();
+}
 
 constexpr EnemyKind kKinds[] = {
     {0x51, 47, Tk254a_Task},
@@ -1391,6 +1396,7 @@ void Enemy_vehicle_hooks_install() {
   gBurstHandle = Rush_row_register(&gBurstRow);
   gFallHandle = Rush_row_register(&gFallRow);
   Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+  Tk328_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

@@ -2,8 +2,9 @@
 // layer and its folders installed; the demo disc's level tables and motion
 // paths; banks 84 (the helicopters: the body's frames by variable 0, the
 // rotor), 24 (the gun flash calling the bullet's row at its second frame, the
-// spark, the shell), 22 (the bullet), 21 and 23 as mkdisc fixtures whose
-// other animations play a short frame and end; player stand-ins (a damage box
+// spark, the shell), 22 (the bullet), 21 and 23, and the other families'
+// banks and animations (vehicle_banks.h), as mkdisc fixtures whose other
+// animations play a short frame and end; player stand-ins (a damage box
 // of the players' side, moved by the test); a flat floor from 0 to 3,200 px
 // whose top is at 8.
 //
@@ -14,6 +15,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -39,6 +41,7 @@
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/vehicle_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -94,7 +97,8 @@ class EnemyTest : public soldier_test::SoldierTest {
   void TearDown() override {
     enemy::Enemy_record_stop();
     releasePool();
-    for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
+    for (const auto& [bank, scripts] : allEnemyBanks()) Obj_bank_row_clear(bank);
+    for (int b : {2, 3}) Obj_bank_row_clear(b);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
@@ -103,8 +107,9 @@ class EnemyTest : public soldier_test::SoldierTest {
     kz6test::ProgDataFixture f;
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
-    f.scripts = enemyBanks();
-    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
+    f.scripts = allEnemyBanks();
+    // The soldiers' bodies and the items.
+    for (int b : {2, 3, 25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
       Obj_bank_row_clear(bank);
@@ -158,6 +163,8 @@ class EnemyTest : public soldier_test::SoldierTest {
     fillers_.clear();
   }
   void watch(std::function<void()> check) { watchdog_ = std::move(check); }
+  // Every task under the free-object parent ends (between a test's rows).
+  static void killAll() { Task_kill_children(&Object_Parent); }
 
   // ---- making ----
   // The object of an enemy id at map (x, y) with its spawn words, made as the
@@ -243,6 +250,33 @@ class EnemyTest : public soldier_test::SoldierTest {
   static bool alive(TaskRef r) {
     TASK* t = Task_from(r);
     return t && t->step != Task_idle;
+  }
+  // The states the task enters, each once per entry, over at most `frames`
+  // frames or until it ends or reaches `until`.
+  std::vector<std::string> states(TASK* t, int frames, const std::string& until = "") {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen;
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (!alive(r)) break;
+      const std::string s = state(t);
+      if (seen.empty() || seen.back() != s) seen.push_back(s);
+      if (!until.empty() && s == until && std::count(seen.begin(), seen.end(), until) >= 2) break;
+    }
+    return seen;
+  }
+  static bool startsWith(const std::vector<std::string>& seen, const std::vector<std::string>& prefix) {
+    return seen.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), seen.begin());
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + " ";
+    return s;
+  }
+  // Runs until the task is in the state (true), at most `limit` frames.
+  bool until(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
   // The state the task last entered, "" for none.
   static std::string state(const TASK* t) {

@@ -23,6 +23,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
@@ -1375,6 +1376,7 @@ void gunCall(TASK* flash, AnimOperands&) {
 void registerCalls() {
   Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall);
   Tk328_calls();
+  Tk255_calls();
 }
 
 constexpr EnemyKind kKinds[] = {
@@ -1397,6 +1399,7 @@ void Enemy_vehicle_hooks_install() {
   gFallHandle = Rush_row_register(&gFallRow);
   Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
   Tk328_install();
+  Tk255_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

@@ -14,6 +14,7 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
@@ -341,10 +342,20 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x7f, 0x7f}, {0x80, 0x80}, {0x81, 0x81}, {0xab, 0xae}, {0x82, 0x82}, {0x84, 0x84}, {0x90, 0x90}, {0x91, 0x92},
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
-  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},  {0x52, enemy_vehicle::Tk254b_Task},
-                                       {0x53, enemy_vehicle::Tk254c_Task},  {0x54, enemy_vehicle::Tk254d_Task},
-                                       {0x6b, enemy_vehicle::tk328_task},   {0x6c, enemy_vehicle::tk330_task},
-                                       {0x71, enemy_vehicle::tk329_a_task}, {0x83, enemy_vehicle::tk329_b_task}};
+  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},
+                                       {0x52, enemy_vehicle::Tk254b_Task},
+                                       {0x53, enemy_vehicle::Tk254c_Task},
+                                       {0x54, enemy_vehicle::Tk254d_Task},
+                                       {0x35, enemy_vehicle::Tk255_Park_Task},
+                                       {0x36, enemy_vehicle::Tk255_Pass_Task},
+                                       {0x37, enemy_vehicle::Tk255_Gunner_Pass_Task},
+                                       {0x38, enemy_vehicle::Tk255_Jump_Task},
+                                       {0x39, enemy_vehicle::Tk255_Task},
+                                       {0x3a, enemy_vehicle::Tk255_Rider_Platform_Task},
+                                       {0x6b, enemy_vehicle::tk328_task},
+                                       {0x6c, enemy_vehicle::tk330_task},
+                                       {0x71, enemy_vehicle::tk329_a_task},
+                                       {0x83, enemy_vehicle::tk329_b_task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -375,6 +386,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
+                      {61, enemy_vehicle::Tk255_Task, {50, 150, 0, 5}},
                       {62, enemy_vehicle::tk328_task, {30, 50, 0}},
                       {63, enemy_vehicle::tk330_task, {0, 10}},
                       {64, enemy_vehicle::tk329_a_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}},
@@ -388,7 +400,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     }
     EXPECT_EQ(words, r.words) << r.row;
   }
-  for (uint32_t call : {enemy_vehicle::kGunCall, 141u, 142u}) {
+  for (uint32_t call : {enemy_vehicle::kGunCall, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }

@@ -24,6 +24,7 @@
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
 #include "game/enemy_vehicle/tk255.h"
+#include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
@@ -1377,6 +1378,7 @@ void registerCalls() {
   Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall);
   Tk328_calls();
   Tk255_calls();
+  Tk271_calls();
 }
 
 constexpr EnemyKind kKinds[] = {
@@ -1400,6 +1402,7 @@ void Enemy_vehicle_hooks_install() {
   Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
   Tk328_install();
   Tk255_install();
+  Tk271_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

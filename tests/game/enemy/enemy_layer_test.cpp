@@ -15,6 +15,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
 #include "game/enemy_vehicle/tk255.h"
+#include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
@@ -346,6 +347,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                        {0x52, enemy_vehicle::Tk254b_Task},
                                        {0x53, enemy_vehicle::Tk254c_Task},
                                        {0x54, enemy_vehicle::Tk254d_Task},
+                                       {0x33, enemy_vehicle::Tk271_Task},
                                        {0x35, enemy_vehicle::Tk255_Park_Task},
                                        {0x36, enemy_vehicle::Tk255_Pass_Task},
                                        {0x37, enemy_vehicle::Tk255_Gunner_Pass_Task},
@@ -386,6 +388,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
+                      {51, enemy_vehicle::Tk271_Task, {20, 0, 1536, 4, 240, 4, 5, 1, 128, 1, 1}},
                       {61, enemy_vehicle::Tk255_Task, {50, 150, 0, 5}},
                       {62, enemy_vehicle::tk328_task, {30, 50, 0}},
                       {63, enemy_vehicle::tk330_task, {0, 10}},
@@ -400,7 +403,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     }
     EXPECT_EQ(words, r.words) << r.row;
   }
-  for (uint32_t call : {enemy_vehicle::kGunCall, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
+  for (uint32_t call : {enemy_vehicle::kGunCall, 127u, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }

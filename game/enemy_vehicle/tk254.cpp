@@ -26,6 +26,7 @@
 #include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
+#include "game/enemy_vehicle/tk33.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -1379,6 +1380,7 @@ void registerCalls() {
   Tk328_calls();
   Tk255_calls();
   Tk271_calls();
+  Tk33_calls();
 }
 
 constexpr EnemyKind kKinds[] = {
@@ -1403,6 +1405,7 @@ void Enemy_vehicle_hooks_install() {
   Tk328_install();
   Tk255_install();
   Tk271_install();
+  Tk33_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

@@ -17,6 +17,7 @@
 #include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
+#include "game/enemy_vehicle/tk33.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -348,6 +349,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                        {0x53, enemy_vehicle::Tk254c_Task},
                                        {0x54, enemy_vehicle::Tk254d_Task},
                                        {0x33, enemy_vehicle::Tk271_Task},
+                                       {0x34, enemy_vehicle::Tk33_Task},
                                        {0x35, enemy_vehicle::Tk255_Park_Task},
                                        {0x36, enemy_vehicle::Tk255_Pass_Task},
                                        {0x37, enemy_vehicle::Tk255_Gunner_Pass_Task},
@@ -389,6 +391,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
                       {51, enemy_vehicle::Tk271_Task, {20, 0, 1536, 4, 240, 4, 5, 1, 128, 1, 1}},
+                      {52, enemy_vehicle::Tk33_Task, {0, 0, 2, 0, 2}},
                       {61, enemy_vehicle::Tk255_Task, {50, 150, 0, 5}},
                       {62, enemy_vehicle::tk328_task, {30, 50, 0}},
                       {63, enemy_vehicle::tk330_task, {0, 10}},
@@ -403,7 +406,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     }
     EXPECT_EQ(words, r.words) << r.row;
   }
-  for (uint32_t call : {enemy_vehicle::kGunCall, 127u, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
+  for (uint32_t call :
+       {enemy_vehicle::kGunCall, 127u, 128u, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }

@@ -144,6 +144,15 @@ uint8_t Enemy_se(int16_t number) {
   return Se_req(number, 0);
 }
 
+uint8_t Enemy_se_stop(int16_t number) {
+  if (gRecording) {
+    EnemyEvent e = event(EnemyEvent::kSoundStop, nullptr);
+    e.a = number;
+    gRecorded.push_back(e);
+  }
+  return Se_stop(number);
+}
+
 TASK* Enemy_award_popup(uint8_t mask, int award, TASK* source, int16_t dx, int16_t dy) {
   if (gRecording) {
     EnemyEvent e = event(EnemyEvent::kAward, source);

@@ -27,6 +27,7 @@
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/enemy_vehicle/tk33.h"
+#include "game/enemy_vehicle/tk75.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -1406,6 +1407,7 @@ void Enemy_vehicle_hooks_install() {
   Tk255_install();
   Tk271_install();
   Tk33_install();
+  Tk75_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

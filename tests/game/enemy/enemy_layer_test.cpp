@@ -18,6 +18,7 @@
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
 #include "game/enemy_vehicle/tk33.h"
+#include "game/enemy_vehicle/tk75.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -386,7 +387,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     TaskFn task;
     std::vector<int16_t> words;
   };
-  const Row rows[] = {{47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
+  const Row rows[] = {{45, enemy_vehicle::Tk75_Task, {0, 1, 128, 0, 0, 15, 0, 0, 0, 0}},
+                      {47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},

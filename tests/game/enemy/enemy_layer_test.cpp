@@ -345,7 +345,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x7f, 0x7f}, {0x80, 0x80}, {0x81, 0x81}, {0xab, 0xae}, {0x82, 0x82}, {0x84, 0x84}, {0x90, 0x90}, {0x91, 0x92},
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
-  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},
+  const std::map<int, TaskFn> built = {{0x45, enemy_vehicle::Tk75_Task},
+                                       {0x55, enemy_vehicle::Tk75b_Task},
+                                       {0x56, enemy_vehicle::Tk75c_Task},
+                                       {0x57, enemy_vehicle::Tk75d_Task},
+                                       {0x51, enemy_vehicle::Tk254a_Task},
                                        {0x52, enemy_vehicle::Tk254b_Task},
                                        {0x53, enemy_vehicle::Tk254c_Task},
                                        {0x54, enemy_vehicle::Tk254d_Task},

@@ -23,6 +23,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/bird.h"
 #include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
@@ -1408,6 +1409,7 @@ void Enemy_vehicle_hooks_install() {
   Tk271_install();
   Tk33_install();
   Tk75_install();
+  Bird_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

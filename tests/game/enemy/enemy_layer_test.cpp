@@ -14,6 +14,7 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/bird.h"
 #include "game/enemy_vehicle/tk255.h"
 #include "game/enemy_vehicle/tk271.h"
 #include "game/enemy_vehicle/tk328.h"
@@ -350,6 +351,10 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                        {0x56, enemy_vehicle::Tk75c_Task},
                                        {0x57, enemy_vehicle::Tk75d_Task},
                                        {0x51, enemy_vehicle::Tk254a_Task},
+                                       {0xb8, enemy_vehicle::Bird_A_Task},
+                                       {0xb9, enemy_vehicle::Bird_B_Task},
+                                       {0xba, enemy_vehicle::Bird_C_Task},
+                                       {0xbb, enemy_vehicle::Bird_D_Task},
                                        {0x52, enemy_vehicle::Tk254b_Task},
                                        {0x53, enemy_vehicle::Tk254c_Task},
                                        {0x54, enemy_vehicle::Tk254d_Task},
@@ -402,7 +407,10 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {62, enemy_vehicle::tk328_task, {30, 50, 0}},
                       {63, enemy_vehicle::tk330_task, {0, 10}},
                       {64, enemy_vehicle::tk329_a_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}},
-                      {65, enemy_vehicle::tk329_b_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}}};
+                      {65, enemy_vehicle::tk329_b_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}},
+                      {66, enemy_vehicle::Bird_A_Task, {100, 200}},
+                      {67, enemy_vehicle::Bird_B_Task, {0, 30}},
+                      {68, enemy_vehicle::Bird_D_Task, {1}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;

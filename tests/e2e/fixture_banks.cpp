@@ -2,6 +2,7 @@
 #include "fixture_banks.h"
 
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/vehicle_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
 namespace fixture_banks {
@@ -56,6 +57,19 @@ std::map<int, std::vector<std::string>> helicopterBanks() {
   banks[84] = enemy_test::enemyBanks()[84];
   for (const auto& [bank, rows] : enemy_test::heliScripts())
     for (const auto& [n, text] : rows) banks[bank][n] = text;
+  return banks;
+}
+
+std::map<int, std::vector<std::string>> vehicleBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  banks[24].resize(220, "hold");
+  for (int bank : {23, 24})
+    for (std::string& script : banks[bank])
+      if (script == "hold") script = enemy_test::ending(8);
+  for (const auto& [bank, scripts] : enemy_test::vehicleEffectScripts())
+    for (const auto& [n, text] : scripts) banks[bank][n] = text;
+  for (const auto& [bank, scripts] : enemy_test::vehicleOwnBanks()) banks[bank] = scripts;
   return banks;
 }
 

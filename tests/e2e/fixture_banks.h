@@ -28,6 +28,11 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The bikes', fan units', gunships' and birds' banks: 98, 86, 85 and 127 as
+// the enemy tests hold them, with banks 22-25 as soldierBank gives them (the
+// effects' animations ending, bank 24 long enough for theirs) plus these
+// families' animations there.
+std::map<int, std::vector<std::string>> vehicleBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

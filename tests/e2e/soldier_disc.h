@@ -1,5 +1,6 @@
-// The soldier runs' discs: stage 0 as one area with event table 1, map 1
-// redrawn, the players entering standing and the camera following them;
+// The soldier runs' discs: stage 0 as one area with event table 1 (or as
+// several, each with an event table of its own), map 1 redrawn, the players
+// entering standing and the camera following them;
 // banks given the soldiers' animations and damage boxes, palette 526 made
 // the first player's so the soldiers are seen, and an event table of the
 // run's own.
@@ -12,6 +13,14 @@
 
 namespace soldier_disc {
 
+// A further area of stage 0: its label, event table and background area,
+// whose row and page file are area 0's again.
+struct Area {
+  std::string label;
+  std::string events;
+  int backgroundArea;
+};
+
 struct Content {
   std::string name;  // of the disc and its scratch folder
   demo_variant::CellArt cells;
@@ -23,6 +32,11 @@ struct Content {
   // The background area the stage plays, its bank list the one the stage
   // streams; an area other than 0 is area 0's background again.
   int backgroundArea = 0;
+  // Areas 1, 2 ... of stage 0 (background areas 0-5), with event tables 2, 3 ...
+  std::vector<Area> more = {};
+  // Water in the stage's stretch (its palettes set as the scroll script
+  // starts), for the cells drawn '~'.
+  bool water = false;
 };
 
 // The disc's folder.

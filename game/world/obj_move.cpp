@@ -68,6 +68,8 @@ void placeFromRegs(TASK* task) {
   posOf(task).parent = Pos_ref(R.frame);
 }
 
+}  // namespace
+
 void Obj_move_result(TASK* task) {
   task->drawFlags &= static_cast<uint8_t>(~(0x20 | 0x80));
   task->drawFlags2 &= static_cast<uint8_t>(~(0x01 | 0x02));
@@ -84,6 +86,8 @@ void Obj_move_result(TASK* task) {
   Pos_update(task);
   if ((task->drawFlags & 0x80) || (Scroll_flags() & 0xC8)) Obj_set_priority(task);
 }
+
+namespace {
 
 void Obj_move_regs(TASK* task) {
   placeFromRegs(task);

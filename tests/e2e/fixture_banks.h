@@ -32,7 +32,7 @@ std::map<int, std::vector<std::string>> helicopterBanks();
 // the enemy tests hold them, with banks 22-25 as soldierBank gives them (the
 // effects' animations ending, bank 24 long enough for theirs) plus these
 // families' animations there.
-std::map<int, std::vector<std::string>> vehicleBanks();
+std::map<int, std::vector<std::string>> enemyCraftBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();
@@ -41,6 +41,15 @@ std::map<int, std::vector<int>> prisonerHitSets(int firstRow);
 std::string prisonerHitRows();
 // Bank 69 with the carrier's animations as well.
 std::vector<std::string> prisonerAndCarrierBank();
+// The drilling machine's bank 114 as its tests hold it, with banks 22-25 as
+// soldierBank gives them (the blade's thrown soldier) and bank 69 (the
+// stage result's picture)...
+std::map<int, std::vector<std::string>> machineBanks();
+// ... bank 25's damage-box variants, the machine's three and bank 69's two,
+// rows 0-13 of Hit_Def_Table...
+std::map<int, std::vector<int>> machineHitSets();
+// ... and those rows.
+std::string machineHitRows();
 // The stage objects' banks 6, 21 and 128 as their tests hold them.
 std::vector<std::string> stageObjectBank(int bank);
 

@@ -32,6 +32,8 @@ struct Content {
   // The background area the stage plays, its bank list the one the stage
   // streams; an area other than 0 is area 0's background again.
   int backgroundArea = 0;
+  // Level_Table's rows in place of the demo's (none: the demo's).
+  std::string levels = "";
   // Areas 1, 2 ... of stage 0 (background areas 0-5), with event tables 2, 3 ...
   std::vector<Area> more = {};
   // Water in the stage's stretch (its palettes set as the scroll script

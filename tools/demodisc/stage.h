@@ -19,6 +19,10 @@ namespace demodisc {
 // the arena's under the area's own name).
 constexpr int kLastYardArea = 23;
 constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
+// Mission 4's yard: background area 14, whose lists stream the jet and its
+// pilots, drawn of its own.
+constexpr int kYardArea = 14;
+constexpr const char* kYardPageFile = "KZ6_0401.afs";
 
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages
@@ -28,6 +32,7 @@ struct DemoStage {
   // "eset_0101.bin" ... "eset_0506.bin" and their bytes, in table order.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> eventTables;
   std::vector<uint8_t> arenaPageFile;  // "KZ6_0102.afs", the demo mission's arena (area 1)
+  std::vector<uint8_t> yardPageFile;   // kYardPageFile, mission 4's yard (the mission's only)
   std::vector<uint8_t> stageMusic;     // "02_stg1_1_22k.at3", a looping tune
   std::vector<uint8_t> arenaMusic;     // "03_stg1_2_22k.at3", the arena's
   // The samples the stage's sounds ask for (name without ".wav").

@@ -228,6 +228,14 @@ TracedRun tracedStageRun(const std::string& disc, const std::string& name, const
   return r;
 }
 
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) out.push_back(line);
+  return out;
+}
+
 void expectShot(const std::string& path, const std::string& golden) {
   SCOPED_TRACE(path);
   std::vector<uint32_t> pixels;

@@ -144,14 +144,6 @@ std::string padScript() {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 // The states on the trace's enemy lines.
 std::vector<std::string> states(const std::string& trace) {
   std::vector<std::string> out;
@@ -182,7 +174,7 @@ std::string runArea(int area, const std::vector<Spawn>& spawns, const std::vecto
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawned);
+  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawned);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank they bind was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
   const std::vector<std::string> seen = states(run.trace);

@@ -163,6 +163,25 @@ class EnemyTest : public soldier_test::SoldierTest {
     fillers_.clear();
   }
   void watch(std::function<void()> check) { watchdog_ = std::move(check); }
+  // The soaks' watch: the most records in use so far, the pool never dry.
+  void watchPoolUse(int& most) {
+    watch([&most] {
+      const int used = kTaskPoolSize - Task_free_count;
+      most = std::max(most, used);
+      ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
+    });
+  }
+  // The soaks' two players at frame f: walking toward each other and back
+  // across the view from camX, each with its shots at its feet.
+  static void walkPlayers(int f, int16_t camX, TASK* const shots[2]) {
+    const int16_t walk = static_cast<int16_t>((f / 3) % 280);
+    playerAt(0, static_cast<int16_t>(camX + 20 + walk), 8);
+    playerAt(1, static_cast<int16_t>(camX + 300 - walk), 8);
+    for (int n = 0; n < 2; ++n) {
+      shots[n]->posLink->x = Player_Tasks[n].posLink->x;
+      shots[n]->posLink->y = Px(8);
+    }
+  }
   // Every task under the free-object parent ends (between a test's rows).
   static void killAll() { Task_kill_children(&Object_Parent); }
 

@@ -335,4 +335,33 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
 }
 
+// Walking right and firing from each start: the birds and a gunship by
+// mission 1's first lock, the arena's parked sidecar machine and the
+// motorcycle whose rider jumps off, mission 2's yard with its squad and
+// carrier, each seen on the trace's enemy lines.
+TEST(DemoMission, TheCraftComeOnTheGroundInTheArenaAndInMissionTwosYard) {
+  const struct {
+    const char* stage;
+    int frames;
+    std::vector<const char*> ids;  // as the trace's enemy lines give them
+  } runs[] = {{"0", 500, {"B9", "B8", "57"}}, {"0:1", 500, {"35", "71"}}, {"1:1", 400, {"33", "34"}}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.stage);
+    const std::string dir = makeTempDir("demo-craft");
+    std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+    for (int f = 150; f < r.frames; f += 12)
+      pad += std::to_string(f) + " right+square\n" + std::to_string(f + 3) + " right\n";
+    std::ofstream(dir + "/pad.txt") << pad;
+    const Kz6Run run =
+        runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", r.stage, "--input", dir + "/pad.txt",
+                "--frames", std::to_string(r.frames), "--player-trace", dir + "/trace.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string trace = readFile(dir + "/trace.txt");
+    for (const char* id : r.ids) EXPECT_TRUE(traced(trace, std::string(" E ") + id + " ")) << id;
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built"})
+      EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       {0, {3}, {3}, {17}, {944}, {6}},
       {0, {3}, {3}, {21}, {2241}, {8}},
       {0, {3}, {3}, {25}, {816}, {8}},
-      {0, {3}, {3}, {7}, {2235}, {4}},
+      {0, {3}, {3}, {6}, {2235}, {4}},
   };
   for (uint32_t n = 0; n < kStageRecords; ++n) {
     SCOPED_TRACE(n);
@@ -118,9 +118,9 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       EXPECT_EQ(a.music, r.music[i]);
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
-      const bool fourthYard = n == 3 && i == 0;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : fourthYard ? 2 : 0);
+      const bool fourthYard = n == 3 && i == 0, secondYard = n == 1 && i == 1;
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : secondYard ? 5 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard || secondYard ? 1 : fourthYard ? 2 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }
@@ -468,9 +468,9 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 
 // Stages entered part-way, by a fade and as an attract demo start on the
 // ground (the fade's, the last mission's alternative area, in the last
-// yard): each loads its own event table (checked, not refused). With nobody
-// playing the view stands, so only the tables' opening events run: the last
-// mission's banner and arrival point.
+// yard, mission 2's ground): each loads its own event table (checked, not
+// refused). With nobody playing the view stands, so only the tables'
+// opening events run: the last mission's banner and arrival point.
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
@@ -480,7 +480,7 @@ TEST(DemoStage, OtherStagesEnterTheGround) {
   } cases[] = {{"9", "eset_0505.bin", nullptr},
                {"4:6", "eset_0501.bin", "Spawning enemy: 0xd8\n(commonly known as ----\nSpawning enemy: 0xd2\n"},
                {"6", "eset_0101.bin", nullptr},
-               {"13", "eset_0202.bin", nullptr}};
+               {"13", "eset_0201.bin", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});

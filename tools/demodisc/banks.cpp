@@ -10,6 +10,7 @@
 #include "game/data/objset.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
+#include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
@@ -161,6 +162,8 @@ DemoBanks makeDemoBanks() {
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
     drawn[kMachineBank] = makeMachineBank();
+    for (auto& [b, bank] : makeCraftBanks()) drawn[b] = std::move(bank);
+    addCraftAnimations(drawn);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

@@ -407,7 +407,7 @@ std::string withYards(const std::string& description) {
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
   std::string files;
-  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile})
+  for (const std::string yard : {demodisc::kSecondYardPageFile, demodisc::kYardPageFile, demodisc::kLastYardPageFile})
     files += "  file " + yard + " < content/game/" + yard + "\n";
   return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
@@ -474,6 +474,7 @@ int main(int argc, char** argv) {
     save(out / "game/KZ6_0102.afs", stage.arenaPageFile);
     if (demodisc::mission()) {
       save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
+      save(out / "game" / demodisc::kSecondYardPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kYardPageFile, stage.yardPageFile);
     }
     // The mission's music, and a sample for every other name of the sound

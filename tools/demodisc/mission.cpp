@@ -90,6 +90,17 @@ std::string firstAreaOpening(int m) {
          spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
+// The exit zone by the route's end: touched, the area ends and the next
+// area (1) follows.
+const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
+
+// A later area's opening: the arrival point as the first area's (kind 6,
+// entering standing) and its camera, without the banner.
+std::string laterAreaOpening() {
+  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
+         spawn("0xd4", "flags=0", "128,120,16,0");
+}
+
 // The ground's empty tanks (their spawn word: no flags) and where they
 // stand.
 const char* kEmptyTank = "0";
@@ -112,6 +123,14 @@ void barricade(Events& e, const std::string& defenders) {
 // The steel wall (type 0) at the ledge's end, where the ground draws it.
 std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
 
+// Mission 1's ground by its first lock: a bird perched on the way that
+// takes off as a player comes near, one further on that takes off when
+// shot, one crossing the view, and a gunship coming in to bomb.
+std::string firstLockCraft() {
+  return spawn("0xb9", onMap(700, kLow), "0,0") + spawn("0xbb", onMap(760, kLow), "1") +
+         spawn("0xb8", byView(330, 160), "0,300") + spawn("0x57", byView(330), "1,1,128,0,0,15,0,0,256,120");
+}
+
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
@@ -120,6 +139,7 @@ std::string groundTable(int m, const char* ending) {
   // The first wave, and a kneeling prisoner with a weapon (kind 1).
   e.at(160, spawn("0x0b", byView(330), walkIn(), 1) + spawn("0x0c", byView(360), common(), 1));
   e.at(300, spawn("0xbc", onMap(600, kLow + 8), "0,0,1,1,0,0,1"));
+  if (m == 1) e.at(340, firstLockCraft());
   e.at(420, lockedUntilGone(520, 1));
   // A crate with a weapon (kind 2) under the low ledge; the second wave; a
   // kneeling prisoner with bombs (kind 18); the carrier with four items.
@@ -193,8 +213,18 @@ std::string secondGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, boss(2));
+  e.at(4900, kExit);
   return e.text(firstAreaOpening(2));
+}
+
+// Mission 2's yard (background area 5, whose list streams the fan units): a
+// squad of four and a missile carrier, then the mission's boss.
+std::string secondYardTable() {
+  Events e;
+  e.at(40, spawn("0x33", byView(330, 180), "30,0,1280,4,200,4,2,0,0,0,0", 1));
+  e.at(160, spawn("0x34", byView(330, 150), "0,1,0,0,0", 2) + lockedUntilGone(200, 1) + lockedUntilGone(200, 2) +
+                "  frames 60\n" + boss(2));
+  return e.text(laterAreaOpening());
 }
 
 // Mission 3 in the arena (background area 1, whose list streams the bats):
@@ -207,13 +237,6 @@ std::string thirdArenaTable() {
   e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
                 lockedUntilGone(400, 3) + "  frames 60\n" + boss(3));
   return e.text(firstAreaOpening(3));
-}
-
-// A later area's opening: the arrival point as the first area's (kind 6,
-// entering standing) and its camera, without the banner.
-std::string laterAreaOpening() {
-  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
-         spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
 // Mission 4 opens in a short yard (background area 14, whose lists stream
@@ -262,10 +285,6 @@ std::string lastYardTable() {
   return e.text(firstAreaOpening(5));
 }
 
-// The exit zone by the route's end: touched, the area ends and the next
-// area (1) follows.
-const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
-
 // The helicopters' spawn words: the gunship's hover height, gun step, stay
 // (12 x 32 frames) and approach skew; the line's entry height, loop shape,
 // count and spare word.
@@ -278,13 +297,22 @@ const char* heliLine() { return "120,1,5,0"; }
 // reach of its close attack when a player comes into the lock.
 std::string machineLock() { return spawn("0xb3", onMap(660, 200), "") + "  lock 420 back=0\n"; }
 
-// The arena: two waves, a gunship and a line of five helicopters, then the
+// The arena's bikes, with the helicopters (group 3): a sidecar machine
+// that drives in and parks while its gunner throws grenades and fires
+// missiles, and a motorcycle whose rider jumps off at map x 420 and fights on
+// as a common soldier.
+std::string arenaBikes() {
+  return spawn("0x35", byView(330, 120), "60,250,40,0", 3) +
+         spawn("0x71", byView(340, 120), "420,0,0,0,1,10,30,120,0,0", 3);
+}
+
+// The arena: two waves, the bikes, a gunship and a line of five helicopters, then the
 // drilling machine behind its lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
-                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) +
+                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) + arenaBikes() +
                 spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
                 lockedUntilGone(200, 3) + machineLock());
   return e.text("");
@@ -382,6 +410,7 @@ std::string missionEventTable(int mission, int area) {
   }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
+  if (mission == 2 && area == 2) return secondYardTable();
   if (mission == 4 && area == 2) return fourthGroundTable();
   return "";
 }

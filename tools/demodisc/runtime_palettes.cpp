@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tools/demodisc/boss_art.h"
+#include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
@@ -89,6 +90,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
     p.push_back(figured(4224 + offset, figure({120, 136, 104}, {96, 88, 72}, {64, 56, 48})));
   // The drilling machine's (bank 114 and its effects on banks 23 and 24).
   for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
+  // The bikes', fan units' and gunship's.
+  for (const RuntimePalette& c : craftPalettes()) p.push_back(c);
   return p;
 }
 

@@ -435,6 +435,9 @@ std::vector<StageRow> stageRows() {
   // route point 1).
   if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
+  // Mission 2's ground ends in its yard (background area 5 under the
+  // arena's script).
+  if (demodisc::mission()) rows[1].areas[1] = {3, 3, 7, 0, 4, "2-02:YARD", 1, kSecondYardArea};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
   // Mission 4 opens in its yard (background area 14 under scroll script 2);
@@ -466,7 +469,9 @@ std::vector<StageRow> stageRows() {
   rows[10] = {0, {{3, 3, demodisc::mission() ? 17 : 16, 944, 6, nullptr}}};
   rows[11] = {0, {{3, 3, 21, 2241, 8, nullptr}}};
   rows[12] = {0, {{3, 3, 25, 816, 8, nullptr}}};
-  rows[13] = {0, {{3, 3, 7, 2235, 4, nullptr}}};
+  // Mission 2's ground from 2235: on the mission, its first area's table
+  // (the second is the yard's).
+  rows[13] = {0, {{3, 3, demodisc::mission() ? 6 : 7, 2235, 4, nullptr}}};
   return rows;
 }
 
@@ -482,7 +487,8 @@ std::string missionArea(int n) {
 std::string stageTable() {
   std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
-                                 "# area 1, script 1), mission 4's first area (its yard, background area 14,\n"
+                                 "# area 1, script 1), mission 2's second area (its yard, background area\n"
+                                 "# 5, script 1), mission 4's first area (its yard, background area 14,\n"
                                  "# script 2) and mission 5's first areas (the last yard, background area\n"
                                  "# 23, script 1). The arena takes route point 1. Per area: close reveal\n"
                                  "# script point event start music \"label\" area.\n"
@@ -867,7 +873,10 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && a == kLastYardArea ? area1 : a == kYardArea ? yard : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") + "\n";
+    t += (mission() && (a == kLastYardArea || a == kSecondYardArea) ? area1
+          : a == kYardArea                                          ? yard
+                                                                    : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+         "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {
     t += "# Area 0: the steel wall's two pages without it; the wall's pages and the\n"

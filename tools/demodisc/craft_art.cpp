@@ -58,22 +58,6 @@ bool stroke(double x, double y, double ax, double ay, double bx, double by, doub
   return std::hypot(x - ax - t * dx, y - ay - t * dy) <= half;
 }
 
-// A painter with a dark rim round what it fills.
-Sheet rimmed(int columns, int rows, const std::function<int(double, double)>& paint) {
-  Sheet fill(columns, rows), out(columns, rows);
-  fill.paint(paint);
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) {
-      if (const int i = fill.at(x, y)) {
-        out.put(x, y, i);
-        continue;
-      }
-      for (int d = 0; d < 4; ++d)
-        if (fill.at(x + (d == 0) - (d == 1), y + (d == 2) - (d == 3))) out.put(x, y, 1);
-    }
-  return out;
-}
-
 // ---- bank 98 ----
 
 // A wheel of radius r at (cx, cy), its spokes turned by `turn` eighths.
@@ -100,7 +84,7 @@ enum class Bike { kBare, kRidden, kSidecar, kHeavy, kWreck };
 // The machine facing -x over its foot point at (40, 60) of an 80 x 64
 // sheet; `turn` rolls the wheels.
 Sheet bike(Bike kind, int turn) {
-  return rimmed(5, 4, [=](double px, double py) {
+  return outlined(5, 4, [=](double px, double py) {
     const double x = px - 40, y = py - 60;
     const bool heavy = kind == Bike::kHeavy;
     int i = 0;
@@ -136,7 +120,7 @@ Sheet bike(Bike kind, int turn) {
 // The gunner in the tub, his launcher raised `aim` eighths of a right angle;
 // `arm` raised for the throw.
 Sheet gunner(int aim, bool arm) {
-  return rimmed(5, 4, [=](double px, double py) {
+  return outlined(5, 4, [=](double px, double py) {
     const double x = px - 40, y = py - 60;
     const double a = aim * kPi / 14, sx = 2, sy = -20;
     const double ex = sx - 2 - 16 * std::cos(a), ey = sy - 13 - 16 * std::sin(a);
@@ -151,7 +135,7 @@ Sheet gunner(int aim, bool arm) {
 // A soldier leaping (`leap` 0 standing to 1 spread) over his feet at (24,
 // 60) of a 48 x 64 sheet.
 Sheet jumper(double leap) {
-  return rimmed(3, 4, [=](double px, double py) {
+  return outlined(3, 4, [=](double px, double py) {
     const double x = px - 24, y = py - 60;
     const double hip = -22 - 6 * leap;
     if (disc(x, y, -1, hip - 22, 5)) return y < hip - 24 ? 13 : 11;
@@ -197,7 +181,7 @@ double headingOf(int frame, int frames) {
 // its gun deployed or stowed.
 Sheet member(int attitude, bool armed) {
   const double a = headingOf(attitude, 32);
-  return rimmed(4, 3, [=](double px, double py) {
+  return outlined(4, 3, [=](double px, double py) {
     const Turned t = turned(px - 32, py - 24, a);
     if (std::hypot(t.u / 14, t.v / 7) <= 1) return t.v < -3 ? 12 : t.u > 8 ? 14 : 8;
     if (box(t.u, t.v, -12, -13, 12, -7)) return std::abs(t.u) > 10 ? 4 : 6;  // the duct
@@ -211,7 +195,7 @@ Sheet member(int attitude, bool armed) {
 // without its missile under it.
 Sheet carrier(int attitude, bool missile) {
   const double a = headingOf(attitude, 32);
-  return rimmed(5, 4, [=](double px, double py) {
+  return outlined(5, 4, [=](double px, double py) {
     const Turned t = turned(px - 40, py - 32, a);
     if (std::hypot(t.u / 22, t.v / 8) <= 1) return t.v < -3 ? 12 : t.u > 15 ? 14 : 9;
     for (double cx : {-14.0, 14.0})
@@ -237,7 +221,7 @@ Sheet fanBlur(double width, double rise, int k) {
 // (48, 32) of a 96 x 64 sheet; `burning` darkens it.
 Sheet gunship(int tilt, bool burning) {
   const double a = -tilt * 5 * kPi / 180;
-  return rimmed(6, 4, [=](double px, double py) {
+  return outlined(6, 4, [=](double px, double py) {
     const double dx = px - 48, dy = py - 32;
     const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
     int i = 0;
@@ -262,7 +246,7 @@ Sheet rotor(int k) {
 // The pod under the body, let down `drop` pixels, its tubes glowing when
 // `firing`.
 Sheet pod(double drop, bool firing) {
-  return rimmed(6, 4, [=](double px, double py) {
+  return outlined(6, 4, [=](double px, double py) {
     const double x = px - 48, y = py - 32 - drop;
     if (box(x, y, -10, 10, 10, 18)) return y < 12 ? 11 : 7;
     if (box(x, y, -16, 12, -10, 16)) return firing ? 15 : 4;
@@ -276,7 +260,7 @@ Sheet pod(double drop, bool firing) {
 // A bird round its feet at (16, 28): wings at `beat` (-1 down to 1 up),
 // folded when perched.
 Sheet bird(double beat, bool perched) {
-  return rimmed(2, 2, [=](double px, double py) {
+  return outlined(2, 2, [=](double px, double py) {
     const double x = px - 16, y = py - 28;
     const double by = perched ? -8 : -12;
     if (std::hypot(x / 6, (y - by) / 4) <= 1) return y < by - 1 ? 10 : 7;

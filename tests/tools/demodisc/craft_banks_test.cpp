@@ -18,6 +18,7 @@
 namespace {
 
 using demodisc::DrawnBank;
+using demodisc_test::events;
 using demodisc_test::timeline;
 
 class CraftBanks : public ::testing::Test {
@@ -36,13 +37,6 @@ class CraftBanks : public ::testing::Test {
   }
 };
 
-// The events of a script that start with `what`.
-std::vector<std::string> events(const std::string& script, const std::string& what) {
-  std::vector<std::string> out;
-  for (const std::string& e : timeline(script))
-    if (e.substr(e.find(':') + 2).rfind(what, 0) == 0) out.push_back(e);
-  return out;
-}
 int length(const std::string& script) { return std::stoi(timeline(script).back()); }
 
 TEST_F(CraftBanks, ScriptsCallTheCraftsRowsAndPickTheirFrames) {

@@ -29,6 +29,8 @@ constexpr uint32_t kTargetColour = 0xFF0000FF;
 
 }  // namespace
 
+// The Ogro's words 3-12, which both its rows share.
+#define OGRO_WORDS_3_12 1, 1, 5, 120, 4096, 1792, 64, 100, 32, 1
 const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"ItemTest_Task", ItemTest_Task, {E}},                                         // 0
     {"Item_Task", Item_Task, {22, 0, 0, 0, 5, 1, E}},                              // 1
@@ -149,16 +151,16 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116
     {"Tk251m_Task", nullptr, {E}},                                                 // 117
     {"Tk331sz_Task", nullptr, {E}},                                                // 118
-    {"Ogroa_Task", nullptr, {E}},                                                  // 119
-    {"Ogroa_Gold_Task", nullptr, {E}},                                             // 120
+    {"Ogroa_Task", nullptr, {0, 24, 24, 0, 0, E}},                                 // 119
+    {"Ogroa_Gold_Task", nullptr, {0, 0, 0, 0, E}},                                 // 120
     {"Jeep_Task", nullptr, {E}},                                                   // 121
     {"Ogroufo_Task", nullptr, {E}},                                                // 122
     {"Ogroufo_Task", nullptr, {E}},                                                // 123
     {"Ogroufo_Task", nullptr, {E}},                                                // 124
-    {"Ogrob_Task", nullptr, {E}},                                                  // 125
+    {"Ogrob_Task", nullptr, {0, 120, E}},                                          // 125
     {"Ogrof_Task", nullptr, {E}},                                                  // 126
-    {"Ogro_Task", nullptr, {E}},                                                   // 127
-    {"Ogro_Ouen_Task", nullptr, {E}},                                              // 128
+    {"Ogro_Task", nullptr, {1, 4, 5, OGRO_WORDS_3_12, E}},                         // 127
+    {"Ogro_Ouen_Task", nullptr, {0, 0, 4, OGRO_WORDS_3_12, E}},                    // 128
     {"Train_Task", nullptr, {E}},                                                  // 129
     {"Ogroe_Task", nullptr, {E}},                                                  // 130
     {"Chinese_Task", nullptr, {E}},                                                // 131
@@ -167,7 +169,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Alien_Task", nullptr, {E}},                                                  // 134
     {"Ogrod_Task", nullptr, {E}},                                                  // 135
     {"Ogroc_Task", nullptr, {E}},                                                  // 136
-    {"Mars_Task", nullptr, {E}},                                                   // 137
+    {"Mars_Task", nullptr, {6, 0, 300, 1, 100, 160, 1, 0, 4, 0, E}},               // 137
     {"Ogroms_Task", nullptr, {E}},                                                 // 138
     {"Demo01_Task", nullptr, {E}},                                                 // 139
     {"Demo02_Task", nullptr, {E}},                                                 // 140
@@ -182,6 +184,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"DPlayer_demo03_Task", nullptr, {E}},                                         // 149
     {nullptr, nullptr, {E}},
 };
+#undef OGRO_WORDS_3_12
 
 const ITEM_TEST_ROW Item_Test_List[kItemTestRows] = {
     {"DB", 10},

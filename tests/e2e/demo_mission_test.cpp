@@ -281,15 +281,19 @@ struct Traced {
   Kz6Run run;
   std::string trace;
 };
-Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+Traced tracedRun(const std::string& name, const std::string& stage, const std::string& pad, int frames) {
   const std::string dir = makeTempDir(name);
-  std::ofstream(dir + "/pad.txt") << jumpingAlong(frames);
+  std::ofstream(dir + "/pad.txt") << pad;
   Traced t{runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", stage, "--input",
                    dir + "/pad.txt", "--frames", std::to_string(frames), "--player-trace", dir + "/trace.txt"}),
            ""};
   t.trace = readFile(dir + "/trace.txt");
   fs::remove_all(dir);
   return t;
+}
+
+Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+  return tracedRun(name, stage, jumpingAlong(frames), frames);
 }
 
 bool traced(const std::string& trace, const std::string& what) { return trace.find(what) != std::string::npos; }
@@ -333,6 +337,32 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
   for (const Traced* t : {&yard, &ground})
     for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
+// Mission 5's fifth area, the aliens': a player who walks right firing
+// frees the captive alien from its floor capsule and rescues it; the Ogros,
+// the Ogroas, the gold one and the Ogrob follow in their order, all built.
+TEST(DemoMission, TheAliensAreaFreesItsCaptiveAlienForAPlayerWalkingRightFiring) {
+  constexpr int kFrames = 900;
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < kFrames; f += 8)
+    pad.append(std::to_string(f)).append(" right+square\n").append(std::to_string(f + 4)).append(" right\n");
+  const Traced t = tracedRun("demo-aliens", "4:4", pad, kFrames);
+  ASSERT_EQ(t.run.status, 0) << t.run.err;
+  size_t at = 0;
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0505.afs as id 0\n", "gsFsOpen : eset_0505.bin\n", "Spawning enemy: 0xd2\n",
+        "Spawning enemy: 0x93\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x7a\n",
+        "Horyo_count : player 1 shows 1, rescued 1\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x79\n",
+        "Spawning enemy: 0x7a\n", "Spawning enemy: 0x7b\n", "Spawning enemy: 0x7c\n"}) {
+    const size_t next = t.run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not built"})
+    EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+  for (const char* step : {" E 93 Mars_freed ", " E 93 Mars_rescued ", " E 79 Ogro_roll "})
+    EXPECT_TRUE(traced(t.trace, step)) << step;
 }
 
 // Walking right and firing from each start: the birds and a gunship by

@@ -1,6 +1,7 @@
 // The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
+#include "tests/game/alien/alien_banks.h"
 #include "tests/game/boss/boss_banks.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/vehicle_banks.h"
@@ -83,6 +84,22 @@ std::map<int, std::vector<std::string>> helicopterBanks() {
     for (const auto& [n, text] : rows) banks[bank][n] = text;
   return banks;
 }
+
+std::map<int, std::vector<std::string>> alienBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
+  for (int bank : {22, 23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (const auto& [bank, rows] : alien_test::alienEffectScripts())
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  for (const auto& [bank, scripts] : alien_test::alienBanks()) banks[bank] = scripts;
+  return banks;
+}
+
+std::map<int, std::vector<int>> alienHitSets(int firstRow) { return alien_test::alienHitSets(firstRow); }
+
+std::string alienHitRows() { return alien_test::alienHitRows(); }
 
 std::map<int, std::vector<std::string>> enemyCraftBanks() {
   std::map<int, std::vector<std::string>> banks;

@@ -28,6 +28,14 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The aliens' banks as their tests hold them (26, 70, 88, 108, 111), with
+// banks 22-24 as soldierBank gives them plus the effects' endings and the
+// escort's shots...
+std::map<int, std::vector<std::string>> alienBanks();
+// ... their damage-box sets, rows `firstRow` and after of Hit_Def_Table...
+std::map<int, std::vector<int>> alienHitSets(int firstRow);
+// ... and those rows.
+std::string alienHitRows();
 // The bikes', fan units', gunships' and birds' banks: 98, 86, 85 and 127 as
 // the enemy tests hold them, with banks 22-25 as soldierBank gives them (the
 // effects' animations ending, bank 24 long enough for theirs) plus these

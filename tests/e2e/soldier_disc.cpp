@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/core/loader.h"
+
 namespace soldier_disc {
 
 namespace {
@@ -26,12 +28,10 @@ std::string withArea0As(const std::string& stage, int area) {
   return stage.substr(0, row) + area0 + stage.substr(rowEnd + 1);
 }
 
-// The page file of a background area (areas 0-5).
+// The page file of a background area.
 std::string pageFile(int area) {
-  static const char* const kNames[6] = {"KZ6_0101.afs", "KZ6_0102.afs", "KZ6_0103.afs",
-                                        "KZ6_0104.afs", "KZ6_0201.afs", "KZ6_0202.afs"};
-  if (area < 0 || area > 5) throw std::runtime_error("background areas 0-5 only");
-  return kNames[area];
+  if (area < 0 || area > 23) throw std::runtime_error("background areas 0-23 only");
+  return Afs_Name_Table[4 + area];
 }
 
 std::string areaRow(int close, int event, const std::string& label, int area) {

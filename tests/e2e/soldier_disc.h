@@ -29,8 +29,8 @@ struct Content {
   std::map<int, std::vector<int>> hitSets;
   std::string hitRows;  // first in Hit_Def_Table
   std::string events;
-  // The background area the stage plays, its bank list the one the stage
-  // streams; an area other than 0 is area 0's background again.
+  // The background area the stage plays (0-23), its bank list the one the
+  // stage streams; an area other than 0 is area 0's background again.
   int backgroundArea = 0;
   // Level_Table's rows in place of the demo's (none: the demo's).
   std::string levels = "";

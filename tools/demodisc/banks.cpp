@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "game/data/objset.h"
+#include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/craft_art.h"
@@ -159,6 +160,12 @@ DemoBanks makeDemoBanks() {
     }
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    drawn[kOgroBank] = ogroBank();
+    drawn[kOgroaBank] = ogroaBank();
+    drawn[kOgrobBank] = ogrobBank();
+    drawn[kEscortBank] = escortBank();
+    addCaptiveAlien(drawn[kMarsBank]);
+    addEscortShots(drawn[22], drawn[24]);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
     drawn[kMachineBank] = makeMachineBank();

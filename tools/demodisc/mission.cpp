@@ -106,7 +106,8 @@ std::string laterAreaOpening() {
 const char* kEmptyTank = "0";
 constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
 constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
-// Mission 4's yard: the parked jet by the arrival, the exit by the far end.
+// Mission 4's yard: the parked jet by the arrival, the exit by the far end
+// (mission 5's last yard, as long, has its exit there too).
 constexpr int kYardJetX = 168, kYardExitX = 900;
 
 // On the ground's high stretch: a barricade that stands while group 7
@@ -274,15 +275,45 @@ std::string fourthGroundTable() {
 }
 
 // Mission 5 in the last yard (its list streams the last result window's
-// prisoner): shield soldiers with the common ones, then the mission's boss.
+// prisoner): shield soldiers with the common ones, then the exit to its
+// fifth area, the aliens'.
 std::string lastYardTable() {
   Events e;
   e.at(40, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2e", byView(330), shieldLow(), 2) +
                 spawn("0x14", byView(290), grenadier(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x2d", byView(330), shieldPosted(), 3) + spawn("0x0b", byView(360), walkIn(), 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + boss(5));
+                lockedUntilGone(400, 3) + spawn("0xcd", onMap(kYardExitX, kLow), "5,-24,-32,48,192"));
   return e.text(firstAreaOpening(5));
+}
+
+// The aliens' spawn words: the Ogro's facing (1 left), mode, entry kind
+// (1 rolls in), wander, mode-1 variant, palette variant, mode 3's range
+// (64 px) or the pounce's bounces, launch angle and speed, mode 4's range, mark, ballistic frames, larvae; the
+// Ogroa's attack timers, surface (0 the floor) and movement; the Ogrob's
+// walking direction and mark; the captive alien's capsule kind (0 on the
+// floor), walk mode, patrol, turn, rope place and pieces, pick-up (2 a
+// saucer with beams) and gift.
+std::string ogro(int mode, int entry) {
+  return "1," + std::to_string(mode) + "," + std::to_string(entry) + (mode == 3 ? ",1,0,2," : ",0,0,0,") +
+         "2,4096,1792,64,100,32,0";
+}
+const char* kFloorCapsule = "0,0,40,0,0,0,0,2,4,0";
+
+// Mission 5's fifth area (background area 22, drawn as the arena, whose
+// list streams the aliens' banks): a captive alien in its floor capsule near
+// the start, Ogros of modes 0, 1 (rolling in) and 3, two Ogroas and a gold
+// one, an Ogrob walking in to its mark, then the mission's boss.
+std::string alienAreaTable() {
+  Events e;
+  e.at(16, spawn("0x93", onMap(300, kLow + 8), kFloorCapsule) + spawn("0x79", byView(400), ogro(0, 0), 1) +
+               spawn("0x7a", byView(440), "0,40,60,0,2", 1));
+  e.at(120, lockedUntilGone(200, 1) + spawn("0x79", byView(420), ogro(1, 1), 2) +
+                spawn("0x79", byView(380), ogro(3, 0), 2) + lockedUntilGone(200, 2) +
+                spawn("0x7a", byView(400), "0,30,50,0,0", 3) + spawn("0x7b", byView(440), "0,0,0,0", 3) +
+                lockedUntilGone(200, 3) + spawn("0x7c", byView(470), "1,230", 4) + lockedUntilGone(200, 4) +
+                "  frames 60\n" + boss(5));
+  return e.text(laterAreaOpening());
 }
 
 // The helicopters' spawn words: the gunship's hover height, gun step, stay
@@ -412,6 +443,7 @@ std::string missionEventTable(int mission, int area) {
   if (mission == 3 && area == 2) return demoWavesTable();
   if (mission == 2 && area == 2) return secondYardTable();
   if (mission == 4 && area == 2) return fourthGroundTable();
+  if (mission == 5 && area == 5) return alienAreaTable();
   return "";
 }
 

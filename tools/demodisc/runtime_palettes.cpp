@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/figure.h"
@@ -40,10 +41,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       // The rescued prisoner of the stage result (bank 70), as the freed
       // prisoners are dressed.
       figured(4312, figure({224, 216, 200}, {136, 112, 88}, {120, 96, 72})),
-      // The thrown soldiers of the other classes (bank 25).
+      // The thrown miners and class 5 (the aliens' are theirs, below).
       figured(4179, figure({168, 120, 64}, {96, 80, 64}, {72, 56, 40})),
-      figured(4201, figure({88, 96, 136}, {64, 72, 96}, {56, 48, 40})),
-      figured(4204, figure({136, 88, 136}, {64, 72, 96}, {56, 48, 40})),
       figured(4235, figure({152, 56, 48}, {88, 56, 48}, {48, 40, 32})),
       // Smoke and steam puffs (bank 24).
       ramped(4336, 176, 176, 168),
@@ -85,9 +84,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
     p.push_back(ramped(first + 2, 96, 88, 80));
     p.push_back(ramped(first + 5, 255, 255, 255));
   }
-  // The thrown soldiers of class 3, a look each from one base.
-  for (int offset : {0, 5, 6, 7, 8, 9})
-    p.push_back(figured(4224 + offset, figure({120, 136, 104}, {96, 88, 72}, {64, 56, 48})));
+  const std::vector<RuntimePalette> aliens = alienRuntimePalettes();
+  p.insert(p.end(), aliens.begin(), aliens.end());
   // The drilling machine's (bank 114 and its effects on banks 23 and 24).
   for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   // The bikes', fan units' and gunship's.

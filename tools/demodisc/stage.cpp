@@ -459,12 +459,19 @@ std::vector<StageRow> stageRows() {
       rows[4].areas[a].script = 1;
       rows[4].areas[a].background = kLastYardArea;
     }
+    // Its first area's exit leads to the fifth, the aliens' (under the
+    // arena's script).
+    rows[4].areas[4].script = 1;
+    rows[4].areas[4].background = kAlienArea;
   }
   rows[5] = {4, {{1, 7, 0, 0, 0, "GAME END"}, {1, 1, 0, 0, 18, "MISSION ALL OVER"}}};
   rows[6] = {1, {{0, 3, 1, 3392, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO1 END"}}};
   rows[7] = {1, {{0, 3, 11, 944, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO2 END"}}};
   rows[8] = rows[6];
   rows[9] = {0, {{3, 3, 24, 4096, 8, nullptr}}};
+  // On the mission its table is the aliens' area's: it plays there, from the
+  // start.
+  if (demodisc::mission()) rows[9].areas[0] = {3, 3, 24, 0, 8, nullptr, 1, kAlienArea};
   // Mission 4's ground from 944: on the mission, its second area's table.
   rows[10] = {0, {{3, 3, demodisc::mission() ? 17 : 16, 944, 6, nullptr}}};
   rows[11] = {0, {{3, 3, 21, 2241, 8, nullptr}}};
@@ -489,9 +496,10 @@ std::string stageTable() {
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
                                  "# area 1, script 1), mission 2's second area (its yard, background area\n"
                                  "# 5, script 1), mission 4's first area (its yard, background area 14,\n"
-                                 "# script 2) and mission 5's first areas (the last yard, background area\n"
-                                 "# 23, script 1). The arena takes route point 1. Per area: close reveal\n"
-                                 "# script point event start music \"label\" area.\n"
+                                 "# script 2), mission 5's first areas (the last yard, background area 23,\n"
+                                 "# script 1) and its fifth (the aliens', background area 22, script 1).\n"
+                                 "# The arena takes route point 1. Per area: close reveal script point\n"
+                                 "# event start music \"label\" area.\n"
                                  "[Stage_Table]\n"
                                : "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0. Per area: close reveal script point event start music \"label\" area.\n"
@@ -873,9 +881,9 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && (a == kLastYardArea || a == kSecondYardArea) ? area1
-          : a == kYardArea                                          ? yard
-                                                                    : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+    t += (mission() && (a == kLastYardArea || a == kAlienArea || a == kSecondYardArea) ? area1
+          : a == kYardArea                                                             ? yard
+                           : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {

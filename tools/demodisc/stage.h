@@ -19,6 +19,10 @@ namespace demodisc {
 // the arena's under the area's own name).
 constexpr int kLastYardArea = 23;
 constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
+// Mission 5's fifth area: background area 22, whose bank list streams the
+// aliens' banks, drawn as the arena under the area's own name.
+constexpr int kAlienArea = 22;
+constexpr const char* kAlienPageFile = "KZ6_0505.afs";
 // Mission 2's yard: background area 5, whose bank list streams the fan
 // units, drawn as the arena (its page file is the arena's under the area's
 // own name).

@@ -30,24 +30,29 @@ struct Placed {
 // The built objects that bind stage banks, as their code binds them.
 const std::vector<Placed>& placed() {
   static const std::vector<Placed> rows = {
-      {0x00, 0x01, {71}},                                            // the player tanks
-      {0x03, 0x04, {71}},                                            // and those facing left
-      {0x05, 0x05, {72}},                                            // the player jet
-      {0x17, 0x19, {91}},                                            // the rifle soldiers
-      {0x2a, 0x2e, {77}},                                            // the shield soldiers
-      {0x2f, 0x32, {97}},                                            // the bats and their pots
-      {0x33, 0x34, {86}},                                            // the fan-driven squad and missile carrier
-      {0x35, 0x3a, {98}},                                            // the sidecar motorcycles
-      {0x45, 0x45, {85}},                                            // the propeller gunship
-      {0x4b, 0x50, {82}},                                            // the missile carts
-      {0x55, 0x57, {85}},                                            // the later propeller gunships
-      {0x6b, 0x6c, {98}},                                            // the motorcycles
-      {0x71, 0x71, {98}},  {0x83, 0x83, {98}}, {0xb3, 0xb3, {114}},  // the drilling machine
-      {0xb8, 0xbb, {127}},                                           // the birds
-      {0xbc, 0xbf, {69}},                                            // the prisoners and the ally
-      {0xc0, 0xc1, {69}},                                            // the item carriers
-      {0xcb, 0xcc, {128}},                                           // the wooden signs
-      {0xdf, 0xdf, {118}},                                           // the collapsing bridge
+      {0x00, 0x01, {71}},      // the player tanks
+      {0x03, 0x04, {71}},      // and those facing left
+      {0x05, 0x05, {72}},      // the player jet
+      {0x17, 0x19, {91}},      // the rifle soldiers
+      {0x2a, 0x2e, {77}},      // the shield soldiers
+      {0x2f, 0x32, {97}},      // the bats and their pots
+      {0x33, 0x34, {86}},      // the fan-driven squad and missile carrier
+      {0x35, 0x3a, {98}},      // the sidecar motorcycles
+      {0x45, 0x45, {85}},      // the propeller gunship
+      {0x4b, 0x50, {82}},      // the missile carts
+      {0x55, 0x57, {85}},      // the later propeller gunships
+      {0x6b, 0x6c, {98}},      // the motorcycles
+      {0x71, 0x71, {98}},      // the motorcycle whose rider jumps off
+      {0x7a, 0x7b, {108}},     // the Ogroas
+      {0x7c, 0x7c, {111}},     // the Ogrob
+      {0x93, 0x93, {70, 88}},  // the captive alien and its escort
+      {0x83, 0x83, {98}},      // the motorcycle whose rider jumps off near a player
+      {0xb3, 0xb3, {114}},     // the drilling machine
+      {0xb8, 0xbb, {127}},     // the birds
+      {0xbc, 0xbf, {69}},      // the prisoners and the ally
+      {0xc0, 0xc1, {69}},      // the item carriers
+      {0xcb, 0xcc, {128}},     // the wooden signs
+      {0xdf, 0xdf, {118}},     // the collapsing bridge
   };
   return rows;
 }

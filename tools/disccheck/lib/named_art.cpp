@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/alien/alien_hooks.h"
 #include "game/boss/boss_hooks.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
@@ -51,7 +52,11 @@ const std::vector<NamedAnimations>& namedAnimations() {
                  span(60, 63),
                  span(68, 70),
                  {72}})},
-      {70, {50}},
+      // The rescued prisoner's picture of the last stage's result; the
+      // captive alien's capsules by kind, their opening and remains, the
+      // rope, the alien's stand, walk, turn, jump, rescue and calls, its
+      // saucer and beams.
+      {70, join({span(1, 7), span(9, 24), {26}, span(29, 39), {42, 43, 46, 47, 50}})},
       // The GO sign's kinds, the captions and markers.
       {21, join({{0}, span(2, 8), span(10, 14), {17, 18, 21, 22}, span(31, 34), {37}})},
       // The common soldiers: moves, attacks, cover, ladder, flight, deaths;
@@ -162,6 +167,49 @@ const std::vector<NamedAnimations>& namedAnimations() {
                   span(122, 125)})},
       {23, {20}},
       {24, {108, 109, 135}},
+      // The Ogro: idles, walk, turn, steps back and hops, leaps, vault,
+      // fall and landing; its deaths, the burnt and the flung; its parts;
+      // the spit and the claw; curled, pouncing, spinning and rolling; the
+      // larvae; the thrown bodies; the bounces' flash and dust.
+      {26, join({{1},
+                 span(3, 9),
+                 span(11, 28),
+                 span(30, 38),
+                 span(40, 42),
+                 {44},
+                 span(46, 50),
+                 span(52, 53),
+                 span(55, 60),
+                 span(62, 65),
+                 span(67, 70),
+                 {72}})},
+      // The Ogroa on the floor and the ceiling: stand, walk, turn, attack,
+      // hops and leaps, the turn-over, the deaths and bursts; the bubble
+      // and its pop, the eye and its splash; the thrown bodies.
+      {108, join({span(1, 5),
+                  span(7, 9),
+                  span(11, 14),
+                  span(16, 18),
+                  span(20, 22),
+                  {25, 26, 28, 30},
+                  span(33, 35),
+                  span(42, 45)})},
+      // The Ogrob: stand, walk, hop, turn, its deaths and parts; its gun
+      // and fire; the acid drops, large and small, their hops and bursts;
+      // the shells and their trails; the foot parts.
+      {111, join({span(1, 4),
+                  {6},
+                  span(8, 11),
+                  span(13, 14),
+                  span(16, 22),
+                  span(24, 28),
+                  span(30, 31),
+                  {33, 35},
+                  span(38, 43)})},
+      // The escort, its bullet, muzzle flash and impact.
+      {88, {5}},
+      {22, {47}},
+      {24, {59, 60}},
       // The motorcycles: charging, riding, the riders standing, leaping and
       // jumping; the tyres rolling and bouncing; the sidecar machine's two
       // models driving, stopping, braking, crossing, running, jumping,
@@ -232,6 +280,12 @@ const std::vector<int>& namedPalettes() {
       5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
       // The drilling machine's, its parts', shots' and effects', and its pebbles'.
       4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610,
+      // The aliens: the Ogroas' bubbles and flash; the Ogrob's body, gun,
+      // acid, flashes, bursts, shells and debris; the Ogro's burnt body,
+      // larva, flashes and dust; the captive alien, its capsule and saucer;
+      // the escort and its shots.
+      4202, 4203, 4215, 4216, 4217, 4218, 4219, 4220, 4221, 4222, 4223, 4225, 4226, 4227, 4228, 4234, 4311, 4313, 4314,
+      210, 213, 2190,
       // The motorcycles, the sidecar machine, its gunner, the tyres, the
       // riders and the wrecks; the fan units, their shots and sparks, the
       // carrier and its missile; the gunships, their pods, flashes, missiles
@@ -357,6 +411,7 @@ void registerCalls() {
     soldier::Soldier_hooks_install();
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
+    alien::Alien_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     boss::Boss_hooks_install();
     Anim_call_table_init();

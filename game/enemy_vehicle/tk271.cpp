@@ -255,13 +255,17 @@ void Tk271_deploy(TASK* t) {
   Enemy_then(t, deployStep);
 }
 
-void leaveStep(TASK* t) {
+// Leaving and diving: eased toward the velocity wanted, moved and drawn.
+void easeAway(TASK* t) {
   TK271_WORK* w = member(t);
   TASK_POS& p = *t->posLink;
   p.vx = Ease_trunc(p.vx, speedOf(w->targetX), 16);
   p.vy = Ease_trunc(p.vy, speedOf(w->targetY), 16);
   Pos_move(t);
   animate(t);
+}
+void leaveStep(TASK* t) {
+  easeAway(t);
   damageAndTimers(t);
 }
 void Tk271_leave(TASK* t) {
@@ -317,12 +321,7 @@ void Tk271_crash(TASK* t) {
 }
 
 void diveStep(TASK* t) {
-  TK271_WORK* w = member(t);
-  TASK_POS& p = *t->posLink;
-  p.vx = Ease_trunc(p.vx, speedOf(w->targetX), 16);
-  p.vy = Ease_trunc(p.vy, speedOf(w->targetY), 16);
-  Pos_move(t);
-  animate(t);
+  easeAway(t);
   if (Screen_y(t) < View_bottom() + 32) Enemy_next(t, Tk271_crash);
   if (Screen_out_dir(t, kMemberBox)) Enemy_next(t, Tk271_gone);
 }

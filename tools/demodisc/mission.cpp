@@ -128,7 +128,7 @@ std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-1
 // takes off as a player comes near, one further on that takes off when
 // shot, one crossing the view, and a gunship coming in to bomb.
 std::string firstLockCraft() {
-  return spawn("0xb9", onMap(700, kLow), "0,0") + spawn("0xbb", onMap(760, kLow), "1") +
+  return spawn("0xb9", onMap(700, kLow), "0,0") + spawn("0xbb", onMap(760, kLow), "0") +
          spawn("0xb8", byView(330, 160), "0,300") + spawn("0x57", byView(330), "1,1,128,0,0,15,0,0,256,120");
 }
 

@@ -12,13 +12,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 
-std::string cellOf(int n) { return "cell 4 " + std::to_string(n) + " 0 0"; }
+std::string cellOf(int n) { return std::string("cell 4 ").append(std::to_string(n)).append(" 0 0"); }
 std::string run(const std::vector<int>& cells, int wait) {
   std::string s;
-  for (int c : cells) s += cellOf(c) + " wait " + std::to_string(wait) + " ";
+  for (int c : cells) s.append(cellOf(c)).append(" wait ").append(std::to_string(wait)).append(" ");
   return s;
 }
-std::string looping(const std::vector<int>& cells, int wait = 2) { return "loop 0 " + run(cells, wait) + "next"; }
+std::string looping(const std::vector<int>& cells, int wait = 2) {
+  return std::string("loop 0 ").append(run(cells, wait)).append("next");
+}
 // The cells in turn over `frames` frames, then the end.
 std::string ending(const std::vector<int>& cells, int frames) {
   const int each = std::max(1, frames / static_cast<int>(cells.size()));
@@ -26,20 +28,21 @@ std::string ending(const std::vector<int>& cells, int frames) {
   int left = frames;
   for (size_t k = 0; k < cells.size() && left > 0; ++k) {
     const int wait = k + 1 == cells.size() ? left : std::min(each, left);
-    s += cellOf(cells[k]) + " wait " + std::to_string(wait) + " ";
+    s.append(cellOf(cells[k])).append(" wait ").append(std::to_string(wait)).append(" ");
     left -= wait;
   }
-  return s + "end";
+  return s.append("end");
 }
 // A frame by variable `variable`, held for good.
 std::string picking(const std::vector<int>& cells, int variable = 0) {
-  std::string s = "loop 0 pick " + std::to_string(variable) + " " + std::to_string(cells.size());
-  for (int c : cells) s += " " + cellOf(c);
-  return s + " wait 2 next";
+  std::string s = std::string("loop 0 pick ").append(std::to_string(variable)).append(" ");
+  s.append(std::to_string(cells.size()));
+  for (int c : cells) s.append(" ").append(cellOf(c));
+  return s.append(" wait 2 next");
 }
 // A frame, a routine call (and what follows it), another frame, the end.
 std::string calling(int first, const std::string& calls, int second) {
-  return cellOf(first) + " wait 2 " + calls + " " + cellOf(second) + " wait 4 end";
+  return cellOf(first).append(" wait 2 ").append(calls).append(" ").append(cellOf(second)).append(" wait 4 end");
 }
 void setAnim(DrawnBank& bank, int n, const std::string& script) {
   if (bank.animations.size() <= static_cast<size_t>(n)) bank.animations.resize(static_cast<size_t>(n) + 1);
@@ -395,7 +398,7 @@ std::map<int, DrawnBank> makeCraftBanks() {
   setAnim(b98, 88, picking(aims));
   for (int a = 89; a <= 92; ++a)
     setAnim(b98, a,
-            calling(aims[static_cast<size_t>(2 * (a - 89))], "call " + std::to_string(147 + a - 89),
+            calling(aims[static_cast<size_t>(2 * (a - 89))], std::string("call ").append(std::to_string(147 + a - 89)),
                     aims[static_cast<size_t>(2 * (a - 89) + 1)]));
   setAnim(b98, 93, looping({aims[0]}));
   // The motorcycles (580, model 2 838, the rider 582, the flash 2128), the
@@ -446,7 +449,7 @@ std::map<int, DrawnBank> makeCraftBanks() {
   // The gunship by tilt (variable 0); its turn (the flip toggled half way);
   // the pod lowered, firing and raised; the rotor; the burning climb.
   setAnim(b85, 3, picking(body));
-  setAnim(b85, 4, cellOf(body[0]) + " wait 4 call 0 " + cellOf(body[0]) + " wait 4 end");
+  setAnim(b85, 4, cellOf(body[0]).append(" wait 4 call 0 ").append(cellOf(body[0])).append(" wait 4 end"));
   setAnim(b85, 5, ending({podUp, podHalf, podDown}, 8));
   setAnim(b85, 6, looping({podFiring, podDown}));
   setAnim(b85, 7, ending({podDown, podHalf, podUp}, 8));
@@ -490,7 +493,7 @@ void addCraftAnimations(std::map<int, DrawnBank>& drawn) {
   const int bombs[2] = {addCell(weapons, bomb(0), -16, -16), addCell(weapons, bomb(1), -16, -16)};
   setAnim(weapons, 41, looping({bombs[0], bombs[1]}));
   const int muzzle[2] = {addCell(weapons, star(8, 0), -16, -16), addCell(weapons, star(5, 0.5), -16, -16)};
-  setAnim(weapons, 72, cellOf(muzzle[0]) + " wait 4 call 127 " + cellOf(muzzle[1]) + " wait 4 end");
+  setAnim(weapons, 72, cellOf(muzzle[0]).append(" wait 4 call 127 ").append(cellOf(muzzle[1])).append(" wait 4 end"));
   const int bullet[2] = {addCell(weapons, puff(3, 0, 0), -16, -16), addCell(weapons, puff(2.5, 0, 1), -16, -16)};
   setAnim(weapons, 73, looping({bullet[0], bullet[1]}));
   std::vector<int> headings;
@@ -505,7 +508,12 @@ void addCraftAnimations(std::map<int, DrawnBank>& drawn) {
   const int big[3] = {addCell(blasts, blast(14, 0), -32, -32), addCell(blasts, blast(22, 1), -32, -32),
                       addCell(blasts, blast(26, 5), -32, -32)};
   setAnim(blasts, 50,
-          cellOf(big[0]) + " wait 3 " + cellOf(big[1]) + " wait 3 set8 2 0 " + cellOf(big[2]) + " wait 6 end");
+          cellOf(big[0])
+              .append(" wait 3 ")
+              .append(cellOf(big[1]))
+              .append(" wait 3 set8 2 0 ")
+              .append(cellOf(big[2]))
+              .append(" wait 6 end"));
   const int fire[2] = {addCell(blasts, flames(0, 22), -16, -28), addCell(blasts, flames(1, 18), -16, -28)};
   setAnim(blasts, 51, looping({fire[0], fire[1]}, 3));
   setAnim(blasts, 52, ending({fire[1], addCell(blasts, flames(2, 10), -16, -28)}, 6));

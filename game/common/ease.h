@@ -30,8 +30,14 @@ inline int32_t Ease_floor_min1(int32_t v, int32_t target, int shift) {
 // v moved 1/n of the gap, the step rounded away from zero, so it arrives and
 // the approach from below mirrors the one from above.
 inline int32_t Ease_away(int32_t v, int32_t target, int32_t n) { return Add32(v, Div_away(Sub32(target, v), n)); }
+// v moved 1/n of the gap, the step truncated towards zero (the division of
+// signed integers), so it stops short on either side by less than n units.
+inline int32_t Ease_trunc(int32_t v, int32_t target, int32_t n) { return Add32(v, Sub32(target, v) / n); }
 // v less 1/2^shift of itself, that part floored: a positive v stays up to
 // 2^shift - 1 above 0, a negative one comes to rest at 0.
 inline int32_t Decay_floor(int32_t v, int shift) { return Sub32(v, v >> shift); }
 // v less 1/n of itself, that part rounded away from zero: it comes to rest at 0.
 inline int32_t Decay_away(int32_t v, int32_t n) { return Sub32(v, Div_away(v, n)); }
+// v less 1/n of itself, that part truncated towards zero: it stays less than
+// n units from 0 on either side.
+inline int32_t Decay_trunc(int32_t v, int32_t n) { return Sub32(v, v / n); }

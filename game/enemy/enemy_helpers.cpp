@@ -84,6 +84,14 @@ TASK* Enemy_item_make_any(TASK* task, const uint16_t words[7], int16_t dx, int16
   return item;
 }
 
+TASK* Enemy_make_free(TASK* maker, TaskFn function, uint16_t reserve, const char* name) {
+  TASK* t = Task_make(&Object_Parent, function, reserve, name);
+  if (t == &DummyTask) return t;
+  t->objectId = maker->objectId;
+  t->levelColumn = maker->levelColumn;
+  return t;
+}
+
 TaskFn Enemy_effect(const char* name) {
   const Effect_Name_Row* row = Effect_by_name(name);
   if (!row || !row->function) Game_fatal("Enemy_effect - no effect named %s", name);
@@ -143,6 +151,15 @@ uint8_t Enemy_se(int16_t number) {
     gRecorded.push_back(e);
   }
   return Se_req(number, 0);
+}
+
+uint8_t Enemy_se_stop(int16_t number) {
+  if (gRecording) {
+    EnemyEvent e = event(EnemyEvent::kSoundStop, nullptr);
+    e.a = number;
+    gRecorded.push_back(e);
+  }
+  return Se_stop(number);
 }
 
 TASK* Enemy_award_popup(uint8_t mask, int award, TASK* source, int16_t dx, int16_t dy) {

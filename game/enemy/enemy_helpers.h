@@ -47,6 +47,11 @@ TASK* Enemy_item_make(TASK* task, const uint16_t words[7], int16_t dx, int16_t d
 // whose design makes it.
 TASK* Enemy_item_make_any(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy);
 
+// A task that outlives its maker, made under the free-object parent with the
+// maker's enemy id and level column (Task_make would give the parent's), or
+// DummyTask.
+TASK* Enemy_make_free(TASK* maker, TaskFn function, uint16_t reserve, const char* name);
+
 // The effect's task function; a name the effect table does not hold is fatal.
 TaskFn Enemy_effect(const char* name);
 
@@ -86,16 +91,18 @@ void Enemy_blink(TASK* task, bool on);
 
 // ---- calls a test may record ----
 uint8_t Enemy_se(int16_t number);
+// Se_stop, recorded as a sound stopped.
+uint8_t Enemy_se_stop(int16_t number);
 // Score_award_popup, its pop-up placed at the source + (dx, dy); the pop-up
 // or DummyTask.
 TASK* Enemy_award_popup(uint8_t mask, int award, TASK* source, int16_t dx, int16_t dy);
 uint16_t Enemy_attack(TASK* task, const ATTACK_DEF* def);
 
 struct EnemyEvent {
-  enum Kind : uint8_t { kSound, kAward, kItem, kAttack } kind;
+  enum Kind : uint8_t { kSound, kAward, kItem, kAttack, kSoundStop } kind;
   uint32_t frame;
   TaskRef task;
-  int32_t a, b;       // sound; award mask and number; attack top key
+  int32_t a, b;       // sound (started or stopped); award mask and number; attack top key
   int16_t x, y;       // the task's whole-pixel position
   HIT_BOX box;        // the attack's box, mirrored as placed (offsets from x, y)
   uint16_t words[7];  // the item's creation words

@@ -23,9 +23,15 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/bird.h"
 #include "game/enemy_vehicle/tk250.h"
+#include "game/enemy_vehicle/tk255.h"
+#include "game/enemy_vehicle/tk271.h"
+#include "game/enemy_vehicle/tk328.h"
+#include "game/enemy_vehicle/tk33.h"
 #include "game/enemy_vehicle/tk51.h"
 #include "game/enemy_vehicle/tk61.h"
+#include "game/enemy_vehicle/tk75.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -1373,7 +1379,14 @@ void gunCall(TASK* flash, AnimOperands&) {
   }
 }
 
-void registerCalls() { Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall); }
+// The folder's call rows: the helicopters', then the other families'.
+void registerCalls() {
+  Anim_call_register(kGunCall, kOwnerMachines, "Tk254_gun_make", 0, gunCall);
+  Tk328_calls();
+  Tk255_calls();
+  Tk271_calls();
+  Tk33_calls();
+}
 
 constexpr EnemyKind kKinds[] = {
     {0x51, 47, Tk254a_Task},
@@ -1397,6 +1410,12 @@ void Enemy_vehicle_hooks_install() {
   Tk61_hooks_install();
   Tk51_install();
   Tk250_install();
+  Tk328_install();
+  Tk255_install();
+  Tk271_install();
+  Tk33_install();
+  Tk75_install();
+  Bird_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

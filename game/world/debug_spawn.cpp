@@ -77,14 +77,14 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk61a_Task", nullptr, {1, 1, 1, 1, 1, E}},                                   // 42
     {"Tk61ff_Task", nullptr, {144, 1, 1, 1, 1, E}},                                // 43
     {"Tk62a_Task", nullptr, {144, 1, 1, 1, 1, E}},                                 // 44
-    {"Tk75_Task", nullptr, {E}},                                                   // 45
+    {"Tk75_Task", nullptr, {0, 1, 128, 0, 0, 15, 0, 0, 0, 0, E}},                  // 45
     {"Tk250_Task", nullptr, {256, 0, 32, 144, 0, 0, E}},                           // 46
     {"Tk254a_Task", nullptr, {128, 0, 0, 0, 1, 128, E}},                           // 47
     {"Tk254b_Task", nullptr, {128, 0, 0, 10, 1, 144, E}},                          // 48
     {"Tk254c_Task", nullptr, {128, 1, 5, 0, E}},                                   // 49
     {"Tk254d_Task", nullptr, {128, 20, 24, 20, 3, 60, 20, E}},                     // 50
-    {"Tk271_Task", nullptr, {E}},                                                  // 51
-    {"Tk33_Task", nullptr, {E}},                                                   // 52
+    {"Tk271_Task", nullptr, {20, 0, 1536, 4, 240, 4, 5, 1, 128, 1, 1, E}},         // 51
+    {"Tk33_Task", nullptr, {0, 0, 2, 0, 2, E}},                                    // 52
     {"Tk205_B_Task", nullptr, {E}},                                                // 53
     {"Tk205_C_Task", nullptr, {E}},                                                // 54
     {"Tk02_Task", nullptr, {E}},                                                   // 55
@@ -93,14 +93,14 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk206az_Task", nullptr, {E}},                                                // 58
     {"Tk201_Task", nullptr, {E}},                                                  // 59
     {"Tk100_Task", nullptr, {E}},                                                  // 60
-    {"Tk255_Task", nullptr, {E}},                                                  // 61
-    {"tk328_task", nullptr, {E}},                                                  // 62
-    {"tk330_task", nullptr, {E}},                                                  // 63
-    {"tk329_a_task", nullptr, {E}},                                                // 64
-    {"tk329_b_task", nullptr, {E}},                                                // 65
-    {"Bird_A_Task", nullptr, {E}},                                                 // 66
-    {"Bird_B_Task", nullptr, {E}},                                                 // 67
-    {"Bird_D_Task", nullptr, {E}},                                                 // 68
+    {"Tk255_Task", nullptr, {50, 150, 0, 5, E}},                                   // 61
+    {"tk328_task", nullptr, {30, 50, 0, E}},                                       // 62
+    {"tk330_task", nullptr, {0, 10, E}},                                           // 63
+    {"tk329_a_task", nullptr, {100, 1, 100, 0, 0, 0, 0, 0, 0, E}},                 // 64
+    {"tk329_b_task", nullptr, {100, 1, 100, 0, 0, 0, 0, 0, 0, E}},                 // 65
+    {"Bird_A_Task", nullptr, {100, 200, E}},                                       // 66
+    {"Bird_B_Task", nullptr, {0, 30, E}},                                          // 67
+    {"Bird_D_Task", nullptr, {1, E}},                                              // 68
     {"Saikutu_A_Task", nullptr, {E}},                                              // 69
     {"Saikutu_A_Task", nullptr, {E}},                                              // 70
     {"Saikutu_B_Task", nullptr, {E}},                                              // 71

@@ -32,15 +32,15 @@ namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
-// it stops at 3,020; the helicopters and the tank come, then the drilling
-// machine, at about 3,450, which is down by 6,520; mission 2's event table
-// opens by flip 6,900.
-// "MISSION 1 COMPLETE" stands whole at flip 6,700.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 6960, kInPlay = 1000, kBanner = 6700;
+// it stops at 3,020; the bikes, the helicopters and the tank come, then the
+// drilling machine, at about 3,450, which is down by 6,540; mission 2's event
+// table opens by flip 6,920.
+// "MISSION 1 COMPLETE" stands whole at flip 6,720.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 6980, kInPlay = 1000, kBanner = 6720;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 6,560 to 6,620, and the stage-clear fanfare sounds
-// from 6,630 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 6580, kClear = 6630, kClearEnd = 6870;
+// stands whole from flip 6,580 to 6,640, and the stage-clear fanfare sounds
+// from 6,650 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 6600, kClear = 6650, kClearEnd = 6890;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -60,10 +60,10 @@ std::string machineFight(int from, int to) {
   return pad;
 }
 
-// The arena entered at once: the helicopters and the tank come at about
-// flip 450, the machine at about 650, which is down by 4,200; mission 2's
-// banner is made by flip 4,900.
-constexpr int kArenaFrames = 4900;
+// The arena entered at once: the bikes, the helicopters and the tank come at
+// about flip 450, the machine at about 650, which is down by 4,600; mission
+// 2's banner is made by flip 5,100.
+constexpr int kArenaFrames = 5200;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -81,7 +81,7 @@ std::string padScript() {
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "6,960 flips twice, the machine's fight among them, are left to the plain build";
+  GTEST_SKIP() << "6,980 flips twice, the machine's fight among them, are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -352,12 +352,13 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
 }
 
-// Mission 2's ground exits into its second area, a stand-in for the donkey
-// yard, whose exit leads into the later enemies' yard: each of them comes
+// Mission 2's ground exits into its second area, the craft's yard standing
+// in for the donkey yard, whose exit (past its squad and carrier) leads into
+// the later enemies' yard: each of them comes
 // there (a line of the enemy trace for each id), its page file and table
 // load, and nothing it places is missing.
 TEST(DemoMission, MissionTwosStandInExitsIntoAYardOfTheLaterEnemies) {
-  const Traced standIn = jumpingAlongRun("demo-stand-in", "1:1", 500);
+  const Traced standIn = jumpingAlongRun("demo-stand-in", "1:1", 700);
   ASSERT_EQ(standIn.run.status, 0) << standIn.run.err;
   const size_t opened = standIn.run.out.find("gsFsOpen : eset_0202.bin\n");
   ASSERT_NE(opened, std::string::npos);
@@ -402,6 +403,35 @@ TEST(DemoMission, TheAliensAreaFreesItsCaptiveAlienForAPlayerWalkingRightFiring)
     EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
   for (const char* step : {" E 93 Mars_freed ", " E 93 Mars_rescued ", " E 79 Ogro_roll "})
     EXPECT_TRUE(traced(t.trace, step)) << step;
+}
+
+// Walking right and firing from each start: the birds and a gunship by
+// mission 1's first lock, the arena's parked sidecar machine and the
+// motorcycle whose rider jumps off, mission 2's yard with its squad and
+// carrier, each seen on the trace's enemy lines.
+TEST(DemoMission, TheCraftComeOnTheGroundInTheArenaAndInMissionTwosYard) {
+  const struct {
+    const char* stage;
+    int frames;
+    std::vector<const char*> ids;  // as the trace's enemy lines give them
+  } runs[] = {{"0", 500, {"B9", "B8", "57"}}, {"0:1", 500, {"35", "71"}}, {"1:1", 400, {"33", "34"}}};
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.stage);
+    const std::string dir = makeTempDir("demo-craft");
+    std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+    for (int f = 150; f < r.frames; f += 12)
+      pad += std::to_string(f) + " right+square\n" + std::to_string(f + 3) + " right\n";
+    std::ofstream(dir + "/pad.txt") << pad;
+    const Kz6Run run =
+        runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", r.stage, "--input", dir + "/pad.txt",
+                "--frames", std::to_string(r.frames), "--player-trace", dir + "/trace.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string trace = readFile(dir + "/trace.txt");
+    for (const char* id : r.ids) EXPECT_TRUE(traced(trace, std::string(" E ") + id + " ")) << id;
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built"})
+      EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/foot_banks.h"
 #include "tests/game/enemy/later_banks.h"
+#include "tests/game/enemy/vehicle_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
 namespace fixture_banks {
@@ -170,6 +171,19 @@ std::map<int, std::vector<std::string>> tankBanks() {
   banks[22][20] = enemy_test::enemyBanks()[22][20];
   banks[78] = enemy_test::enemyBanks()[78];
   banks[83] = enemy_test::enemyBanks()[83];
+  return banks;
+}
+
+std::map<int, std::vector<std::string>> enemyCraftBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  banks[24].resize(220, "hold");
+  for (int bank : {23, 24})
+    for (std::string& script : banks[bank])
+      if (script == "hold") script = enemy_test::ending(8);
+  for (const auto& [bank, scripts] : enemy_test::vehicleEffectScripts())
+    for (const auto& [n, text] : scripts) banks[bank][n] = text;
+  for (const auto& [bank, scripts] : enemy_test::vehicleOwnBanks()) banks[bank] = scripts;
   return banks;
 }
 

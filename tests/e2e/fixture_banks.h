@@ -54,6 +54,11 @@ std::string footSoldierHitRows();
 // The turret tank's (78) and the small cannon's (83) as the enemy tests
 // hold them, with banks 22-24's shells, balls and smokes.
 std::map<int, std::vector<std::string>> tankBanks();
+// The bikes', fan units', gunships' and birds' banks: 98, 86, 85 and 127 as
+// the enemy tests hold them, with banks 22-25 as soldierBank gives them (the
+// effects' animations ending, bank 24 long enough for theirs) plus these
+// families' animations there.
+std::map<int, std::vector<std::string>> enemyCraftBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

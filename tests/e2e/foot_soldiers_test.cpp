@@ -191,9 +191,17 @@ TEST(FootSoldiers, EachComesInOrderAndFightsTheSameTwice) {
       {2000, "-", false, false},   {2100, "-", true, false},
   };
   constexpr int kFrames = 2500;
-  const std::string disc = soldier_disc::write({"foot-disc", course, "1-01:FOOT", fixture_banks::footSoldierBanks(),
+  const std::string disc = soldier_disc::write({"foot-disc",
+                                                course,
+                                                "1-01:FOOT",
+                                                fixture_banks::footSoldierBanks(),
                                                 fixture_banks::footSoldierHitSets(),
-                                                fixture_banks::footSoldierHitRows(), eventTable(spawns), 0, "", true});
+                                                fixture_banks::footSoldierHitRows(),
+                                                eventTable(spawns),
+                                                0,
+                                                "",
+                                                {},
+                                                true});
   const demo_variant::TracedRun run =
       demo_variant::tracedStageRun(disc, "foot", padScript(phases, kFrames), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);

@@ -62,14 +62,6 @@ std::string padScript() {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 struct Line {
   long frame;
   std::string id, state;
@@ -127,8 +119,8 @@ TEST(Helicopters, EachComesInOrderFightsFallsAndLoopsTheSameTwice) {
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawned);
-  EXPECT_EQ(linesStarting(run.run.out, "enemy 0x52: word 1 = 7 out of range").size(), 1u);
+  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawned);
+  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "enemy 0x52: word 1 = 7 out of range").size(), 1u);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank a helicopter binds was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
 

@@ -106,14 +106,6 @@ std::string padScript(int frames) {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 std::vector<std::string> spawnLines(const std::vector<int>& ids) {
   std::vector<std::string> lines;
   for (int id : ids) {
@@ -154,7 +146,7 @@ TEST(LaterSoldiers, EachIdSpawnsInOrderAndClimbsFlocksBrakesAndFiresTheSameTwice
   ASSERT_EQ(run.run.status, 0);
   std::vector<int> ids;
   for (const Spawn& s : runSpawns()) ids.push_back(s.id);
-  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids));
+  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids));
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank a soldier binds was streamed";
 
   const std::vector<Line> lines = soldierLines(run.trace);
@@ -296,8 +288,8 @@ TEST(LaterSoldiers, EachOutOfRangeSpawnWordIsNotedOnceAndTheRunGoesOn) {
       const Kz6Run& r = k ? two : one;
       SCOPED_TRACE(c.name);
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(linesStarting(r.out, "Spawning enemy"), spawnLines({c.spawn.id, c.spawn.id}));
-      EXPECT_EQ(linesStarting(r.out, c.note).size(), 1u);
+      EXPECT_EQ(demo_variant::linesStarting(r.out, "Spawning enemy"), spawnLines({c.spawn.id, c.spawn.id}));
+      EXPECT_EQ(demo_variant::linesStarting(r.out, c.note).size(), 1u);
     }
   }
 }

@@ -1,5 +1,6 @@
-// The soldier runs' discs: stage 0 as one area with event table 1, map 1
-// redrawn, the players entering standing and the camera following them;
+// The soldier runs' discs: stage 0 as one area with event table 1 (or as
+// several, each with an event table of its own), map 1 redrawn, the players
+// entering standing and the camera following them;
 // banks given the soldiers' animations and damage boxes, palette 526 made
 // the first player's so the soldiers are seen, and an event table of the
 // run's own.
@@ -11,6 +12,14 @@
 #include "demo_variant.h"
 
 namespace soldier_disc {
+
+// A further area of stage 0: its label, event table and background area,
+// whose row and page file are area 0's again.
+struct Area {
+  std::string label;
+  std::string events;
+  int backgroundArea;
+};
 
 struct Content {
   std::string name;  // of the disc and its scratch folder
@@ -26,7 +35,10 @@ struct Content {
   int backgroundArea = 0;
   // Level_Table's rows in place of the demo's (none: the demo's).
   std::string levels = "";
-  // Whether the stage has water (its palettes set as it starts).
+  // Areas 1, 2 ... of stage 0 (background areas 0-5), with event tables 2, 3 ...
+  std::vector<Area> more = {};
+  // Water in the stage's stretch (its palettes set as the scroll script
+  // starts), for the cells drawn '~'.
   bool water = false;
 };
 

@@ -102,7 +102,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       {0, {3}, {3}, {17}, {944}, {6}},
       {0, {3}, {3}, {21}, {2241}, {8}},
       {0, {3}, {3}, {25}, {816}, {8}},
-      {0, {3}, {3}, {7}, {2235}, {4}},
+      {0, {3}, {3}, {6}, {2235}, {4}},
   };
   for (uint32_t n = 0; n < kStageRecords; ++n) {
     SCOPED_TRACE(n);
@@ -120,9 +120,19 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       EXPECT_EQ(a.music, r.music[i]);
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
-      const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9, laterYard = n == 1 && i == 2;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : aliens ? 22 : laterYard ? 8 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard || aliens ? 1 : fourthYard || laterYard ? 2 : 0);
+      const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9;
+      const bool secondYard = n == 1 && i == 1, laterYard = n == 1 && i == 2;
+      EXPECT_EQ(a.backgroundArea, arena        ? 1
+                                  : yard       ? 23
+                                  : fourthYard ? 14
+                                  : aliens     ? 22
+                                  : secondYard ? 5
+                                  : laterYard  ? 8
+                                               : 0);
+      EXPECT_EQ(a.scrollScript, end                                     ? kStageNone
+                                : arena || yard || aliens || secondYard ? 1
+                                : fourthYard || laterYard               ? 2
+                                                                        : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }
@@ -470,11 +480,10 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 
 // Stages entered part-way, by a fade and as an attract demo start on the
 // ground (the fade's, the last mission's alternative area, in the last
-// yard): each loads its own event table (checked, not refused). With nobody
-// playing the view stands, so only the tables' opening events run: the last
-// mission's banner and arrival point, the aliens' area's arrival point and
-// camera (record 9), none of its aliens, and mission 2's stand-in area's
-// arrival point (its exit, placed by the view, comes too).
+// yard, mission 2's ground): each loads its own event table (checked, not
+// refused). With nobody playing the view stands, so only the tables'
+// opening events run: the last mission's banner and arrival point, the
+// aliens' area's arrival point and camera (record 9), none of its aliens.
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
@@ -484,7 +493,7 @@ TEST(DemoStage, OtherStagesEnterTheGround) {
   } cases[] = {{"9", "eset_0505.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"},
                {"4:6", "eset_0501.bin", "Spawning enemy: 0xd8\n(commonly known as ----\nSpawning enemy: 0xd2\n"},
                {"6", "eset_0101.bin", nullptr},
-               {"13", "eset_0202.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"}};
+               {"13", "eset_0201.bin", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});

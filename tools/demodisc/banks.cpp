@@ -11,6 +11,7 @@
 #include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
+#include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/later_art.h"
 #include "tools/demodisc/player_art.h"
@@ -176,6 +177,8 @@ DemoBanks makeDemoBanks() {
     drawn[kTurretTankBank] = turretTankBank();
     drawn[kCannonBank] = cannonBank();
     addTankEffects(drawn);
+    for (auto& [b, bank] : makeCraftBanks()) drawn[b] = std::move(bank);
+    addCraftAnimations(drawn);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

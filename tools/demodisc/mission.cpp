@@ -90,6 +90,17 @@ std::string firstAreaOpening(int m) {
          spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
+// The exit zone by the route's end: touched, the area ends and the next
+// area (1) follows.
+const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
+
+// A later area's opening: the arrival point as the first area's (kind 6,
+// entering standing) and its camera, without the banner.
+std::string laterAreaOpening() {
+  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
+         spawn("0xd4", "flags=0", "128,120,16,0");
+}
+
 // The ground's empty tanks (their spawn word: no flags) and where they
 // stand.
 const char* kEmptyTank = "0";
@@ -98,7 +109,7 @@ constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
 // Mission 4's yard: the parked jet by the arrival, the exit by the far end
 // (mission 5's last yard, as long, has its exit there too).
 constexpr int kYardJetX = 168, kYardExitX = 900;
-// Mission 2's stand-in area: its exit a short walk right of the view, its
+// Mission 2's craft yard: its exit a short walk right of the view, its
 // box reaching from the view's foot up.
 constexpr int kStandInExitX = 400, kStandInExitY = 40;
 
@@ -138,6 +149,14 @@ void footSoldiers(Events& e) {
   e.at(2050, spawn("0x27", byView(330), bazookaStill()));
 }
 
+// Mission 1's ground by its first lock: a bird perched on the way that
+// takes off as a player comes near, one further on that takes off when
+// shot, one crossing the view, and a gunship coming in to bomb.
+std::string firstLockCraft() {
+  return spawn("0xb9", onMap(700, kLow), "0,0") + spawn("0xbb", onMap(760, kLow), "0") +
+         spawn("0xb8", byView(330, 160), "0,300") + spawn("0x57", byView(330), "1,1,128,0,0,15,0,0,256,120");
+}
+
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
@@ -146,6 +165,7 @@ std::string groundTable(int m, const char* ending) {
   // The first wave, and a kneeling prisoner with a weapon (kind 1).
   e.at(160, spawn("0x0b", byView(330), walkIn(), 1) + spawn("0x0c", byView(360), common(), 1));
   e.at(300, spawn("0xbc", onMap(600, kLow + 8), "0,0,1,1,0,0,1"));
+  if (m == 1) e.at(340, firstLockCraft());
   e.at(420, lockedUntilGone(520, 1));
   // A crate with a weapon (kind 2) under the low ledge; the second wave; a
   // kneeling prisoner with bombs (kind 18); the carrier with four items.
@@ -192,9 +212,6 @@ std::string groundTable(int m, const char* ending) {
   return e.text(opening);
 }
 
-// The exit zone by the route's end: touched, the area ends and the next
-// area (1) follows.
-const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
 
 // The later soldiers' spawn words: the rifle soldier's watch range, fire
 // stance and patrol distance; the shield soldier's approach, stance, item
@@ -232,6 +249,18 @@ std::string secondGroundTable() {
   return e.text(firstAreaOpening(2));
 }
 
+// Mission 2's second area, the craft's yard (background area 5, whose list
+// streams the fan units): a squad of four and a missile carrier, then the
+// exit into the third area, the later enemies' yard. It stands where the
+// donkey yard is to come.
+std::string craftYardTable() {
+  Events e;
+  e.at(40, spawn("0x33", byView(330, 180), "30,0,1280,4,200,4,2,0,0,0,0", 1));
+  e.at(160, spawn("0x34", byView(330, 150), "0,1,0,0,0", 2) + lockedUntilGone(200, 1) + lockedUntilGone(200, 2) +
+                spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
+  return e.text(laterAreaOpening());
+}
+
 // Mission 3 in the arena (background area 1, whose list streams the bats):
 // a flock, shield and rifle soldiers, the pot bats, then the mission's boss.
 std::string thirdArenaTable() {
@@ -242,13 +271,6 @@ std::string thirdArenaTable() {
   e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
                 lockedUntilGone(400, 3) + "  frames 60\n" + boss(3));
   return e.text(firstAreaOpening(3));
-}
-
-// A later area's opening: the arrival point as the first area's (kind 6,
-// entering standing) and its camera, without the banner.
-std::string laterAreaOpening() {
-  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
-         spawn("0xd4", "flags=0", "128,120,16,0");
 }
 
 // Mission 4 opens in a short yard (background area 14, whose lists stream
@@ -282,16 +304,6 @@ std::string fourthGroundTable() {
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
   e.at(4900, boss(4));
-  return e.text(laterAreaOpening());
-}
-
-// Mission 2's second area, the ground's stand-in for the donkey yard: the
-// players arrive and walk to an exit into the third area, placed by the
-// view so that stage record 13, which enters the table at 2,235, meets it
-// too.
-std::string secondStandInTable() {
-  Events e;
-  e.at(100, spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
   return e.text(laterAreaOpening());
 }
 
@@ -384,13 +396,22 @@ std::string machineLock() { return spawn("0xb3", onMap(660, 200), "") + "  lock 
 // from the right.
 std::string tank() { return spawn("0x3b", byView(340), "1,1,0"); }
 
-// The arena: two waves, a gunship and a line of five helicopters, a tank,
-// then the drilling machine behind its lock.
+// The arena's bikes, with the helicopters (group 3): a sidecar machine
+// that drives in and parks while its gunner throws grenades and fires
+// missiles, and a motorcycle whose rider jumps off at map x 420 and fights on
+// as a common soldier.
+std::string arenaBikes() {
+  return spawn("0x35", byView(330, 120), "60,250,40,0", 3) +
+         spawn("0x71", byView(340, 120), "420,0,0,0,1,10,30,120,0,0", 3);
+}
+
+// The arena: two waves, the bikes, a gunship and a line of five
+// helicopters, a tank, then the drilling machine behind its lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
-                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) +
+                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) + arenaBikes() +
                 spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) + tank() +
                 lockedUntilGone(200, 3) + machineLock());
   return e.text("");
@@ -488,9 +509,9 @@ std::string missionEventTable(int mission, int area) {
   }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
-  if (mission == 4 && area == 2) return fourthGroundTable();
-  if (mission == 2 && area == 2) return secondStandInTable();
+  if (mission == 2 && area == 2) return craftYardTable();
   if (mission == 2 && area == 3) return secondYardTable();
+  if (mission == 4 && area == 2) return fourthGroundTable();
   if (mission == 5 && area == 5) return alienAreaTable();
   return "";
 }

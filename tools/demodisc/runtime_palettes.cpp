@@ -7,6 +7,7 @@
 
 #include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/boss_art.h"
+#include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
@@ -100,6 +101,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
   p.insert(p.end(), aliens.begin(), aliens.end());
   // The drilling machine's (bank 114 and its effects on banks 23 and 24).
   for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
+  // The bikes', fan units' and gunship's.
+  for (const RuntimePalette& c : craftPalettes()) p.push_back(c);
   return p;
 }
 

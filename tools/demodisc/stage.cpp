@@ -435,8 +435,9 @@ std::vector<StageRow> stageRows() {
   // route point 1).
   if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
-  // Mission 2's third area is the later enemies' yard (its second the
-  // ground's stand-in for the donkey yard).
+  // Mission 2's second area is the craft's yard (background area 5 under the
+  // arena's script), its third the later enemies' yard.
+  if (demodisc::mission()) rows[1].areas[1] = {3, 3, 7, 0, 4, "2-02:YARD", 1, kSecondYardArea};
   if (demodisc::mission()) rows[1].areas[2] = {3, 3, 8, 0, 4, "2-03:YARD", 2, kLaterYardArea};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
@@ -476,7 +477,9 @@ std::vector<StageRow> stageRows() {
   rows[10] = {0, {{3, 3, demodisc::mission() ? 17 : 16, 944, 6, nullptr}}};
   rows[11] = {0, {{3, 3, 21, 2241, 8, nullptr}}};
   rows[12] = {0, {{3, 3, 25, 816, 8, nullptr}}};
-  rows[13] = {0, {{3, 3, 7, 2235, 4, nullptr}}};
+  // Mission 2's ground from 2235: on the mission, its first area's table
+  // (the second is the yard's).
+  rows[13] = {0, {{3, 3, demodisc::mission() ? 6 : 7, 2235, 4, nullptr}}};
   return rows;
 }
 
@@ -492,7 +495,8 @@ std::string missionArea(int n) {
 std::string stageTable() {
   std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
-                                 "# area 1, script 1), mission 4's first area (its yard, background area 14,\n"
+                                 "# area 1, script 1), mission 2's second area (its yard, background area\n"
+                                 "# 5, script 1), mission 4's first area (its yard, background area 14,\n"
                                  "# script 2), mission 5's first areas (the last yard, background area 23,\n"
                                  "# script 1) and its fifth (the aliens', background area 22, script 1).\n"
                                  "# The arena takes route point 1. Per area: close reveal script point\n"
@@ -878,8 +882,8 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && (a == kLastYardArea || a == kAlienArea)   ? area1
-          : a == kYardArea || (mission() && a == kLaterYardArea) ? yard
+    t += (mission() && (a == kLastYardArea || a == kAlienArea || a == kSecondYardArea) ? area1
+          : a == kYardArea || (mission() && a == kLaterYardArea)                       ? yard
                                                                  : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";

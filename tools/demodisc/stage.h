@@ -23,6 +23,11 @@ constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
 // aliens' banks, drawn as the arena under the area's own name.
 constexpr int kAlienArea = 22;
 constexpr const char* kAlienPageFile = "KZ6_0505.afs";
+// Mission 2's yard: background area 5, whose bank list streams the fan
+// units, drawn as the arena (its page file is the arena's under the area's
+// own name).
+constexpr int kSecondYardArea = 5;
+constexpr const char* kSecondYardPageFile = "KZ6_0202.afs";
 // Mission 4's yard: background area 14, whose lists stream the jet and its
 // pilots, drawn of its own.
 constexpr int kYardArea = 14;

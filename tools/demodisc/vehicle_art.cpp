@@ -44,22 +44,6 @@ bool inPolygon(double x, double y, const std::vector<std::pair<double, double>>&
   return in;
 }
 
-// Outlines what a painter fills: index 1 round every filled texel.
-Sheet outlined(int columns, int rows, const std::function<int(double x, double y)>& paint) {
-  Sheet fill(columns, rows), out(columns, rows);
-  fill.paint(paint);
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) {
-      if (const int i = fill.at(x, y)) {
-        out.put(x, y, i);
-        continue;
-      }
-      for (int d = 0; d < 4; ++d)
-        if (fill.at(x + (d == 0) - (d == 1), y + (d == 2) - (d == 3))) out.put(x, y, 1);
-    }
-  return out;
-}
-
 // ---- bank 71: the tank ----
 
 struct TankLook {

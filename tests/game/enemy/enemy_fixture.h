@@ -2,8 +2,9 @@
 // layer and its folders installed; the demo disc's level tables and motion
 // paths; banks 84 (the helicopters: the body's frames by variable 0, the
 // rotor), 24 (the gun flash calling the bullet's row at its second frame, the
-// spark, the shell), 22 (the bullet), 21 and 23 as mkdisc fixtures whose
-// other animations play a short frame and end; player stand-ins (a damage box
+// spark, the shell), 22 (the bullet), 21 and 23, and the other families'
+// banks and animations (vehicle_banks.h), as mkdisc fixtures whose other
+// animations play a short frame and end; player stand-ins (a damage box
 // of the players' side, moved by the test); a flat floor from 0 to 3,200 px
 // whose top is at 8.
 //
@@ -42,6 +43,7 @@
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/foot_banks.h"
 #include "tests/game/enemy/later_banks.h"
+#include "tests/game/enemy/vehicle_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -188,6 +190,27 @@ class EnemyTest : public soldier_test::SoldierTest {
     fillers_.clear();
   }
   void watch(std::function<void()> check) { watchdog_ = std::move(check); }
+  // The soaks' watch: the most records in use so far, the pool never dry.
+  void watchPoolUse(int& most) {
+    watch([&most] {
+      const int used = kTaskPoolSize - Task_free_count;
+      most = std::max(most, used);
+      ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
+    });
+  }
+  // The soaks' two players at frame f: walking toward each other and back
+  // across the view from camX, each with its shots at its feet.
+  static void walkPlayers(int f, int16_t camX, TASK* const shots[2]) {
+    const int16_t walk = static_cast<int16_t>((f / 3) % 280);
+    playerAt(0, static_cast<int16_t>(camX + 20 + walk), 8);
+    playerAt(1, static_cast<int16_t>(camX + 300 - walk), 8);
+    for (int n = 0; n < 2; ++n) {
+      shots[n]->posLink->x = Player_Tasks[n].posLink->x;
+      shots[n]->posLink->y = Px(8);
+    }
+  }
+  // Every task under the free-object parent ends (between a test's rows).
+  static void killAll() { Task_kill_children(&Object_Parent); }
 
   // ---- making ----
   // The object of an enemy id at map (x, y) with its spawn words, made as the
@@ -274,6 +297,33 @@ class EnemyTest : public soldier_test::SoldierTest {
     TASK* t = Task_from(r);
     return t && t->step != Task_idle;
   }
+  // The states the task enters, each once per entry, over at most `frames`
+  // frames or until it ends or reaches `until`.
+  std::vector<std::string> states(TASK* t, int frames, const std::string& until = "") {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen;
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (!alive(r)) break;
+      const std::string s = state(t);
+      if (seen.empty() || seen.back() != s) seen.push_back(s);
+      if (!until.empty() && s == until && std::count(seen.begin(), seen.end(), until) >= 2) break;
+    }
+    return seen;
+  }
+  static bool startsWith(const std::vector<std::string>& seen, const std::vector<std::string>& prefix) {
+    return seen.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), seen.begin());
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + " ";
+    return s;
+  }
+  // Runs until the task is in the state (true), at most `limit` frames.
+  bool until(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
+  }
   // The state the task last entered, "" for none.
   static std::string state(const TASK* t) {
     const char* s = enemy::Enemy_state_of(t);
@@ -295,29 +345,8 @@ class EnemyTest : public soldier_test::SoldierTest {
     const TaskRef r = Task_ref(t);
     return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
-  // The states the task enters in order over at most `frames` frames, each
-  // once per entry, until it ends.
-  std::vector<std::string> states(TASK* t, int frames) {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      if (alive(r) && (seen.empty() || seen.back() != state(t))) seen.push_back(state(t));
-    }
-    return seen;
-  }
   static bool has(const std::vector<std::string>& seen, const std::string& s) {
     return std::find(seen.begin(), seen.end(), s) != seen.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s.append(x).append(" ");
-    return s;
-  }
-  // Runs until the task is in the state (true), at most `limit` frames.
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

@@ -14,9 +14,15 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/bird.h"
 #include "game/enemy_vehicle/tk250.h"
+#include "game/enemy_vehicle/tk255.h"
+#include "game/enemy_vehicle/tk271.h"
+#include "game/enemy_vehicle/tk328.h"
+#include "game/enemy_vehicle/tk33.h"
 #include "game/enemy_vehicle/tk51.h"
 #include "game/enemy_vehicle/tk61.h"
+#include "game/enemy_vehicle/tk75.h"
 #include "game/later_enemy/ouen_baz.h"
 #include "game/later_enemy/ouen_hei.h"
 #include "game/later_enemy/ouen_shi.h"
@@ -374,6 +380,31 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                                       {0x49, later_enemy::Tk252_00n45_Task},
                                                       {0x4a, later_enemy::Tk252_Search_Task}})
     built[id] = task;
+  for (const auto& [id, task] : std::map<int, TaskFn>{{0x45, enemy_vehicle::Tk75_Task},
+                                                      {0x55, enemy_vehicle::Tk75b_Task},
+                                                      {0x56, enemy_vehicle::Tk75c_Task},
+                                                      {0x57, enemy_vehicle::Tk75d_Task},
+                                                      {0x51, enemy_vehicle::Tk254a_Task},
+                                                      {0xb8, enemy_vehicle::Bird_A_Task},
+                                                      {0xb9, enemy_vehicle::Bird_B_Task},
+                                                      {0xba, enemy_vehicle::Bird_C_Task},
+                                                      {0xbb, enemy_vehicle::Bird_D_Task},
+                                                      {0x52, enemy_vehicle::Tk254b_Task},
+                                                      {0x53, enemy_vehicle::Tk254c_Task},
+                                                      {0x54, enemy_vehicle::Tk254d_Task},
+                                                      {0x33, enemy_vehicle::Tk271_Task},
+                                                      {0x34, enemy_vehicle::Tk33_Task},
+                                                      {0x35, enemy_vehicle::Tk255_Park_Task},
+                                                      {0x36, enemy_vehicle::Tk255_Pass_Task},
+                                                      {0x37, enemy_vehicle::Tk255_Gunner_Pass_Task},
+                                                      {0x38, enemy_vehicle::Tk255_Jump_Task},
+                                                      {0x39, enemy_vehicle::Tk255_Task},
+                                                      {0x3a, enemy_vehicle::Tk255_Rider_Platform_Task},
+                                                      {0x6b, enemy_vehicle::tk328_task},
+                                                      {0x6c, enemy_vehicle::tk330_task},
+                                                      {0x71, enemy_vehicle::tk329_a_task},
+                                                      {0x83, enemy_vehicle::tk329_b_task}})
+    built[id] = task;
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -400,7 +431,8 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     TaskFn task;
     std::vector<int16_t> words;
   };
-  const Row rows[] = {{47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
+  const Row rows[] = {{45, enemy_vehicle::Tk75_Task, {0, 1, 128, 0, 0, 15, 0, 0, 0, 0}},
+                      {47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
@@ -417,7 +449,17 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {100, later_enemy::Tk252_00_Task, {1, 100, 150}},
                       {101, later_enemy::Tk252_45_Task, {1, 100, 150}},
                       {102, later_enemy::Tk252_00n45_Task, {1, 100, 150}},
-                      {103, later_enemy::Tk252_Search_Task, {0, 100, 400}}};
+                      {103, later_enemy::Tk252_Search_Task, {0, 100, 400}},
+                      {51, enemy_vehicle::Tk271_Task, {20, 0, 1536, 4, 240, 4, 5, 1, 128, 1, 1}},
+                      {52, enemy_vehicle::Tk33_Task, {0, 0, 2, 0, 2}},
+                      {61, enemy_vehicle::Tk255_Task, {50, 150, 0, 5}},
+                      {62, enemy_vehicle::tk328_task, {30, 50, 0}},
+                      {63, enemy_vehicle::tk330_task, {0, 10}},
+                      {64, enemy_vehicle::tk329_a_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}},
+                      {65, enemy_vehicle::tk329_b_task, {100, 1, 100, 0, 0, 0, 0, 0, 0}},
+                      {66, enemy_vehicle::Bird_A_Task, {100, 200}},
+                      {67, enemy_vehicle::Bird_B_Task, {0, 30}},
+                      {68, enemy_vehicle::Bird_D_Task, {1}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -427,14 +469,13 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     }
     EXPECT_EQ(words, r.words) << r.row;
   }
-  EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
-  EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
   for (uint32_t row : {115u, 116u, 117u, 170u, 187u, 188u, 189u, 190u, 191u, 192u, 193u, 194u, 195u}) {
     EXPECT_TRUE(Anim_call_built(row)) << row;
     EXPECT_EQ(Anim_call_operand_bytes(row), row == 193 ? 1 : 0) << row;
   }
   for (uint32_t call :
-       {enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall, enemy_vehicle::kCannonPiecesCall}) {
+       {enemy_vehicle::kGunCall, enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall,
+        enemy_vehicle::kCannonPiecesCall, 127u, 128u, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }

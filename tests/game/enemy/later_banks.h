@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/vehicle_banks.h"
 
 namespace enemy_test {
 
@@ -20,7 +21,6 @@ namespace enemy_test {
 inline std::string once(int units, const std::string& tail = "") {
   return "cell 4 0 0 0 wait " + std::to_string(units) + " " + tail + "end";
 }
-inline std::string looping(int units) { return "loop 0 cell 4 0 0 0 wait " + std::to_string(units) + " next"; }
 
 // The later enemies' animations by bank and number.
 inline std::map<int, std::map<int, std::string>> laterScripts() {
@@ -54,11 +54,11 @@ inline std::map<int, std::map<int, std::string>> laterScripts() {
   return s;
 }
 
-// The helicopters' banks with the later enemies' in them (banks 87, 88, 92
+// The enemy vehicles' banks with the later enemies' in them (banks 87, 88, 92
 // and 100 of 64 animations, the others playing a short frame and ending),
 // and the items' banks 2 and 3 for the items they drop.
 inline std::map<int, std::vector<std::string>> enemyAndLaterBanks() {
-  std::map<int, std::vector<std::string>> banks = enemyBanks();
+  std::map<int, std::vector<std::string>> banks = allEnemyBanks();
   for (int b : {2, 3}) banks[b].assign(64, once(8));
   for (const auto& [bank, rows] : laterScripts()) {
     std::vector<std::string>& b = banks[bank];

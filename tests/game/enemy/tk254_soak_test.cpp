@@ -28,11 +28,7 @@ TEST_F(Tk254SoakTest, FiveThousandSeededFramesOfTheFourIdsEndWithThePoolWhole) {
   TASK* shots[2] = {attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 5, 1),
                     attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 7, 2)};
   int most = 0;
-  watch([&] {
-    const int used = kTaskPoolSize - Task_free_count;
-    most = std::max(most, used);
-    ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
-  });
+  watchPoolUse(most);
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 400 == 0) {
@@ -40,13 +36,7 @@ TEST_F(Tk254SoakTest, FiveThousandSeededFramesOfTheFourIdsEndWithThePoolWhole) {
       TASK* t = spawnId(s.id, static_cast<int16_t>(camX + (f % 800 ? 350 : -30)), 150, {});
       for (size_t i = 0; i < s.words.size(); ++i) reinterpret_cast<int16_t*>(t->work)[i] = s.words[i];
     }
-    const int16_t walk = static_cast<int16_t>((f / 3) % 280);
-    playerAt(0, static_cast<int16_t>(camX + 20 + walk), 8);
-    playerAt(1, static_cast<int16_t>(camX + 300 - walk), 8);
-    for (int n = 0; n < 2; ++n) {
-      shots[n]->posLink->x = Player_Tasks[n].posLink->x;
-      shots[n]->posLink->y = Px(8);
-    }
+    walkPlayers(f, camX, shots);
     if (f % 50 == 0) camX = static_cast<int16_t>(camX + (f % 1000 < 500 ? 8 : -8));
     camera(camX, 0);
     step();

@@ -23,23 +23,6 @@ class GunshipTest : public EnemyTest {
     camera(kCamX, 0);
   }
   static TK254_WORK* hw(TASK* t) { return Task_work<TK254_WORK>(t); }
-  // The states the task enters, each once per entry, over at most `frames`
-  // frames or until it ends or reaches `until`.
-  std::vector<std::string> states(TASK* t, int frames, const std::string& until = "") {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      if (!alive(r)) break;
-      const std::string s = state(t);
-      if (seen.empty() || seen.back() != s) seen.push_back(s);
-      if (!until.empty() && s == until && std::count(seen.begin(), seen.end(), until) >= 2) break;
-    }
-    return seen;
-  }
-  static bool startsWith(const std::vector<std::string>& seen, const std::vector<std::string>& prefix) {
-    return seen.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), seen.begin());
-  }
   // The shot-down helicopter: its hit points to 0 by a hit of the players'.
   void shootDown(TASK* t) {
     attacker(Int16of(t->posLink->absX), Int16of(t->posLink->absY), {-4, -4, 8, 8}, 1, 9999, 2, 1);

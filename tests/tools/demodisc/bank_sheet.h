@@ -60,6 +60,14 @@ inline std::vector<std::string> timeline(const std::string& script) {
   return events;
 }
 
+// The events of a script (see timeline) that start with `what`.
+inline std::vector<std::string> events(const std::string& script, const std::string& what) {
+  std::vector<std::string> out;
+  for (const std::string& e : timeline(script))
+    if (e.substr(e.find(':') + 2).rfind(what, 0) == 0) out.push_back(e);
+  return out;
+}
+
 // The cells an animation's script shows, in order.
 inline std::vector<int> cellsOf(const std::string& script) {
   std::istringstream in(script);

@@ -17,6 +17,7 @@
 namespace {
 
 using demodisc::DrawnBank;
+using demodisc_test::events;
 using demodisc_test::timeline;
 
 class VehicleBanks : public ::testing::Test {
@@ -31,14 +32,6 @@ class VehicleBanks : public ::testing::Test {
     return banks;
   }
 };
-
-// The events of a script (see timeline) that start with `what`.
-std::vector<std::string> events(const std::string& script, const std::string& what) {
-  std::vector<std::string> out;
-  for (const std::string& e : timeline(script))
-    if (e.substr(e.find(':') + 2).rfind(what, 0) == 0) out.push_back(e);
-  return out;
-}
 
 TEST_F(VehicleBanks, TankScriptsSetTheMountAndTheLevelsTheStatesRead) {
   const std::map<int, DrawnBank> banks = all();

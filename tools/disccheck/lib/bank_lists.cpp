@@ -42,15 +42,23 @@ const std::vector<Placed>& placed() {
       {0x1a, 0x29, {80}},      // the bazooka soldiers and the paratroopers
       {0x2a, 0x2e, {77}},      // the shield soldiers
       {0x2f, 0x32, {97}},      // the bats and their pots
+      {0x33, 0x34, {86}},      // the fan-driven squad and missile carrier
+      {0x35, 0x3a, {98}},      // the sidecar motorcycles
+      {0x45, 0x45, {85}},      // the propeller gunship
       {0x4b, 0x50, {82}},      // the missile carts
+      {0x55, 0x57, {85}},      // the later propeller gunships
       {0x63, 0x65, {88}},      // the drones
       {0x66, 0x67, {87}},      // the flying gunners
+      {0x6b, 0x6c, {98}},      // the motorcycles
       {0x6d, 0x70, {92}},      // the Gatling soldiers
+      {0x71, 0x71, {98}},      // the motorcycle whose rider jumps off
       {0x7a, 0x7b, {108}},     // the Ogroas
       {0x7c, 0x7c, {111}},     // the Ogrob
       {0x88, 0x8a, {100}},     // the laser satellites
       {0x93, 0x93, {70, 88}},  // the captive alien and its escort
+      {0x83, 0x83, {98}},      // the motorcycle whose rider jumps off near a player
       {0xb3, 0xb3, {114}},     // the drilling machine
+      {0xb8, 0xbb, {127}},     // the birds
       {0xbc, 0xbf, {69}},      // the prisoners and the ally
       {0xc0, 0xc1, {69}},      // the item carriers
       {0xcb, 0xcc, {128}},     // the wooden signs

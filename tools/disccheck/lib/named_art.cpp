@@ -266,6 +266,31 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {88, {5}},
       {22, {47}},
       {24, {59, 60}},
+      // The motorcycles: charging, riding, the riders standing, leaping and
+      // jumping; the tyres rolling and bouncing; the sidecar machine's two
+      // models driving, stopping, braking, crossing, running, jumping,
+      // crashing and wrecked; its gunner's commands, throw, rise, aim and
+      // volleys.
+      {98, join({{2, 8, 9, 10, 11, 13, 36, 46, 47, 48, 51, 53, 57, 58},
+                 span(60, 62),
+                 {64, 68, 69},
+                 span(71, 75),
+                 span(78, 93)})},
+      // The fan-driven squad armed and stowed, its fan and deploy; the
+      // carrier with and without its missile, its fans.
+      {86, {2, 3, 4, 18, 19, 20, 30}},
+      // The gunship by tilt, its turn, its pod lowered, firing and raised,
+      // its rotor and its burning climb.
+      {85, {3, 4, 5, 6, 7, 11, 15}},
+      // The birds hopping, perched, flapping and gliding.
+      {127, span(2, 6)},
+      // The carrier's missile, the gunship's missiles and bomb, the squad's
+      // muzzle and bullet, the sidecar's missile and grenade; the wrecks'
+      // blast, the fireball and its flames; the sparks, smokes, dust, sand
+      // and flashes.
+      {22, join({span(27, 30), span(33, 41), {72, 73, 96, 98}})},
+      {23, {50, 51, 52}},
+      {24, join({span(40, 43), {92, 171}, span(116, 121), {205, 206}, span(209, 212), {215}})},
   };
   return table;
 }
@@ -328,7 +353,13 @@ const std::vector<int>& namedPalettes() {
       // The bazooka soldiers, the paratroopers, the shell, the back-blast;
       // the arm gunner, his flash, the shield soldier's flash, the bullets
       // and cases.
-      5308, 5309, 891, 5153, 479, 2739, 908, 35};
+      5308, 5309, 891, 5153, 479, 2739, 908, 35,
+      // The motorcycles, the sidecar machine, its gunner, the tyres, the
+      // riders and the wrecks; the fan units, their shots and sparks, the
+      // carrier and its missile; the gunships, their pods, flashes, missiles
+      // and bombs; the birds.
+      580, 838, 582, 2128, 581, 189, 275, 375, 544, 571, 5194, 2730, 2735, 2731, 2736, 648, 2737, 2546, 780, 5205, 5317,
+      5318, 903, 904, 2200, 2201, 906, 907, 5171, 5172, 5206, 5207, 5316, 760};
   return palettes;
 }
 

@@ -212,7 +212,6 @@ std::string groundTable(int m, const char* ending) {
   return e.text(opening);
 }
 
-
 // The later soldiers' spawn words: the rifle soldier's watch range, fire
 // stance and patrol distance; the shield soldier's approach, stance, item
 // and wait; the bats' golden flag and count (the swarm's flight, the

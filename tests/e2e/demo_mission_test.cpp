@@ -352,16 +352,24 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
 }
 
-// Mission 2's ground exits into its second area, the craft's yard standing
-// in for the donkey yard, whose exit (past its squad and carrier) leads into
-// the later enemies' yard: each of them comes
-// there (a line of the enemy trace for each id), its page file and table
-// load, and nothing it places is missing.
-TEST(DemoMission, MissionTwosStandInExitsIntoAYardOfTheLaterEnemies) {
+// Mission 2's ground exits into its second area, the donkey's and the
+// craft's yard: a player jumping along boards the donkey well within 600
+// flips, and the yard's exit (past its squad and carrier) leads into the
+// later enemies' yard: each of them comes there (a line of the enemy trace
+// for each id), its page file and table load, and nothing it places is
+// missing.
+TEST(DemoMission, MissionTwosDonkeyIsRiddenAndItsYardExitsIntoAYardOfTheLaterEnemies) {
   const Traced standIn = jumpingAlongRun("demo-stand-in", "1:1", 700);
   ASSERT_EQ(standIn.run.status, 0) << standIn.run.err;
   const size_t opened = standIn.run.out.find("gsFsOpen : eset_0202.bin\n");
   ASSERT_NE(opened, std::string::npos);
+  for (const char* id : {"0x8", "0x7"})
+    EXPECT_NE(standIn.run.out.find(std::string("Spawning enemy: ") + id + "\n", opened), std::string::npos) << id;
+  const size_t ride = standIn.trace.find(" P 1 Player_ride ");
+  ASSERT_NE(ride, std::string::npos) << "the donkey is never ridden";
+  const size_t line = standIn.trace.rfind('\n', ride) + 1;
+  EXPECT_LT(std::stoi(standIn.trace.substr(line, ride - line)), 600) << "boarded too late";
+  EXPECT_TRUE(traced(standIn.trace, " V Ass_Task Ass_drive ")) << "the donkey is not driven";
   const size_t exit = standIn.run.out.find("Spawning enemy: 0xcd\n", opened);
   ASSERT_NE(exit, std::string::npos) << "the stand-in's exit";
   EXPECT_NE(standIn.run.out.find("gsFsOpen : eset_0203.bin\n", exit), std::string::npos) << "the yard follows";

@@ -16,6 +16,7 @@
 #include "tools/demodisc/later_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
+#include "tools/demodisc/ride_art.h"
 #include "tools/demodisc/soldier_art.h"
 #include "tools/demodisc/tank_art.h"
 #include "tools/demodisc/vehicle_art.h"
@@ -170,6 +171,7 @@ DemoBanks makeDemoBanks() {
     addEscortShots(drawn[22], drawn[24]);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
+    for (auto& [b, bank] : makeRideBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : laterEnemyBanks()) drawn[b] = std::move(bank);
     addDrones(drawn[kDroneArtBank]);
     addLaterEffects(drawn[22], drawn[24]);

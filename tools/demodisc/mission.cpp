@@ -112,6 +112,9 @@ constexpr int kYardJetX = 168, kYardExitX = 900;
 // Mission 2's craft yard: its exit a short walk right of the view, its
 // box reaching from the view's foot up.
 constexpr int kStandInExitX = 400, kStandInExitY = 40;
+// The craft yard's cart and donkey: the donkey a short walk from the
+// arrival, the cart behind it.
+constexpr int kYardCartX = 150, kYardDonkeyX = 230;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -248,12 +251,14 @@ std::string secondGroundTable() {
   return e.text(firstAreaOpening(2));
 }
 
-// Mission 2's second area, the craft's yard (background area 5, whose list
-// streams the fan units): a squad of four and a missile carrier, then the
-// exit into the third area, the later enemies' yard. It stands where the
-// donkey yard is to come.
+// Mission 2's second area, the craft's yard (background area 5, whose lists
+// stream the fan units, the donkey and its riders): the cart and the donkey
+// by the arrival, the cart behind for the hitch, a squad of four and a
+// missile carrier, then the exit into the third area, the later enemies'
+// yard.
 std::string craftYardTable() {
   Events e;
+  e.at(0, spawn("0x08", onMap(kYardCartX, kLow), "0") + spawn("0x07", onMap(kYardDonkeyX, kLow), "0"));
   e.at(40, spawn("0x33", byView(330, 180), "30,0,1280,4,200,4,2,0,0,0,0", 1));
   e.at(160, spawn("0x34", byView(330, 150), "0,1,0,0,0", 2) + lockedUntilGone(200, 1) + lockedUntilGone(200, 2) +
                 spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));

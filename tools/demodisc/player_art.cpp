@@ -474,6 +474,31 @@ DrawnBank makePilotBank(int character) {
   return b.take();
 }
 
+DrawnBank makeRiderBank(int character, int count, int seat) {
+  Builder b(lookOf(character));
+  // Astride: the hip `seat` pixels over the machine's origin, the thighs
+  // forward over its back, the shins hanging down its flank.
+  auto astride = [&](double lean, double hands, int bob, bool low) {
+    Pose p = stand();
+    p.lean = lean, p.hipY = -17;
+    p.thigh[0] = 70, p.shin[0] = 10, p.thigh[1] = 60, p.shin[1] = 0;
+    p.arm[0] = hands, p.forearm[0] = hands + 20, p.gunAngle = 90;
+    p.arm[1] = hands - 10, p.forearm[1] = hands + 10;
+    Sheet s = drawFigure(b.look(), p, P::kWhole, kColumns, kRows, kFeetX, kFeetY);
+    const int lift = seat - 17 + bob - (low ? 6 : 0);
+    return Builder::cell(b.add(s, static_cast<int16_t>(-kFeetX), static_cast<int16_t>(-kFeetY - lift)));
+  };
+  b.set(0, astride(4, 60, 0, false) + " hold");
+  for (int a = 1; a < count; ++a) {
+    // Every third pose rides low (crouched machines); the others bob
+    // forward at the pace of their machine's step.
+    const bool low = a % 3 == 1;
+    const double lean = low ? 20 : 4 + a % 3 * 4;
+    b.set(a, "loop 0 " + astride(lean, 60, 0, low) + " wait 8 " + astride(lean + 2, 55, 1, low) + " wait 8 next");
+  }
+  return b.take();
+}
+
 std::string playerMotionRows() {
   std::string rows;
   for (int r = 0; r < kRows111; ++r) {

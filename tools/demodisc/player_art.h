@@ -19,6 +19,10 @@ DrawnBank makePlayerBank(int character);
 // boarding, 3 boarding with a weapon in hand, 4 landed, 5 flying, 6
 // hovering); an ejected pilot shows the first.
 DrawnBank makePilotBank(int character);
+// A machine's rider astride it (banks 45, 51, 57 and 63 + character), the
+// hip `seat` pixels over the machine's origin: `count` animations, one a
+// pose of the machine.
+DrawnBank makeRiderBank(int character, int count, int seat);
 // The program-data rows of Motion_Row_Table and Player_Motion_Map (the
 // bodies, without their headings).
 std::string playerMotionRows();

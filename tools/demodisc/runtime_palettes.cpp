@@ -10,6 +10,7 @@
 #include "tools/demodisc/craft_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/player_art.h"
+#include "tools/demodisc/ride_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
 
 namespace demodisc {
@@ -103,6 +104,7 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
   for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   // The bikes', fan units' and gunship's.
   for (const RuntimePalette& c : craftPalettes()) p.push_back(c);
+  for (const RuntimePalette& r : rideRuntimePalettes()) p.push_back(r);
   return p;
 }
 

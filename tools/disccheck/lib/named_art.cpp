@@ -178,6 +178,17 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {43, span(2, 6)},
       {44, span(2, 6)},
       {1, {13, 14, 15, 16, 39, 40}},
+      // The donkey: idle, driving, turning, crouching and crouched, the
+      // landing, parking, running off; the cart by pose, its cannon by pose
+      // and firing, its pole, the joint's ring and the smoke; the riders
+      // astride it by pose.
+      {74, join({span(1, 5), span(8, 11), span(16, 20), span(22, 24), span(27, 29)})},
+      {51, span(0, 5)},
+      {52, span(0, 5)},
+      {53, span(0, 5)},
+      {54, span(0, 5)},
+      {55, span(0, 5)},
+      {56, span(0, 5)},
       // The drilling machine: the body's moves, rams and fall; the drill
       // by state and arm sequence; the arms by reach and their covers, the
       // sparks and the bit's impact; the blade, its launch and its wreck;
@@ -299,6 +310,8 @@ const std::vector<int>& namedPalettes() {
   static const std::vector<int> palettes = {
       // The players (characters 0-3 in their first colours).
       886, 887, 4, 5,
+      // The donkey's coats, the cart, the joint and the dust.
+      4317, 4318, 4319,
       // The soldiers, their blood and weapons, the bazooka soldier.
       526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
       // The missile cart, the bats and their pots.

@@ -387,6 +387,25 @@ TEST(DemoMission, MissionTwosDonkeyIsRiddenAndItsYardExitsIntoAYardOfTheLaterEne
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
 }
 
+// Mission 3's third area, the walker's yard: a player jumping along boards
+// the walker by the arrival and walks and jumps it; the mission's boss
+// comes after it.
+TEST(DemoMission, MissionThreesWalkerIsBoardedInItsYardBeforeTheBoss) {
+  const Traced yard = jumpingAlongRun("demo-walker-yard", "2:2", 400);
+  ASSERT_EQ(yard.run.status, 0) << yard.run.err;
+  const size_t opened = yard.run.out.find("gsFsOpen : eset_0303.bin\n");
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_NE(yard.run.out.find("ADXF_LoadPartitionNw : KZ6_0301.afs as id 0\n"), std::string::npos);
+  const size_t walker = yard.run.out.find("Spawning enemy: 0x6\n", opened);
+  ASSERT_NE(walker, std::string::npos);
+  EXPECT_NE(yard.run.out.find("Spawning enemy: 0xb5\n", walker), std::string::npos) << "no boss after the walker";
+  EXPECT_TRUE(traced(yard.trace, " P 1 Player_ride ")) << "the walker is never ridden";
+  for (const char* step : {" V Proto_Task Proto_walk ", " V Proto_Task Proto_jump "})
+    EXPECT_TRUE(traced(yard.trace, step)) << step;
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built", "has no animation"})
+    EXPECT_EQ(yard.run.out.find(fault), std::string::npos) << fault;
+}
+
 // Mission 5's fifth area, the aliens': a player who walks right firing
 // frees the captive alien from its floor capsule and rescues it; the Ogros,
 // the Ogroas, the gold one and the Ogrob follow in their order, all built.

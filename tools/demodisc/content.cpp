@@ -408,8 +408,9 @@ std::string withYards(const std::string& description) {
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
   std::string files;
-  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kLaterYardPageFile,
-                                 demodisc::kAlienPageFile, demodisc::kSecondYardPageFile})
+  for (const std::string yard :
+       {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kLaterYardPageFile, demodisc::kAlienPageFile,
+        demodisc::kSecondYardPageFile, demodisc::kWalkerYardPageFile})
     files += "  file " + yard + " < content/game/" + yard + "\n";
   return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
@@ -478,6 +479,7 @@ int main(int argc, char** argv) {
       save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kAlienPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kSecondYardPageFile, stage.arenaPageFile);
+      save(out / "game" / demodisc::kWalkerYardPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kYardPageFile, stage.yardPageFile);
       save(out / "game" / demodisc::kLaterYardPageFile, stage.yardPageFile);
     }

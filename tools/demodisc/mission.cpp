@@ -109,12 +109,14 @@ constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
 // Mission 4's yard: the parked jet by the arrival, the exit by the far end
 // (mission 5's last yard, as long, has its exit there too).
 constexpr int kYardJetX = 168, kYardExitX = 900;
-// Mission 2's craft yard: its exit a short walk right of the view, its
-// box reaching from the view's foot up.
+// Mission 2's craft yard and mission 3's arena: their exit a short walk
+// right of the view, its box reaching from the view's foot up.
 constexpr int kStandInExitX = 400, kStandInExitY = 40;
 // The craft yard's cart and donkey: the donkey a short walk from the
 // arrival, the cart behind it.
 constexpr int kYardCartX = 150, kYardDonkeyX = 230;
+// The walker's yard: the walker a short walk from the arrival.
+constexpr int kYardWalkerX = 180;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -266,15 +268,26 @@ std::string craftYardTable() {
 }
 
 // Mission 3 in the arena (background area 1, whose list streams the bats):
-// a flock, shield and rifle soldiers, the pot bats, then the mission's boss.
+// a flock, shield and rifle soldiers, the pot bats, then the exit past the
+// second area (the second attract demo's table) into the walker's yard.
 std::string thirdArenaTable() {
   Events e;
   e.at(40, spawn("0x2f", byView(200), "0,5,0", 1) + spawn("0xbc", onMap(300, kLow + 8), "0,0,1,1,0,0,1"));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2a", byView(330), shieldWalk(), 2) +
                 spawn("0x17", byView(360), rifle(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + boss(3));
+                lockedUntilGone(400, 3) + spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
   return e.text(firstAreaOpening(3));
+}
+
+// Mission 3's third area, the walker's yard (background area 9, whose lists
+// stream the walker and its riders): the walker by the arrival, then the
+// mission's boss.
+std::string walkerYardTable() {
+  Events e;
+  e.at(0, spawn("0x06", onMap(kYardWalkerX, kLow), "0"));
+  e.at(120, "  frames 60\n" + boss(3));
+  return e.text(laterAreaOpening());
 }
 
 // Mission 4 opens in a short yard (background area 14, whose lists stream
@@ -513,6 +526,7 @@ std::string missionEventTable(int mission, int area) {
   }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 3 && area == 2) return demoWavesTable();
+  if (mission == 3 && area == 3) return walkerYardTable();
   if (mission == 2 && area == 2) return craftYardTable();
   if (mission == 2 && area == 3) return secondYardTable();
   if (mission == 4 && area == 2) return fourthGroundTable();

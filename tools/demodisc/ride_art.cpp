@@ -1,4 +1,4 @@
-// The demo disc's art for the donkey, its cannon cart and their riders.
+// The demo disc's art for the walker, the donkey, its cannon cart and their riders.
 #include "tools/demodisc/ride_art.h"
 
 #include <algorithm>
@@ -23,6 +23,10 @@ bool nearSegment(double x, double y, double x0, double y0, double x1, double y1,
   const double dx = x1 - x0, dy = y1 - y0;
   const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(x - x0 - t * dx, y - y0 - t * dy) < w;
+}
+
+bool inBox(double x, double y, double x0, double y0, double x1, double y1) {
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
 }
 
 // A donkey 44 pixels long on a 64 x 48 sheet, its hooves' foot at (32,
@@ -61,6 +65,45 @@ Sheet donkeySheet(const DonkeyLook& l) {
       }
       if (nearSegment(x, y, hip, knee - 2, hip + swing, foot - 2, 1.6)) return leg % 2 ? 4 : 6;
       if (std::abs(x - (hip + swing)) < 2 && y >= foot - 3 && y <= foot) return 2;
+    }
+    return 0;
+  });
+}
+
+struct WalkerLook {
+  double step = 0;      // the legs' stride, -1 to 1
+  double fold = 0;      // 0 upright, 1 crouched
+  bool tucked = false;  // the feet drawn up (in the air)
+  double turn = 0;      // 0 side on, 1 facing the viewer mid-turn
+  bool recoil = false;  // the cannon pulled back, a flash at its muzzle
+};
+
+// A two-legged walker on a 64 x 64 sheet, its feet at (32, 62), facing +x:
+// the open cabin (the rider shows in it), the cannon under its nose, the
+// hip joint and two jointed legs with broad feet.
+Sheet walkerSheet(const WalkerLook& l) {
+  const double squeeze = 1 - 0.45 * l.turn, drop = 18 * l.fold + (l.tucked ? 6 : 0);
+  return outlined(4, 4, [&](double sx, double y) {
+    const double x = 32 + (sx - 32) * squeeze;
+    const double top = 16 + drop, bottom = 30 + drop;
+    // The cabin: its front armour and floor; the back rest.
+    if (inBox(x, y, 34, top, 46, bottom) || inBox(x, y, 18, bottom - 4, 46, bottom)) return y < top + 2 ? 12 : 8;
+    if (inBox(x, y, 18, top + 4, 22, bottom)) return 9;
+    // The cannon under the nose.
+    const double b0 = l.recoil ? 40 : 44, b1 = l.recoil ? 56 : 60;
+    if (inBox(x, y, b0, bottom - 3, b1, bottom)) return x > b1 - 2 ? 14 : 10;
+    if (l.recoil && x > b1 && x < b1 + 5 && std::abs(y - (bottom - 1.5)) < (b1 + 5 - x) * 0.6) return 15;
+    // The hip joint and the legs.
+    const double hipY = bottom + 3;
+    if (std::hypot(x - 32, y - hipY) < 3.5) return 13;
+    for (int leg = 0; leg < 2; ++leg) {
+      const double swing = (leg ? -1 : 1) * 7 * l.step;
+      const double footY = l.tucked ? hipY + 14 : 62, footX = 32 + swing;
+      const double kneeX = 32 + swing * 0.5 + 6 + 6 * l.fold, kneeY = (hipY + footY) / 2;
+      const int shade = leg ? 4 : 6;
+      if (nearSegment(x, y, 32, hipY, kneeX, kneeY, 2.2) || nearSegment(x, y, kneeX, kneeY, footX, footY - 2, 2))
+        return shade;
+      if (inBox(x, y, footX - 5, footY - 3, footX + 6, footY)) return shade - 1;
     }
     return 0;
   });
@@ -175,14 +218,51 @@ DrawnBank donkeyBank() {
   return bank;
 }
 
+DrawnBank walkerBank() {
+  DrawnBank bank = emptyBank();
+  auto add = [&](const WalkerLook& l) { return addCell(bank, walkerSheet(l), -32, -62); };
+  const int stand = add({}), stepA = add({1}), stepB = add({-1}), low = add({0, 1}), half = add({0, 0.5});
+  const int air = add({0, 0, true}), turning = add({0, 0, false, 0.7}), across = add({0, 0, false, 1});
+  const int fired = add({0, 0, false, 0, true});
+  bank.animations.assign(20, "");
+  // The places the code reads: the gun (0, 1) and the rider's hand (2, 3),
+  // upright and crouched.
+  const std::string up = "set8 0 12 set8 1 40 set8 2 8 set8 3 30 ";
+  const std::string down = "set8 0 12 set8 1 20 set8 2 8 set8 3 20 ";
+  const std::string striding = frames({{stepA, 6}, {stand, 4}, {stepB, 6}, {stand, 4}}, true);
+  setAnim(bank, 0, "cell 4 " + std::to_string(stand) + " 0 0 hold");
+  setAnim(bank, 1, up + frames({{stand, 40}, {half, 6}, {stand, 30}}, true));
+  for (int a : {2, 3}) setAnim(bank, a, up + striding);
+  setAnim(bank, 7, up + frames({{stepA, 3}, {stand, 2}, {stepB, 3}, {stand, 2}}, true));
+  setAnim(bank, 6, up + frames({{air, 8}}, true));
+  // The body's turn, end on halfway.
+  setAnim(bank, 4, up + frames({{turning, 4}, {across, 4}, {turning, 4}}, false));
+  for (int a : {17, 18}) setAnim(bank, a, frames({{turning, 4}, {across, 4}, {turning, 4}}, false));
+  // Crouching, crouched, the landings and the stand-ups.
+  setAnim(bank, 5, down + frames({{half, 4}, {low, 4}}, false));
+  setAnim(bank, 10, down + frames({{half, 4}, {low, 4}}, false));
+  setAnim(bank, 11, down + "cell 4 " + std::to_string(low) + " 0 0 hold");
+  for (int a : {8, 12, 13}) setAnim(bank, a, up + frames({{low, 4}, {half, 4}, {stand, 4}}, false));
+  // The cannon leaves on the recoil's first frame.
+  setAnim(bank, 14, up + "cell 4 " + std::to_string(fired) + " 0 0 call 28 wait 6 " + frames({{stand, 6}}, false));
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = "null";
+  return bank;
+}
+
 }  // namespace
 
 std::map<int, DrawnBank> makeRideBanks() {
   std::map<int, DrawnBank> banks;
+  banks[kWalkerBank] = walkerBank();
   banks[kDonkeyBank] = donkeyBank();
   // Astride the donkey's saddle, 28 pixels up: its nine poses' six rider
   // animations.
-  for (int c = 0; c < kPlayerCharacters; ++c) banks[kFirstDonkeyRiderBank + c] = makeRiderBank(c, 6, 28);
+  // In the walker's cabin, 34 pixels up: its fifteen poses' animations.
+  for (int c = 0; c < kPlayerCharacters; ++c) {
+    banks[kFirstDonkeyRiderBank + c] = makeRiderBank(c, 6, 28);
+    banks[kFirstWalkerRiderBank + c] = makeRiderBank(c, 15, 34);
+  }
   return banks;
 }
 
@@ -192,7 +272,9 @@ std::vector<RuntimePalette> rideRuntimePalettes() {
   };
   // The donkey's two coats, the cart's wood and iron, the joint's and the
   // dust's grey.
-  return {ramped(4317, 152, 128, 112), ramped(4318, 136, 104, 72), ramped(4319, 184, 180, 172)};
+  // The walker's steel and its turning look.
+  return {ramped(4317, 152, 128, 112), ramped(4318, 136, 104, 72), ramped(4319, 184, 180, 172),
+          ramped(4270, 128, 136, 120), ramped(4271, 160, 168, 152)};
 }
 
 }  // namespace demodisc

@@ -440,6 +440,9 @@ std::vector<StageRow> stageRows() {
   if (demodisc::mission()) rows[1].areas[1] = {3, 3, 7, 0, 4, "2-02:YARD", 1, kSecondYardArea};
   if (demodisc::mission()) rows[1].areas[2] = {3, 3, 8, 0, 4, "2-03:YARD", 2, kLaterYardArea};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
+  // Mission 3's third area is the walker's yard (background area 9 under the
+  // arena's script).
+  if (demodisc::mission()) rows[2].areas[2] = {3, 3, 12, 0, 5, "3-03:YARD", 1, kWalkerYardArea};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
   // Mission 4 opens in its yard (background area 14 under scroll script 2);
   // the ground follows as its second area, with the ground's tune.
@@ -882,8 +885,8 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && (a == kLastYardArea || a == kAlienArea || a == kSecondYardArea) ? area1
-          : a == kYardArea || (mission() && a == kLaterYardArea)                       ? yard
+    t += (mission() && (a == kLastYardArea || a == kAlienArea || a == kSecondYardArea || a == kWalkerYardArea) ? area1
+          : a == kYardArea || (mission() && a == kLaterYardArea)                                               ? yard
                                                                  : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";

@@ -28,6 +28,10 @@ constexpr const char* kAlienPageFile = "KZ6_0505.afs";
 // own name).
 constexpr int kSecondYardArea = 5;
 constexpr const char* kSecondYardPageFile = "KZ6_0202.afs";
+// Mission 3's walker yard: background area 9, whose lists stream the walker
+// and its riders, drawn as the arena under the area's own name.
+constexpr int kWalkerYardArea = 9;
+constexpr const char* kWalkerYardPageFile = "KZ6_0301.afs";
 // Mission 4's yard: background area 14, whose lists stream the jet and its
 // pilots, drawn of its own.
 constexpr int kYardArea = 14;

@@ -178,6 +178,16 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {43, span(2, 6)},
       {44, span(2, 6)},
       {1, {13, 14, 15, 16, 39, 40}},
+      // The walker: idle, walking both ways, the turn, crouching, in the
+      // air, the landings, crouched, the stand-ups, the cannon; its body's
+      // turn; the riders in its cabin by pose.
+      {73, join({span(1, 8), span(10, 14), {17, 18}})},
+      {45, span(0, 14)},
+      {46, span(0, 14)},
+      {47, span(0, 14)},
+      {48, span(0, 14)},
+      {49, span(0, 14)},
+      {50, span(0, 14)},
       // The donkey: idle, driving, turning, crouching and crouched, the
       // landing, parking, running off; the cart by pose, its cannon by pose
       // and firing, its pole, the joint's ring and the smoke; the riders
@@ -310,8 +320,9 @@ const std::vector<int>& namedPalettes() {
   static const std::vector<int> palettes = {
       // The players (characters 0-3 in their first colours).
       886, 887, 4, 5,
-      // The donkey's coats, the cart, the joint and the dust.
-      4317, 4318, 4319,
+      // The walker and its turning look; the donkey's coats, the cart, the
+      // joint and the dust.
+      4270, 4271, 4317, 4318, 4319,
       // The soldiers, their blood and weapons, the bazooka soldier.
       526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
       // The missile cart, the bats and their pots.

@@ -121,18 +121,19 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
       const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9;
-      const bool secondYard = n == 1 && i == 1, laterYard = n == 1 && i == 2;
+      const bool secondYard = n == 1 && i == 1, laterYard = n == 1 && i == 2, walkerYard = n == 2 && i == 2;
       EXPECT_EQ(a.backgroundArea, arena        ? 1
                                   : yard       ? 23
                                   : fourthYard ? 14
                                   : aliens     ? 22
                                   : secondYard ? 5
                                   : laterYard  ? 8
+                                  : walkerYard ? 9
                                                : 0);
-      EXPECT_EQ(a.scrollScript, end                                     ? kStageNone
-                                : arena || yard || aliens || secondYard ? 1
-                                : fourthYard || laterYard               ? 2
-                                                                        : 0);
+      EXPECT_EQ(a.scrollScript, end                                                   ? kStageNone
+                                : arena || yard || aliens || secondYard || walkerYard ? 1
+                                : fourthYard || laterYard                             ? 2
+                                                                                      : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }

@@ -71,5 +71,38 @@ enum LevelTableId : uint32_t {
   kTk254cBulletLevel = 52,
   kTk254cLoopSpeedLevel = 53,
   kTk254cLaunchLevel = 54,
-  kLevelTablesKnown = 55,
+  // the miners: hit points, dynamite sticks, the action period (percent),
+  // a stick's hit points
+  kSaikutuHitPointsLevel = 55,
+  kSaikutuDynamiteLevel = 56,
+  kSaikutuPeriodLevel = 57,
+  kSaikutuStickHitPointsLevel = 58,
+  // the armed vehicle: hit points, times in frames, the shell's speed
+  // (percent), shots a volley, the rev's cooldown and animation speed (a
+  // random pick)
+  kTk21HitPointsLevel = 59,
+  kTk21ReloadLevel = 60,
+  kTk21ShellSpeedLevel = 61,
+  kTk21VolleyLevel = 62,
+  kTk21ShotGapLevel = 63,
+  kTk21RevCooldownLevel = 64,
+  kTk21RevSpeedLevel = 65,
+  // the gunner: hit points, speeds in 1/256 pixel a frame, times in frames,
+  // shots a burst, the sight box (a random pick)
+  kTk213HitPointsLevel = 66,
+  kTk213WalkSpeedLevel = 67,
+  kTk213FireCooldownLevel = 68,
+  kTk213BurstLevel = 69,
+  kTk213ShotGapLevel = 70,
+  kTk213DescentSpeedLevel = 71,
+  kTk213DescentFireLevel = 72,
+  kTk213SightLevel = 73,
+  // the gunner's shots
+  kT213ShotHitPointsLevel = 74,
+  kT213ShotSpeedLevel = 75,
+  kT213StraightLevel = 76,
+  kT213HomingSpeedLevel = 77,
+  kT213HomingTimeLevel = 78,
+  kT213TurnLevel = 79,
+  kLevelTablesKnown = 80,
 };

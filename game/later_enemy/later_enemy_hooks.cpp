@@ -2,9 +2,36 @@
 #include "game/later_enemy/later_enemy_hooks.h"
 
 #include "game/enemy/enemy_state.h"
+#include "game/later_enemy/saikutu.h"
+#include "game/world/debug_spawn.h"
 
 namespace later_enemy {
 
-void Later_enemy_hooks_install() { enemy::Enemy_folder_install(nullptr, 0, nullptr); }
+namespace {
+
+constexpr enemy::EnemyKind kKinds[] = {
+    {kMinerAId, 69, Saikutu_A_Task},
+    {kMinerBId, 71, Saikutu_B_Task},
+};
+
+// The debug list's second rows of a kind, and its rows of tasks no id
+// spawns.
+struct DebugRow {
+  int row;
+  TaskFn task;
+};
+constexpr DebugRow kDebugRows[] = {
+    {70, Saikutu_A_Task},
+    {72, Saikutu_B_Task},
+};
+
+void registerCalls() { Saikutu_calls(); }
+
+}  // namespace
+
+void Later_enemy_hooks_install() {
+  enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+  for (const DebugRow& r : kDebugRows) Debug_enemy_register(r.row, r.task);
+}
 
 }  // namespace later_enemy

@@ -3,7 +3,8 @@
 // paths; banks 84 (the helicopters: the body's frames by variable 0, the
 // rotor), 24 (the gun flash calling the bullet's row at its second frame, the
 // spark, the shell), 22 (the bullet), 21 and 23 as mkdisc fixtures whose
-// other animations play a short frame and end; player stand-ins (a damage box
+// other animations play a short frame and end, and the later enemies' banks
+// (later_banks.h) with their damage-box rows; player stand-ins (a damage box
 // of the players' side, moved by the test); a flat floor from 0 to 3,200 px
 // whose top is at 8.
 //
@@ -39,6 +40,7 @@
 #include "game/world/hits.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/progdata_fixture.h"
@@ -95,6 +97,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     enemy::Enemy_record_stop();
     releasePool();
     for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
+    for (int b : {79, 81, 105}) Obj_bank_row_clear(b);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
@@ -104,12 +107,18 @@ class EnemyTest : public soldier_test::SoldierTest {
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
     f.scripts = enemyBanks();
-    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(160, "hold");
+    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(164, "hold");
+    for (int b : {79, 81, 105}) f.scripts[b] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
+    for (const auto& [bank, rows] : laterScripts())
+      for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
+    for (const std::string& row : laterHitRows()) f.hitDefs += row + "\n";
+    f.hitSets = laterHitSets(0);
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
       Obj_bank_row_clear(bank);
       Obj_Bank_Table[bank].textureData = soldier_test::kLoaded;
       Obj_Bank_Table[bank].animTable = Obj_anime_table(static_cast<uint16_t>(bank));
+      Obj_Bank_Table[bank].hitTable = Obj_hit_list(static_cast<uint32_t>(bank));
     }
   }
 

@@ -14,6 +14,7 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/later_enemy/saikutu.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -340,10 +341,9 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x7f, 0x7f}, {0x80, 0x80}, {0x81, 0x81}, {0xab, 0xae}, {0x82, 0x82}, {0x84, 0x84}, {0x90, 0x90}, {0x91, 0x92},
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
-  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},
-                                       {0x52, enemy_vehicle::Tk254b_Task},
-                                       {0x53, enemy_vehicle::Tk254c_Task},
-                                       {0x54, enemy_vehicle::Tk254d_Task}};
+  const std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},  {0x52, enemy_vehicle::Tk254b_Task},
+                                       {0x53, enemy_vehicle::Tk254c_Task},  {0x54, enemy_vehicle::Tk254d_Task},
+                                       {0x68, later_enemy::Saikutu_A_Task}, {0x69, later_enemy::Saikutu_B_Task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -373,7 +373,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   const Row rows[] = {{47, enemy_vehicle::Tk254a_Task, {128, 0, 0, 0, 1, 128}},
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
-                      {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}}};
+                      {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
+                      {69, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0}},
+                      {70, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0, -1}},
+                      {71, later_enemy::Saikutu_B_Task, {0, -1, 3, 100, 1, 0, 4, 200, 200, 0}},
+                      {72, later_enemy::Saikutu_B_Task, {0, -1, -1, 40, 1, 0, 1, 200, 200, 0}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -385,6 +389,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   }
   EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
   EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
+  // The later enemies' rows: 154 with its signed byte, the rest bare.
+  for (uint32_t call = 151; call <= 154; ++call) {
+    EXPECT_TRUE(Anim_call_built(call)) << call;
+    EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;
+  }
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ const std::vector<Placed>& placed() {
       {0x2a, 0x2e, {77}},   // the shield soldiers
       {0x2f, 0x32, {97}},   // the bats and their pots
       {0x4b, 0x50, {82}},   // the missile carts
+      {0x58, 0x5a, {81}},   // the armed vehicles
+      {0x61, 0x62, {79}},   // the gunners
+      {0x68, 0x69, {105}},  // the miners
       {0xbc, 0xbf, {69}},   // the prisoners and the ally
       {0xc0, 0xc1, {69}},   // the item carriers
       {0xcb, 0xcc, {128}},  // the wooden signs

@@ -3,6 +3,7 @@
 
 #include "game/enemy/enemy_state.h"
 #include "game/later_enemy/saikutu.h"
+#include "game/later_enemy/tk21.h"
 #include "game/world/debug_spawn.h"
 
 namespace later_enemy {
@@ -10,8 +11,8 @@ namespace later_enemy {
 namespace {
 
 constexpr enemy::EnemyKind kKinds[] = {
-    {kMinerAId, 69, Saikutu_A_Task},
-    {kMinerBId, 71, Saikutu_B_Task},
+    {kMinerAId, 69, Saikutu_A_Task}, {kMinerBId, 71, Saikutu_B_Task}, {kVehicleAId, 88, Tk21a_Task},
+    {kVehicleBId, 89, Tk21b_Task},   {kVehicleCId, 90, Tk21c_Task},
 };
 
 // The debug list's second rows of a kind, and its rows of tasks no id
@@ -25,11 +26,15 @@ constexpr DebugRow kDebugRows[] = {
     {72, Saikutu_B_Task},
 };
 
-void registerCalls() { Saikutu_calls(); }
+void registerCalls() {
+  Saikutu_calls();
+  Tk21_calls();
+}
 
 }  // namespace
 
 void Later_enemy_hooks_install() {
+  Tk21_install();
   enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
   for (const DebugRow& r : kDebugRows) Debug_enemy_register(r.row, r.task);
 }

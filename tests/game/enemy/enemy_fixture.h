@@ -97,7 +97,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     enemy::Enemy_record_stop();
     releasePool();
     for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
-    for (int b : {79, 81, 105}) Obj_bank_row_clear(b);
+    for (int b : {2, 3, 79, 81, 105}) Obj_bank_row_clear(b);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
@@ -109,7 +109,11 @@ class EnemyTest : public soldier_test::SoldierTest {
     f.scripts = enemyBanks();
     for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(164, "hold");
     for (int b : {79, 81, 105}) f.scripts[b] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
+    // The items' banks, for the items the enemies drop.
+    for (int b : {2, 3}) f.scripts[b] = std::vector<std::string>(100, "hold");
     for (const auto& [bank, rows] : laterScripts())
+      for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
+    for (const auto& [bank, rows] : scriptChanges_)
       for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
     for (const std::string& row : laterHitRows()) f.hitDefs += row + "\n";
     f.hitSets = laterHitSets(0);
@@ -261,6 +265,8 @@ class EnemyTest : public soldier_test::SoldierTest {
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }
 
+  // Scripts a test gives in place of the banks' own, before SetUp.
+  std::map<int, std::map<int, std::string>> scriptChanges_;
   std::vector<TaskRef> fillers_;
   std::function<void()> watchdog_;
   std::set<TaskRef> seen_;

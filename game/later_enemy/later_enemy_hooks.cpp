@@ -4,6 +4,7 @@
 #include "game/enemy/enemy_state.h"
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
+#include "game/later_enemy/tk213.h"
 #include "game/world/debug_spawn.h"
 
 namespace later_enemy {
@@ -11,8 +12,9 @@ namespace later_enemy {
 namespace {
 
 constexpr enemy::EnemyKind kKinds[] = {
-    {kMinerAId, 69, Saikutu_A_Task}, {kMinerBId, 71, Saikutu_B_Task}, {kVehicleAId, 88, Tk21a_Task},
-    {kVehicleBId, 89, Tk21b_Task},   {kVehicleCId, 90, Tk21c_Task},
+    {kMinerAId, 69, Saikutu_A_Task},  {kMinerBId, 71, Saikutu_B_Task}, {kVehicleAId, 88, Tk21a_Task},
+    {kVehicleBId, 89, Tk21b_Task},    {kVehicleCId, 90, Tk21c_Task},   {kGunnerId, 84, Tk213_Task},
+    {kPostGunnerId, 85, Tk213z_Task},
 };
 
 // The debug list's second rows of a kind, and its rows of tasks no id
@@ -24,10 +26,12 @@ struct DebugRow {
 constexpr DebugRow kDebugRows[] = {
     {70, Saikutu_A_Task},
     {72, Saikutu_B_Task},
+    {86, Tk213_Death_Fall_Task},
 };
 
 void registerCalls() {
   Saikutu_calls();
+  Tk213_calls();
   Tk21_calls();
 }
 

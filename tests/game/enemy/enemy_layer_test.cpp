@@ -16,6 +16,7 @@
 #include "game/enemy/geo_mirror.h"
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
+#include "game/later_enemy/tk213.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -343,9 +344,10 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
   const std::map<int, TaskFn> built = {
-      {0x51, enemy_vehicle::Tk254a_Task}, {0x52, enemy_vehicle::Tk254b_Task},  {0x53, enemy_vehicle::Tk254c_Task},
-      {0x54, enemy_vehicle::Tk254d_Task}, {0x58, later_enemy::Tk21a_Task},     {0x59, later_enemy::Tk21b_Task},
-      {0x5a, later_enemy::Tk21c_Task},    {0x68, later_enemy::Saikutu_A_Task}, {0x69, later_enemy::Saikutu_B_Task}};
+      {0x51, enemy_vehicle::Tk254a_Task},  {0x52, enemy_vehicle::Tk254b_Task}, {0x53, enemy_vehicle::Tk254c_Task},
+      {0x54, enemy_vehicle::Tk254d_Task},  {0x58, later_enemy::Tk21a_Task},    {0x59, later_enemy::Tk21b_Task},
+      {0x5a, later_enemy::Tk21c_Task},     {0x61, later_enemy::Tk213_Task},    {0x62, later_enemy::Tk213z_Task},
+      {0x68, later_enemy::Saikutu_A_Task}, {0x69, later_enemy::Saikutu_B_Task}};
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -380,6 +382,9 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {70, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0, -1}},
                       {71, later_enemy::Saikutu_B_Task, {0, -1, 3, 100, 1, 0, 4, 200, 200, 0}},
                       {72, later_enemy::Saikutu_B_Task, {0, -1, -1, 40, 1, 0, 1, 200, 200, 0}},
+                      {84, later_enemy::Tk213_Task, {0, 160, 0, 2, 1, 1}},
+                      {85, later_enemy::Tk213z_Task, {1, 160, 0, 2, 1, 0}},
+                      {86, later_enemy::Tk213_Death_Fall_Task, {1, 160, 0, 2, 1, 1}},
                       {88, later_enemy::Tk21a_Task, {0, 1, 2, 0, 4, 0}},
                       {89, later_enemy::Tk21b_Task, {0, 0, 2, 1, 4, 0}},
                       {90, later_enemy::Tk21c_Task, {1, 1, 2, 0, 4, 0}}};
@@ -395,7 +400,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
   EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
   // The later enemies' rows: 154 with its signed byte, the rest bare.
-  for (uint32_t call : {151u, 152u, 153u, 154u, 174u, 175u, 176u, 177u, 178u, 179u, 180u, 181u, 182u}) {
+  for (uint32_t call = 151; call <= 182; call = call == 154 ? 171 : call + 1) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;
   }

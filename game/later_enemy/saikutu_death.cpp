@@ -336,8 +336,9 @@ void Saikutu_throw_stick(TASK* t) {
   TASK* s = Task_make_child(&Object_Parent, Saikutu_Dynamite_Task, 16, "Saikutu_Dynamite_Task");
   if (s == &DummyTask) return;
   // Made under the free-object parent, so that it outlives the miner; it
-  // takes the miner's level column.
+  // takes the miner's level column, and its id for the trace.
   s->levelColumn = t->levelColumn;
+  s->objectId = t->objectId;
   Obj_set_child(t, s, -10, 48);
 }
 

@@ -28,6 +28,15 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
+// The miners', armed vehicle's and gunner's banks: 79, 81 and 105 as the
+// enemy tests hold them (the gunner's collapse and burst shedding feelers), bank 25 with the vehicle's soldier, banks
+// 22-24 as soldierBank gives them with these families' animations and the explosions' ending...
+std::map<int, std::vector<std::string>> laterEnemyBanks();
+// ... bank 25's damage-box variants and the miner's, rows 0-9 of
+// Hit_Def_Table...
+std::map<int, std::vector<int>> laterEnemyHitSets();
+// ... and those rows.
+std::string laterEnemyHitRows();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

@@ -1,6 +1,7 @@
 // Writing the soldier runs' discs.
 #include "soldier_disc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <utility>
@@ -25,15 +26,33 @@ std::string withArea0As(const std::string& stage, int area) {
   return stage.substr(0, row) + area0 + stage.substr(rowEnd + 1);
 }
 
+// The page file of background area n, as the game names them (areas 0-5).
+std::string pageFile(int area) {
+  static const char* const kNames[] = {"KZ6_0101", "KZ6_0102", "KZ6_0103", "KZ6_0104", "KZ6_0201", "KZ6_0202"};
+  if (area < 0 || area > 5) throw std::runtime_error("background areas 0-5 only");
+  return std::string(kNames[area]) + ".afs";
+}
+
 }  // namespace
 
 std::string write(const Content& c) {
   const std::string d = demo_variant::scratchDir(c.name + "-text");
   std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), c.cells);
-  if (c.backgroundArea) stage = withArea0As(stage, c.backgroundArea);
-  std::ofstream(d + "/stage.txt") << demo_variant::withFirstStageArea(
-      demo_variant::withStandingEntryAndFollow(stage),
-      "0 3 0 0 1 0 2 \"" + c.label + "\" " + std::to_string(c.backgroundArea));
+  std::vector<int> areas = {c.backgroundArea};
+  for (const Area& a : c.more) areas.push_back(a.backgroundArea);
+  std::string rows = "0 3 0 0 1 0 2 \"" + c.label + "\" " + std::to_string(c.backgroundArea);
+  for (size_t i = 0; i < c.more.size(); ++i)
+    rows += " \\\n  3 3 0 0 " + std::to_string(i + 2) + " 0 2 \"" + c.more[i].label + "\" " +
+            std::to_string(c.more[i].backgroundArea);
+  // The rows made area 0's, from the last up: an earlier one, once made
+  // area 0's, spans lines the later ones are counted past.
+  std::vector<int> done;
+  for (int a : areas)
+    if (a && std::find(done.begin(), done.end(), a) == done.end()) done.push_back(a);
+  std::sort(done.rbegin(), done.rend());
+  for (int a : done) stage = withArea0As(stage, a);
+  std::ofstream(d + "/stage.txt") << demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(stage),
+                                                                      rows);
   // The soldiers' palette (526) is the first player's, so they are seen.
   std::string banks = demo_variant::withBanks(demo_variant::sourceText("content/banks.txt"), c.banks, c.hitSets);
   const size_t player = banks.find("\n1 374 ");
@@ -42,24 +61,34 @@ std::string write(const Content& c) {
   std::ofstream(d + "/banks.txt") << demo_variant::withRowsFirst(banks, "Palette_Bank_Table", "1 14 " + colours + "\n");
   std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
                                                                     "Hit_Def_Table", c.hitRows);
-  std::ofstream(d + "/events.txt") << c.events;
-  // The area's page file is area 0's (areas 1-3 are named after it).
-  if (c.backgroundArea < 0 || c.backgroundArea > 3) throw std::runtime_error("background areas 0-3 only");
-  // The demo's description names area 1's own page file (the mission's
-  // arena): that line takes area 0's pages instead.
+  std::vector<std::pair<std::string, std::string>> changes = {{"< progdata.txt ", "< " + d + "/progdata.txt "},
+                                                              {"content/banks.txt", d + "/banks.txt"},
+                                                              {"content/stage.txt", d + "/stage.txt"}};
+  const std::vector<std::string> events = [&] {
+    std::vector<std::string> e = {c.events};
+    for (const Area& a : c.more) e.push_back(a.events);
+    return e;
+  }();
+  for (size_t i = 0; i < events.size(); ++i) {
+    const std::string file = "eset_010" + std::to_string(i + 1) + ".bin";
+    std::ofstream(d + "/events" + std::to_string(i + 1) + ".txt") << events[i];
+    changes.push_back({"file " + file + " < content/game/" + file,
+                       "eset " + file + " < " + d + "/events" + std::to_string(i + 1) + ".txt"});
+  }
+  // The areas' page files are area 0's. The demo's description names area
+  // 1's own page file (the mission's arena): that line takes area 0's pages
+  // instead; the others are added.
   const std::string pages = "file KZ6_0101.afs < content/game/KZ6_0101.afs";
-  const std::string name = "KZ6_010" + std::to_string(c.backgroundArea + 1) + ".afs";
-  const std::string own = "file " + name + " < content/game/" + name;
-  const std::pair<std::string, std::string> pageChange =
-      c.backgroundArea == 1   ? std::pair{own, "file " + name + " < content/game/KZ6_0101.afs"}
-      : c.backgroundArea != 0 ? std::pair{pages, pages + "\n  file " + name + " < content/game/KZ6_0101.afs"}
-                              : std::pair{pages, pages};
-  return demo_variant::writeVariant(
-      c.name, {pageChange,
-               {"< progdata.txt ", "< " + d + "/progdata.txt "},
-               {"content/banks.txt", d + "/banks.txt"},
-               {"content/stage.txt", d + "/stage.txt"},
-               {"file eset_0101.bin < content/game/eset_0101.bin", "eset eset_0101.bin < " + d + "/events.txt"}});
+  std::string added;
+  for (int a : done) {
+    const std::string name = pageFile(a);
+    if (a == 1)
+      changes.push_back({"file " + name + " < content/game/" + name, "file " + name + " < content/game/KZ6_0101.afs"});
+    else
+      added += "\n  file " + name + " < content/game/KZ6_0101.afs";
+  }
+  if (!added.empty()) changes.push_back({pages, pages + added});
+  return demo_variant::writeVariant(c.name, changes);
 }
 
 }  // namespace soldier_disc

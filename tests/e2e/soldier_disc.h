@@ -1,5 +1,6 @@
-// The soldier runs' discs: stage 0 as one area with event table 1, map 1
-// redrawn, the players entering standing and the camera following them;
+// The soldier runs' discs: stage 0 as one area with event table 1 (and more
+// areas with tables 2, 3 ...), map 1 redrawn, the players entering standing
+// and the camera following them;
 // banks given the soldiers' animations and damage boxes, palette 526 made
 // the first player's so the soldiers are seen, and an event table of the
 // run's own.
@@ -12,6 +13,13 @@
 
 namespace soldier_disc {
 
+// A further area of stage 0, on the same map.
+struct Area {
+  std::string label;
+  std::string events;
+  int backgroundArea = 0;
+};
+
 struct Content {
   std::string name;  // of the disc and its scratch folder
   demo_variant::CellArt cells;
@@ -23,6 +31,7 @@ struct Content {
   // The background area the stage plays, its bank list the one the stage
   // streams; an area other than 0 is area 0's background again.
   int backgroundArea = 0;
+  std::vector<Area> more = {};
 };
 
 // The disc's folder.

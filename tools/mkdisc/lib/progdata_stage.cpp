@@ -42,7 +42,8 @@ void listRow(TableOut& out, const std::vector<uint8_t>& entries, uint32_t count)
 
 // ---- Collision_Map_Table ----
 // The art's characters, the shapes they stand for and the cells' class (4
-// water: an empty cell the game's water tests look for).
+// water: an empty cell the game's water tests look for; 3 the ground some
+// enemies park or hold still on).
 struct ArtCell {
   char ch;
   uint8_t shape;
@@ -50,7 +51,7 @@ struct ArtCell {
 };
 constexpr ArtCell kArt[] = {
     {'.', 88, 0}, {'#', 93, 0}, {'_', 89, 0},  {'^', 90, 0}, {'-', 91, 0},
-    {'=', 92, 0}, {'/', 60, 0}, {'\\', 61, 0}, {'~', 88, 4},
+    {'=', 92, 0}, {'/', 60, 0}, {'\\', 61, 0}, {'~', 88, 4}, {'%', 93, 3},
 };
 
 void collisionRow(RowReader& in, TableOut& out) {
@@ -69,7 +70,7 @@ void collisionRow(RowReader& in, TableOut& out) {
       const ArtCell* cell = nullptr;
       for (const ArtCell& a : kArt)
         if (art[r][c] == a.ch) cell = &a;
-      if (!cell) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\ ~)");
+      if (!cell) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\ ~ %)");
       put16(cells, static_cast<uint16_t>(cell->cls << 8 | ((cell->shape - 88) & 0xFF)));
     }
   out.put16(w);

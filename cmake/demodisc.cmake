@@ -13,6 +13,7 @@ add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/bank_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/figure.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/player_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/soldier_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/heli_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/later_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/mission.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/runtime_palettes.cpp)
 target_link_libraries(demodisc_lib PUBLIC mkdisc_lib glue)

@@ -5,8 +5,10 @@
 // the arrival point, the first wave, a kneeling prisoner, the GO sign once
 // the wave's lock is over, the crate, the second wave, the carrier, the
 // hanging prisoner, the terraces' waves and the release object, the
-// barricade and its group, the ledge's prisoner and wall, the last waves and
-// the exit; then the arena's waves, its helicopters, the boss stand-in, the
+// gunners (one descending with the second wave, one at its post on the high
+// stretch), the barricade and its group, the ledge's prisoner and wall, the
+// last waves and the exit; then the arena's waves, its armed vehicle, its
+// helicopters, the boss stand-in, the
 // stage result and mission 2's ground. Two runs side by side show the same frames, those of
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
@@ -28,13 +30,14 @@ namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and mission 2's event table
-// opens by flip 3,764.
-// "MISSION 1 COMPLETE" stands whole at flip 3,578.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3784, kInPlay = 1000, kBanner = 3578;
-// The arena's tune plays to flip 3,419 (its helicopters hold the lock to
-// its time limit); the result window stands whole from flip 3,424 to 3,448,
-// and the stage-clear fanfare sounds from 3,474 until mission 2's ground.
-constexpr int kArena = 3100, kResult = 3440, kClear = 3484, kClearEnd = 3724;
+// opens by flip 3,939.
+// "MISSION 1 COMPLETE" stands whole at flip 3,730.
+constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3959, kInPlay = 1000, kBanner = 3730;
+// The arena's tune plays to flip 3,594 (its armed vehicle and helicopters
+// hold the locks to their time limits); the result window stands whole from
+// flip 3,599 to 3,623, and the stage-clear fanfare sounds from 3,649 until
+// mission 2's ground.
+constexpr int kArena = 3100, kResult = 3615, kClear = 3659, kClearEnd = 3899;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -89,6 +92,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xd1\n",
                            "Spawning enemy: 0xc9\n",
                            "Spawning enemy: 0x14\n",
+                           "Spawning enemy: 0x61\n",
                            "Spawning enemy: 0xbc\n",
                            "Spawning enemy: 0xc0\n",
                            "Spawning enemy: 0xd1\n",
@@ -96,6 +100,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0x10\n",
                            "Spawning enemy: 0xc2\n",
                            "Spawning enemy: 0x16\n",
+                           "Spawning enemy: 0x62\n",
                            "Spawning enemy: 0xd9\n",
                            "Spawning enemy: 0xb\n",
                            "Spawning enemy: 0xb\n",
@@ -107,6 +112,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0x16\n",
                            "Spawning enemy: 0xcd\n",
                            "gsFsOpen : eset_0102.bin\n",
+                           "Spawning enemy: 0x58\n",
                            "Spawning enemy: 0x51\n",
                            "Spawning enemy: 0x53\n",
                            "Spawning enemy: 0xb3\n",
@@ -208,11 +214,12 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
                              "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});
   ASSERT_EQ(run.status, 0) << run.err;
   size_t at = 0;
-  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
-                           "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xd1\n", "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0x51\n", "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n",
-                           "STAGE_BONUS_TASK : player 1 ", "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
+        "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0x58\n", "Spawning enemy: 0x51\n",
+        "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
@@ -228,6 +235,34 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
   const double bass = powerAt(mono, 55.0, kWaves * perFlip, (kWaves + 120) * perFlip);
   EXPECT_GT(bass, 1e-3);
   EXPECT_GT(bass, 4 * powerAt(mono, 65.41, kWaves * perFlip, (kWaves + 120) * perFlip));
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The later enemies on their areas, each entered at once with the player
+// walking right and firing: the gunners on the ground (stage 0), the armed
+// vehicle in the arena (0:1), the miners in mission 4's yard (3:2), each of
+// their ids on the trace's enemy lines within 1,500 flips, nothing of theirs
+// unbuilt or unstreamed.
+TEST(DemoMission, TheLaterEnemiesComeOnTheirAreas) {
+  const std::string dir = makeTempDir("demo-later");
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n150 right\n";
+  for (int f = 196; f < 1500; f += 12)
+    pad += std::to_string(f) + " right+square\n" + std::to_string(f + 3) + " right\n";
+  std::ofstream(dir + "/pad.txt") << pad;
+  struct Area {
+    const char* stage;
+    std::vector<const char*> ids;
+  };
+  for (const Area& a : {Area{"0", {"61", "62"}}, Area{"0:1", {"58"}}, Area{"3:2", {"68", "69"}}}) {
+    SCOPED_TRACE(a.stage);
+    const std::string trace = dir + "/trace.txt";
+    const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", a.stage, "--input",
+                               dir + "/pad.txt", "--frames", "1500", "--player-trace", trace});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* fault : {"OBJSET ERROR", "not built"}) EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+    const std::string lines = readFile(trace);
+    for (const char* id : a.ids) EXPECT_NE(lines.find(std::string(" E ") + id + " "), std::string::npos) << id;
+  }
   if (!HasFailure()) fs::remove_all(dir);
 }
 

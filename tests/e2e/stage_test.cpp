@@ -114,7 +114,9 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       EXPECT_EQ(a.music, r.music[i]);
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : 0);
+      // Mission 4's third area is the miners' yard, drawn as the ground.
+      const bool miners = n == 3 && i == 2;
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : miners ? 4 : 0);
       EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
     }

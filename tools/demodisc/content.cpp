@@ -401,14 +401,14 @@ std::string withTable(const std::string& text, const std::string& name, const st
   return text.substr(0, body) + rows + text.substr(keep);
 }
 
-// The description with the last yard's page file beside the arena's.
+// The description with the yards' page files beside the arena's.
 std::string withLastYard(const std::string& description) {
   const std::string arena = "  file KZ6_0102.afs < content/game/KZ6_0102.afs\n";
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
-  const std::string yard = demodisc::kLastYardPageFile;
-  return description.substr(0, at + arena.size()) + "  file " + yard + " < content/game/" + yard + "\n" +
-         description.substr(at + arena.size());
+  const std::string yard = demodisc::kLastYardPageFile, miners = demodisc::kYardPageFile;
+  return description.substr(0, at + arena.size()) + "  file " + yard + " < content/game/" + yard + "\n" + "  file " +
+         miners + " < content/game/" + miners + "\n" + description.substr(at + arena.size());
 }
 
 }  // namespace
@@ -485,6 +485,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
     save(out / "game/KZ6_0101.afs", stage.pageFile);
+    if (demodisc::mission()) save(out / "game" / demodisc::kYardPageFile, stage.pageFile);
     save(out / "game/KZ6_MAPANM.afs", stage.animFile);
     save(out / "game/KZ6_MAPWRI.afs", stage.writeFile);
     save(out / "stage.txt", stage.tables);

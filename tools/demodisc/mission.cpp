@@ -76,6 +76,8 @@ std::string lockedUntilGone(int lock, int g) {
 }
 
 const char* kStandIn = "  spawn id=0xb3\n";
+// Mission 4's way on from its ground to its third area, the yard.
+const char* kYardExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=3,-24,-32,48,192\n";
 
 // A first area's opening: the banner of mission m, the arrival point ((96,
 // 256) by the camera, moved 8 right, entering standing), the camera at most
@@ -99,6 +101,12 @@ void barricade(Events& e, const std::string& defenders) {
 // The steel wall (type 0) at the ledge's end, where the ground draws it.
 std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
 
+// The gunners' spawn words: the descent's layer option, home x and whether
+// it is a world x, palette row, gun kind, warp-in. One descends over the
+// view with wave g; one at its post on the high stretch, home at x.
+std::string descendingGunner(int g) { return spawn("0x61", byView(220, 250), "0,160,0,0,0,0", g); }
+std::string postGunner(int x) { return spawn("0x62", onMap(x + 40, kHigh + 8), "0," + std::to_string(x) + ",1,1,1,0"); }
+
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
 std::string groundTable(int m, const char* ending) {
@@ -113,6 +121,7 @@ std::string groundTable(int m, const char* ending) {
   e.at(460, spawn("0xc9", onMap(760, kLow), "2,0,0,0,0,0"));
   e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
                 spawn("0x0c", byView(360), common(), 2));
+  e.at(760, descendingGunner(2));
   e.at(820, spawn("0xbc", onMap(1120, kLow + 8), "0,0,1,18,0,0,1"));
   e.at(900, spawn("0xc0", onMap(1220, kLow + 8), "0,0,4,160,0"));
   e.at(1000, lockedUntilGone(1100, 2));
@@ -129,6 +138,7 @@ std::string groundTable(int m, const char* ending) {
   e.at(2400, lockedUntilGone(2500, 4));
   // On the high ground: group 7's barricade and two soldiers behind it.
   barricade(e, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7));
+  e.at(2620, postGunner(2900));
   // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the
   // ledge's end, a steel wall (type 0) whose fall clears its pages.
   e.at(2950, spawn("0xbf", onMap(3400, kLedgeTop + 8), "0,0,1,3,0,0,1"));
@@ -209,8 +219,31 @@ std::string fourthGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, kStandIn);
+  e.at(4900, kYardExit);
   return e.text(firstAreaOpening(4));
+}
+
+// The miners' spawn words: period factor, stay, entry (A: 1 drop, 2 drop
+// and leap, 3 leap from behind the scenery; B: the throws), target or
+// preferred distance, ... (miner B: sticks, short period, its entry, leap
+// target and time).
+const char* minerDropped() { return "0,-1,1,100,0,0,0"; }
+const char* minerLeaping() { return "0,-1,2,180,100,30,0"; }
+const char* minerBehind() { return "0,-1,3,200,100,40,0"; }
+const char* minerPassive() { return "0,0,1,100,0,0,-1"; }
+const char* minerKeeping() { return "40,-1,2,120,2,0,1,0,0,0"; }
+const char* minerPosted() { return "40,400,0,60,0,0,2,0,0,0"; }
+
+// Mission 4's yard (background area 4, drawn as the ground; its list
+// streams the miners): waves of miners, then the stand-in.
+std::string yardTable() {
+  Events e;
+  e.at(40, spawn("0x68", byView(300), minerDropped(), 1) + spawn("0x69", byView(20), minerKeeping(), 1));
+  e.at(160, lockedUntilGone(200, 1) + spawn("0x68", byView(310), minerLeaping(), 2) +
+                spawn("0x68", byView(330, 60), minerBehind(), 2) + lockedUntilGone(200, 2));
+  e.at(300, spawn("0x69", byView(10), minerPosted(), 3) + spawn("0x68", byView(300), minerPassive(), 3) +
+                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
+  return e.text("");
 }
 
 // Mission 5 in the last yard (its list streams the last result window's
@@ -235,13 +268,18 @@ const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,19
 const char* gunship() { return "128,1,12,8,1,128"; }
 const char* heliLine() { return "120,1,5,0"; }
 
-// The arena: two waves, a gunship and a line of five helicopters, then the
-// boss stand-in behind the lock.
+// The armed vehicle's spawn words: stationary, raised shells, its soldier's
+// behaviour (2: either), palette, item kind and parameter.
+// It is no wave's: the lock waits for the soldiers alone.
+std::string armedVehicle() { return spawn("0x58", byView(340), "0,0,2,0,0,0"); }
+
+// The arena: two waves (an armed vehicle with the second), a gunship and a
+// line of five helicopters, then the boss stand-in behind the lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
-                spawn("0x16", byView(360), bazooka(), 2) + lockedUntilGone(200, 2) +
+                spawn("0x16", byView(360), bazooka(), 2) + armedVehicle() + lockedUntilGone(200, 2) +
                 spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
                 lockedUntilGone(200, 3) + "  frames 60\n" + kStandIn);
   return e.text("");
@@ -338,6 +376,7 @@ std::string missionEventTable(int mission, int area) {
     }
   }
   if (mission == 1 && area == 2) return arenaTable();
+  if (mission == 4 && area == 3) return yardTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   return "";
 }

@@ -2,9 +2,11 @@
 // prisoners, crates, walls, signs and exit ("eset_0101.bin"), the arena's
 // waves and its boss stand-in ("eset_0102.bin"), the later missions' first
 // areas, each with its banner, its own waves of the enemies its area's bank
-// list streams and the stand-in at its end (2 and 4 on the ground, 3 in the
-// arena, 5 in the last yard), the second demo's own waves ("eset_0302.bin"),
-// and the two demos' input streams, written from pad scripts.
+// list streams and the stand-in at its end (2 on the ground, 3 in the arena,
+// 5 in the last yard; 4 on the ground with its exit to its third area, the
+// yard of the miners, "eset_0403.bin"), the second demo's own waves
+// ("eset_0302.bin"), and the two demos' input streams, written from pad
+// scripts.
 #pragma once
 #include <string>
 

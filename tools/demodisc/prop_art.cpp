@@ -6,6 +6,7 @@
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/heli_art.h"
+#include "tools/demodisc/later_art.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
 
@@ -548,6 +549,7 @@ std::map<int, DrawnBank> makePropBanks() {
   banks[kBatBank] = batBank(batScripts());
   banks[kCartBank] = cartBank(cartScripts());
   banks[kHeliBank] = helicopterBank();
+  addLaterBanks(banks);
   return banks;
 }
 

@@ -433,6 +433,11 @@ std::vector<StageRow> stageRows() {
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
+  // Mission 4's third area is the miners' yard, drawn as the ground.
+  if (demodisc::mission()) {
+    rows[3].areas[2].label = "4-03:YARD";
+    rows[3].areas[2].background = kYardArea;
+  }
   rows[4] = {0, mission(3, 3, {20, 21, 22, 23, 24, 25}, {2, 8, 8, 8, 8, 8})};
   // The alternative first area (area 0's table, revealed by a fade) and the
   // end of the game.
@@ -472,8 +477,9 @@ std::string stageTable() {
   std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
                                  "# area 1, script 1) and mission 5's first areas (the last yard, background\n"
-                                 "# area 23, script 1). Per area: close reveal script point event start\n"
-                                 "# music \"label\" area.\n"
+                                 "# area 23, script 1) and mission 4's yard (background area 4, drawn as\n"
+                                 "# the ground). Per area: close reveal script point event start music\n"
+                                 "# \"label\" area.\n"
                                  "[Stage_Table]\n"
                                : "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0. Per area: close reveal script point event start music \"label\" area.\n"
@@ -795,7 +801,11 @@ DemoStage makeDemoStage() {
        "0 10 192 " +
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
-  for (int a = 2; a < 24; ++a) t += (mission() && a == kLastYardArea ? area1 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") + "\n";
+  for (int a = 2; a < 24; ++a)
+    t += (mission() && a == kLastYardArea ? area1
+          : mission() && a == kYardArea   ? "0xFFFF \\\n  " + area0
+                                          : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+         "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {
     t += "# Area 0: the steel wall's two pages without it; the wall's pages and the\n"

@@ -19,6 +19,11 @@ namespace demodisc {
 // the arena's under the area's own name).
 constexpr int kLastYardArea = 23;
 constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
+// Mission 4's yard of the miners: background area 4, whose bank list streams
+// the miners' bank, drawn as the ground (its page file is the ground's under
+// the area's own name).
+constexpr int kYardArea = 4;
+constexpr const char* kYardPageFile = "KZ6_0201.afs";
 
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages

@@ -92,6 +92,22 @@ const std::vector<NamedAnimations>& namedAnimations() {
       // spark and spent shell.
       {84, {2, 4}},
       {24, {46, 47, 48}},
+      // The miners: stand, walk, turn, air, land, swing, leap, throw, the
+      // stick, the deaths, stop, advance, back off, flinch.
+      {105, {0, 1, 2, 3, 5, 7, 8, 9, 12, 14, 35, 38, 40, 45, 57, 58, 59, 61, 68, 71}},
+      // The armed vehicle: drive, rev, halt, brakes and starts, the volley,
+      // the blast, its deaths and bursts; its soldier on the hatch.
+      {81, {2, 3, 4, 5, 6, 7, 9, 14, 21, 22, 23, 29, 30, 31, 32}},
+      {25, span(158, 163)},
+      // The gunner: warp-in, stand, walks, turn, the burst's stances and
+      // shots, crouch, air, its flash, landing, deaths, feelers.
+      {79, join({span(2, 8), span(10, 14), span(18, 22), {26, 27}})},
+      // Their effects: the shell, the missile's smoke, the launchers, the
+      // missile, the homing shot and its fading; its burst; the blood, the
+      // sparks, the muzzle smoke, the sand.
+      {22, {2, 3, 4, 5, 6, 9, 11}},
+      {23, {8}},
+      {24, {2, 10, 11, 93}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -103,38 +119,46 @@ const std::vector<NamedAnimations>& namedAnimations() {
 }
 
 const std::vector<int>& namedPalettes() {
-  static const std::vector<int> palettes = {// The players (characters 0-3 in their first colours).
-                                            886, 887, 4, 5,
-                                            // The soldiers, their blood and weapons, the bazooka soldier.
-                                            526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
-                                            // The missile cart, the bats and their pots.
-                                            539, 540, 541, 520, 547, 183, 148, 322, 323, 2616, 2617, 2618, 2619,
-                                            // The prisoners, the special ones, the ally's wave, the carrier.
-                                            897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
-                                            // The GO sign, the wooden signs and board, the crates, the banner.
-                                            293, 285, 1219, 1463, 939, 207, 938, 958,
-                                            // The parachute, the player's grenade and its burst, the strike's flash.
-                                            909, 636, 888, 867,
-                                            // The weapon boxes, the items, the shots, the counters and pop-ups.
-                                            893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941,
-                                            944, 952, 953, 973, 974,
-                                            // The run-time ones: the flying player's fire, the thrown heavy
-                                            // gun, the shot's burst; the rescued prisoner of the stage result.
-                                            4131, 4138, 4140, 4312,
-                                            // Characters 4 and 5: colours, gore, death, flash.
-                                            4141, 4142, 4143, 4146, 4147, 4148, 4149, 4152,
-                                            // The thrown soldiers of the other classes.
-                                            4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
-                                            // Smoke and steam.
-                                            4336, 4337, 4338, 4339, 4340,
-                                            // The guard, the burnt soldier, the bats; bank 21's players'
-                                            // markers, small vehicles, flying prisoners and captions.
-                                            5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
-                                            // The shield soldier, with an item, his flashes, bomb and fall.
-                                            568, 967, 5274, 525, 927, 931,
-                                            // The helicopters, the line leader, their flashes; the guns'
-                                            // flash, shell, spark and bullet.
-                                            5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208};
+  static const std::vector<int> palettes = {
+      // The players (characters 0-3 in their first colours).
+      886, 887, 4, 5,
+      // The soldiers, their blood and weapons, the bazooka soldier.
+      526, 559, 890, 954, 861, 868, 869, 875, 530, 531, 164, 165, 892, 159, 34,
+      // The missile cart, the bats and their pots.
+      539, 540, 541, 520, 547, 183, 148, 322, 323, 2616, 2617, 2618, 2619,
+      // The prisoners, the special ones, the ally's wave, the carrier.
+      897, 898, 1018, 2753, 2754, 2755, 2756, 155, 2608,
+      // The GO sign, the wooden signs and board, the crates, the banner.
+      293, 285, 1219, 1463, 939, 207, 938, 958,
+      // The parachute, the player's grenade and its burst, the strike's flash.
+      909, 636, 888, 867,
+      // The weapon boxes, the items, the shots, the counters and pop-ups.
+      893, 894, 895, 896, 934, 935, 936, 937, 940, 208, 514, 982, 2180, 607, 941, 944, 952, 953, 973, 974,
+      // The run-time ones: the flying player's fire, the thrown heavy
+      // gun, the shot's burst; the rescued prisoner of the stage result.
+      4131, 4138, 4140, 4312,
+      // Characters 4 and 5: colours, gore, death, flash.
+      4141, 4142, 4143, 4146, 4147, 4148, 4149, 4152,
+      // The thrown soldiers of the other classes.
+      4179, 4201, 4204, 4224, 4229, 4230, 4231, 4232, 4233, 4235,
+      // Smoke and steam.
+      4336, 4337, 4338, 4339, 4340,
+      // The guard, the burnt soldier, the bats; bank 21's players'
+      // markers, small vehicles, flying prisoners and captions.
+      5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
+      // The shield soldier, with an item, his flashes, bomb and fall.
+      568, 967, 5274, 525, 927, 931,
+      // The helicopters, the line leader, their flashes; the guns'
+      // flash, shell, spark and bullet.
+      5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
+      // The miners burnt, fallen apart, flashing, plain; the dynamite.
+      4180, 4181, 4182, 4183, 4184, 4185,
+      // The armed vehicle's two looks and flash; its shell, sparks and
+      // the missile's three, its smoke, the launchers.
+      754, 972, 773, 975, 840, 534, 978, 871, 536, 538,
+      // The gunner's rows (normal, warp, burst), flash and flung body;
+      // the shots in flight and bursting.
+      192, 392, 2143, 2152, 2155, 2154, 195, 395, 2144, 2178, 2130, 193, 393, 194, 394};
   return palettes;
 }
 

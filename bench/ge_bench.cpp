@@ -1,5 +1,5 @@
 // The GE's rasterizers side by side, in one run: the reference and the fast
-// path on one, two and four bands, on two frames.
+// path on one, two and four bands, on four frames.
 //
 // "Sprite storm": one frame of the GE as the game loads it at its busiest.
 // The scene, in one call list built once:
@@ -15,19 +15,25 @@
 // A frame is the direct list (buffers, clear, call, end) run by the GE and
 // the presentation of the screen as a 480x272 0x00BBGGRR picture.
 //
-// "Mode menu": the lists kz6 ran for one flip of its mode menu, recorded by
-// kz6 --ge-capture when the benchmark is built, replayed from that file
-// (--menu-frame FILE for another), and presented the same way.
+// Frames kz6 drew, recorded by kz6 --ge-capture when the benchmark is built
+// and replayed from those files (--menu-frame FILE, --ground-frame FILE,
+// --arena-frame FILE for others), presented the same way:
+//  - "Mode menu": one flip of the mode menu;
+//  - "Ground": the demo mission's ground at its busiest, player 1 walking
+//    right (soldiers, the HUD, the sky and the layered pages);
+//  - "Arena": the mission's second area in play.
 //
 // After the table the benchmark prints each frame's frames a second, the fast
 // path's ratio to the reference and the bands' ratio to one band, over all
 // repetitions (six by default, in a shuffled order).
 //
-// bench_ge --frames N [--menu] [--reference] [--bands B] runs N frames and
-// prints a checksum (for callgrind: instructions per frame are the
-// difference between two counts of frames, divided).
+// bench_ge --frames N [--scene storm|menu|ground|arena] [--reference]
+// [--bands B] runs N frames and prints a checksum (for callgrind:
+// instructions per frame are the difference between two counts of frames,
+// divided).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,30 +217,33 @@ void present(std::vector<uint32_t>& picture, uint32_t frameOffset) {
   hh::display::convertTo0BGR(fb, picture.data());
 }
 
-std::string gMenuFile = KZ6_MENU_FRAME;
+// The frames kz6 recorded, by the name the benchmark gives them.
+struct RecordedScene {
+  const char* name;
+  std::string file;
+};
+RecordedScene gRecorded[] = {{"menu", KZ6_MENU_FRAME}, {"ground", KZ6_GROUND_FRAME}, {"arena", KZ6_ARENA_FRAME}};
 
-struct Menu {
+struct Recorded {
   hh::ge::RecordedFrame frame;
   std::vector<uint32_t> picture = std::vector<uint32_t>(480 * 272);
-  uint32_t shown = 0;  // the frame buffer the lists draw the screen into
 };
 
-bool loadMenu(Menu& m) {
+bool loadRecorded(const std::string& file, Recorded& m) {
   std::string error;
-  if (!hh::ge::loadRecordedFrame(gMenuFile, m.frame, error)) {
+  if (!hh::ge::loadRecordedFrame(file, m.frame, error)) {
     std::fprintf(stderr, "bench_ge: %s\n", error.c_str());
     return false;
   }
   if (!hh::ge::installRecordedFrame(m.frame)) {
-    std::fprintf(stderr, "bench_ge: '%s' does not fit the handheld's memory\n", gMenuFile.c_str());
+    std::fprintf(stderr, "bench_ge: '%s' does not fit the handheld's memory\n", file.c_str());
     return false;
   }
   hh::ge::reset();
-  m.shown = m.frame.state.reg[cmd::kFrameBuffer] & 0xFFFFFF;
   return true;
 }
 
-void menuFrame(Menu& m) {
+void recordedFrame(Recorded& m) {
   hh::ge::replayRecordedFrame(m.frame);
   present(m.picture, hh::ge::state().reg[cmd::kFrameBuffer] & 0xFFFFFF);
 }
@@ -272,17 +281,17 @@ void BM_SpriteStorm(benchmark::State& state) {
   count(state, before);
 }
 
-void BM_ModeMenu(benchmark::State& state) {
-  Menu m;
-  if (!loadMenu(m)) {
-    state.SkipWithError("no recorded frame of the mode menu");
+void BM_Recorded(benchmark::State& state, const RecordedScene* scene) {
+  Recorded m;
+  if (!loadRecorded(scene->file, m)) {
+    state.SkipWithError("no recorded frame");
     return;
   }
   configure(configOf(state.range(0)));
-  menuFrame(m);
+  recordedFrame(m);
   uint64_t before = hh::ge::stats().fragments;
   for (auto _ : state) {
-    menuFrame(m);
+    recordedFrame(m);
     benchmark::DoNotOptimize(m.picture.data());
   }
   count(state, before);
@@ -294,7 +303,9 @@ void modes(benchmark::internal::Benchmark* b) {
   b->ArgName("bands")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_SpriteStorm)->Apply(modes);
-BENCHMARK(BM_ModeMenu)->Apply(modes);
+BENCHMARK_CAPTURE(BM_Recorded, ModeMenu, &gRecorded[0])->Apply(modes);
+BENCHMARK_CAPTURE(BM_Recorded, Ground, &gRecorded[1])->Apply(modes);
+BENCHMARK_CAPTURE(BM_Recorded, Arena, &gRecorded[2])->Apply(modes);
 
 // The console table, then frames a second and the ratios per frame.
 class Summary : public benchmark::ConsoleReporter {
@@ -338,13 +349,14 @@ class Summary : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<int, Total>> totals_;
 };
 
-int runFrames(int n, bool menu, const hh::ge::RasterConfig& config) {
+// scene: null for the storm, or a recorded frame.
+int runFrames(int n, const RecordedScene* scene, const hh::ge::RasterConfig& config) {
   std::vector<uint32_t> picture;
-  if (menu) {
-    Menu m;
-    if (!loadMenu(m)) return 1;
+  if (scene) {
+    Recorded m;
+    if (!loadRecorded(scene->file, m)) return 1;
     configure(config);
-    for (int i = 0; i < n; ++i) menuFrame(m);
+    for (int i = 0; i < n; ++i) recordedFrame(m);
     picture = m.picture;
   } else {
     Scene s = build();
@@ -363,26 +375,41 @@ int runFrames(int n, bool menu, const hh::ge::RasterConfig& config) {
 
 int main(int argc, char** argv) {
   int frames = 0;
-  bool menu = false;
+  const RecordedScene* scene = nullptr;
   hh::ge::RasterConfig config;
   std::vector<char*> rest = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
-    } else if (a == "--menu") {
-      menu = true;
+    } else if (a == "--scene" && i + 1 < argc) {
+      std::string name = argv[++i];
+      scene = nullptr;
+      for (const RecordedScene& r : gRecorded) scene = name == r.name ? &r : scene;
+      if (!scene && name != "storm") {
+        std::fprintf(stderr, "bench_ge: no scene '%s' (storm, menu, ground or arena)\n", name.c_str());
+        return 2;
+      }
     } else if (a == "--reference") {
       config.reference = true;
     } else if (a == "--bands" && i + 1 < argc) {
       config.threads = std::atoi(argv[++i]);
-    } else if (a == "--menu-frame" && i + 1 < argc) {
-      gMenuFile = argv[++i];
+    } else if (a.size() > 8 && a.compare(a.size() - 6, 6, "-frame") == 0 && a.compare(0, 2, "--") == 0 &&
+               i + 1 < argc) {
+      // --menu-frame FILE, --ground-frame FILE, --arena-frame FILE.
+      std::string name = a.substr(2, a.size() - 8);
+      RecordedScene* r = std::find_if(std::begin(gRecorded), std::end(gRecorded),
+                                      [&](const RecordedScene& x) { return name == x.name; });
+      if (r == std::end(gRecorded)) {
+        std::fprintf(stderr, "bench_ge: unknown option %s\n", a.c_str());
+        return 2;
+      }
+      r->file = argv[++i];
     } else {
       rest.push_back(argv[i]);
     }
   }
-  if (frames > 0) return runFrames(frames, menu, config);
+  if (frames > 0) return runFrames(frames, scene, config);
   // Unless told otherwise, every mode runs several times in a shuffled
   // order: this machine's speed drifts from second to second, and modes
   // measured one after another would carry the drift into their ratios.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/motion.h"
 #include "game/core/overlay.h"
@@ -17,10 +18,6 @@
 namespace {
 
 SCROLL_STATE& S = Scroll_state;
-
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int16_t cut(int32_t v) { return static_cast<int16_t>(v); }
-int16_t whole(int32_t v) { return static_cast<int16_t>(v >> 16); }
 
 // The arc tangent's tables (the sine is the motion scripts' Sine_Table).
 struct Tables {
@@ -50,13 +47,13 @@ struct Edges {
 
 Edges placed(const TASK* task, const int16_t box[4]) {
   int16_t x = box[0], y = box[1];
-  if (task->drawFlags & 1) x = cut(-(x + box[2]));
-  if (task->drawFlags & 2) y = cut(-(y + box[3]));
+  if (task->drawFlags & 1) x = Wrap16(-(x + box[2]));
+  if (task->drawFlags & 2) y = Wrap16(-(y + box[3]));
   Edges e;
-  e.x0 = cut(whole(task->posLink->absX) + x);
-  e.x1 = cut(e.x0 + box[2]);
-  e.y0 = cut(whole(task->posLink->absY) + y);
-  e.y1 = cut(e.y0 + box[3]);
+  e.x0 = Wrap16(Int16of(task->posLink->absX) + x);
+  e.x1 = Wrap16(e.x0 + box[2]);
+  e.y0 = Wrap16(Int16of(task->posLink->absY) + y);
+  e.y1 = Wrap16(e.y0 + box[3]);
   return e;
 }
 
@@ -77,7 +74,7 @@ uint8_t Screen_out_dir(const TASK* task, const int16_t box[4]) {
   const Edges e = placed(task, box);
   const TASK_POS& p = *task->posLink;
   const int32_t cx = Camera_ix(), cy = Camera_iy();
-  const int32_t y = whole(p.absY), x = whole(p.absX);
+  const int32_t y = Int16of(p.absY), x = Int16of(p.absX);
   switch (sign(int64_t{p.absY} - p.prevY)) {
     case 1:
       if (e.y0 > cy + View.visibleTop) return 255;
@@ -110,7 +107,7 @@ uint8_t Screen_out_vel(const TASK* task, const int16_t box[4]) {
 uint8_t Stage_out_dir(const TASK* task, const int16_t box[4]) {
   const Edges e = placed(task, box);
   const TASK_POS& p = *task->posLink;
-  const int my = sign(whole(p.absY) - whole(p.prevY)), mx = sign(whole(p.absX) - whole(p.prevX));
+  const int my = sign(Int16of(p.absY) - Int16of(p.prevY)), mx = sign(Int16of(p.absX) - Int16of(p.prevX));
   if (my > 0 && e.y0 > S.extentHighY) return 255;
   if (my < 0 && e.y1 + (View.visibleTop - View.visibleBottom - 240) < S.extentLowY) return 255;
   if (mx > 0 && e.x0 > S.extentHighX) return 255;
@@ -153,8 +150,8 @@ uint8_t Water_palettes_get(uint16_t* splash, uint16_t* column) {
 
 uint16_t GeoCell_get(int layer, int16_t x, int16_t y) {
   const SCROLL_LAYER* l = Layer_get(layer);
-  const int32_t c = cut(x - 16 * l->originX) >> 3;
-  const int32_t v = cut(y - 16 * l->originY) >> 3;
+  const int32_t c = Wrap16(x - 16 * l->originX) >> 3;
+  const int32_t v = Wrap16(y - 16 * l->originY) >> 3;
   const int32_t r = -v - 1;
   const CollisionMap& map = l->map;
   if (!Layer_map_number(l) || !map.cells) return 0;
@@ -167,17 +164,17 @@ uint16_t GeoCell_get(int layer, int16_t x, int16_t y) {
 }
 
 void Polar_vel_s(int16_t speed, uint8_t angle, int16_t* x, int16_t* y) {
-  *x = cut((speed * cosine(angle)) >> 8);
-  *y = cut((speed * sine(angle)) >> 8);
+  *x = Wrap16((speed * cosine(angle)) >> 8);
+  *y = Wrap16((speed * sine(angle)) >> 8);
 }
 
 void Polar_vel_px(int16_t speed, uint8_t angle, int32_t* x, int32_t* y) {
-  *x = wrap(int64_t{speed * cosine(angle)} * 256);
-  *y = wrap(int64_t{speed * sine(angle)} * 256);
+  *x = Wrap32(int64_t{speed * cosine(angle)} * 256);
+  *y = Wrap32(int64_t{speed * sine(angle)} * 256);
 }
 
 void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y) {
-  const int16_t s = cut(speed >> 8);
+  const int16_t s = Wrap16(speed >> 8);
   *x = s * cosine(angle);
   *y = s * sine(angle);
 }
@@ -185,8 +182,8 @@ void Polar_vel(int32_t speed, uint8_t angle, int32_t* x, int32_t* y) {
 void Polar_vel_fine(int32_t speed, uint16_t angle, int32_t* x, int32_t* y) {
   const uint8_t a = static_cast<uint8_t>(angle >> 8);
   const int32_t s = speed >> 8;
-  *x = wrap(int64_t{s} * cosine(a));
-  *y = wrap(int64_t{s} * sine(a));
+  *x = Wrap32(int64_t{s} * cosine(a));
+  *y = Wrap32(int64_t{s} * sine(a));
 }
 
 uint8_t Atan_get(int16_t dx, int16_t dy) {
@@ -206,8 +203,8 @@ uint8_t Atan_get(int16_t dx, int16_t dy) {
 }
 
 int16_t Dist_get(int16_t dx, int16_t dy) {
-  const int16_t a = cut(dx < 0 ? -dx : dx), b = cut(dy < 0 ? -dy : dy);
-  return a < b ? cut(b + (a >> 1)) : cut(a + (b >> 1));
+  const int16_t a = Wrap16(dx < 0 ? -dx : dx), b = Wrap16(dy < 0 ? -dy : dy);
+  return a < b ? Wrap16(b + (a >> 1)) : Wrap16(a + (b >> 1));
 }
 
 uint8_t Stage_record_get(uint8_t number) { return number > 13 ? 0 : number; }
@@ -226,7 +223,7 @@ void Geo_debug_view() {
     const int32_t cx = Camera_ix(), cy = Camera_iy();
     for (int32_t y = cy - 240; y <= cy + 720; y += 8)
       for (int32_t x = cx - 480; x <= cx + 800; x += 8) {
-        const uint8_t low = static_cast<uint8_t>(GeoCell_get(1, cut(x), cut(y)));
+        const uint8_t low = static_cast<uint8_t>(GeoCell_get(1, Wrap16(x), Wrap16(y)));
         if (low == 0) continue;
         const uint8_t shape = static_cast<uint8_t>(low + 88);
         // The cell's corner on screen, top left in y up.

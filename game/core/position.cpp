@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/common/fatal.h"
+#include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/task.h"
 
@@ -12,16 +13,7 @@ namespace {
 TASK_POS* gStatic[kPosStaticRecords];
 int gStaticCount = 0;
 
-// 16.16 sums wrap as the board's registers did.
-int32_t wrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrappingSub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 bool fractionCarries(int32_t a, int32_t b) { return (uint32_t(a) & 0xFFFF) + (uint32_t(b) & 0xFFFF) > 0xFFFF; }
-
-int32_t whole(int16_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(v)) << 16); }
 
 }  // namespace
 
@@ -54,7 +46,7 @@ TASK_POS* Pos_from(PosRef ref) {
 void Pos_clear(TASK_POS* pos) { std::memset(pos, 0, sizeof *pos); }
 
 void Pos_init(TASK_POS* pos, const TASK_POS* parent, int16_t x, int16_t y) {
-  Pos_init_fixed(pos, parent, whole(x), whole(y));
+  Pos_init_fixed(pos, parent, Px(x), Px(y));
 }
 
 void Obj_pos_init(TASK* task, const TASK_POS* parent, int16_t x, int16_t y) { Pos_init(task->posLink, parent, x, y); }
@@ -71,8 +63,8 @@ void Pos_init_fixed(TASK_POS* pos, const TASK_POS* parent, int32_t x, int32_t y)
 void Pos_calc(TASK_POS* pos) {
   const int32_t oldX = pos->absX, oldY = pos->absY;
   if (const TASK_POS* parent = Pos_from(pos->parent)) {
-    pos->absX = wrappingAdd(pos->x, parent->absX);
-    pos->absY = wrappingAdd(pos->y, parent->absY);
+    pos->absX = Add32(pos->x, parent->absX);
+    pos->absY = Add32(pos->y, parent->absY);
     pos->carry = static_cast<uint8_t>((fractionCarries(pos->x, parent->absX) ? 1 : 0) |
                                       (fractionCarries(pos->y, parent->absY) ? 2 : 0) | parent->carry);
   } else {
@@ -97,28 +89,28 @@ void Pos_update(TASK* task) { Pos_calc(task->posLink); }
 void Pos_move(TASK* task) { Pos_move_pos(task->posLink); }
 
 void Pos_move_pos(TASK_POS* pos) {
-  pos->x = wrappingAdd(pos->x, pos->vx);
-  pos->y = wrappingAdd(pos->y, pos->vy);
+  pos->x = Add32(pos->x, pos->vx);
+  pos->y = Add32(pos->y, pos->vy);
   Pos_calc(pos);
 }
 
 void Pos_relative(const TASK_POS* from, const TASK_POS* to, int32_t* x, int32_t* y, int32_t* dx, int32_t* dy) {
   if (from == to) return;
-  int32_t endX = wrappingAdd(*x, *dx), endY = wrappingAdd(*y, *dy);
+  int32_t endX = Add32(*x, *dx), endY = Add32(*y, *dy);
   if (from) {
-    *x = wrappingAdd(*x, from->prevX);
-    *y = wrappingAdd(*y, from->prevY);
-    endX = wrappingAdd(endX, from->absX);
-    endY = wrappingAdd(endY, from->absY);
+    *x = Add32(*x, from->prevX);
+    *y = Add32(*y, from->prevY);
+    endX = Add32(endX, from->absX);
+    endY = Add32(endY, from->absY);
   }
   if (to) {
-    *x = wrappingSub(*x, to->prevX);
-    *y = wrappingSub(*y, to->prevY);
-    endX = wrappingSub(endX, to->absX);
-    endY = wrappingSub(endY, to->absY);
+    *x = Sub32(*x, to->prevX);
+    *y = Sub32(*y, to->prevY);
+    endX = Sub32(endX, to->absX);
+    endY = Sub32(endY, to->absY);
   }
-  *dx = wrappingSub(endX, *x);
-  *dy = wrappingSub(endY, *y);
+  *dx = Sub32(endX, *x);
+  *dy = Sub32(endY, *y);
 }
 
 void Pos_stamp_toggle() { Game_Work.frameStamp = Game_Work.frameStamp == 1 ? 2 : 1; }

@@ -2,6 +2,7 @@
 #include "game/core/route.h"
 
 #include "game/common/le.h"
+#include "game/common/wrap.h"
 #include "game/core/scroll.h"
 #include "game/data/route_data.h"
 
@@ -9,28 +10,24 @@ namespace {
 
 SCROLL_STATE& S = Scroll_state;
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int32_t fixed(int32_t pixels) { return wrap(int64_t{pixels} * 65536); }
-int16_t cut(int32_t v) { return static_cast<int16_t>(v); }
-
 const uint8_t* records() { return Route_records(S.route); }
 
 void addCross(const ROUTE_SEG& seg, int sign) {
   if (Route_seg_horizontal(seg))
-    S.baseY = cut(S.baseY + sign * seg.crossShift);
+    S.baseY = Wrap16(S.baseY + sign * seg.crossShift);
   else
-    S.baseX = cut(S.baseX + sign * seg.crossShift);
+    S.baseX = Wrap16(S.baseX + sign * seg.crossShift);
 }
 
 void addDelta(const ROUTE_SEG& seg, int sign) {
   int16_t dx, dy;
   Route_seg_delta(seg, &dx, &dy);
-  S.baseX = cut(S.baseX + sign * dx);
-  S.baseY = cut(S.baseY + sign * dy);
+  S.baseX = Wrap16(S.baseX + sign * dx);
+  S.baseY = Wrap16(S.baseY + sign * dy);
 }
 
 // i < start and i >= start, compared as signed 16-bit differences.
-bool before(int32_t p, uint16_t start) { return cut((p >> 16) - start) < 0; }
+bool before(int32_t p, uint16_t start) { return Wrap16((p >> 16) - start) < 0; }
 
 }  // namespace
 
@@ -40,8 +37,8 @@ ROUTE_SEG Route_seg(int16_t i) {
 }
 
 void Route_set(uint16_t route, int16_t x, int16_t y) {
-  Camera_x = fixed(x);
-  Camera_y = fixed(y);
+  Camera_x = Px(x);
+  Camera_y = Px(y);
   S.band = 0;
   S.route = Route_records(route) ? route : 0;
   S.segment = S.route ? 0 : kNoSegment;
@@ -51,9 +48,9 @@ void Route_set(uint16_t route, int16_t x, int16_t y) {
   const ROUTE_SEG first = Route_seg(0);
   addCross(first, 1);
   if (Route_seg_horizontal(first))
-    Camera_y = wrap(int64_t{Camera_y} + fixed(first.cameraCross));
+    Camera_y = Wrap32(int64_t{Camera_y} + Px(first.cameraCross));
   else
-    Camera_x = wrap(int64_t{Camera_x} + fixed(first.cameraCross));
+    Camera_x = Wrap32(int64_t{Camera_x} + Px(first.cameraCross));
 }
 
 void Route_clear() { Route_set(0, 0, 0); }
@@ -61,7 +58,7 @@ void Route_clear() { Route_set(0, 0, 0); }
 int16_t Route_end_get() {
   uint32_t segments = 0;
   const uint8_t* r = Route_records(S.route, &segments);
-  return r ? cut(Le_u16(r + segments * kRouteSegBytes) - 1) : kNoStop;
+  return r ? Wrap16(Le_u16(r + segments * kRouteSegBytes) - 1) : kNoStop;
 }
 
 int16_t Route_seg_end_get() { return S.route ? static_cast<int16_t>(Route_seg(S.segment).nextStart) : 0; }
@@ -93,12 +90,12 @@ int32_t Route_seg_find(int16_t* seg, int32_t p) {
   for (;;) {
     const ROUTE_SEG s = Route_seg(*seg);
     if (before(p, s.start)) {
-      if (Route_seg_is_first(*seg)) return fixed(s.start);
+      if (Route_seg_is_first(*seg)) return Px(s.start);
       Route_seg_prev(seg);
     } else if (before(p, s.nextStart)) {
       return p;
     } else {
-      if (Route_seg_is_last(*seg)) return wrap(int64_t{fixed(s.nextStart)} - 1);
+      if (Route_seg_is_last(*seg)) return Wrap32(int64_t{Px(s.nextStart)} - 1);
       Route_seg_next(seg);
     }
   }
@@ -118,14 +115,14 @@ int32_t Route_progress_of(int32_t x, int32_t y) {
 bool Route_point_at(int32_t p, int32_t* x, int32_t* y, int32_t* bandX, int32_t* bandY) {
   *bandX = *bandY = 0;
   if (!S.route) {
-    *x = fixed(S.baseX);
-    *y = fixed(S.baseY);
+    *x = Px(S.baseX);
+    *y = Px(S.baseY);
     return false;
   }
   const int32_t clamped = Route_seg_find(&S.segment, p);
   const ROUTE_SEG seg = Route_seg(S.segment);
   Route_seg_point(seg, x, y, clamped);
-  (Route_seg_horizontal(seg) ? *bandY : *bandX) = fixed(S.band);
+  (Route_seg_horizontal(seg) ? *bandY : *bandX) = Px(S.band);
   return true;
 }
 
@@ -142,16 +139,16 @@ void Camera_target_place(int32_t p) {
     v = v > lo ? v : lo;
     return v < hi ? v : hi;
   };
-  S.targetY = clamp(S.targetY, y, wrap(int64_t{y} + bandY));
-  S.targetX = clamp(S.targetX, x, wrap(int64_t{x} + bandX));
+  S.targetY = clamp(S.targetY, y, Wrap32(int64_t{y} + bandY));
+  S.targetX = clamp(S.targetX, x, Wrap32(int64_t{x} + bandX));
 }
 
 void Route_place_camera(int32_t p) {
   int32_t bandX, bandY;
   if (!Route_point_at(p, &Camera_x, &Camera_y, &bandX, &bandY)) return;
   const ROUTE_SEG seg = Route_seg(S.segment);
-  Camera_x = wrap(int64_t{Camera_x} + fixed(seg.cameraCross));
-  if (Route_seg_horizontal(seg)) Camera_y = wrap(int64_t{Camera_y} + fixed(seg.cameraCross));
+  Camera_x = Wrap32(int64_t{Camera_x} + Px(seg.cameraCross));
+  if (Route_seg_horizontal(seg)) Camera_y = Wrap32(int64_t{Camera_y} + Px(seg.cameraCross));
 }
 
 void Route_progress_pair(int32_t* camera, int32_t* target) {
@@ -178,18 +175,18 @@ void Route_progress_pair(int32_t* camera, int32_t* target) {
         if (crosses(s)) continue;
         Route_seg_prev(&s);
       }
-      t = wrap(int64_t{fixed(Route_seg(s).nextStart)} - 1);
+      t = Wrap32(int64_t{Px(Route_seg(s).nextStart)} - 1);
       break;
     }
     if (!before(t, seg.start)) break;
     if (Route_seg_is_first(s)) {
-      t = fixed(seg.start);
+      t = Px(seg.start);
       break;
     }
     Route_seg_prev(&s);
     if (crosses(s)) continue;
     Route_seg_next(&s);
-    t = fixed(Route_seg(s).start);
+    t = Px(Route_seg(s).start);
     break;
   }
   S.segment = s;

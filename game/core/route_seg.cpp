@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "game/common/wrap.h"
 #include "game/core/scroll.h"
 
 namespace {
@@ -22,11 +23,9 @@ constexpr Slope kHorizontalSlopes[11] = {{1, kTwice},  {1, kOnce},  {1, kHalf}, 
 constexpr Slope kVerticalSlopes[7] = {{1, kOnce},     {1, kHalf},  {1, kQuarter}, {1, kNone},
                                       {-1, kQuarter}, {-1, kHalf}, {-1, kOnce}};
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-
 int32_t scaled(int32_t v, Scale scale) {
   switch (scale) {
-    case kTwice: return wrap(int64_t{v} * 2);
+    case kTwice: return Wrap32(int64_t{v} * 2);
     case kOnce: return v;
     case kHalf: return v >> 1;
     case kQuarter: return v >> 2;
@@ -37,16 +36,14 @@ int32_t scaled(int32_t v, Scale scale) {
 }
 
 // The slope applied to v: the sign first, then the scale.
-int32_t sloped(int32_t v, Slope s) { return scaled(s.sign < 0 ? wrap(-int64_t{v}) : v, s.scale); }
+int32_t sloped(int32_t v, Slope s) { return scaled(s.sign < 0 ? Wrap32(-int64_t{v}) : v, s.scale); }
 
 // The route line's gradient applied to v (the cross test): the scale first,
 // then the sign, the sign flipped for the shapes that run backwards.
 int32_t graded(int32_t v, Slope s, bool backwards) {
   const int32_t m = scaled(v, s.scale);
-  return (s.sign < 0) != backwards ? wrap(-int64_t{m}) : m;
+  return (s.sign < 0) != backwards ? Wrap32(-int64_t{m}) : m;
 }
-
-int32_t fixed(int32_t pixels) { return wrap(int64_t{pixels} * 65536); }
 
 // One shape's handlers, made from its family, direction and slope.
 template <int Shape>
@@ -68,17 +65,17 @@ struct Handlers {
 
   static int32_t pos(const ROUTE_SEG& seg, int32_t x, int32_t y) {
     const SCROLL_STATE& s = Scroll_state;
-    const int32_t along = kHorizontal ? wrap(int64_t{x} - fixed(s.baseX)) : wrap(int64_t{y} - fixed(s.baseY));
-    return wrap(int64_t{fixed(seg.start)} + (kBackwards ? -int64_t{along} : along));
+    const int32_t along = kHorizontal ? Wrap32(int64_t{x} - Px(s.baseX)) : Wrap32(int64_t{y} - Px(s.baseY));
+    return Wrap32(int64_t{Px(seg.start)} + (kBackwards ? -int64_t{along} : along));
   }
 
   static void point(const ROUTE_SEG& seg, int32_t* x, int32_t* y, int32_t progress) {
     const SCROLL_STATE& s = Scroll_state;
-    const int32_t d = wrap(int64_t{progress} - fixed(seg.start));
-    const int32_t main = kBackwards ? wrap(-int64_t{d}) : d;
+    const int32_t d = Wrap32(int64_t{progress} - Px(seg.start));
+    const int32_t main = kBackwards ? Wrap32(-int64_t{d}) : d;
     const int32_t cross = sloped(d, kSlope);
-    *x = wrap(int64_t{kHorizontal ? main : cross} + fixed(s.baseX));
-    *y = wrap(int64_t{kHorizontal ? cross : main} + fixed(s.baseY));
+    *x = Wrap32(int64_t{kHorizontal ? main : cross} + Px(s.baseX));
+    *y = Wrap32(int64_t{kHorizontal ? cross : main} + Px(s.baseY));
   }
 
   static uint8_t cross(const ROUTE_SEG&, int32_t* ax, int32_t* ay, int32_t* bx, int32_t* by) {
@@ -90,14 +87,14 @@ struct Handlers {
     int32_t* acrossB = kHorizontal ? by : bx;
     const int16_t base = kHorizontal ? s.baseY : s.baseX;
     if (kSlope.scale != kNone) {
-      const int32_t origin = fixed(kHorizontal ? s.baseX : s.baseY);
-      *alongA = graded(wrap(int64_t{*alongA} - origin), kSlope, kBackwards);
-      *alongB = graded(wrap(int64_t{*alongB} - origin), kSlope, kBackwards);
-      *acrossA = wrap(int64_t{*acrossA} - *alongA);
-      *acrossB = wrap(int64_t{*acrossB} - *alongB);
+      const int32_t origin = Px(kHorizontal ? s.baseX : s.baseY);
+      *alongA = graded(Wrap32(int64_t{*alongA} - origin), kSlope, kBackwards);
+      *alongB = graded(Wrap32(int64_t{*alongB} - origin), kSlope, kBackwards);
+      *acrossA = Wrap32(int64_t{*acrossA} - *alongA);
+      *acrossB = Wrap32(int64_t{*acrossB} - *alongB);
     }
     const int32_t edge = base + s.band;
-    const int32_t lower = fixed((base < edge ? base : edge) - 1), upper = fixed((base > edge ? base : edge) + 1);
+    const int32_t lower = Px((base < edge ? base : edge) - 1), upper = Px((base > edge ? base : edge) + 1);
     auto code = [&](int32_t h) { return h < lower ? 1 : h > upper ? 2 : 0; };
     const int a = code(*acrossA), b = code(*acrossB);
     return a != 0 && a == b ? 0 : 255;

@@ -1,6 +1,7 @@
 // The camera: its pull towards the players, its progress along the route and its clamps.
 #include "game/core/scroll.h"
 
+#include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/overlay.h"
 #include "game/core/render.h"
@@ -25,10 +26,6 @@ const bool kRegistered = [] {
 
 constexpr int16_t kMarginX = 44, kMarginY = 40;
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int32_t fixed(int32_t pixels) { return wrap(int64_t{pixels} * 65536); }
-int16_t cut(int32_t v) { return static_cast<int16_t>(v); }
-int16_t whole(int32_t v) { return static_cast<int16_t>(v >> 16); }
 template <class T>
 T smaller(T a, T b) {
   return a < b ? a : b;
@@ -53,35 +50,35 @@ void extend(int16_t& low, int16_t& high, int16_t v) {
 // One axis of the follow: the desired move in 16.16 before easing.
 int32_t followMove(int16_t low, int16_t high, int16_t centre, int16_t deadZone, int32_t viewLow, int32_t viewHigh,
                    int16_t margin, int32_t maxSpeed) {
-  const int16_t e = cut(((low + high) >> 1) - centre);
-  const int16_t excess = cut(larger<int16_t>(cut(e - deadZone), 0) + smaller<int16_t>(cut(e + deadZone), 0));
-  const int16_t hi = larger<int16_t>(cut(low - viewLow - margin), 0);
-  const int16_t lo = smaller<int16_t>(cut(high + viewLow - viewHigh + margin), 0);
+  const int16_t e = Wrap16(((low + high) >> 1) - centre);
+  const int16_t excess = Wrap16(larger<int16_t>(Wrap16(e - deadZone), 0) + smaller<int16_t>(Wrap16(e + deadZone), 0));
+  const int16_t hi = larger<int16_t>(Wrap16(low - viewLow - margin), 0);
+  const int16_t lo = smaller<int16_t>(Wrap16(high + viewLow - viewHigh + margin), 0);
   const int32_t d = larger<int32_t>(smaller<int32_t>(excess, hi), lo);
-  int32_t v = fixed(d) / 8;
+  int32_t v = Px(d) / 8;
   v = smaller(v, maxSpeed);
-  if (wrap(int64_t{maxSpeed} + v) < 0) v = wrap(-int64_t{maxSpeed});
+  if (Wrap32(int64_t{maxSpeed} + v) < 0) v = Wrap32(-int64_t{maxSpeed});
   return v;
 }
 
 // The move the follow extents allow on one axis: false refuses it.
 bool moveAllowed(int32_t from, int32_t to, int16_t low, int16_t high, int32_t viewLow, int32_t viewHigh,
                  int16_t margin) {
-  const int16_t m = cut(whole(to) - whole(from));
-  if (m > 0) return cut(low - viewLow - margin) >= 0;
-  if (m < 0) return cut(high + viewLow - viewHigh + margin + m) < 0;
+  const int16_t m = Wrap16(Int16of(to) - Int16of(from));
+  if (m > 0) return Wrap16(low - viewLow - margin) >= 0;
+  if (m < 0) return Wrap16(high + viewLow - viewHigh + margin + m) < 0;
   return true;
 }
 
 void extentsExtend(int16_t p) {
   int32_t x, y, bandX, bandY;
-  Route_point_at(fixed(p), &x, &y, &bandX, &bandY);
-  const int16_t ax = whole(x), bx = whole(wrap(int64_t{x} + bandX));
-  const int16_t ay = whole(y), by = whole(wrap(int64_t{y} + bandY));
-  const int16_t x0 = cut(smaller(ax, bx) + View.visibleLeft);
-  const int16_t x1 = cut(larger(ax, bx) + View.visibleRight - View.visibleLeft - 320);
-  const int16_t y0 = cut(smaller(ay, by) + View.visibleBottom);
-  const int16_t y1 = cut(larger(ay, by) + View.visibleTop - View.visibleBottom - 240);
+  Route_point_at(Px(p), &x, &y, &bandX, &bandY);
+  const int16_t ax = Int16of(x), bx = Int16of(Wrap32(int64_t{x} + bandX));
+  const int16_t ay = Int16of(y), by = Int16of(Wrap32(int64_t{y} + bandY));
+  const int16_t x0 = Wrap16(smaller(ax, bx) + View.visibleLeft);
+  const int16_t x1 = Wrap16(larger(ax, bx) + View.visibleRight - View.visibleLeft - 320);
+  const int16_t y0 = Wrap16(smaller(ay, by) + View.visibleBottom);
+  const int16_t y1 = Wrap16(larger(ay, by) + View.visibleTop - View.visibleBottom - 240);
   S.extentLowX = smaller(S.extentLowX, x0);
   S.extentLowY = smaller(S.extentLowY, y0);
   S.extentHighX = larger(S.extentHighX, x1);
@@ -92,14 +89,14 @@ void extentsExtend(int16_t p) {
 int16_t extentShift(int16_t high, int32_t w) {
   const int32_t sum = high + w;
   if ((w >= 0 && sum < 0) || (w < 0 && sum >= 0)) return kNoStop;
-  return cut(sum);
+  return Wrap16(sum);
 }
 
 }  // namespace
 
-int16_t Camera_ix() { return whole(Camera_x); }
-int16_t Camera_iy() { return whole(Camera_y); }
-int16_t Stage_progress() { return whole(Game_Work.stageProgress); }
+int16_t Camera_ix() { return Int16of(Camera_x); }
+int16_t Camera_iy() { return Int16of(Camera_y); }
+int16_t Stage_progress() { return Int16of(Game_Work.stageProgress); }
 
 void Camera_reset() {
   S.deadZoneX = S.deadZoneY = 0;
@@ -119,8 +116,8 @@ void Camera_halt() {
 }
 
 void Camera_follow_add(int16_t x, int16_t y, uint16_t axes) {
-  if (axes & 0xFF) extend(S.followLowY, S.followHighY, cut(y - Camera_iy()));
-  if (axes & 0xFF00) extend(S.followLowX, S.followHighX, cut(x - Camera_ix()));
+  if (axes & 0xFF) extend(S.followLowY, S.followHighY, Wrap16(y - Camera_iy()));
+  if (axes & 0xFF00) extend(S.followLowX, S.followHighX, Wrap16(x - Camera_ix()));
 }
 
 int32_t Camera_follow_x() {
@@ -128,7 +125,7 @@ int32_t Camera_follow_x() {
                                kMarginX, S.maxSpeedX);
   // Half the remaining difference a frame, an odd difference halved away
   // from zero.
-  S.velocityX = wrap(int64_t{S.velocityX} + ((int64_t{v} - S.velocityX + (v >= S.velocityX ? 1 : 0)) >> 1));
+  S.velocityX = Wrap32(int64_t{S.velocityX} + ((int64_t{v} - S.velocityX + (v >= S.velocityX ? 1 : 0)) >> 1));
   return S.velocityX;
 }
 
@@ -154,20 +151,20 @@ void Camera_step() {
   int32_t progress;
   if (autoScroll) {
     const int32_t p = Route_progress_of(Camera_x, Camera_y);
-    progress = wrap(int64_t{p} + int64_t{S.autoSpeed} * 256);
-    if (progress >= fixed(S.forwardStop)) progress = larger(p, fixed(S.forwardStop));
+    progress = Wrap32(int64_t{p} + int64_t{S.autoSpeed} * 256);
+    if (progress >= Px(S.forwardStop)) progress = larger(p, Px(S.forwardStop));
   } else {
     const int32_t moveX = (S.follow & 1) ? Camera_follow_x() : (S.velocityX = S.fixedVelocityX);
-    S.targetX = wrap(int64_t{Camera_x} + moveX);
+    S.targetX = Wrap32(int64_t{Camera_x} + moveX);
     const int32_t moveY = (S.follow & 2) ? Camera_follow_y() : (S.velocityY = S.fixedVelocityY);
-    S.targetY = wrap(int64_t{Camera_y} + moveY);
+    S.targetY = Wrap32(int64_t{Camera_y} + moveY);
     int32_t c, t;
     Route_progress_pair(&c, &t);
-    const uint32_t back = u32(fixed(S.backStop)), forward = u32(fixed(S.forwardStop));
+    const uint32_t back = u32(Px(S.backStop)), forward = u32(Px(S.forwardStop));
     if (t < c) {
-      if (u32(t) < back) t = u32(c) < back ? c : fixed(S.backStop);
+      if (u32(t) < back) t = u32(c) < back ? c : Px(S.backStop);
     } else if (u32(t) >= forward) {
-      t = u32(c) < forward ? fixed(S.forwardStop) : c;
+      t = u32(c) < forward ? Px(S.forwardStop) : c;
     }
     progress = t;
   }
@@ -190,14 +187,14 @@ void Camera_step() {
 void Scroll_extents_update() {
   S.extentLowX = S.extentLowY = kNoStop;
   S.extentHighX = S.extentHighY = -0x8000;
-  const uint16_t c = u16(whole(Route_progress_of(Camera_x, Camera_y)));
+  const uint16_t c = u16(Int16of(Route_progress_of(Camera_x, Camera_y)));
   const uint16_t ahead = smaller(u16(Stage_progress()), u16(S.forwardStop));
   extentsExtend(static_cast<int16_t>(larger(c, ahead)));
   extentsExtend(static_cast<int16_t>(smaller(c, u16(S.backStop))));
-  S.extentLowX = cut(S.extentLowX + whole(Map_frame.absX));
-  S.extentLowY = cut(S.extentLowY + whole(Map_frame.absY));
-  S.extentHighX = extentShift(S.extentHighX, whole(Map_frame.absX) + View.visibleRight - View.visibleLeft);
-  S.extentHighY = extentShift(S.extentHighY, whole(Map_frame.absY) + 240 + View.visibleTop - View.visibleBottom);
+  S.extentLowX = Wrap16(S.extentLowX + Int16of(Map_frame.absX));
+  S.extentLowY = Wrap16(S.extentLowY + Int16of(Map_frame.absY));
+  S.extentHighX = extentShift(S.extentHighX, Int16of(Map_frame.absX) + View.visibleRight - View.visibleLeft);
+  S.extentHighY = extentShift(S.extentHighY, Int16of(Map_frame.absY) + 240 + View.visibleTop - View.visibleBottom);
 }
 
 void Scroll_stop_set(int16_t back, int16_t forward) {
@@ -231,13 +228,13 @@ void Quake_small() { Quake_start(4); }
 
 void Quake_start(int16_t amplitude) {
   const int32_t a = smaller<int32_t>(amplitude, 8);
-  S.shakeAmplitude = fixed(S.shakeAmplitude < 0 ? -a : a);
+  S.shakeAmplitude = Px(S.shakeAmplitude < 0 ? -a : a);
 }
 
 void Quake_step() {
   S.shakePrevious = Shake_offset;
-  S.shakeAmplitude = wrap(int64_t{S.shakeAmplitude >> 4} - S.shakeAmplitude);
-  const int32_t offset = wrap(int64_t{S.shakeAmplitude} + 0x8000) >> 16;
+  S.shakeAmplitude = Wrap32(int64_t{S.shakeAmplitude >> 4} - S.shakeAmplitude);
+  const int32_t offset = Wrap32(int64_t{S.shakeAmplitude} + 0x8000) >> 16;
   Shake_offset = static_cast<int16_t>(larger(-8, smaller(8, offset)));
 }
 
@@ -247,7 +244,7 @@ void Quake_reset() {
 }
 
 int16_t Pit_line_get(int16_t) {
-  const int16_t line = cut(Camera_iy() + S.pitOffset + whole(Map_frame.absY));
+  const int16_t line = Wrap16(Camera_iy() + S.pitOffset + Int16of(Map_frame.absY));
   if (Debug_flags & 0x200) {
     const int32_t h = line - Camera_iy();
     Debug_line(0, h, 320, h, 0xFFFF00FF);
@@ -287,8 +284,8 @@ void Scroll_init(int16_t, int16_t start, const uint8_t* script) {
     Scroll_script_run();
     int16_t b = smaller<int16_t>(S.startProgress, Route_seg_end_get());
     if (Route_at_last()) S.startProgress = b;
-    Game_Work.stageProgress = fixed(b);
-    Route_place_camera(fixed(b));
+    Game_Work.stageProgress = Px(b);
+    Route_place_camera(Px(b));
     Layer_scroll_step();
   } while (Stage_progress() < S.startProgress);
   Pos_init_fixed(&Map_frame, Pos_from(Map_frame.parent), Map_frame.x, Map_frame.y);
@@ -305,9 +302,9 @@ void Scroll_frame() {
   Camera_step();
   Scroll_extents_update();
   const int32_t p = Route_progress_of(Camera_x, Camera_y);
-  if (Stage_progress() < whole(p)) {
+  if (Stage_progress() < Int16of(p)) {
     S.advanced = 1;
-    Game_Work.stageProgress = wrap(int64_t{p} & ~int64_t{0xFFFF});
+    Game_Work.stageProgress = Wrap32(int64_t{p} & ~int64_t{0xFFFF});
   } else {
     S.advanced = 0;
   }

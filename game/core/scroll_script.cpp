@@ -2,6 +2,7 @@
 #include "game/core/scroll_script.h"
 
 #include "game/common/le.h"
+#include "game/common/wrap.h"
 #include "game/core/background.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -24,9 +25,6 @@ constexpr uint16_t kRetry = 0xFFFF;
 constexpr uint16_t kLayerStartFlags = 0x1000;
 constexpr uint16_t kPlaced = 0x10;
 
-int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int16_t cut(int32_t v) { return static_cast<int16_t>(v); }
-int16_t whole(int32_t v) { return static_cast<int16_t>(v >> 16); }
 uint16_t half(const uint8_t* at, int i) { return Le_u16(at + 2 * i); }
 int16_t shalf(const uint8_t* at, int i) { return Le_s16(at + 2 * i); }
 
@@ -65,8 +63,8 @@ const uint8_t* runOpcode(const uint8_t* at) {
     case 4: Route_points_set(half(o, 0)); break;
     case 5: {
       SCROLL_LAYER* layer = Layer_get(half(o, 0));
-      Layer_pos_init(layer, nullptr, wrap(int64_t{Map_frame.absX} + int64_t{shalf(o, 1)} * 65536),
-                     wrap(int64_t{Map_frame.absY} + int64_t{shalf(o, 2)} * 65536));
+      Layer_pos_init(layer, nullptr, Wrap32(int64_t{Map_frame.absX} + int64_t{shalf(o, 1)} * 65536),
+                     Wrap32(int64_t{Map_frame.absY} + int64_t{shalf(o, 2)} * 65536));
       break;
     }
     case 6:
@@ -91,7 +89,7 @@ const uint8_t* runOpcode(const uint8_t* at) {
       const int16_t stop = shalf(o, 0) < 0 ? kNoStop : shalf(o, 0);
       S.nextEvent = static_cast<uint16_t>(stop);
       S.scriptStop = stop;
-      S.backLimit = cut(stop - shalf(o, 1));
+      S.backLimit = Wrap16(stop - shalf(o, 1));
       S.waitRecord = o + 6;
       break;
     }
@@ -155,8 +153,8 @@ const uint8_t* runOpcode(const uint8_t* at) {
 bool inBox(const TASK* player, const uint8_t* box) {
   if (!Task_alive(player)) return true;
   if (!(player->drawFlags & 0x80)) return false;
-  const int32_t x = whole(player->posLink->absX) - whole(Map_frame.absX);
-  const int32_t y = whole(player->posLink->absY) - whole(Map_frame.absY);
+  const int32_t x = Int16of(player->posLink->absX) - Int16of(Map_frame.absX);
+  const int32_t y = Int16of(player->posLink->absY) - Int16of(Map_frame.absY);
   const int16_t bx = shalf(box, 0), by = shalf(box, 1), bw = shalf(box, 2), bh = shalf(box, 3);
   if (Debug_flags & 0x200) Debug_box(bx - Camera_ix(), by - Camera_iy(), bw, bh, 0xFFFF00FF);
   return x >= bx && x <= bx + bw && y >= by && y <= by + bh;
@@ -185,12 +183,12 @@ bool lockSatisfied() {
 // The layer script's branch tests (opcodes 2-5) on the layer's motion.
 bool branchTaken(uint16_t op, const SCROLL_LAYER* layer, int16_t n) {
   const TASK_POS& p = layer->pos;
-  const int32_t x = whole(p.absX), y = whole(p.absY);
+  const int32_t x = Int16of(p.absX), y = Int16of(p.absY);
   switch (op) {
-    case 2: return p.absX > p.prevX && cut(x + (n + layer->originX) * 16 + 96) >= 0;
-    case 3: return p.absX < p.prevX && cut(x + (layer->originX + Layer_map_width(layer) + n) * 16 - 417) < 0;
-    case 4: return p.absY < p.prevY && cut(y + (layer->originY + n) * 16 - 624) < 0;
-    default: return p.absY > p.prevY && cut(y + (layer->originY + Layer_map_height(layer) + n) * 16 - 113) >= 0;
+    case 2: return p.absX > p.prevX && Wrap16(x + (n + layer->originX) * 16 + 96) >= 0;
+    case 3: return p.absX < p.prevX && Wrap16(x + (layer->originX + Layer_map_width(layer) + n) * 16 - 417) < 0;
+    case 4: return p.absY < p.prevY && Wrap16(y + (layer->originY + n) * 16 - 624) < 0;
+    default: return p.absY > p.prevY && Wrap16(y + (layer->originY + Layer_map_height(layer) + n) * 16 - 113) >= 0;
   }
 }
 
@@ -200,24 +198,24 @@ void mapOpcode(SCROLL_LAYER* layer, LAYER_STATE* state, const uint8_t* header) {
   const bool hadMap = layer->header != nullptr;
   uint16_t used = 0;
   if ((state->flags & 2) && hadMap) {
-    state->x = cut(state->x + Layer_map_width(layer));
+    state->x = Wrap16(state->x + Layer_map_width(layer));
     used |= 2;
   }
   if ((state->flags & 8) && hadMap) {
-    state->y = cut(state->y - Layer_map_height(layer));
+    state->y = Wrap16(state->y - Layer_map_height(layer));
     used |= 8;
   }
   if (state->flags & 1) {
-    state->x = cut(state->x - half(header, 2));
+    state->x = Wrap16(state->x - half(header, 2));
     used |= 1;
   }
   if (state->flags & 4) {
-    state->y = cut(state->y + half(header, 3));
+    state->y = Wrap16(state->y + half(header, 3));
     used |= 4;
   }
   state->flags &= static_cast<uint16_t>(~used);
-  state->x = cut(state->x + state->dx);
-  state->y = cut(state->y + state->dy);
+  state->x = Wrap16(state->x + state->dx);
+  state->y = Wrap16(state->y + state->dy);
   layer->flags &= static_cast<uint8_t>(~0x18u);
   if (state->flags & 0x20) layer->flags |= 0x08;
   if (state->flags & 0x40) layer->flags |= 0x10;
@@ -312,8 +310,8 @@ void Layer_script_run(SCROLL_LAYER* layer, LAYER_STATE* state) {
         state->dy = shalf(o, 2);
         break;
       case 7:
-        state->x = cut(state->x + shalf(o, 0));
-        state->y = cut(state->y + shalf(o, 1));
+        state->x = Wrap16(state->x + shalf(o, 0));
+        state->y = Wrap16(state->y + shalf(o, 1));
         break;
       default: return;
     }

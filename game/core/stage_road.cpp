@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/common/result_frames.h"
+#include "game/common/task_steps.h"
 #include "game/core/anime.h"
 #include "game/core/background.h"
 #include "game/core/game_work.h"
@@ -39,17 +40,12 @@ constexpr uint8_t kKilled = 0x80;
 STAGE_WORK* work() { return Stage_work(); }
 const STAGE_AREA& area() { return work()->area; }
 
-void go(TASK* task, TaskFn next) {
-  task->step = next;
-  next(task);
-}
-
 void countStep(TASK* task) {
   if (--work()->countdown != 0) {
     Stage_frame();
     return;
   }
-  go(task, work()->afterCount);
+  Task_enter(task, work()->afterCount);
 }
 
 // From the next frame the countdown drops by one each frame, the world
@@ -71,7 +67,7 @@ TASK* wipeMake(TASK* task, TaskFn wipe, const char* name) {
 
 void closeToSetup(TASK* task) {
   Fix_fill_black();
-  go(task, Stage_setup);
+  Task_enter(task, Stage_setup);
 }
 
 void closeWipeWait(TASK* task) {
@@ -165,7 +161,7 @@ template <TaskFn Next>
 void loadWait(TASK* task) {
   if (!task->message[0]) return;
   task->message[0] = 0;
-  go(task, Next);
+  Task_enter(task, Next);
 }
 
 void loadStep1(TASK* task) {
@@ -181,7 +177,7 @@ void loadStep2(TASK* task) {
   task->step = loadStep2;
   if (Bg_stream_state != kStreamIdle) return;
   if (!Bg_write_area_set(Game_Work.area)) {
-    go(task, loadStep3);
+    Task_enter(task, loadStep3);
     return;
   }
   task->message[0] = 0;
@@ -192,7 +188,7 @@ void loadStep2(TASK* task) {
 void loadStep3(TASK* task) {
   const uint16_t b = bankArea();
   if (Stage_banks_reset(b) == 255) {
-    go(task, loadStep4);
+    Task_enter(task, loadStep4);
     return;
   }
   task->message[0] = 0;
@@ -203,7 +199,7 @@ void loadStep3(TASK* task) {
 // A player's banks, when the player's task lives.
 void playerLoad(TASK* task, int n, TaskFn next) {
   if (!Task_alive(&Player_Tasks[n])) {
-    go(task, next);
+    Task_enter(task, next);
     return;
   }
   task->message[0] = 0;
@@ -226,7 +222,7 @@ void loadBackground(TASK* task) {
   Bg_scroll_update();
   Bg_prepare();
   Bg_stage_load();
-  go(task, loadStep7);
+  Task_enter(task, loadStep7);
 }
 
 void loadStep6(TASK* task) {
@@ -234,12 +230,12 @@ void loadStep6(TASK* task) {
               Scroll_script(area().scrollScript).bytes);
   Route_point_init(Route_point_record(area().routePoint));
   hook::Pchr_ride_reset_all();
-  go(task, loadBackground);
+  Task_enter(task, loadBackground);
 }
 
 void loadStep7(TASK* task) {
   task->step = loadStep7;
-  if (Bg_area7_preset()) go(task, Stage_start);
+  if (Bg_area7_preset()) Task_enter(task, Stage_start);
 }
 
 // ---- the area's event table ----
@@ -262,20 +258,20 @@ void esetLoad() {
 
 // ---- revealing the area ----
 
-void revealPlay(TASK* task) { go(task, Stage_play_begin); }
+void revealPlay(TASK* task) { Task_enter(task, Stage_play_begin); }
 
 void revealWipeWait(TASK* task) {
   if (!task->message[0]) {
     Stage_frame();
     return;
   }
-  go(task, Stage_play_begin);
+  Task_enter(task, Stage_play_begin);
 }
 
 void revealKind0(TASK* task) {
   Fix_clear();
   Pal_fade(0, 0, 0, 0);
-  go(task, Stage_play_begin);
+  Task_enter(task, Stage_play_begin);
 }
 
 void revealFade(TASK* task, int16_t frames) {
@@ -387,7 +383,7 @@ void timeOverStep(TASK* task) {
   const bool struck = (Player_Tasks[0].drawFlags2 & kKilled) || (Player_Tasks[1].drawFlags2 & kKilled);
   if (!struck) {
     Time_reset();
-    go(task, Continue_init);
+    Task_enter(task, Continue_init);
     return;
   }
   Stage_frame();
@@ -423,7 +419,7 @@ void missionNext(TASK* task) {
     Stage_next_set(6);
     Stage_world_reset();
   }
-  go(task, Stage_enter);
+  Task_enter(task, Stage_enter);
 }
 
 void missionFade(TASK* task) {
@@ -436,7 +432,7 @@ void storyDemoWait(TASK* task) {
     Stage_frame();
     return;
   }
-  go(task, missionFade);
+  Task_enter(task, missionFade);
 }
 
 // A story demo under the free-object parent; one that cannot be made counts
@@ -458,7 +454,7 @@ void missionStory(TASK* task) {
     Final_demo_flag = 1;
     storyDemoMake(hook::Demo03_Task(), "Demo03_Task");
   }
-  go(task, storyDemoWait);
+  Task_enter(task, storyDemoWait);
 }
 
 void bonusWait(TASK* task) {
@@ -467,19 +463,19 @@ void bonusWait(TASK* task) {
     return;
   }
   Debug_pause_forbid();
-  go(task, Mission_complete);
+  Task_enter(task, Mission_complete);
 }
 
 void clearCounted(TASK* task) {
   if (!Players_in_play()) {
-    go(task, Mission_complete);
+    Task_enter(task, Mission_complete);
     return;
   }
   Debug_pause_allow();
   TASK* bonus = Task_make(task, hook::STAGE_BONUS_TASK(), 0, "STAGE_BONUS_TASK");
   bonus->work[0] = work()->stage;
   Child_wait_start(bonus, &DummyTask, &task->message[0]);
-  go(task, bonusWait);
+  Task_enter(task, bonusWait);
 }
 
 }  // namespace
@@ -501,7 +497,7 @@ int Continue_digits(uint8_t seconds, CONTINUE_DIGIT out[2]) {
 
 void Stage_task_start(TASK* task) {
   Scroll_init(0, 0, nullptr);
-  go(task, Stage_enter);
+  Task_enter(task, Stage_enter);
 }
 
 void Stage_enter(TASK* task) {
@@ -552,7 +548,7 @@ void Stage_setup(TASK* task) {
   View.requestedRotation = 0;
   View_zoom_apply();
   Stream_amount = 2048;
-  go(task, loadStep1);
+  Task_enter(task, loadStep1);
 }
 
 void Stage_start(TASK* task) {
@@ -594,7 +590,7 @@ void Stage_play_begin(TASK* task) {
   if (!(Stage_kind_flags & 4)) Credit_caption_on();
   Countdown_release();
   Stage_flags |= kStageRunning;
-  go(task, Continue_init);
+  Task_enter(task, Continue_init);
 }
 
 void Continue_init(TASK* task) {
@@ -604,7 +600,7 @@ void Continue_init(TASK* task) {
   Pal_release(task);
   Pal_set(task, 607, 2);
   Pal_set(task, 99, 2);
-  go(task, Stage_play);
+  Task_enter(task, Stage_play);
 }
 
 void Stage_play(TASK* task) {
@@ -612,7 +608,7 @@ void Stage_play(TASK* task) {
     if (Stage_flags & kStageTime) {
       hook::Hud_time_draw(Stage_time);
       if (Stage_time == 0) {
-        go(task, Time_over);
+        Task_enter(task, Time_over);
         return;
       }
     }
@@ -622,7 +618,7 @@ void Stage_play(TASK* task) {
     } else {
       work()->continueSeconds = 255;
       if (hook::Player_entry_idle() && !Players_active_check()) {
-        go(task, Game_over);
+        Task_enter(task, Game_over);
         return;
       }
     }
@@ -634,11 +630,11 @@ void Stage_loop(TASK* task) {
   if (Stage_ready()) {
     if (Area_to_enter != 255) {
       if (Stage_kind_flags & 1) Stage_panel_off();
-      go(task, Stage_enter);
+      Task_enter(task, Stage_enter);
       return;
     }
     if (Players_in_play() && (Stage_flags & kStageEnd)) {
-      go(task, Stage_clear);
+      Task_enter(task, Stage_clear);
       return;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/common/task_steps.h"
 #include "game/core/background.h"
 #include "game/core/boot.h"
 #include "game/core/hooks.h"
@@ -41,11 +42,6 @@ int gTestArea = 0;
 int gTestPlayMode = 0;
 
 SYS_WORK* work() { return Sys_work(); }
-
-void go(TASK* task, TaskFn next) {
-  task->step = next;
-  next(task);
-}
 
 // While the screens have no owner the system task keeps the scene code they
 // would: a playing scene while the stage task lives, else the game-over run.
@@ -133,9 +129,9 @@ void Sys_start(TASK* task) {
   Rand_init(0);
   Players_allowed = 3;
   if (Current_game_mode == kModeAttract) {
-    go(task, Sys_attract_start);
+    Task_enter(task, Sys_attract_start);
   } else if (Current_game_mode == kModeGame) {
-    go(task, gTestStage >= 0 ? Sys_test_stage : Sys_game_start);
+    Task_enter(task, gTestStage >= 0 ? Sys_test_stage : Sys_game_start);
   } else {
     Game_mode();
   }
@@ -162,14 +158,14 @@ void Sys_test_stage(TASK* task) {
   hook::Scene_init_list();
   Scene_step = 0;
   Scene_kind = 99;
-  go(task, Sys_play_start);
+  Task_enter(task, Sys_play_start);
 }
 
 void Sys_attract_start(TASK* task) {
   if (Demo_recording) {
     hook::Scene_init_list();
     Scene_step = 14;
-    go(task, Sys_demo_start);
+    Task_enter(task, Sys_demo_start);
     return;
   }
   Credit_caption_off();
@@ -177,7 +173,7 @@ void Sys_attract_start(TASK* task) {
   work()->attractTimer = 600;
   Fix_clear();
   Scene_step = 9;
-  go(task, Sys_attract_title);
+  Task_enter(task, Sys_attract_title);
 }
 
 void Sys_attract_title(TASK* task) {
@@ -186,7 +182,7 @@ void Sys_attract_title(TASK* task) {
     return;
   }
   Bg_area_set(255);
-  go(task, Sys_demo_start);
+  Task_enter(task, Sys_demo_start);
 }
 
 void Sys_demo_start(TASK* task) {
@@ -197,12 +193,12 @@ void Sys_demo_start(TASK* task) {
   const uint16_t demo = hook::Play_mode() == 1 ? 0 : 1;
   Stage_set(6 + demo);
   Demo_start(demo);
-  go(task, Sys_demo_stage);
+  Task_enter(task, Sys_demo_stage);
 }
 
 void Sys_demo_stage(TASK* task) {
   Task_restart(&Stage_Task, Stage_task_start);
-  go(task, Sys_demo_run);
+  Task_enter(task, Sys_demo_run);
 }
 
 void Sys_demo_run(TASK* task) {
@@ -210,17 +206,17 @@ void Sys_demo_run(TASK* task) {
     Sys_frame_captions(task);
     return;
   }
-  go(task, Sys_demo_end);
+  Task_enter(task, Sys_demo_end);
 }
 
 void Sys_demo_end(TASK* task) {
   if (Demo_recording) {
     Demo_recording = 0;
-    go(task, Sys_demo_start);
+    Task_enter(task, Sys_demo_start);
     return;
   }
   Demo_start(0xFFFF);
-  go(task, Sys_attract_next);
+  Task_enter(task, Sys_attract_next);
 }
 
 void Sys_attract_next(TASK* task) {
@@ -229,7 +225,7 @@ void Sys_attract_next(TASK* task) {
   Credit_caption_on();
   Bg_area_set(255);
   ++Scene_step;
-  go(task, Sys_attract_scene);
+  Task_enter(task, Sys_attract_scene);
 }
 
 void Sys_attract_scene(TASK* task) {
@@ -249,14 +245,14 @@ void Sys_game_start(TASK* task) {
   Fix_clear();
   Scene_step = 2;
   startLoad(task);
-  go(task, Sys_game_scene);
+  Task_enter(task, Sys_game_scene);
 }
 
 void Sys_game_scene(TASK* task) {
   if (sceneRuns(2)) {
     if (Play_phase == 2) {
       Screen_white_set(0);
-      go(task, Sys_select_start);
+      Task_enter(task, Sys_select_start);
     } else {
       Sys_frame_captions(task);
     }
@@ -274,7 +270,7 @@ void Sys_select_start(TASK* task) {
   Scene_step = 3;
   Fix_clear();
   Credit_caption_on();
-  go(task, Sys_select_load);
+  Task_enter(task, Sys_select_load);
 }
 
 void Sys_select_load(TASK* task) {
@@ -283,7 +279,7 @@ void Sys_select_load(TASK* task) {
   Rand_init(0);
   Fix_clear();
   if (Load_done == 0) startLoad(task);
-  go(task, Sys_select_scene);
+  Task_enter(task, Sys_select_scene);
 }
 
 void Sys_select_scene(TASK* task) {
@@ -294,7 +290,7 @@ void Sys_select_scene(TASK* task) {
   }
   Credit_caption_off();
   Fix_fill_black();
-  go(task, Sys_select_wait);
+  Task_enter(task, Sys_select_wait);
 }
 
 void Sys_select_wait(TASK* task) {
@@ -303,7 +299,7 @@ void Sys_select_wait(TASK* task) {
   World_clear(task);
   Stage_flow_reset();
   hook::Ranking_load();
-  go(task, Sys_play_start);
+  Task_enter(task, Sys_play_start);
 }
 
 void Sys_play_start(TASK* task) {
@@ -320,7 +316,7 @@ void Sys_play_start(TASK* task) {
   w->countdownPreset = 0x09FF;
   Task_restart(&Stage_Task, Stage_task_start);
   Task_make(task, hook::AnimeTestTask(), 0, "AnimeTestTask");
-  go(task, Sys_play);
+  Task_enter(task, Sys_play);
 }
 
 void Sys_play(TASK* task) {
@@ -335,7 +331,7 @@ void Sys_play(TASK* task) {
   Load_done = 0;
   Scene_step = Final_demo_flag ? 18 : 5;
   Final_demo_flag = 0;
-  go(task, Sys_over_scene);
+  Task_enter(task, Sys_over_scene);
 }
 
 void Sys_over_scene(TASK* task) {
@@ -351,12 +347,12 @@ void Sys_over_scene(TASK* task) {
   }
   Current_game_mode = kModeAttract;
   Play_phase = 1;
-  go(task, Sys_over_next);
+  Task_enter(task, Sys_over_next);
 }
 
 void Sys_over_next(TASK* task) {
   if (sceneRuns(5)) return;
-  go(task, Sys_over_wait);
+  Task_enter(task, Sys_over_wait);
 }
 
 void Sys_over_wait(TASK*) {
@@ -507,7 +503,7 @@ void startLoadOverwrites(TASK* task) {
 void startLoadWaitAnims(TASK* task) {
   if (!task->message[0]) return;
   task->message[0] = 0;
-  go(task, startLoadOverwrites);
+  Task_enter(task, startLoadOverwrites);
 }
 
 void startLoadAnims(TASK* task) {
@@ -520,7 +516,7 @@ void startLoadAnims(TASK* task) {
 void startLoadWaitBanks(TASK* task) {
   if (!task->message[0]) return;
   task->message[0] = 0;
-  go(task, startLoadAnims);
+  Task_enter(task, startLoadAnims);
 }
 
 }  // namespace
@@ -530,7 +526,7 @@ void StartLoadTask(TASK* task) {
   Bg_anim_set(0);
   task->message[0] = 0;
   if (Stage_banks_reset(0)) {
-    go(task, startLoadAnims);
+    Task_enter(task, startLoadAnims);
     return;
   }
   task->step = startLoadWaitBanks;

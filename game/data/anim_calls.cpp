@@ -22,13 +22,11 @@ constexpr Range kOwners[] = {
     {218, 221, kOwnerLater},    {222, 229, kOwnerAliens},   {230, 230, kOwnerCore},     {231, 231, kOwnerScreens},
 };
 
-// Rows whose routine is described without its number (the vehicles' tank
-// and jet routines, the other unnumbered soldier routines), and the rows
+// Rows whose routine is described without its number (the unnumbered
+// soldier routines), and the rows
 // whose operand widths are left unsaid: the clone's and the likeness
 // soldier's shots (161-167, whose two kinds do not even agree on 163).
 constexpr Range kUnknown[] = {
-    {17, 22, 0},
-    {30, 32, 0},
     {140, 140, 0},
     {161, 167, 0},
 };
@@ -45,8 +43,8 @@ struct Count {
 
 // Rows that take operands; every other known row takes none.
 constexpr Count kCounts[] = {
-    {2, 2},  {3, 6},  {4, 6},  {5, 6},  {9, 3},  {11, 2},  {13, 3},  {14, 4},  {15, 4},  {23, 6},
-    {27, 2}, {42, 2}, {45, 2}, {66, 1}, {68, 1}, {154, 1}, {156, 2}, {193, 1}, {219, 1},
+    {2, 2},  {3, 6},  {4, 6},  {5, 6},  {9, 3},  {11, 2}, {13, 3}, {14, 4}, {15, 4},  {19, 2},  {20, 2},  {21, 2},
+    {23, 6}, {30, 2}, {31, 2}, {27, 2}, {42, 2}, {45, 2}, {66, 1}, {68, 1}, {154, 1}, {156, 2}, {193, 1}, {219, 1},
 };
 
 const std::array<AnimCallInfo, kAnimCalls> kTable = [] {

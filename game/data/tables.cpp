@@ -2,7 +2,8 @@
 // order (a table whose rows point into another comes after it). Ids are
 // unique; the next free one is 9 (0x30-0x32 are taken; the stage tables take
 // 20-32, the text layer's and the sound requests' 0x40-0x43, the screens'
-// 0x50-0x51, 0x53-0x55 and 0x58-0x5A, the demo players' 0x52, the player motions' 0x60-0x61).
+// 0x50-0x51, 0x53-0x55 and 0x58-0x5A, the demo players' 0x52, the player motions' 0x60-0x61,
+// the vehicles' records 0x70-0x71).
 #include "game/data/banner_data.h"
 #include "game/data/bg_data.h"
 #include "game/data/collision_data.h"
@@ -15,6 +16,7 @@
 #include "game/data/level_data.h"
 #include "game/data/menu_data.h"
 #include "game/data/motion_data.h"
+#include "game/data/mount_data.h"
 #include "game/data/objdata.h"
 #include "game/data/player_motion.h"
 #include "game/data/prisoner_names.h"
@@ -69,6 +71,8 @@ const TableDef* const kTables[] = {
     &kDemoPlayerTable,
     &kMotionRowTable,
     &kPlayerMotionMapTable,
+    &kMountRecordTable,
+    &kAnchorRecordTable,
 };
 
 }  // namespace

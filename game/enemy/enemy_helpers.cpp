@@ -63,6 +63,11 @@ void Enemy_off_screen_end(TASK* task, const int16_t box[4]) {
 TASK* Enemy_drop_item(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy) {
   if (words[0] == 0 || Enemy_mark(task, kMarkDropped)) return &DummyTask;
   Enemy_mark_set(task, kMarkDropped);
+  return Enemy_item_make(task, words, dx, dy);
+}
+
+TASK* Enemy_item_make(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy) {
+  if (words[0] == 0) return &DummyTask;
   TASK* item = Task_make(&Object_Parent, Item_Task, 64, "Item_Task");
   if (item == &DummyTask) return item;
   for (int i = 0; i < 7; ++i) reinterpret_cast<uint16_t*>(item->work)[i] = words[i];

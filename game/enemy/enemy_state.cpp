@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/common/fatal.h"
+#include "game/common/task_steps.h"
 #include "game/core/hooks.h"
 #include "game/soldier/soldier_trace.h"
 #include "game/world/debug_spawn.h"
@@ -65,10 +66,7 @@ void Enemy_state_store(TASK* task, TaskFn fn, const char* name) {
   Enemy_state_note(task, name);
 }
 
-void Enemy_then(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
+void Enemy_then(TASK* task, TaskFn step) { Task_enter(task, step); }
 
 const char* Enemy_state_of(const TASK* task) {
   const Note* n = noteOf(task, false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -200,8 +201,8 @@ void steer(TASK* t, int16_t tx, int16_t ty, uint16_t skew) {
   const uint8_t angle = static_cast<uint8_t>(Atan_get(hx, hy) + (hx < 0 ? -k : k));
   int32_t vx = 0, vy = 0;
   Polar_vel(Dist_get(hx, hy) * 3072, angle, &vx, &vy);
-  p.vx = Add32(p.vx, Sub32(vx, p.vx) >> 3);
-  p.vy = Add32(p.vy, Sub32(vy, p.vy) >> 4);
+  p.vx = Ease_floor(p.vx, vx, 3);
+  p.vy = Ease_floor(p.vy, vy, 4);
 }
 
 int16_t distanceTo(TASK* t, int16_t tx, int16_t ty) {
@@ -305,7 +306,7 @@ void Tk254a_hover(TASK* t) {
 
 void aAimStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 2);
+  p.vx = Decay_floor(p.vx, 2);
   approachYRaw(t);
   if (turnTo(t, work(t)->gun)) Enemy_next(t, Tk254a_burst);
   frame(t);
@@ -323,7 +324,7 @@ void Tk254a_aim(TASK* t) {
 void aBurstStep(TASK* t) {
   TK254_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 2);
+  p.vx = Decay_floor(p.vx, 2);
   approachYRaw(t);
   moveDraw(t);
   if (--w->shotCount < 0) {
@@ -593,7 +594,7 @@ void Tk254d_track(TASK* t) {
 
 void dAimStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 2);
+  p.vx = Decay_floor(p.vx, 2);
   holdY(t);
   if (turnTo(t, work(t)->gun)) Enemy_next(t, Tk254d_fire);
   frame(t);
@@ -612,7 +613,7 @@ void Tk254d_aim(TASK* t) {
 void dFireStep(TASK* t) {
   TK254_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 2);
+  p.vx = Decay_floor(p.vx, 2);
   holdY(t);
   moveDraw(t);
   Anime_set(t, 2, 256);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr uint16_t kPriority = 0x8820;
 constexpr uint16_t kPalette = 4179, kFlashPalette = 4182;
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kLayerOption1 = 0x10, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kLayerOption1 = 0x10;
 constexpr uint8_t kNoDamage = 0x40, kKilled = 0x80;
 constexpr uint8_t kProbeWall = 0x01, kProbeDrop = 0x02;
 constexpr int32_t kWalkSpeed = 0x38400, kJumpSpeed = 0x28000, kLeaveSpeed = 0x44C00;
@@ -55,7 +56,6 @@ SAIKUTU_WORK* work(TASK* t) { return Saikutu_work(t); }
 bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
 int16_t ahead(const TASK* t, int16_t n) { return facingRight(t) ? n : static_cast<int16_t>(-n); }
 int32_t ahead32(const TASK* t, int32_t v) { return facingRight(t) ? v : -v; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 bool passive(TASK* t) { return work(t)->flags & kSkPassive; }
 void flag(TASK* t, uint16_t bits, bool on) {
   SAIKUTU_WORK* w = work(t);
@@ -74,8 +74,8 @@ int16_t preferred(TASK* t) { return work(t)->words[3]; }
 
 // ---- ground tests and probes ----
 
-void groundMove(TASK* t) { onGround(t) ? Obj_move_ground(t) : Obj_move_gravity(t); }
-void groundHold(TASK* t) { onGround(t) ? Obj_map_check(t) : Obj_move_gravity(t); }
+void groundMove(TASK* t) { Task_on_ground(t) ? Obj_move_ground(t) : Obj_move_gravity(t); }
+void groundHold(TASK* t) { Task_on_ground(t) ? Obj_map_check(t) : Obj_move_gravity(t); }
 
 bool inView(const TASK* t, int16_t m) {
   const int32_t x = Screen_x(t), y = Screen_y(t);
@@ -153,7 +153,7 @@ bool playerOverhead(TASK* t) {
   SAIKUTU_WORK* w = work(t);
   if (w->kind == 1) return false;
   TASK* p = targetPlayer(t);
-  if (!p || !(p->drawFlags & kOnGround)) return false;
+  if (!p || !Task_on_ground(p)) return false;
   const int16_t dx = static_cast<int16_t>(Screen_x(p) - Screen_x(t));
   const int16_t dy = static_cast<int16_t>(Screen_y(p) - Screen_y(t));
   if (std::abs(dx) >= 20 || std::abs(dy) < 32) return false;
@@ -298,7 +298,7 @@ void walkStep(TASK* t) {
     Enemy_next(t, Saikutu_stop);
   }
   if (noPlayer()) Enemy_next(t, Saikutu_wait);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   walkingTail(t);
 }
 void Saikutu_walk(TASK* t) {
@@ -320,7 +320,7 @@ void walkToStep(TASK* t) {
       Enemy_next(t, Saikutu_stop);
   }
   if (noPlayer()) Enemy_next(t, Saikutu_wait);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   commonTail(t);
 }
 void Saikutu_walk_to(TASK* t) {
@@ -388,7 +388,7 @@ void idleStep(TASK* t) {
   if (Screen_out(t, kNoBox)) Enemy_next(t, Saikutu_walk_back);
   if (playerBehind(t)) Enemy_next(t, Saikutu_turn);
   if (noPlayer()) Enemy_next(t, Saikutu_wait);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   walkingTail(t);
 }
 void Saikutu_idle(TASK* t) {
@@ -408,7 +408,7 @@ void standStep(TASK* t) {
     if (std::abs(Screen_x(p) - Screen_x(t)) < preferred(t) && std::abs(Screen_y(p) - Screen_y(t)) < 32)
       Enemy_next(t, Saikutu_leave);
   if (noPlayer()) Enemy_next(t, Saikutu_wait);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   walkingTail(t);
 }
 void Saikutu_stand(TASK* t) {
@@ -463,7 +463,7 @@ void backOffStep(TASK* t) {
   if (countdownOut(t) && inView(t, 32)) toDecide(t);
   if (!pathProbe(t, -8)) Enemy_next(t, Saikutu_reposition);
   if (noPlayer()) Enemy_next(t, Saikutu_wait);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   walkingTail(t);
 }
 void Saikutu_back_off(TASK* t) {
@@ -526,7 +526,7 @@ void Saikutu_decide_a(TASK* t) {
   Ballistic_vel(&vx, &vy, -kLeapGravity, static_cast<int16_t>(frames));
   t->posLink->vx = vx;
   t->posLink->vy = vy;
-  t->drawFlags &= static_cast<uint8_t>(~kOnGround);
+  t->drawFlags &= static_cast<uint8_t>(~kDrawOnGround);
   interruptible(t, false);
   Enemy_enter(t, Saikutu_leap_attack);
 }
@@ -552,7 +552,7 @@ void throwStep(TASK* t) {
   groundHold(t);
   if (Saikutu_anime(t)) Enemy_next(t, Saikutu_reposition);
   if (swingCheck(t)) Enemy_next(t, Saikutu_swing);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   commonTail(t);
 }
 void Saikutu_throw(TASK* t) {
@@ -570,7 +570,7 @@ void leapAttackStep(TASK* t) {
   const TASK_POS saved = p;
   Obj_move(t);
   p.vy = Sub32(p.vy, kLeapGravity);
-  if (p.vy < 0 && onGround(t)) {
+  if (p.vy < 0 && Task_on_ground(t)) {
     // The move into the ground is undone; the landing settles the miner.
     p = saved;
     Pos_update(t);
@@ -587,7 +587,7 @@ void leapLandingStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   p.vy = fallEase(p.vy);
   p.vx = Add32(p.vx, Sub32(t->groundSpeed, p.vx) / 32);
-  if (onGround(t))
+  if (Task_on_ground(t))
     Obj_map_check(t);
   else
     Obj_move(t);
@@ -599,7 +599,7 @@ void leapLandingStep(TASK* t) {
       Enemy_next(t, Saikutu_wander);
     }
   }
-  if (onGround(t)) Obj_stop(t);
+  if (Task_on_ground(t)) Obj_stop(t);
   commonTail(t);
 }
 void Saikutu_leap_landing(TASK* t) {
@@ -613,7 +613,7 @@ void leapInStep(TASK* t) {
   Obj_move(t);
   p.vy = Sub32(p.vy, kLeapGravity);
   animate(t);
-  if (onGround(t)) Enemy_next(t, Saikutu_landing);
+  if (Task_on_ground(t)) Enemy_next(t, Saikutu_landing);
   if (p.vy >= 0) {
     t->drawFlags2 |= kNoDamage;
   } else {
@@ -668,7 +668,7 @@ void airborneStep(TASK* t) {
   p.vy = fallEase(p.vy);
   Obj_move(t);
   animate(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Enemy_next(t, Saikutu_landing);
     t->drawFlags &= static_cast<uint8_t>(~kLayerOption0);
   }
@@ -689,7 +689,7 @@ void Saikutu_fall(TASK* t) {
 void playThenResume(TASK* t, bool fall) {
   groundHold(t);
   if (Saikutu_anime(t)) toResume(t);
-  if (fall && !onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (fall && !Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   commonTail(t);
 }
 void landingStep(TASK* t) { playThenResume(t, false); }
@@ -725,7 +725,7 @@ void waitStep(TASK* t) {
   groundHold(t);
   animate(t);
   if (!noPlayer()) toResume(t);
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   commonTail(t);
 }
 void Saikutu_wait(TASK* t) {
@@ -746,7 +746,7 @@ void leaveStep(TASK* t) {
     else
       Enemy_next(t, Saikutu_leave_turn);
   }
-  if (!onGround(t)) Enemy_next(t, Saikutu_fall);
+  if (!Task_on_ground(t)) Enemy_next(t, Saikutu_fall);
   commonTail(t);
 }
 // On its way out: returning to it after a swing, a landing or the turn at a

@@ -1,6 +1,7 @@
 // The miners' deaths by damage type and gore setting, their blood splash, and the dynamite.
 #include <cstdlib>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/frame.h"
@@ -28,7 +29,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kLayerOption1 = 0x10, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kLayerOption1 = 0x10;
 constexpr uint8_t kEvenFrames = 0x08, kKilled = 0x80, kWallHit = 0x01;
 constexpr uint8_t kProbeHigh = 0x04;
 constexpr uint8_t kLanded = 0x04;
@@ -43,7 +44,6 @@ constexpr int32_t kStickGravity = 0x53A0;
 
 SAIKUTU_WORK* work(TASK* t) { return Saikutu_work(t); }
 DYNAMITE_WORK* stick(TASK* t) { return Task_work<DYNAMITE_WORK>(t); }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 void palette(TASK* t, uint16_t number) {
   Pal_release(t);
   Pal_set(t, number, 0);
@@ -64,7 +64,7 @@ void dyingTail(TASK* t) {
     t->drawFlags2 |= kEvenFrames;
     delay = 30;
   }
-  w->vars[3] = onGround(t) ? 255 : 0;
+  w->vars[3] = Task_on_ground(t) ? 255 : 0;
   if (Screen_out(t, kBodyBox)) Task_exit(t);
 }
 
@@ -75,7 +75,7 @@ void burnStep(TASK* t) {
   p.vx = Add32(p.vx, Sub32(t->groundSpeed, p.vx) / 2);
   const int16_t sx = Screen_x(t), target = w->words[3];
   const bool reached = t->groundSpeed >= 0 ? sx >= target : sx <= target;
-  if (onGround(t) && reached) Obj_stop(t);
+  if (Task_on_ground(t) && reached) Obj_stop(t);
   Obj_move(t);
   Saikutu_anime(t);
   dyingTail(t);
@@ -93,7 +93,7 @@ void Saikutu_burn(TASK* t) {
 
 void apartStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     t->groundSpeed = Sub32(t->groundSpeed, t->groundSpeed / 4);
     Obj_move_ground(t);
   } else {
@@ -115,10 +115,10 @@ void dyingStep(TASK* t) {
   SAIKUTU_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
   const int32_t s = w->words[3] * 256;
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     t->groundSpeed = Add32(t->groundSpeed, Sub32(s, t->groundSpeed) / 4);
     Obj_move_ground(t);
-    if (t->drawFlags & kLayerOption1) t->drawFlags &= static_cast<uint8_t>(~kOnGround);
+    if (t->drawFlags & kLayerOption1) t->drawFlags &= static_cast<uint8_t>(~kDrawOnGround);
   } else {
     p.vy = fallEase(p.vy);
     p.vx = Add32(p.vx, Sub32(s, p.vx) / 32);
@@ -165,7 +165,7 @@ void Saikutu_death(TASK* t) {
   SAIKUTU_WORK* w = work(t);
   w->flags &= static_cast<uint16_t>(~kSkBloodCool);
   const uint8_t d = t->hitStrength;
-  w->vars[3] = onGround(t) ? 255 : 0;
+  w->vars[3] = Task_on_ground(t) ? 255 : 0;
   Map_ground_below(t, -1);
   Map_can_walk(t, 0);
   t->groundAttr = static_cast<uint8_t>(Map_regs.cls);
@@ -218,8 +218,7 @@ void Saikutu_Chisibuki_Task(TASK* task) {
   Pal_set(task, Gore_hidden() ? 954 : 890, 0);
   Enemy_priority(task, 0xE0ED);
   Anime_set(task, 2, 256);
-  task->step = splashStep;
-  splashStep(task);
+  Task_enter(task, splashStep);
 }
 
 // ---- the dynamite ----
@@ -265,7 +264,7 @@ void rollingStep(TASK* t) {
   t->groundSpeed /= 2;
   p.vy = Add32(p.vy, Sub32(-0xC0000, p.vy) / 32);
   Saikutu_stick_anime(t);
-  if (!onGround(t)) {
+  if (!Task_on_ground(t)) {
     w->vars[3] = 0;
     Enemy_next(t, Dynamite_flight);
   }
@@ -291,7 +290,7 @@ void flightStep(TASK* t) {
   if (--w->layerTimer <= 0) t->drawFlags &= static_cast<uint8_t>(~kLayerOption0);
   Saikutu_stick_anime(t);
   if (Screen_out(t, kStickBox)) Task_exit(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->vars[3] = 1;
     Enemy_next(t, Dynamite_bounce);
   } else {

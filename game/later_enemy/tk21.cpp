@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -34,7 +35,7 @@ using namespace enemy;
 namespace {
 
 constexpr uint16_t kPriority = 0x8800, kWreckPriority = 0x8820;
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08;
 constexpr uint8_t kWallHit = 0x01, kEvenFrames = 0x08, kKilled = 0x80;
 constexpr int16_t kSeEngine = 149;  // "SE_CATPN1"
 constexpr int16_t kSeCannon = 80;   // "SE_B4_TCAN5"
@@ -332,7 +333,7 @@ void Tk21_blast_reaction(TASK* t) {
 void deathStep(TASK* t) {
   Obj_map_check(t);
   if (anime(t) && work(t)->soldierPresent == 0) Enemy_next(t, Tk21_burst);
-  if (!(t->drawFlags & kOnGround)) Enemy_next(t, Tk21_final_blast);
+  if (!Task_on_ground(t)) Enemy_next(t, Tk21_final_blast);
   if (Screen_out_dir(t, kVehicleBox)) Task_exit(t);
 }
 void Tk21_death(TASK* t) {
@@ -353,7 +354,7 @@ void burstStep(TASK* t) {
   }
   if (has(t, kTk21Wreck) && t->geoSlot != 255)
     GeoObj_set(t, (has(t, kTk21B) ? gWreckB : gWreckA).facing(facingRight(t)));
-  if (!(t->drawFlags & kOnGround)) Enemy_next(t, Tk21_final_blast);
+  if (!Task_on_ground(t)) Enemy_next(t, Tk21_final_blast);
   if (Screen_out_dir(t, kVehicleBox)) Task_exit(t);
 }
 void burstEntry(TASK* t) {
@@ -462,8 +463,7 @@ void Tk21_effect(TASK* task, uint16_t bank, uint16_t palette, uint16_t priority,
   Enemy_priority(task, priority);
   Anime_set(task, animation, 256);
   task->message[0] = offScreen ? 1 : 0;
-  task->step = effectStep;
-  effectStep(task);
+  Task_enter(task, effectStep);
 }
 
 void Tk21a_Task(TASK* task) { setup(task, kTk21Wreck); }
@@ -483,8 +483,7 @@ void Tk21_Canon_Task(TASK* task) {
   Enemy_priority(task, static_cast<uint16_t>(0xE0EF + w->shotNumber));
   task->drawFlags |= kLayerOption0;
   Pos_update(task);
-  task->step = shellStep;
-  shellStep(task);
+  Task_enter(task, shellStep);
 }
 
 void Tk21_Canonsmk_Task(TASK* task) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -31,7 +33,7 @@ using namespace enemy;
 namespace {
 
 constexpr uint16_t kPriority = 0x8820;
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kOnGround = 0x80;
+constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08;
 constexpr uint8_t kWallHit = 0x01, kKilled = 0x80;
 constexpr int16_t kEdge = 48;
 constexpr int16_t kSeWarp = 178;   // "SE_MARSWARP"
@@ -57,7 +59,6 @@ const EnemyFamily kGunnerFamily{true, gunnerFields};
 
 TK213_WORK* work(TASK* t) { return Task_work<TK213_WORK>(t); }
 bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 bool has(TASK* t, uint8_t f) { return work(t)->flags & f; }
 void flag(TASK* t, uint8_t f, bool on) {
   TK213_WORK* w = work(t);
@@ -144,7 +145,7 @@ void tail(TASK* t) {
   if (Screen_out(t, kOutBox)) Task_exit(t);
 }
 void fallTail(TASK* t) {
-  if (!onGround(t)) Enemy_next(t, Tk213_airborne);
+  if (!Task_on_ground(t)) Enemy_next(t, Tk213_airborne);
   tail(t);
 }
 
@@ -172,7 +173,7 @@ void Tk213_ground_check(TASK* t) {
 
 void holdStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_map_check(t);
     if (!Obj_ground_class3(t)) Enemy_next(t, Tk213_stand);
   } else {
@@ -196,7 +197,7 @@ void warpStep(TASK* t) {
     w->entrance = 0;
     Obj_map_check(t);
     Pal_set(t, kNormal[w->paletteRow], 0);
-    if (onGround(t))
+    if (Task_on_ground(t))
       Enemy_next(t, Tk213_ground_check);
     else
       Enemy_next(t, Tk213_airborne);
@@ -229,7 +230,7 @@ void descentStep(TASK* t) {
     ++w->shotCounter;
     w->fireCooldown = static_cast<int16_t>(level(t, kTk213DescentFireLevel));
   }
-  if (onGround(t)) Enemy_next(t, Tk213_land);
+  if (Task_on_ground(t)) Enemy_next(t, Tk213_land);
   tail(t);
 }
 void Tk213_descent(TASK* t) {
@@ -378,7 +379,7 @@ void airborneStep(TASK* t) {
   Obj_move(t);
   p.vy = Add32(p.vy, work(t)->gravity);
   Tk213_anime(t);
-  if (onGround(t)) Enemy_next(t, Tk213_land);
+  if (Task_on_ground(t)) Enemy_next(t, Tk213_land);
   tail(t);
 }
 void Tk213_airborne(TASK* t) {
@@ -539,16 +540,16 @@ void Tk213_burst(TASK* t) {
 
 void flungLandedStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 3);
+  p.vx = Decay_floor(p.vx, 3);
   Obj_move_gravity(t);
   deathEnd(t, Tk213_anime(t));
 }
 void flungAirStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 4);
+  p.vx = Decay_floor(p.vx, 4);
   Obj_move_gravity(t);
   Tk213_anime(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 22, 256);
     t->step = flungLandedStep;
   }
@@ -560,7 +561,7 @@ void Tk213_flung(TASK* t) {
   Polar_vel(static_cast<int32_t>((Rand_get() & 0xFFFF) | 0x8000) << 2,
             static_cast<uint8_t>((t->hitDirection * 16) & 255), &vx, &vy);
   p.vx = Add32(p.vx, vx);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     priorities(t);
     deathSound();
     Anime_set(t, Gore_hidden() ? 22 : 20, 256);
@@ -581,7 +582,7 @@ void Tk213_death(TASK* t) {
   Spawn_group_leave(t);
   t->hitDef = nullptr;
   if (t->hitStrength == 7) return Enemy_enter(t, Tk213_flung);
-  if (!onGround(t)) return Enemy_enter(t, Tk213_burst);
+  if (!Task_on_ground(t)) return Enemy_enter(t, Tk213_burst);
   if (Dmg_is_explosive(t) && (Rand_get() & 0x80)) return Enemy_enter(t, Tk213_burst);
   Enemy_enter(t, Tk213_collapse);
 }
@@ -676,7 +677,7 @@ void Tk213_reset_notes() { gRowNoted = false; }
 namespace {
 
 void groundFlagCall(TASK* t, AnimOperands&) {
-  const uint8_t g = onGround(t) ? 255 : 0;
+  const uint8_t g = Task_on_ground(t) ? 255 : 0;
   t->work[kTk213Var0] = g;
   Game_Work.animeVars[0] = g;
 }

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -25,7 +27,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kOnGround = 0x80, kKilled = 0x80;
+constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kKilled = 0x80;
 
 constexpr uint16_t kShotFactors[] = {256, 7, 2560, 0xFFFF};
 const HIT_DEF kShotBody{6, 2, kShotFactors, 0, 0, {-8, -8, 16, 16}, nullptr};
@@ -64,7 +66,6 @@ const EnemyFamily kFeelerFamily{false, feelerFields};
 
 T213_SHOT_WORK* shot(TASK* t) { return Task_work<T213_SHOT_WORK>(t); }
 T213_FEELER_WORK* feeler(TASK* t) { return Task_work<T213_FEELER_WORK>(t); }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 
 void velocity(TASK* t) {
   const T213_SHOT_WORK* w = shot(t);
@@ -187,10 +188,10 @@ void shotFrom(TASK* t, TASK* s) {
 
 void slideStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 3);
+  p.vx = Decay_floor(p.vx, 3);
   t->groundSpeed = p.vx;
   Obj_move_ground(t);
-  if (!onGround(t)) t->groundSpeed = 0;
+  if (!Task_on_ground(t)) t->groundSpeed = 0;
   if (Tk213_anime(t)) Task_exit_tree(t);
   if (Screen_out(t, kFeelerBox)) Task_exit_tree(t);
 }
@@ -204,7 +205,7 @@ void feelerFlightStep(TASK* t) {
   Obj_move(t);
   p.vy = Add32(p.vy, feeler(t)->gravity);
   Tk213_anime(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (feeler(t)->survives == 0 || Gore_hidden()) Task_exit_tree(t);
     Enemy_next(t, T213_feeler_slide);
   }
@@ -235,8 +236,7 @@ void T213_Gun_Eff_Task(TASK* task) {
   Enemy_priority(task, 0xE0ED);
   Pal_set(task, 192, 0);
   Anime_set(task, 13, 256);
-  task->step = stayStep;
-  stayStep(task);
+  Task_enter(task, stayStep);
 }
 
 void T213_Feelers_Task(TASK* task) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/frame.h"
@@ -182,8 +183,7 @@ void launcher(TASK* t, uint32_t animation) {
   Enemy_priority(t, 0xE0ED);
   p.vx = 0xCCCC;
   Anime_set(t, animation, 256);
-  t->step = debrisStep;
-  debrisStep(t);
+  Task_enter(t, debrisStep);
 }
 
 }  // namespace
@@ -232,8 +232,7 @@ void Tk21_Missail_Task(TASK* task) {
   Anime_set(task, 6, 256);
   Enemy_family_set(task, &kMissileFamily);
   Enemy_state_note(task, "Tk21_missile_flight");
-  task->step = missileStep;
-  missileStep(task);
+  Task_enter(task, missileStep);
 }
 
 void Tk21_Atm_Task(TASK* task) { launcher(task, 4); }

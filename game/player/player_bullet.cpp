@@ -1,6 +1,7 @@
 // The players' and their vehicle guns' bullets: their kinds, flight, glances, splashes and hits.
 #include "game/player/player_bullet.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -163,8 +164,8 @@ void flightStep(TASK* t) {
   const bool drops = falling(w);
   if (drops) {
     TASK_POS& p = *t->posLink;
-    p.vy = Add32(p.vy, Sub32(Px(-12), p.vy) >> 4);
-    p.vx = Sub32(p.vx, p.vx >> 4);
+    p.vy = Ease_floor(p.vy, Px(-12), 4);
+    p.vx = Decay_floor(p.vx, 4);
   }
   Obj_move(t);
   const uint16_t result = Hit_attack(t, drops ? w->table : &w->table[w->dir16 & 15]);
@@ -230,7 +231,7 @@ const HIT_DEF kBurstBody{6, 1, kBurstFactors, 0, 0, {-16, -24, 24, 48}, nullptr}
 void burstStep(TASK* t) {
   BULLET_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 2);
+  p.vx = Decay_floor(p.vx, 2);
   Pos_move(t);
   if (Anime_exec(t)) {
     Anime_set(t, 44, 256);

@@ -1,6 +1,8 @@
 // Player_death and the death sequences: the choice by damage and water, the corpse and the end.
 #include "game/player/player_death.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
@@ -65,26 +67,15 @@ Sequence gSequence[2] = {kThrown, kThrown};
 PLAYER_WORK* work(TASK* task) { return Player_work(task); }
 TASK_POS& pos(TASK* task) { return *task->posLink; }
 uint8_t character(TASK* task) { return work(task)->character % 6; }
-bool onGround(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 void note(TASK* task, Phase phase) { Player_step_note(task, kNames[gSequence[work(task)->port & 1]][phase]); }
 void begin(TASK* task, Sequence s, TaskFn step) {
   gSequence[work(task)->port & 1] = s;
   task->step = step;
 }
 
-// Moves v towards the target by 1/2^shift of the way, at least one unit.
-int32_t approach(int32_t v, int32_t target, int shift) {
-  const int32_t d = Sub32(target, v);
-  int32_t step = d >> shift;
-  if (step == 0 && d != 0) step = d > 0 ? 1 : -1;
-  return Add32(v, step);
-}
-// The same by an arithmetic shift alone.
-int32_t ease(int32_t v, int32_t target, int shift) { return Add32(v, Sub32(target, v) >> shift); }
-
 void animSpeedTowards(TASK* task, int32_t target, int shift) {
   TASK_ANIME& a = *task->animeLink;
-  a.speed = static_cast<int16_t>(ease(a.speed, target, shift));
+  a.speed = static_cast<int16_t>(Ease_floor(a.speed, target, shift));
 }
 
 void upperDefault(TASK* task) { work(task)->upper_routine = UpperRoutine::Player_upper_default; }
@@ -141,13 +132,13 @@ void fallingBodyStep(TASK* task) {
   note(task, kPlaying);
   PLAYER_WORK* w = work(task);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     w->state_timer = 256;
     task->groundSpeed = 0;
     Obj_move_ground_ride(task);
   } else {
-    p.vy = approach(p.vy, Px(-22), 5);
-    p.vx = approach(p.vx, 0, 5);
+    p.vy = Ease_floor_min1(p.vy, Px(-22), 5);
+    p.vx = Ease_floor_min1(p.vx, 0, 5);
     Obj_move_ride(task);
   }
   animSpeedTowards(task, w->state_timer, 4);
@@ -160,7 +151,7 @@ void thrownBack(TASK* task) {
   deathJump(task);
   Pal_release(task);
   Pal_set(task, kDeathPalA[character(task)], 1);
-  Player_anim_by_cond(task, onGround(task) ? kRowThrownGround : kRowThrownAir);
+  Player_anim_by_cond(task, Task_on_ground(task) ? kRowThrownGround : kRowThrownAir);
   w->state_timer = 32;
   upperDefault(task);
   w->turn_mode = 1;
@@ -184,7 +175,7 @@ void bleedDeath(TASK* task) {
   Pal_release(task);
   Pal_set(task, kDeathPalA[character(task)], 1);
   if (gPlayerDeathLinks.P_Chisibuki_make) gPlayerDeathLinks.P_Chisibuki_make(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     pos(task).vx = pos(task).vy = 0;
     Player_anim_by_cond(task, kRowBleedGround);
   } else {
@@ -197,12 +188,12 @@ void bleedDeath(TASK* task) {
 void tintStep(TASK* task) {
   note(task, kPlaying);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
-    p.vx = ease(p.vx, 0, 2);
-    p.vy = ease(p.vy, 0, 2);
+  if (Task_on_ground(task)) {
+    p.vx = Ease_floor(p.vx, 0, 2);
+    p.vy = Ease_floor(p.vy, 0, 2);
   } else {
-    p.vy = ease(p.vy, Px(-22), 6);
-    p.vx = ease(p.vx, 0, 6);
+    p.vy = Ease_floor(p.vy, Px(-22), 6);
+    p.vx = Ease_floor(p.vx, 0, 6);
   }
   Obj_move_ride(task);
   if (Player_anim_step(task)) corpse(task);
@@ -248,15 +239,15 @@ bool surface(TASK* task, int32_t* y) {
 
 // Towards a speed below the surface by 1/8, the x speed decaying alike.
 void sinkTowards(TASK* task, int32_t vy) {
-  pos(task).vy = ease(pos(task).vy, vy, 3);
-  pos(task).vx = ease(pos(task).vx, 0, 3);
+  pos(task).vy = Ease_floor(pos(task).vy, vy, 3);
+  pos(task).vx = Ease_floor(pos(task).vx, 0, 3);
 }
 
 // Held at the surface while there is one.
 void floatBody(TASK* task) {
   int32_t sy = 0;
   if (surface(task, &sy)) {
-    pos(task).vx = ease(pos(task).vx, 0, 3);
+    pos(task).vx = Ease_floor(pos(task).vx, 0, 3);
     pos(task).vy = Sub32(sy, pos(task).absY) >> 4;
   } else {
     sinkTowards(task, Px(-4));

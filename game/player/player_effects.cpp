@@ -1,6 +1,8 @@
 // The player's small companion tasks: marker, thrown guns, garment, parachute, piranhas and coins.
 #include "game/player/player_effects.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -30,15 +32,6 @@ void priorities(TASK* t, uint16_t p) {
   t->drawPriority = static_cast<int16_t>(p);
 }
 bool mirrored(const TASK* t) { return (t->drawFlags & 1) != 0; }
-bool onGround(const TASK* t) { return (t->drawFlags & 0x80) != 0; }
-
-// v moved 1/2^shift of the way to the target (arithmetic shift); with
-// atLeastOne a step of at least one unit while it is not there.
-int32_t toward(int32_t v, int32_t target, int shift, bool atLeastOne = false) {
-  int32_t d = (target - v) >> shift;
-  if (atLeastOne && d == 0 && v != target) d = target > v ? 1 : -1;
-  return v + d;
-}
 
 // ---- the entry marker ----
 
@@ -71,11 +64,11 @@ constexpr uint8_t kGunDrop[9][9] = {
 
 void tossStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = toward(p.vx, 0, 4, true);
-  p.vy = toward(p.vy, Px(-16), 4);
+  p.vx = Ease_floor_min1(p.vx, 0, 4);
+  p.vy = Ease_floor(p.vy, Px(-16), 4);
   const int32_t vy = p.vy;
   Obj_move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     GUN_WORK* w = Task_work<GUN_WORK>(t);
     if (++w->landings >= 2) Task_exit(t);
     p.vy = Neg32(vy);
@@ -105,11 +98,11 @@ void machineGunWait(TASK* t) {
 void wearStep(TASK* t) {
   TASK_POS& p = *t->posLink;
   const uint16_t flags = Scroll_flags();
-  p.vx = toward(p.vx, 0, 4);
-  p.vy = toward(p.vy, (flags & 8) ? Px(-3) : Px(-6), 4);
+  p.vx = Ease_floor(p.vx, 0, 4);
+  p.vy = Ease_floor(p.vy, (flags & 8) ? Px(-3) : Px(-6), 4);
   Obj_move(t);
   WEAR_WORK* w = Task_work<WEAR_WORK>(t);
-  if (!w->landed && onGround(t)) {
+  if (!w->landed && Task_on_ground(t)) {
     w->landed = 1;
     Anime_set(t, (flags & 0x40) ? 48 : 305, 256);
   }
@@ -155,7 +148,7 @@ void openStep(TASK* t) {
     t->step = driftStep;
     return driftStep(t);
   }
-  if (onGround(t->parent) || rider(t)->state_b3 == 2) {
+  if (Task_on_ground(t->parent) || rider(t)->state_b3 == 2) {
     Anime_set(t, 22, 256);
     t->step = foldStep;
     return foldStep(t);
@@ -167,7 +160,7 @@ void openStep(TASK* t) {
 }
 
 void parachuteWait(TASK* t) {
-  if (riderGone(t) || onGround(t->parent)) Task_exit(t);
+  if (riderGone(t) || Task_on_ground(t->parent)) Task_exit(t);
   switch (rider(t)->state_b3) {
     case 0: return;
     case 1:
@@ -190,8 +183,8 @@ void fishSplash(TASK* t) {
 
 void fishStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vy = toward(p.vy, Px(-8), 4);
-  p.vx = toward(p.vx, 0, 4);
+  p.vy = Ease_floor(p.vy, Px(-8), 4);
+  p.vx = Ease_floor(p.vx, 0, 4);
   Pos_move(t);
   Anime_exec(t);
   if (Int16of(p.y) < 0) t->step = fishSplash;

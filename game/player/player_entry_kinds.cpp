@@ -1,6 +1,7 @@
 // The walking, dropping, flying and seated entry routines, the walk-in overrides and the entry points.
 #include "game/player/player_entry_kinds.h"
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/geo_helpers.h"
 #include "game/core/hooks.h"
@@ -53,7 +54,6 @@ void priorities(TASK* task, uint16_t p) {
   task->drawPriority = static_cast<int16_t>(p);
 }
 bool sky() { return (Scroll_flags() & kSkyStretch) != 0; }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 
 // Puts the player at an absolute pixel x (or y) on the map frame. A
 // placement, not a move: the previous position is the new one too, so that
@@ -455,10 +455,10 @@ uint16_t Pad_walk_in_x(TASK* player) { return walkIn(player, false, kRight, kLef
 uint16_t Pad_walk_in_y(TASK* player) { return walkIn(player, true, kUp, kDown); }
 
 uint16_t Pad_jump_in_right(TASK* player) {
-  if (grounded(player)) return Pad_override_release(player);
+  if (Task_on_ground(player)) return Pad_override_release(player);
   return player->posLink->vy < 0 ? 0 : kRight;
 }
 
-uint16_t Pad_hold_until_landed(TASK* player) { return grounded(player) ? Pad_override_release(player) : 0; }
+uint16_t Pad_hold_until_landed(TASK* player) { return Task_on_ground(player) ? Pad_override_release(player) : 0; }
 
 }  // namespace player

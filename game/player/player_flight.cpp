@@ -1,6 +1,8 @@
 // The parachute descent, the drop-in, the fly-in and the flight states.
 #include "game/player/player_flight.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/motion.h"
@@ -53,13 +55,6 @@ void priorities(TASK* task, uint16_t p) {
   task->drawPriority = static_cast<int16_t>(p);
 }
 
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
-
-// v moved 1/2^shift of the way to the target (an arithmetic shift).
-int32_t approach(int32_t v, int32_t target, int shift) { return Add32(v, Sub32(target, v) >> shift); }
-// v less 1/n of itself, the step taken away from zero.
-int32_t decay(int32_t v, int32_t n) { return Sub32(v, Div_away(v, n)); }
-
 bool cutPressed(TASK* task) {
   return Player_screen_height(task) < kCutBelow && (Player_input(task) & (kJump | kFire | kWeaponSwitch));
 }
@@ -79,14 +74,14 @@ void parachuteStep(TASK* task) {
   Player_release_seat_grab(task);
   TASK_POS& p = *task->posLink;
   if (Player_screen_height(task) > View.visibleTop - 16) {
-    p.vy = approach(p.vy, kFreeFall, 5);
+    p.vy = Ease_floor(p.vy, kFreeFall, 5);
   } else {
-    p.vy = approach(p.vy, kSlowFall, 3);
+    p.vy = Ease_floor(p.vy, kSlowFall, 3);
     pw->state_b3 = 1;
   }
   if (cutPressed(task)) return Player_parachute_cut(task);
   Obj_move_ride(task);
-  if (grounded(task)) {
+  if (Task_on_ground(task)) {
     Player_marker_start(task);
     pw->state_b3 = 2;
     return landed(task);
@@ -99,9 +94,9 @@ void cutStep(TASK* task) {
   Player_step_note(task, "Player_parachute_cut");
   Player_release_seat_grab(task);
   TASK_POS& p = *task->posLink;
-  p.vy = approach(p.vy, kFreeFall, 5);
+  p.vy = Ease_floor(p.vy, kFreeFall, 5);
   Player_move_air(task);
-  if (grounded(task)) return landed(task);
+  if (Task_on_ground(task)) return landed(task);
   Player_anim_step(task);
   Player_update(task);
 }
@@ -118,7 +113,7 @@ void dropInStep(TASK* task) {
   Player_release_seat_grab(task);
   Player_air_control(task, 0);
   Player_move_air(task);
-  if (grounded(task)) return descentLanded(task);
+  if (Task_on_ground(task)) return descentLanded(task);
   const int16_t h = Player_screen_height(task);
   if (h < kDropOpenBelow) pw->state_b3 = 1;
   if (h < kDropSteerBelow) {
@@ -138,12 +133,12 @@ void steerStep(TASK* task) {
   if (in & kLeft) target = Sub32(target, kSteerSpeed);
   if (in & kRight) target = Add32(target, kSteerSpeed);
   if (task->drawFlags2 & kWallBit) target = 0;
-  p.vx = approach(p.vx, target, (in & (kLeft | kRight)) ? 2 : 5);
+  p.vx = Ease_floor(p.vx, target, (in & (kLeft | kRight)) ? 2 : 5);
   if (cutPressed(task)) return Player_parachute_cut(task);
-  p.vy = approach(p.vy, kSteerFall, 3);
-  p.vx = decay(p.vx, 8);
+  p.vy = Ease_floor(p.vy, kSteerFall, 3);
+  p.vx = Decay_away(p.vx, 8);
   Obj_move_ride(task);
-  if (grounded(task)) return descentLanded(task);
+  if (Task_on_ground(task)) return descentLanded(task);
   Player_anim_step(task);
   Player_update(task);
 }
@@ -170,7 +165,7 @@ void flightClass(TASK* task) { w(task)->body_class = movedBack(task) ? kClassFly
 // The aim a quarter of the way to the target, the quarter rounded up in size.
 void aimToward(TASK* task, uint16_t target) {
   const int32_t aim = Player_flight_aim(task);
-  Player_flight_aim_set(task, static_cast<uint16_t>(aim + Div_away(int32_t{target} - aim, 4)));
+  Player_flight_aim_set(task, static_cast<uint16_t>(Ease_away(aim, target, 4)));
 }
 
 // The height over the ground within the probe, kFar when there is none.
@@ -275,8 +270,8 @@ void backToFlightStep(TASK* task) {
   else
     pw->invuln_timer |= 0x14;
   TASK_POS& p = *task->posLink;
-  p.vx = decay(p.vx, 8);
-  p.vy = decay(p.vy, 8);
+  p.vx = Decay_away(p.vx, 8);
+  p.vy = Decay_away(p.vy, 8);
   Obj_move_ride(task);
   if (Player_anim_step(task)) {
     if (Hit) task->hitStrength = 0;

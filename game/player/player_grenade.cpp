@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -124,7 +125,7 @@ void bounce(TASK* t) {
   const int32_t tx = Mul32(s, d), ty = Mul32(Neg32(c), d);
   const int32_t rx = Sub32(Shl32(tx, 1), vx), ry = Sub32(Shl32(ty, 1), vy);
   const int32_t roll = Sub32(Mul32(s, tx >> 8), Mul32(c, ty >> 8)) >> 11;
-  w->spin = static_cast<int16_t>(Add32(spin, Sub32(roll, spin) >> 1));
+  w->spin = static_cast<int16_t>(Ease_floor(spin, roll, 1));
   const int32_t k = static_cast<int16_t>(Shl32(spin, 3));
   TASK_POS& p = *t->posLink;
   p.vx = Add32(rx, Sub32(Mul32(k, s), tx) >> 1);
@@ -286,14 +287,14 @@ void rocketFlightStep(TASK* t) {
       u = static_cast<int16_t>(aim - heading) * 8192;
     }
   }
-  w->turnRate = Add32(w->turnRate, Sub32(u, w->turnRate) >> 1);
+  w->turnRate = Ease_floor(w->turnRate, u, 1);
   heading = static_cast<uint16_t>(heading + (w->turnRate >> 16));
-  t->groundSpeed = Add32(t->groundSpeed, Sub32(w->targetSpeed, t->groundSpeed) >> 3);
+  t->groundSpeed = Ease_floor(t->groundSpeed, w->targetSpeed, 3);
   int32_t px, py;
   Polar_vel(t->groundSpeed, static_cast<uint8_t>(heading >> 8), &px, &py);
   TASK_POS& p = *t->posLink;
-  p.vx = Add32(p.vx, Sub32(px, p.vx) >> 3);
-  p.vy = Add32(p.vy, Sub32(py, p.vy) >> 3);
+  p.vx = Ease_floor(p.vx, px, 3);
+  p.vy = Ease_floor(p.vy, py, 3);
   w->frameSelect = static_cast<uint16_t>(((heading >> 3) + 128) & 0x1F00);
   t->message[1] = static_cast<uint8_t>(heading >> 8);
   Obj_move(t);
@@ -330,8 +331,8 @@ TaskFn Grenade_task(uint8_t form, uint8_t kind) { return kGrenadeTable[form & 3]
 void Air_drag(TASK* task) {
   TASK_POS& p = *task->posLink;
   const int32_t toward = p.vx <= 0 ? 15 : 0;
-  p.vx = Add32(p.vx, Sub32(toward, p.vx) >> 4);
-  p.vy = Add32(p.vy, Sub32(kFallingSpeed, p.vy) >> 4);
+  p.vx = Ease_floor(p.vx, toward, 4);
+  p.vy = Ease_floor(p.vy, kFallingSpeed, 4);
 }
 
 void Pgrenade_hand(TASK* t) {

@@ -1,6 +1,8 @@
 // The knock-back and the form-0 survival of a hit, with their wiggle-outs and recoveries.
 #include "game/player/player_hit.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/player/player_anim.h"
@@ -25,7 +27,6 @@ constexpr uint8_t kHitFromRight = 0x80;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 bool easier() { return hook::Play_mode() == 1; }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 
 void keep(TASK* task, uint16_t frames, uint16_t easierFrames) {
   w(task)->flags_b |= kKeepCondition;
@@ -36,8 +37,8 @@ void keep(TASK* task, uint16_t frames, uint16_t easierFrames) {
 // The airborne decay of both speeds and the animation speed.
 void airDecay(TASK* task) {
   TASK_POS& p = *task->posLink;
-  p.vx = Sub32(p.vx, Div_away(p.vx, 32));
-  p.vy = Add32(p.vy, Div_away(Sub32(kFallTarget, p.vy), 32));
+  p.vx = Decay_away(p.vx, 32);
+  p.vy = Ease_away(p.vy, kFallTarget, 32);
   TASK_ANIME& a = *task->animeLink;
   a.speed = static_cast<int16_t>(a.speed + (32 - a.speed) / 16);
 }
@@ -48,7 +49,7 @@ void reactionStep(TASK* task) {
   Player_step_note(task, Survive ? "Player_hit_survive" : "Player_knockback");
   Survive ? keep(task, 60, 75) : keep(task, 30, 45);
   const TaskFn before = task->step;
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     airDecay(task);
     Player_move_air(task);
     if (Survive) task->drawFlags2 &= static_cast<uint8_t>(~kKilled);
@@ -65,7 +66,7 @@ void reactionStep(TASK* task) {
     pw->pad_last = bits;
   }
   if (pw->state_timer2) --pw->state_timer2;
-  if (!grounded(task) && pw->state_timer2 == 0) {
+  if (!Task_on_ground(task) && pw->state_timer2 == 0) {
     task->step = Player_fall;
     if (Survive) pw->flags_a |= kBlink;
   }
@@ -76,7 +77,7 @@ void reactionStep(TASK* task) {
 void recoverStep(TASK* task) {
   Player_step_note(task, "Player_recover");
   keep(task, 60, 75);
-  if (grounded(task)) {
+  if (Task_on_ground(task)) {
     task->posLink->vx = task->posLink->vy = 0;
     task->groundSpeed = 0;
   } else {
@@ -101,7 +102,7 @@ void react(TASK* task, int sign, bool faceLeft, TaskFn step) {
   else
     Anime_state_init(task->animeLink, kNoScript, 256, 0);
   TASK_POS& p = *task->posLink;
-  if (grounded(task)) {
+  if (Task_on_ground(task)) {
     task->drawFlags &= static_cast<uint8_t>(~kGrounded);
     p.vy = Player_speed_get(task).jump;
   }
@@ -135,11 +136,6 @@ void recover(TASK* task, uint16_t motion) {
 }
 
 }  // namespace
-
-int32_t Div_away(int32_t v, int32_t n) {
-  const int32_t q = v / n;
-  return v % n == 0 ? q : q + (v > 0 ? 1 : -1);
-}
 
 void Player_knockback(TASK* task) {
   const bool fromRight = (task->hitDirection & kHitFromRight) != 0;

@@ -11,7 +11,4 @@ void Player_hit_survive(TASK* task);
 void Player_recover_fast(TASK* task);
 void Player_recover_slow(TASK* task);
 
-// v / n rounded away from zero.
-int32_t Div_away(int32_t v, int32_t n);
-
 }  // namespace player

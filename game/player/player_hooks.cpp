@@ -115,7 +115,7 @@ void Player_hooks_install() {
     return r;
   };
 
-  // The items' grants, pop-ups and air drag; the body and repair land later.
+  // The items' grants, repair, pop-ups and air drag; the body lands later.
   gPlayerServices.Player_give_weapon = [](int n, int kind) {
     return Player_give_weapon(n, static_cast<uint8_t>(kind));
   };
@@ -127,6 +127,7 @@ void Player_hooks_install() {
     return r;
   };
   gPlayerServices.Player_ammo_add = [](int n, int count) { return Player_ammo_add(n, static_cast<int16_t>(count)); };
+  gPlayerServices.Player_repair = [](int n, int amount) { return Player_repair(n, static_cast<int16_t>(amount)); };
   gPlayerServices.Player_weapon_get = [](int n) -> int { return Player_weapon_of(n); };
   gPlayerServices.Player_body_get = Player_body_of;
   gPlayerServices.Popup_score = Popup_score_task;

@@ -322,9 +322,9 @@ void Hud_play_draw(ENTRY_CTRL_WORK* c) {
     c->livesShown = c->lives;
     c->lives < 0 ? print(kHudUnlimited, at.lives) : number(c->lives, at.lives, 2);
   }
-  ammunition(c, w->ammo, at, full);
+  ammunition(c, Player_ammo_get(n), at, full);
   uint8_t bombKind = 0, bombs = 0;
-  Player_bomb_get(n, &bombKind, &bombs);
+  Player_bomb_show(n, &bombKind, &bombs);
   if (full || c->bombsShown != bombs || c->bombKindShown != bombKind) {
     c->bombsShown = bombs;
     c->bombKindShown = bombKind;

@@ -1,6 +1,7 @@
 // The lower-body states' movement aids: speeds, jumps, air steering and the turn check.
 #include "game/player/player_move.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_work.h"
@@ -42,13 +43,13 @@ void Player_face_flip(TASK* task) { task->drawFlags ^= kMirrored; }
 void Player_air_control(TASK* task, uint16_t input) {
   const PLAYER_SPEED& s = Player_speed_get(task);
   TASK_POS& pos = *task->posLink;
-  pos.vy = Add32(pos.vy, Sub32(s.fallLimit, pos.vy) >> 5);
+  pos.vy = Ease_floor(pos.vy, s.fallLimit, 5);
   int32_t target = 0;
   if (input & kLeft) target = Sub32(target, s.airSteer);
   if (input & kRight) target = Add32(target, s.airSteer);
   if (task->drawFlags2 & kWallBit) target = 0;
   const int shift = (input & (kLeft | kRight)) ? 2 : 5;
-  pos.vx = Add32(pos.vx, Sub32(target, pos.vx) >> shift);
+  pos.vx = Ease_floor(pos.vx, target, shift);
   PLAYER_WORK* w = Player_work(task);
   if ((w->flags_a & kTurnRequest) && (input & (kFire | kGrenade | kModifier))) {
     Player_face_flip(task);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/game_work.h"
 #include "game/core/geo_helpers.h"
@@ -76,19 +77,19 @@ void rocketStep(TASK* t) {
   if (w->vertical) {
     if (target) {
       const int32_t aim = Sub32(target->posLink->absX, p.absX) >> 2;
-      p.vx = Add32(p.vx, Sub32(aim, p.vx) >> 6);
+      p.vx = Ease_floor(p.vx, aim, 6);
     }
   } else {
     if (target) {
       int32_t tx, ty;
       Obj_target_point(target, &tx, &ty);
       const int32_t aim = Sub32(Px(ty), p.absY) >> 2;
-      p.vy = Add32(p.vy, Sub32(aim, p.vy) >> 6);
+      p.vy = Ease_floor(p.vy, aim, 6);
     }
     // The drop and its spring run every frame, target or not.
     p.vy = Add32(p.vy, w->drop);
     const int32_t drop = w->drop;
-    w->drop = Add32(drop, Sub32(Sub32(Neg32(drop), w->damping) >> 2, drop) >> 1);
+    w->drop = Ease_floor(drop, Sub32(Neg32(drop), w->damping) >> 2, 1);
     w->damping = Add32(w->damping, drop);
   }
   t->message[1] = static_cast<uint8_t>(w->angle >> 8);
@@ -162,8 +163,8 @@ void homingStep(TASK* t) {
   if (t->groundSpeed >= (16 << 16)) t->groundSpeed = kHomingSpeed;
   int32_t vx, vy;
   Polar_vel_fine(t->groundSpeed, w->heading, &vx, &vy);
-  p.vx = Add32(p.vx, Sub32(vx, p.vx) >> 1);
-  p.vy = Add32(p.vy, Sub32(vy, p.vy) >> 1);
+  p.vx = Ease_floor(p.vx, vx, 1);
+  p.vy = Ease_floor(p.vy, vy, 1);
   Obj_move(t);
   Game_Work.animeVars[1] = w->spriteDir;
   Anime_exec(t);

@@ -1,6 +1,8 @@
 // The seated and seized states and their ways out: exits, hold releases, ejections and hops.
 #include "game/player/player_seat.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/objbank.h"
@@ -44,11 +46,6 @@ constexpr uint16_t kRideInvuln = 8;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 uint8_t port(TASK* task) { return Player_work(task)->port; }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 
 // What seating and seizure share: no death pending, no damage box until an
 // animation sets one again, the plain upper body.
@@ -89,9 +86,6 @@ void rideStep(TASK* task) {
   Player_hop_low(task);
 }
 
-// Moves a by 1/16 of the way to b (arithmetic shift).
-int32_t approach16(int32_t a, int32_t b) { return Add32(a, Sub32(b, a) >> 4); }
-
 void ejectEnd(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_objset_select(task, pw->character);
@@ -110,12 +104,12 @@ void ejectStep(TASK* task) {
   TASK_POS& p = *task->posLink;
   pw->flags_b |= kKeepCondition;
   Player_release_seat_grab(task);
-  pw->state_timer = approach16(pw->state_timer, kEjectLiftEnd);
-  p.vy = approach16(p.vy, pw->state_timer);
+  pw->state_timer = Ease_floor(pw->state_timer, kEjectLiftEnd, 4);
+  p.vy = Ease_floor(p.vy, pw->state_timer, 4);
   Obj_move_ride(task);
   Player_anim_step(task);
   pw->invuln_timer &= 7;
-  if (p.vy <= kEjectEndSpeed || grounded(task)) return ejectEnd(task);
+  if (p.vy <= kEjectEndSpeed || Task_on_ground(task)) return ejectEnd(task);
   Player_update(task);
 }
 
@@ -131,7 +125,7 @@ void hopStep(TASK* task) {
   Player_move_air(task);
   Player_anim_step(task);
   if (pw->state_timer2) --pw->state_timer2;
-  if (grounded(task))
+  if (Task_on_ground(task))
     task->step = Player_land;
   else if (pw->state_timer2 == 0)
     task->step = Player_fall;
@@ -150,7 +144,7 @@ void hop(TASK* task, int32_t rise) {
   pw->posture = 0;
   task->posLink->vy = rise;
   task->posLink->vx = 0;
-  enter(task, hopStep);
+  Task_enter(task, hopStep);
 }
 
 void vanishStep(TASK* task) {
@@ -180,13 +174,13 @@ void Player_release_seat_grab(TASK* task) {
 
 void Player_seized(TASK* task) {
   outOfControl(task);
-  enter(task, seizedStep);
+  Task_enter(task, seizedStep);
 }
 
 void Player_ride(TASK* task) {
   w(task)->invuln_timer = kRideInvuln;
   outOfControl(task);
-  enter(task, rideStep);
+  Task_enter(task, rideStep);
 }
 
 void Player_ride_exit(TASK* task) {
@@ -249,7 +243,7 @@ void Player_eject(TASK* task) {
   task->posLink->vy = kEjectRise;
   task->posLink->vx = 0;
   pw->state_timer = kEjectLift;
-  enter(task, ejectStep);
+  Task_enter(task, ejectStep);
 }
 
 void Player_hop_high(TASK* task) { hop(task, kHopHigh); }
@@ -263,7 +257,7 @@ void Player_drop_small(TASK* task) {
 
 void Player_vanish(TASK* task) {
   w(task)->state_timer = kVanishFrames;
-  enter(task, vanishStep);
+  Task_enter(task, vanishStep);
 }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 // The special weapons' shots: the runner, the rolling flame, the bombs and the script explosions.
 #include "game/player/player_special.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/game_work.h"
@@ -197,8 +198,8 @@ FLAME_WORK* flame(TASK* t) { return Task_work<FLAME_WORK>(t); }
 
 void flameFinishStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vx = Sub32(p.vx, p.vx >> 4);
-  p.vy = Sub32(p.vy, p.vy >> 4);
+  p.vx = Decay_floor(p.vx, 4);
+  p.vy = Decay_floor(p.vy, 4);
   Obj_move(t);
   if (!Task_has_child(t)) Task_exit(t);
 }
@@ -233,14 +234,14 @@ void flameStep(TASK* t) {
   Obj_move(t);
   Hit_attack(t, &Flame_Head_Def);
   if (!(t->drawFlags & kGrounded)) {
-    p.vx = Sub32(p.vx, p.vx >> 3);
+    p.vx = Decay_floor(p.vx, 3);
   } else {
     // The floor does not stop it: it keeps rising and is steered level.
     p.vy = w->savedVy;
     w->angle = mirrored(t) ? 128 << 8 : 0;
-    p.vx = Add32(p.vx, Sub32(mirrored(t) ? Px(-8) : Px(8), p.vx) >> 3);
+    p.vx = Ease_floor(p.vx, mirrored(t) ? Px(-8) : Px(8), 3);
   }
-  p.vy = Add32(p.vy, Sub32(Sub32(Px(8), Abs32(p.vx)), p.vy) >> 4);
+  p.vy = Ease_floor(p.vy, Sub32(Px(8), Abs32(p.vx)), 4);
   if (Screen_out(t, kFlameBox) || --w->life < 0) t->step = flameFinish;
   Anime_exec(t);
   const bool spawn = w->spawn < 160;
@@ -275,8 +276,8 @@ void segmentStep(TASK* t) {
   const TASK* ahead = Task_prev(t);
   const TASK_POS& a = *ahead->posLink;
   const int32_t tx = Add32(a.absX, w->offX), ty = Add32(a.absY, w->offY);
-  p.vx = Add32(p.vx, (Sub32(Sub32(tx, p.absX) >> 4, p.vx)) >> 4);
-  p.vy = Add32(p.vy, (Sub32(Sub32(ty, p.absY) >> 4, p.vy)) >> 4);
+  p.vx = Ease_floor(p.vx, Sub32(tx, p.absX) >> 4, 4);
+  p.vy = Ease_floor(p.vy, Sub32(ty, p.absY) >> 4, 4);
   Pos_move(t);
   if (++w->life % 4 == 0) Hit_attack(t, &Flame_Segment_Def);
   const bool headDone = t->parent && (t->parent->drawFlags2 & kKilled);
@@ -401,8 +402,8 @@ void shellBurst(TASK* t) {
 void shellStep(TASK* t) {
   SHELL_WORK* w = shell(t);
   TASK_POS& p = *t->posLink;
-  p.vx = Add32(p.vx, Sub32(w->targetVx, p.vx) >> 1);
-  p.vy = Add32(p.vy, Sub32(w->targetVy, p.vy) >> 1);
+  p.vx = Ease_floor(p.vx, w->targetVx, 1);
+  p.vy = Ease_floor(p.vy, w->targetVy, 1);
   Obj_move(t);
   Anime_exec(t);
   if (Hit_attack(t, &Shell_Def[shellLevel(w->direction) ? 0 : 1])) t->step = shellBurst;

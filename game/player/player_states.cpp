@@ -1,6 +1,7 @@
 // The lower-body states of a player on foot: ground, air and crouch.
 #include "game/player/player_states.h"
 
+#include "game/common/task_steps.h"
 #include "game/core/random.h"
 #include "game/core/stage.h"
 #include "game/data/hit_def.h"
@@ -28,17 +29,12 @@ constexpr uint16_t kFwdJumpFrames = 60;
 constexpr uint16_t kStretch1 = 0x1, kStretch2 = 0x2;
 constexpr int32_t kDropDepth = -(16 << 16);
 
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
 uint8_t& cancelFlag(PLAYER_WORK* pw) { return pw->anim_vars[2]; }  // saved variable 0
 uint8_t& idleCounter(PLAYER_WORK* pw) { return pw->state_b4; }
 uint16_t& airCounter(PLAYER_WORK* pw) { return pw->state_timer2; }
 uint8_t& holdKind(PLAYER_WORK* pw) { return pw->state_b9; }
 void upperDefault(PLAYER_WORK* pw) { pw->upper_routine = UpperRoutine::Player_substate; }
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 
 // The tails: the move, the row's frame (the row's end installs `next`), the
 // update.
@@ -50,7 +46,7 @@ void groundTail(TASK* task, TaskFn next) {
 
 // (a)-(c) of the ground steps; true when one of them changed state.
 bool groundChecks(TASK* task, uint16_t in) {
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_fall(task);
     return true;
   }
@@ -160,7 +156,7 @@ void airStep(TASK* task, bool jump) {
   Player_anim_step(task);
   uint16_t& counter = airCounter(pw);
   if (counter) --counter;
-  if (grounded(task))
+  if (Task_on_ground(task))
     task->step = Player_land;
   else if (jump && counter == 0)
     task->step = Player_fall;
@@ -179,7 +175,7 @@ void fallStep(TASK* task) {
 // Whether the idle checks (not on ground, jump, down released, grenade,
 // fire, and the direction when `walk`) changed state.
 bool crouchChecks(TASK* task, uint16_t in, bool walk, bool fire) {
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_crouch_drop(task);
     return true;
   }
@@ -214,7 +210,7 @@ void crouchTail(TASK* task, TaskFn next) {
 void crouchStep(TASK* task) {
   Player_step_note(task, "Player_crouch");
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   if (in & kJump) return (in & kDirections) ? Player_jump_fwd(task) : Player_jump_up(task);
   if (in & kGrenade) return Player_crouch_throw(task);
   if (in & kFire) return Player_crouch_fire(task);
@@ -231,7 +227,7 @@ void crouchWalkStep(TASK* task) {
   Player_step_note(task, "Player_crouch_walk");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_crouch_drop(task);
+  if (!Task_on_ground(task)) return Player_crouch_drop(task);
   if (in & kJump) return Player_jump_crouch(task);
   if (!(in & kDown)) return Player_rise(task);
   if (pw->turn_mode == 1 && (pw->flags_a & kTurnRequest)) return Player_crouch_turn(task);
@@ -252,7 +248,7 @@ void crouchActionStep(TASK* task) {
   Player_step_note(task, "Player_crouch_action");
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
-  if (!grounded(task)) return Player_crouch_drop(task);
+  if (!Task_on_ground(task)) return Player_crouch_drop(task);
   if (in & kJump) return Player_jump_crouch(task);
   if (pw->turn_mode == 1 && (pw->flags_a & kTurnRequest)) return Player_crouch_turn(task);
   const bool firing = pw->state_timer == 1;
@@ -310,7 +306,7 @@ void Player_stand(TASK* task) {
   pw->body_class = kClassStand;
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
-  enter(task, standStep);
+  Task_enter(task, standStep);
 }
 
 void Player_pose(TASK* task, uint32_t row) {
@@ -325,7 +321,7 @@ void Player_pose(TASK* task, uint32_t row) {
   idleCounter(pw) = 0;
   pw->body_class = kClassWhole;
   pw->upper_dx = pw->upper_dy = 0;
-  enter(task, poseStep);
+  Task_enter(task, poseStep);
 }
 
 void Player_rise(TASK* task) { Player_pose(task, kRowRise); }
@@ -344,12 +340,12 @@ void Player_walk(TASK* task) {
   pw->body_class = kClassWalk;
   pw->posture = kPostureStand;
   pw->anim_vars[3] = 0;  // saved variable 2
-  enter(task, walkStep);
+  Task_enter(task, walkStep);
 }
 
 void Player_walk_back(TASK* task) {
   Player_anim_by_cond(task, kRowWalkBack);
-  enter(task, walkBackStep);
+  Task_enter(task, walkBackStep);
 }
 
 void Player_turn(TASK* task) {
@@ -361,7 +357,7 @@ void Player_turn(TASK* task) {
   pw->turn_mode = 1;
   pw->posture = kPostureStand;
   pw->body_class = kClassWhole;
-  enter(task, turnStep);
+  Task_enter(task, turnStep);
 }
 
 void Player_jump_up(TASK* task) {
@@ -373,7 +369,7 @@ void Player_jump_up(TASK* task) {
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
   airCounter(pw) = 0;
-  enter(task, jumpStep);
+  Task_enter(task, jumpStep);
 }
 
 void Player_jump_fwd(TASK* task) {
@@ -384,7 +380,7 @@ void Player_jump_fwd(TASK* task) {
   pw->posture = kPostureStand;
   holdKind(pw) = 0;
   airCounter(pw) = kFwdJumpFrames;
-  enter(task, jumpStep);
+  Task_enter(task, jumpStep);
 }
 
 // Row 11 exists for no condition: a vertical jump.
@@ -397,20 +393,20 @@ void Player_fall(TASK* task) {
   Player_anim_by_cond(task, kRowJumpUp);
   holdKind(pw) = 0;
   airCounter(pw) = 0;
-  enter(task, fallStep);
+  Task_enter(task, fallStep);
 }
 
 // ---- crouch entries ----
 void Player_crouch(TASK* task) {
   Player_anim_by_cond(task, kRowCrouchDown);
   crouchSettings(task);
-  enter(task, crouchStep);
+  Task_enter(task, crouchStep);
 }
 
 void Player_crouch_idle(TASK* task, uint32_t row) {
   Player_anim_by_cond(task, row);
   crouchSettings(task);
-  enter(task, crouchIdleStep);
+  Task_enter(task, crouchIdleStep);
 }
 void Player_crouch_idle6(TASK* task) { Player_crouch_idle(task, kRowCrouchIdle); }
 void Player_crouch_idle7(TASK* task) { Player_crouch_idle(task, kRowCrouchFired); }
@@ -418,14 +414,14 @@ void Player_crouch_idle8(TASK* task) { Player_crouch_idle(task, kRowCrouchThrown
 
 void Player_crouch_walk(TASK* task) {
   Player_anim_by_cond(task, kRowCrawl);
-  enter(task, crouchWalkStep);
+  Task_enter(task, crouchWalkStep);
 }
 
 void Player_crouch_turn(TASK* task) {
   Player_face_flip(task);
   w(task)->flags_a &= static_cast<uint8_t>(~kTurnRequest);
   Player_anim_by_cond(task, kRowCrouchTurn);
-  enter(task, crouchTurnStep);
+  Task_enter(task, crouchTurnStep);
 }
 
 void Player_crouch_throw(TASK* task) {
@@ -459,7 +455,7 @@ void Player_crouch_action(TASK* task, uint32_t row) {
   Player_anim_by_cond(task, row);
   crouchSettings(task);
   cancelFlag(pw) = 0;
-  enter(task, crouchActionStep);
+  Task_enter(task, crouchActionStep);
 }
 
 void Player_crouch_drop(TASK* task) {
@@ -472,7 +468,7 @@ void Player_crouch_drop(TASK* task) {
 void Player_crouch_morph(TASK* task) {
   Player_anim_set(task, kMotionMorph);
   crouchSettings(task);
-  enter(task, crouchMorphStep);
+  Task_enter(task, crouchMorphStep);
 }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 // The standing strike, the special move and the grab-and-throw.
 #include "game/player/player_strike.h"
 
+#include "game/common/task_steps.h"
 #include "game/core/score.h"
 #include "game/player/player_anim.h"
 #include "game/player/player_body.h"
@@ -40,7 +41,6 @@ constexpr uint16_t kFollowThroughPlays = 5;
 constexpr int16_t kWalkAnimSpeed = 449, kWalkAnimSpeedFast = 592;
 
 PLAYER_WORK* w(TASK* task) { return Player_work(task); }
-bool grounded(const TASK* task) { return (task->drawFlags & kGrounded) != 0; }
 bool facesLeft(const TASK* task) { return (task->drawFlags & kMirrored) != 0; }
 uint8_t& cancelFlag(PLAYER_WORK* pw) { return pw->anim_vars[2]; }  // saved variable 0
 uint8_t& holdKind(PLAYER_WORK* pw) { return pw->state_b9; }
@@ -48,10 +48,6 @@ uint8_t& combo(PLAYER_WORK* pw) { return pw->state_b7; }
 uint8_t& comboTimer(PLAYER_WORK* pw) { return pw->state_b8; }
 uint16_t& plays(PLAYER_WORK* pw) { return pw->state_timer2; }
 
-void enter(TASK* task, TaskFn step) {
-  task->step = step;
-  step(task);
-}
 void jump(TASK* task, uint16_t in) { (in & kDirections) ? Player_jump_fwd(task) : Player_jump_up(task); }
 
 // The move along the ground, the row's frame (its end installs `next`), the
@@ -71,7 +67,7 @@ void strikeStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   const uint16_t in = Player_input(task);
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   if (in & kJump) return jump(task, in);
   if (cancelFlag(pw)) {
     pw->turn_mode = 1;
@@ -87,7 +83,7 @@ void specialAwayStep(TASK* task);
 
 bool specialChecks(TASK* task, uint16_t in) {
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) {
+  if (!Task_on_ground(task)) {
     Player_fall(task);
     return true;
   }
@@ -201,7 +197,7 @@ void releaseStep(TASK* task) {
   PLAYER_WORK* pw = w(task);
   Player_input(task);
   Player_pad_consume(task, kFire);
-  if (!grounded(task)) return Player_fall(task);
+  if (!Task_on_ground(task)) return Player_fall(task);
   Obj_move_ground_ride(task);
   if (Player_anim_step(task)) {
     if (Player_anim_has(task, kRowGrabRelease) && holdKind(pw) != kHoldGrab) {
@@ -329,7 +325,7 @@ void Player_strike(TASK* task, uint32_t row) {
   pw->turn_mode = 1;
   pw->posture = kPostureStand;
   pw->body_class = kClassWhole;
-  enter(task, strikeStep);
+  Task_enter(task, strikeStep);
 }
 
 void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
@@ -343,7 +339,7 @@ void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
     task->groundSpeed = 0;
     pw->body_class = kClassSpecial;
     pw->posture = kPostureStand;
-    return enter(task, specialEntryStep);
+    return Task_enter(task, specialEntryStep);
   }
   if (kind != kHoldGrab && kind != kHoldThrow) return Player_stand(task);
   Player_anim_by_cond(task, row);
@@ -360,7 +356,7 @@ void Player_grab_move(TASK* task, uint32_t row, TASK* target) {
   } else {
     throwStart(task, target);
   }
-  enter(task, releaseStep);
+  Task_enter(task, releaseStep);
 }
 
 }  // namespace player

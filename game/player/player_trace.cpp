@@ -16,7 +16,9 @@ namespace player {
 namespace {
 
 std::FILE* gTrace = nullptr;
-std::string (*gMore)() = nullptr;
+// The other subsystems' lines, in the order they were added.
+constexpr int kMoreSources = 8;
+std::string (*gMore[kMoreSources])() = {};
 void (*gSeat)(int n, int* state, int* pose) = nullptr;
 
 std::string format(const char* f, auto... args) {
@@ -56,13 +58,22 @@ std::string Player_trace_lines() {
                   t->hitStrength, t->animeLink ? t->animeLink->number : 0u, w->condition, c->state, c->lives, g.state,
                   g.holder, seat, pose);
   }
-  if (gMore) out += gMore();
+  for (auto* more : gMore)
+    if (more) out += more();
   out += format("%u S", frame);
   for (int16_t s : Player_sounds_heard()) out += format(" %d", s);
   return out + "\n";
 }
 
-void Player_trace_more(std::string (*lines)()) { gMore = lines; }
+void Player_trace_more(std::string (*lines)()) {
+  for (auto*& more : gMore) {
+    if (more == lines) return;
+    if (!more) {
+      more = lines;
+      return;
+    }
+  }
+}
 void Player_trace_seat(void (*seat)(int n, int* state, int* pose)) { gSeat = seat; }
 
 void Player_trace_pass() {

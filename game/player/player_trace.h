@@ -6,7 +6,7 @@
 // lives the entry controller's state and lives, grab and holder the grab
 // record's state and holder in hex, seat and pose the seat record's state and
 // exit pose), the lines of Player_trace_more
-// (the soldiers'), then "F S" and the players' sound requests of the pass.
+// (the soldiers', the vehicles'), then "F S" and the players' sound requests of the pass.
 #pragma once
 #include <string>
 
@@ -20,8 +20,8 @@ void Player_trace_close();
 void Player_trace_pass();
 // The lines of one pass as the trace writes them.
 std::string Player_trace_lines();
-// Lines another subsystem adds after the players' (null: none); each line
-// ends in a newline.
+// Adds a source of lines after the players' (the soldiers', the vehicles',
+// ... in the order added; one source once); each line ends in a newline.
 void Player_trace_more(std::string (*lines)());
 // Player n's seat state and exit pose for the lines (null: 0 and 1, no seat).
 void Player_trace_seat(void (*seat)(int n, int* state, int* pose));

@@ -12,6 +12,8 @@
 
 namespace player {
 
+RideLinks gRideLinks;
+
 namespace {
 
 constexpr PWPN row(uint8_t k, int8_t limit, int16_t first, uint16_t sound, int16_t spare = -1) {
@@ -25,13 +27,32 @@ constexpr PWPN row(uint8_t k, int8_t limit, int16_t first, uint16_t sound, int16
               spare};
 }
 
-constexpr uint8_t kBombSounds[4] = {0, 18, 19, 20};
+// Kinds 4 and 5 only vehicles take.
+constexpr uint8_t kBombSounds[6] = {0, 18, 19, 20, 17, 21};
 constexpr uint16_t kVoices[6] = {87, 88, 89, 90, 159, 160};
 constexpr uint32_t kInfiniteAmmo = 0x800;
 
 std::vector<int16_t> gHeard;
 
 bool alive(const TASK* task) { return Task_alive(task) != 0; }
+
+bool riding(int n) {
+  RIDE_STATUS s;
+  hook::Pchr_ride_status_get(n, &s);
+  return s.kind != 0;
+}
+
+// The ridden vehicle is offered the bombs first: 1 it took the kind (255 in
+// *given when it added some), 0 it does not take them.
+bool vehicleTakesBombs(int n, uint8_t kind, int16_t count, uint8_t* given, uint8_t* outKind) {
+  if (!gRideLinks.Pchr_ride_bomb_add || !riding(n)) return false;
+  uint8_t k = kind;
+  int16_t added = 0;
+  if (!gRideLinks.Pchr_ride_bomb_add(n, &k, count, &added)) return false;
+  if (outKind) *outKind = k;
+  *given = added > 0 ? 255 : 0;
+  return true;
+}
 bool easier() { return hook::Play_mode() == 1; }
 
 struct Amounts {
@@ -85,8 +106,20 @@ uint8_t Player_give_weapon(int n, uint8_t k) {
   PLAYER_WORK* w = Player_work(task);
   const PWPN& r = Pwpn_Table[k];
   const Amounts a = amountsFor(r, w->character);
-  // A seated player's pick-up goes to the vehicle as shells: no vehicle takes
-  // them until the vehicles land (the seat answers kind 0).
+  // A seated player's pick-up goes to the vehicle as shells of its family
+  // when the vehicle takes that kind.
+  RIDE_STATUS ride;
+  hook::Pchr_ride_status_get(n & 1, &ride);
+  if (k != 0 && ride.kind != 0 && gRideLinks.Pchr_ride_shell_add) {
+    uint8_t family = r.family;
+    int16_t added = 0;
+    const int16_t amount = ride.shellKind == r.family ? a.refill : a.first;
+    if (gRideLinks.Pchr_ride_shell_add(n & 1, &family, amount, &added)) {
+      if (added == 0) return 0;
+      if (r.sound) Player_sound(static_cast<int16_t>(r.sound));
+      return 255;
+    }
+  }
   if (k != 0) {
     for (int s = 0; s < 3; ++s) {
       if (Pwpn_Table[w->slot_weapon[s]].family != r.family) continue;
@@ -159,11 +192,18 @@ uint8_t Player_bombs_count_add(TASK* task, uint8_t count, uint8_t* kind) {
 
 uint8_t Player_bomb_give(int n, uint8_t kind) {
   TASK* task = Player_by_nonzero(n);
-  if (kind == 0 || !alive(task) || kind > 3) return 0;
-  Player_work(task)->bomb_kind = kind;
-  uint8_t ignored = 0;
-  if (!Player_bombs_count_add(task, Player_bomb_amount(task), &ignored)) return 0;
-  Player_sound(kBombSounds[kind]);
+  if (kind == 0 || !alive(task)) return 0;
+  const uint8_t amount = Player_bomb_amount(task);
+  uint8_t given = 0;
+  const bool vehicle = vehicleTakesBombs(n, kind, amount, &given, nullptr);
+  if (!vehicle) {
+    if (kind > 3) return 0;
+    Player_work(task)->bomb_kind = kind;
+    uint8_t ignored = 0;
+    given = Player_bombs_count_add(task, amount, &ignored);
+  }
+  if (!given) return 0;
+  if (kind < sizeof kBombSounds) Player_sound(kBombSounds[kind]);
   return 255;
 }
 
@@ -172,8 +212,22 @@ uint8_t Player_bomb_add(int n, uint8_t count, uint8_t* kind) {
   *kind = 0;
   if (!alive(task)) return 0;
   const uint8_t c = Player_work(task)->character;
-  const int own = c == 2 ? count * 2 : c == 4 ? count / 2 : count;
-  if (!Player_bombs_count_add(task, static_cast<uint8_t>(own > 255 ? 255 : own), kind)) return 0;
+  *kind = Player_work(task)->bomb_kind;
+  uint8_t given = 0;
+  // Character 1's vehicle takes twice as many.
+  if (!vehicleTakesBombs(n, 0, static_cast<int16_t>(c == 1 ? count * 2 : count), &given, kind)) {
+    const int own = c == 2 ? count * 2 : c == 4 ? count / 2 : count;
+    given = Player_bombs_count_add(task, static_cast<uint8_t>(own > 255 ? 255 : own), kind);
+  }
+  if (!given) return 0;
+  Player_sound(kSoundPickup);
+  return 255;
+}
+
+uint8_t Player_repair(int n, int16_t amount) {
+  if (!gRideLinks.Pchr_ride_hp_add) return 0;
+  int16_t hp = 0, maxHp = 0;
+  if (!gRideLinks.Pchr_ride_hp_add(n, amount, &hp, &maxHp)) return 0;
   Player_sound(kSoundPickup);
   return 255;
 }

@@ -28,6 +28,18 @@ constexpr uint8_t kBombsMax = 99;
 constexpr int16_t kSoundRefill = 57;
 constexpr int16_t kSoundPickup = 17;
 
+// What the players ask of the seat record of the vehicle they ride, filled
+// by the vehicles. Empty: no vehicle takes anything, and the HUD shows the
+// player's own ammunition and grenades.
+struct RideLinks {
+  uint8_t (*Pchr_ride_shell_add)(int n, uint8_t* kind, int16_t count, int16_t* added) = nullptr;
+  uint8_t (*Pchr_ride_bomb_add)(int n, uint8_t* kind, int16_t count, int16_t* added) = nullptr;
+  uint8_t (*Pchr_ride_hp_add)(int n, int16_t amount, int16_t* hp, int16_t* maxHp) = nullptr;
+  uint8_t (*Pchr_ride_shell_get)(int n, int16_t* shells) = nullptr;
+  uint8_t (*Pchr_ride_bomb_flag_get)(int n) = nullptr;
+};
+extern RideLinks gRideLinks;
+
 // A sound of the players: requested, and noted for this frame's trace.
 void Player_sound(int16_t number);
 std::vector<int16_t>& Player_sounds_heard();
@@ -45,6 +57,9 @@ uint8_t Player_bombs_count_add(TASK* task, uint8_t count, uint8_t* kind);
 uint8_t Player_bomb_give(int n, uint8_t kind);
 uint8_t Player_bomb_add(int n, uint8_t count, uint8_t* kind);
 uint8_t Player_ammo_add(int n, int16_t count);
+// The ridden vehicle's hit points up by the amount (sound 17); 0 when it
+// takes no repair.
+uint8_t Player_repair(int n, int16_t amount);
 void Player_grenade_in(int n);
 void Player_grenade_out(int n);
 uint8_t Player_shot_slot_take(TASK* task);

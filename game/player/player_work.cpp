@@ -8,6 +8,7 @@
 #include "game/player/player_grab.h"
 #include "game/player/player_pad.h"
 #include "game/player/player_services.h"
+#include "game/player/player_weapons.h"
 
 namespace player {
 
@@ -203,12 +204,27 @@ uint8_t Player_busy_get(int n, uint8_t* blinking, uint8_t* phase) {
 uint8_t Player_weapon_of(int n) { return Player_work(Player_by_bit(n))->weapon; }
 
 // The vehicle's shells while riding land with the vehicles.
-int16_t Player_ammo_get(int n) { return Player_work(Player_by_bit(n))->ammo; }
+int16_t Player_ammo_get(int n) {
+  int16_t shells = 0;
+  if (gRideLinks.Pchr_ride_shell_get && gRideLinks.Pchr_ride_shell_get(n & 1, &shells)) return shells;
+  return Player_work(Player_by_bit(n))->ammo;
+}
 
 void Player_bomb_get(int n, uint8_t* kind, uint8_t* count) {
   const PLAYER_WORK* w = Player_work(Player_by_bit(n));
   *kind = w->bomb_kind;
   *count = w->bombs;
+}
+
+void Player_bomb_show(int n, uint8_t* kind, uint8_t* count) {
+  RIDE_STATUS ride;
+  hook::Pchr_ride_status_get(n, &ride);
+  if (ride.kind != 0 && gRideLinks.Pchr_ride_bomb_flag_get && gRideLinks.Pchr_ride_bomb_flag_get(n) == 1) {
+    *kind = ride.bombKind;
+    *count = static_cast<uint8_t>(ride.bombs < 0 ? 0 : ride.bombs);
+    return;
+  }
+  Player_bomb_get(n, kind, count);
 }
 
 bool Player_body_of(int n, TASK** body, HIT_BOX* box) {

@@ -189,8 +189,12 @@ void Player_form_char_get(const TASK* task, uint8_t* form, uint8_t* character);
 uint8_t Player_busy_get(int n, uint8_t* blinking, uint8_t* phase);
 // The items reach it as Player_weapon_get through their player slots.
 uint8_t Player_weapon_of(int n);
+// The ridden vehicle's shells (-1 none), else the ammunition.
 int16_t Player_ammo_get(int n);
 void Player_bomb_get(int n, uint8_t* kind, uint8_t* count);
+// What the HUD shows: the vehicle's bombs while they replace the grenades,
+// else the grenades.
+void Player_bomb_show(int n, uint8_t* kind, uint8_t* count);
 uint8_t Player_can_throw(int n);
 // The player's task and the bounding box of its damage-box definition; false
 // (no box) when it has none. The items reach it as Player_body_get, where a

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -64,7 +66,6 @@ struct ROPE_WORK {
 HORYO_WORK* work(TASK* t) { return Horyo_work(t); }
 bool special(TASK* t) { return work(t)->flags & kHoryoSpecial; }
 uint16_t boundPalette(TASK* t) { return special(t) ? kSpecialBound : kBoundPalette; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 
 // The script sees variables 0 and 1, the vertical speed (2) and the
 // countdown (6), and may change them.
@@ -84,13 +85,13 @@ uint8_t animStep(TASK* t) {
 }
 
 void move(TASK* t) {
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_move_ground(t);
     return;
   }
   Obj_move_gravity(t);
   Obj_set_priority(t);
-  if (onGround(t)) t->posLink->vx = t->posLink->vy = 0;
+  if (Task_on_ground(t)) t->posLink->vx = t->posLink->vy = 0;
 }
 
 void endNow(TASK* t) { Task_exit(t); }
@@ -181,7 +182,7 @@ void freed(TASK* t) {
     w->countdown = 0x7fff;
   }
   Obj_map_check(t);
-  if (onGround(t))
+  if (Task_on_ground(t))
     walk(t);
   else
     fall(t);
@@ -200,7 +201,7 @@ void freeEnd(TASK* t) {
 void walkStep(TASK* t) {
   HORYO_WORK* w = work(t);
   move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     if (t->drawFlags2 & kWallHit) t->step = stand;
     if (w->walkMode == 0 && --w->countdown < 0) t->step = stand;
   } else {
@@ -237,7 +238,7 @@ void stand(TASK* t) {
 
 void fallStep(TASK* t) {
   move(t);
-  if (onGround(t)) t->step = walk;
+  if (Task_on_ground(t)) t->step = walk;
   animStep(t);
   freeEnd(t);
 }
@@ -276,11 +277,11 @@ void hopStep(TASK* t) {
   HORYO_WORK* w = work(t);
   TASK_POS* p = t->posLink;
   if (w->hopCountdown) {
-    p->vx = --w->hopCountdown ? Sub32(p->vx, p->vx >> 4) : 0;
+    p->vx = --w->hopCountdown ? Decay_floor(p->vx, 4) : 0;
   }
   p->vy = Add32(p->vy, w->hopGravity);
   Obj_move(t);
-  if (onGround(t)) t->step = freed;
+  if (Task_on_ground(t)) t->step = freed;
   animStep(t);
   freeEnd(t);
 }
@@ -313,7 +314,7 @@ void climbDownOnStep(TASK* t) {
     Anime_set(t, 27, 256);
     t->posLink->vy = -kClimbSpeed;
   }
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     Anime_set(t, 28, 256);
     t->step = bottomStep;
@@ -420,7 +421,7 @@ void runOffStep(TASK* t) {
 void dropStep(TASK* t) {
   HORYO_WORK* w = work(t);
   TASK_POS* p = t->posLink;
-  p->vy = Add32(p->vy, Sub32(Px(-2), p->vy) >> 3);
+  p->vy = Ease_floor(p->vy, Px(-2), 3);
   Obj_move(t);
   Obj_set_priority(t);
   animStep(t);
@@ -469,7 +470,7 @@ void kneelStep(TASK* t) {
 void dropFreeStep(TASK* t) {
   move(t);
   animStep(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     Blast_mark(t);
     t->step = freed;

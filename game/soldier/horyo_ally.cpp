@@ -2,6 +2,7 @@
 // energy wave.
 #include <cstdlib>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -42,7 +43,6 @@ constexpr uint16_t kWaveTurn = 8;
 
 HORYO_WORK* work(TASK* t) { return Horyo_work(t); }
 HADOU_WORK* wave(TASK* t) { return Task_work<HADOU_WORK>(t); }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 TASK* playerOf(TASK* t) { return Task_from(work(t)->player); }
 int16_t intX(const TASK* t) { return Int16of(t->posLink->absX); }
 int16_t intY(const TASK* t) { return Int16of(t->posLink->absY); }
@@ -68,7 +68,7 @@ void commonEnd(TASK* t) {
   TASK* p = playerOf(t);
   uint8_t index = 0;
   if (!p || (p->drawFlags2 & kKilled) || !Player_index_of(p, &index)) w->leave = 255;
-  if (onGround(t) && w->leave) t->step = Horyo_leave;
+  if (Task_on_ground(t) && w->leave) t->step = Horyo_leave;
   if (Screen_out(t, kAllyOutBox) == 255) Task_exit(t);
 }
 
@@ -110,7 +110,7 @@ void standStep(TASK* t) {
   Obj_move(t);
   Anime_exec(t);
   senses(t);
-  if (!onGround(t)) t->step = fallStart;
+  if (!Task_on_ground(t)) t->step = fallStart;
   commonEnd(t);
 }
 void stand(TASK* t) {
@@ -124,7 +124,7 @@ void followStep(TASK* t) {
   const TASK* p = playerOf(t);
   if (p && std::abs(intX(p) - intX(t)) <= kFollowTo) t->step = stand;
   if (blocked(t)) t->step = jump;
-  if (!onGround(t)) t->step = jump;
+  if (!Task_on_ground(t)) t->step = jump;
   commonEnd(t);
 }
 void follow(TASK* t) {
@@ -140,7 +140,7 @@ void walkBackStep(TASK* t) {
   --w->walkBack;
   if (!nearEdge(t) && w->walkBack < 2) t->step = stand;
   if (blocked(t)) t->step = jump;
-  if (!onGround(t)) t->step = jump;
+  if (!Task_on_ground(t)) t->step = jump;
   commonEnd(t);
 }
 void walkBack(TASK* t) {
@@ -168,7 +168,7 @@ void fireStep(TASK* t) {
     senses(t);
   }
   edgeTurn(t);
-  if (!onGround(t)) t->step = fallStart;
+  if (!Task_on_ground(t)) t->step = fallStart;
   commonEnd(t);
 }
 void fire(TASK* t) {
@@ -181,7 +181,7 @@ void strikeStep(TASK* t) {
   Obj_move(t);
   if (Anime_exec(t)) t->step = stand;
   edgeTurn(t);
-  if (!onGround(t)) t->step = fallStart;
+  if (!Task_on_ground(t)) t->step = fallStart;
   commonEnd(t);
 }
 void strike(TASK* t) {
@@ -200,7 +200,7 @@ void airStep(TASK* t) {
   Obj_move(t);
   p->vx = w->savedVx;
   p->vy = w->savedVy;
-  if (p->vy < 0 && onGround(t)) t->step = stand;
+  if (p->vy < 0 && Task_on_ground(t)) t->step = stand;
   Anime_exec(t);
   commonEnd(t);
 }

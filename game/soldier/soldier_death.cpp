@@ -1,6 +1,8 @@
 // The soldiers' shared death: the entry points, the death table and the dying bodies' steps.
 #include "game/soldier/soldier_death.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/game_work.h"
@@ -31,7 +33,6 @@ constexpr uint16_t kMoveHighLayer = 0x100;
 constexpr uint8_t kGroundPassThrough = 5;
 
 TASK_POS& pos(TASK* task) { return *task->posLink; }
-bool onGround(const TASK* task) { return (task->drawFlags & kOnGround) != 0; }
 
 // The hit came from in front of the body (its facing).
 bool hitFront(const TASK* task) {
@@ -185,8 +186,8 @@ bool inView(const TASK* task) {
 void bodyMove(TASK* task) {
   HEI_DEATH_WORK* w = Hei_work(task);
   TASK_POS& p = pos(task);
-  if (onGround(task)) {
-    task->groundSpeed = Add32(task->groundSpeed, Sub32(w->targetSpeed, task->groundSpeed) >> 2);
+  if (Task_on_ground(task)) {
+    task->groundSpeed = Ease_floor(task->groundSpeed, w->targetSpeed, 2);
     Obj_move_ground(task);
     if (Map_regs.flags & (kMoveOffFloor | kMoveHighLayer)) w->drop = 255;
     if ((task->drawFlags & kPassThrough) && task->groundAttr == kGroundPassThrough) {
@@ -194,8 +195,8 @@ void bodyMove(TASK* task) {
       w->drop = 255;
     }
   } else {
-    p.vy = Add32(p.vy, Sub32(Px(-12), p.vy) >> 5);
-    p.vx = Add32(p.vx, Sub32(w->targetSpeed, p.vx) >> 5);
+    p.vy = Ease_floor(p.vy, Px(-12), 5);
+    p.vx = Ease_floor(p.vx, w->targetSpeed, 5);
     task->groundSpeed = p.vx;
     if ((task->drawFlags & kPassThrough) && w->drop)
       Obj_move_thru(task);
@@ -203,7 +204,7 @@ void bodyMove(TASK* task) {
       Obj_move(task);
     if (Map_regs.flags & kMoveOffFloor) task->drawFlags |= kPassThrough;
   }
-  w->grounded = onGround(task) ? 255 : 0;
+  w->grounded = Task_on_ground(task) ? 255 : 0;
 }
 
 }  // namespace
@@ -226,7 +227,7 @@ void Hei_die_setup(TASK* task) {
   task->drawFlags2 |= kProtectedBody;
   Hei_pal_set(task);
   Spawn_group_leave(task);
-  w->grounded = onGround(task) ? 255 : 0;
+  w->grounded = Task_on_ground(task) ? 255 : 0;
   w->drop = 0;
   w->targetSpeed = 0;
   task->groundSpeed = 0;
@@ -249,7 +250,7 @@ void Hei_die_fling(TASK* task) {
 
 void Hei_death_check(TASK* task) {
   if (task->hitStrength == 0) return;
-  const bool ground = onGround(task);
+  const bool ground = Task_on_ground(task);
   const uint8_t kind = takeKind(task);
   const bool hidden = Gore_hidden() != 0;
   const int column = ground ? (hidden ? kGroundHidden : kGroundShown) : (hidden ? kAirHidden : kAirShown);
@@ -282,14 +283,14 @@ void Hei_collapse_step(TASK* task) {
 
 void Hei_launch_step(TASK* task) {
   TASK_POS& p = pos(task);
-  if (p.vy >= 0) p.vy = Sub32(p.vy, p.vy >> 4);
+  if (p.vy >= 0) p.vy = Decay_floor(p.vy, 4);
   Hei_body_step(task);
 }
 
 void Hei_fling_step(TASK* task) {
   HEI_DEATH_WORK* w = Hei_work(task);
   TASK_ANIME& a = *task->animeLink;
-  if (!onGround(task)) {
+  if (!Task_on_ground(task)) {
     int32_t speed = a.speed + static_cast<int32_t>(Rand_get() & 15) - 10;
     a.speed = static_cast<int16_t>(speed < 32 ? 32 : speed);
     if (pos(task).vy < 0) task->hitDef = &kFlungBody;

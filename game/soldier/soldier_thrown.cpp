@@ -1,5 +1,6 @@
 // The body a player throws after seizing an enemy: carried, then launched or
 // dropped, it flies, lands, blinks and ends; a seized soldier dies flung.
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -38,7 +39,6 @@ uint16_t halfword(const TASK* task, int n) {
 }
 
 void animeOf(TASK* task, Column c) { Anime_set(task, kThrownAnimes[work(task)->row][c], 256); }
-bool landed(const TASK* task) { return (task->drawFlags & kOnGround) != 0; }
 void endOffScreen(TASK* task) {
   if (Screen_out_dir(task, kOffScreenBox)) Task_exit(task);
 }
@@ -49,7 +49,7 @@ void cry(TASK* task) {
 }
 
 void landStep(TASK* task) {
-  if (landed(task))
+  if (Task_on_ground(task))
     Obj_map_check(task);
   else
     Obj_move_gravity(task);
@@ -72,7 +72,7 @@ void fallStep(TASK* task) {
   Obj_move_gravity(task);
   Obj_set_priority(task);
   Anime_exec(task);
-  if (landed(task)) toLanded(task, 30);
+  if (Task_on_ground(task)) toLanded(task, 30);
   endOffScreen(task);
 }
 
@@ -84,7 +84,7 @@ void flightStep(TASK* task) {
     animeOf(task, kFalling);
     task->step = fallStep;
   }
-  if (landed(task)) toLanded(task, 20);
+  if (Task_on_ground(task)) toLanded(task, 20);
   endOffScreen(task);
 }
 

@@ -1,6 +1,7 @@
 // The soldiers' projectiles.
 #include "game/soldier/soldier_weapons.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -83,8 +84,8 @@ void grenadeStep(TASK* t) {
   GRENADE_WORK* w = Task_work<GRENADE_WORK>(t);
   if (w->explode) explodeAsChild(t, "EFECT_TKTMBOMB");
   TASK_POS* p = t->posLink;
-  p->vx = Sub32(p->vx, p->vx >> 5);
-  p->vy = Add32(p->vy, Sub32(Px(-12), p->vy) >> 5);
+  p->vx = Decay_floor(p->vx, 5);
+  p->vy = Ease_floor(p->vy, Px(-12), 5);
   Obj_move(t);
   Anime_exec(t);
   static const uint8_t kCycle[4] = {0, 1, 2, 1};
@@ -118,7 +119,7 @@ void mineStep(TASK* t) {
         w->state = 1;
         Anime_set(t, 81, 256);
       } else {
-        p->vy = Add32(p->vy, Sub32(Px(-16), p->vy) >> 5);
+        p->vy = Ease_floor(p->vy, Px(-16), 5);
         Obj_move(t);
         Anime_exec(t);
         break;
@@ -128,7 +129,7 @@ void mineStep(TASK* t) {
       if (t->drawFlags & kOnGround) {
         Obj_move_ground(t);
       } else {
-        p->vy = Add32(p->vy, Sub32(Px(-12), p->vy) >> 5);
+        p->vy = Ease_floor(p->vy, Px(-12), 5);
         Obj_move(t);
       }
       if (Anime_exec(t) && --w->fuse < 0) {
@@ -166,16 +167,16 @@ void bombExplode(TASK* t) {
 void bombStep(TASK* t) {
   BOMB_WORK* w = Task_work<BOMB_WORK>(t);
   TASK_POS* p = t->posLink;
-  p->vx = Sub32(p->vx, p->vx >> 6);
-  p->vy = Add32(p->vy, Sub32(Px(-16), p->vy) >> 6);
+  p->vx = Decay_floor(p->vx, 6);
+  p->vy = Ease_floor(p->vy, Px(-16), 6);
   if (t->drawFlags & kOnGround) {
     const uint8_t g = t->groundAngle;
     int32_t x = 0, s = 0;
     Polar_vel(w->roll, g, &x, &s);
-    p->vx = Add32(p->vx, Sub32(s, p->vx) >> 3);
-    p->vy = Add32(p->vy, Sub32(Neg32(s), p->vy) >> 3);
+    p->vx = Ease_floor(p->vx, s, 3);
+    p->vy = Ease_floor(p->vy, Neg32(s), 3);
     const int32_t slope = Sine_Table[g] - Sine_Table[g + 64];
-    w->roll = Add32(w->roll, Sub32(slope, w->roll) >> 3);
+    w->roll = Ease_floor(w->roll, slope, 3);
   }
   Obj_move(t);
   w->spin = static_cast<uint16_t>((w->spin + (Abs32(w->roll) >> 16) * 64) & 2047);
@@ -198,7 +199,7 @@ void bombStep(TASK* t) {
 void rocketStep(TASK* t) {
   ROCKET_WORK* w = Task_work<ROCKET_WORK>(t);
   TASK_POS* p = t->posLink;
-  p->vx = Add32(p->vx, Sub32(t->groundSpeed, p->vx) >> 4);
+  p->vx = Ease_floor(p->vx, t->groundSpeed, 4);
   int32_t h = -64;
   if (Map_ground_below(t, -64)) h = 24 - Abs32(Map_regs.distance);
   p->vy = Sub32(Add32(p->vy, Shl32(h, 9)), p->vy >> 3);

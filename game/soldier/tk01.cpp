@@ -1,5 +1,6 @@
 // The common soldier family: the eight kinds, the first state and the states
 // on open ground.
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/hooks.h"
@@ -142,11 +143,11 @@ void groundThen(TASK* t, TaskFn end) {
 
 void turnStep(TASK* t) { groundThen(t, Tk01_stand); }
 void turnBackStep(TASK* t) {
-  t->groundSpeed = Sub32(t->groundSpeed, t->groundSpeed >> 2);
+  t->groundSpeed = Decay_floor(t->groundSpeed, 2);
   groundThen(t, Tk01_advance);
 }
 void stopStep(TASK* t) {
-  t->groundSpeed = Sub32(t->groundSpeed, t->groundSpeed >> 3);
+  t->groundSpeed = Decay_floor(t->groundSpeed, 3);
   groundThen(t, Tk01_stand);
 }
 void holdStep(TASK* t) {

@@ -2,6 +2,7 @@
 // the preferred screen spot, the attack choice and the frame ends.
 #include <bit>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/game_work.h"
@@ -211,7 +212,7 @@ void Tk01_spot_step(TASK* task, int32_t offset) {
   w->spot_phase = static_cast<int16_t>(n);
   const int32_t v = w->spot_v;
   const int32_t damp = v < 0 ? Add32(v, Mul32(8, n)) : Sub32(v, Mul32(8, n));
-  const int32_t next = Sub32(Add32(v, Sub32(Add32(offset, pull), v) >> 7), damp >> 5);
+  const int32_t next = Sub32(Ease_floor(v, Add32(offset, pull), 7), damp >> 5);
   w->spot_v = next;
   w->spot_x = Add32(w->spot_x, next);
 }
@@ -285,8 +286,8 @@ uint8_t Tk01_ladder_test(TASK* task) {
 
 void Tk01_air_drift(TASK* task) {
   TASK_POS* p = task->posLink;
-  p->vy = Add32(p->vy, Sub32(Px(-16), p->vy) >> 5);
-  p->vx = Add32(p->vx, Sub32(task->groundSpeed, p->vx) >> 5);
+  p->vy = Ease_floor(p->vy, Px(-16), 5);
+  p->vx = Ease_floor(p->vx, task->groundSpeed, 5);
   Obj_move(task);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/common/task_steps.h"
 #include "game/core/task.h"
 #include "game/world/hits.h"
 
@@ -64,7 +65,7 @@ constexpr uint16_t kSoldierPalette = 526;
 constexpr uint16_t kSoldierPriority = 0x8820;
 constexpr uint16_t kSoldierEnemyId = 0x0c;
 
-inline bool Tk01_airborne(const TASK* task) { return !(task->drawFlags & kOnGround); }
+inline bool Tk01_airborne(const TASK* task) { return !Task_on_ground(task); }
 
 // Screen point of the task, whole pixels.
 int16_t Tk01_screen_x(const TASK* task);

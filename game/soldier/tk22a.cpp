@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -105,7 +106,6 @@ HEI22_WORK* hei(TASK* t) { return Task_work<HEI22_WORK>(t); }
 MISSILE_WORK* missile(TASK* t) { return Task_work<MISSILE_WORK>(t); }
 
 bool facesRight(const TASK* t) { return t->drawFlags & kMirrored; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 
 void priority(TASK* t, uint16_t p) {
   t->basePriority = p;
@@ -195,7 +195,7 @@ void leave(TASK* t) {
 // the state's own exit may run.
 bool frameEnd(TASK* t) {
   if (t->drawFlags2 & kKilled) {
-    if (onGround(t))
+    if (Task_on_ground(t))
       destroyed(t);
     else
       destroyedInAir(t);
@@ -232,7 +232,7 @@ void driveStep(TASK* t) {
   if (fireReady(t)) braking = true, reverse = false;
   if (braking) next = reverse ? [](TASK* c) { brake(c, true); } : [](TASK* c) { brake(c, false); };
   Hit_attack(t, &kRam[w->ram ? 1 : 0]);
-  if (!onGround(t)) next = fall;
+  if (!Task_on_ground(t)) next = fall;
   if (damageCheck(t, true)) next = recoil;
   run(t, next);
 }
@@ -288,7 +288,7 @@ void idleStep(TASK* t) {
   }
   animate(t);
   if (damageCheck(t, true)) next = recoil;
-  if (!onGround(t)) next = fall;
+  if (!Task_on_ground(t)) next = fall;
   run(t, next);
 }
 
@@ -374,7 +374,7 @@ void fire(TASK* t) {
 void fallStep(TASK* t) {
   Enter next = nullptr;
   Obj_move_gravity(t);
-  if (onGround(t)) next = idle;
+  if (Task_on_ground(t)) next = idle;
   animate(t);
   if (damageCheck(t, true)) next = recoil;
   run(t, next);
@@ -391,7 +391,7 @@ void recoilStep(TASK* t) {
   Enter next = nullptr;
   stay(t);
   if (animate(t)) next = pause;
-  if (!onGround(t)) next = fall;
+  if (!Task_on_ground(t)) next = fall;
   fireReady(t);
   if (Hit_regist(t)) t->hitStrength = 0;
   run(t, next);
@@ -430,7 +430,7 @@ void destroyedStep(TASK* t) {
   TK22A_WORK* w = work(t);
   stay(t);
   if (w->animVar0 > 0) --w->animVar0;
-  if (!onGround(t)) explode(t);
+  if (!Task_on_ground(t)) explode(t);
   if (animate(t)) {
     if (!(w->flags & kCartWreckStays)) explode(t);
     Soldier_state_note(t, "Tk22a_wreck");

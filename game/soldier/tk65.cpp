@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -45,7 +46,6 @@ const RIDE_BOX kRideBox{0, 12, {-16, -4, 24, 44}};
 int16_t ix(const TASK* t) { return Int16of(t->posLink->absX); }
 int16_t iy(const TASK* t) { return Int16of(t->posLink->absY); }
 bool facesRight(const TASK* t) { return t->drawFlags & kMirrored; }
-bool onGround(const TASK* t) { return t->drawFlags & kOnGround; }
 bool posted(TASK* t) { return work(t)->posted; }
 
 TASK* target(TASK* t) {
@@ -147,19 +147,19 @@ void walkMove(TASK* t) {
   TASK_POS& p = *t->posLink;
   p.vx = p.vy = 0;
   Obj_move(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_move_ground(t);
     return;
   }
   Obj_move_gravity(t);
-  if (onGround(t)) p.vx = p.vy = 0;
+  if (Task_on_ground(t)) p.vx = p.vy = 0;
 }
 
 // 1 once landed.
 bool fallMove(TASK* t) {
   Obj_move(t);
   t->posLink->vy = Add32(t->posLink->vy, work(t)->fall_gravity);
-  return onGround(t);
+  return Task_on_ground(t);
 }
 
 int32_t walkSpeed(TASK* t, uint16_t w) { return Tk01_ahead(t, Shl32(w, 8)); }
@@ -571,13 +571,13 @@ void guardAndRide(TASK* t) {
 void standMove(TASK* t) {
   Obj_move(t);
   TASK_POS& p = *t->posLink;
-  p.vy = onGround(t) ? 0 : Sub32(p.vy, kStandFall);
+  p.vy = Task_on_ground(t) ? 0 : Sub32(p.vy, kStandFall);
   p.vx = 0;
 }
 
 bool airCheck(TASK* t) {
   TK65_WORK* w = work(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     w->air_frames = 0;
     return false;
   }

@@ -1,12 +1,19 @@
 // Vehicle_hooks_install: the core's seat slots and the trace's seat fields.
 #include "game/vehicle/vehicle_hooks.h"
 
+#include "game/core/anim_call.h"
 #include "game/core/hooks.h"
 #include "game/player/player_entry_kinds.h"
 #include "game/player/player_trace.h"
+#include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
+#include "game/vehicle/hary.h"
+#include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/vehicle_trace.h"
+#include "game/world/debug_spawn.h"
 #include "game/world/item_links.h"
+#include "game/world/spawn.h"
 
 namespace vehicle {
 
@@ -38,12 +45,42 @@ void traceSeat(int n, int* state, int* pose) {
   *pose = r.exitPose;
 }
 
+// The table is filled again at every start of the call table; the rows of
+// the subsystems installed before the vehicles come first.
+void (*gEarlierAnimCalls)() = nullptr;
+
+void registerAnimCalls() {
+  if (gEarlierAnimCalls) gEarlierAnimCalls();
+  Anim_call_register(17, kOwnerVehicles, "Ptank_jump_speed", 0, Ptank_jump_speed);
+  Anim_call_register(18, kOwnerVehicles, "Ptank_ground_off", 0, Ptank_ground_off);
+  Anim_call_register(19, kOwnerVehicles, "Ptank_mount_set", 2, Ptank_mount_set);
+  // Two routines the design tells apart by nothing: both store a record that
+  // holds something.
+  Anim_call_register(20, kOwnerVehicles, "Ptank_mount_set_filled", 2, Ptank_mount_set_filled);
+  Anim_call_register(21, kOwnerVehicles, "Ptank_mount_set_filled2", 2, Ptank_mount_set_filled);
+  Anim_call_register(22, kOwnerVehicles, "Ptank_zoom_by_pose", 0, Ptank_zoom_by_pose);
+  Anim_call_register(30, kOwnerVehicles, "Hary_anchor_set", 2, Hary_anchor_set);
+  Anim_call_register(31, kOwnerVehicles, "Hary_anchor_by_sprite", 2, Hary_anchor_by_sprite);
+  Anim_call_register(32, kOwnerVehicles, "HATCH_EFCT_TASK", 0, Hary_hatch_effect);
+}
+
+struct Kind {
+  uint16_t id;
+  TaskFn task;
+};
+constexpr Kind kKinds[] = {
+    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task}, {0x04, Ptank_L_HP_Task}, {0x05, Hary_Task},
+};
+
 }  // namespace
 
 void Vehicle_hooks_install() {
   player::Player_trace_seat(traceSeat);
+  player::Player_trace_more(Vehicle_trace_lines);
   gPlayerServices.Player_body_get = bodyGet;
   player::gEntryLinks.Pchr_ride_unlink_one = Pchr_ride_unlink_one;
+  player::gRideLinks = player::RideLinks{Pchr_ride_shell_add, Pchr_ride_bomb_add, Pchr_ride_hp_add, Pchr_ride_shell_get,
+                                         Pchr_ride_bomb_flag_get};
   gCoreHooks.Pchr_ride_status_get = Pchr_ride_status_get;
   gCoreHooks.Pchr_ride_kind_of = Pchr_ride_kind_of;
   gCoreHooks.Pchr_ride_kind_none = Pchr_ride_kind_none;
@@ -56,6 +93,15 @@ void Vehicle_hooks_install() {
   gCoreHooks.Pchr_ride_follow = Pchr_ride_follow;
   gCoreHooks.Pchr_ride_place = Pchr_ride_place;
   gCoreHooks.Pchr_ride_leave = Pchr_ride_leave;
+  for (const Kind& k : kKinds) Enemy_task_register(k.id, k.task);
+  Debug_enemy_register(14, Ptank_Task);
+  Debug_enemy_register(4, Ptank_HP_Task);
+  Debug_enemy_register(3, Hary_Task);
+  player::Player_entry_register(player::kEntryFirst, kTankRideKind, Ptank_ride_Task);
+  player::Player_entry_register(player::kEntryFirst, kJetRideKind, Hary_ride_Task);
+  player::Player_entry_register(player::kEntryAlt, kJetRideKind, Hary_land_Task);
+  if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
+  gCoreHooks.Anim_calls_register = registerAnimCalls;
 }
 
 }  // namespace vehicle

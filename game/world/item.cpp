@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anime.h"
 #include "game/core/geo_helpers.h"
@@ -50,8 +52,6 @@ ITEM_CREATE* creation(TASK* task) {
   static_assert(sizeof(ITEM_CREATE) <= sizeof(ITEM_WORK));
   return reinterpret_cast<ITEM_CREATE*>(Item_work(task));
 }
-
-bool onGround(const TASK* t) { return (t->drawFlags & 0x80) != 0; }
 
 void storeContact(TASK* task) { Item_work(task)->contact = Map_regs.contactAttr; }
 
@@ -541,7 +541,7 @@ void Item_float(TASK* task) {
   w->itemFlags |= kItemNoExpire;
   for (int32_t* v : {&p->vx, &p->vy}) {
     const int32_t target = *v < 0 ? -0x40000 : 0x40000;
-    *v = Add32(*v, Sub32(target, *v) >> 3);
+    *v = Ease_floor(*v, target, 3);
   }
   if (w->lifetime && !Play_time_stopped()) {
     const HIT_BOX b = Item_box_get(task);
@@ -563,7 +563,7 @@ void Item_fall(TASK* task) {
   ITEM_WORK* w = Item_work(task);
   TASK_POS* p = task->posLink;
   w->itemFlags &= static_cast<uint8_t>(~kItemNoExpire);
-  if (!onGround(task)) {
+  if (!Task_on_ground(task)) {
     const uint16_t flags = Scroll_flags();
     if (flags & 8) {
       // In water the fall is halved and the sideways speed sways with the phase.
@@ -623,23 +623,23 @@ void Item_bounce(TASK* task) {
         if (Abs32(*v) >= 0 && Abs32(*v) <= 0xBFFF) *v = 0;
     }
   }
-  if (onGround(task)) p->vx = Sub32(p->vx, p->vx >> 3);
+  if (Task_on_ground(task)) p->vx = Decay_floor(p->vx, 3);
 }
 
 void Item_fall_move(TASK* task) {
-  if (!onGround(task)) return Item_fall(task);
+  if (!Task_on_ground(task)) return Item_fall(task);
   Obj_map_check(task);
   storeContact(task);
 }
 
 void Item_roll_move(TASK* task) {
-  if (!onGround(task)) return Item_fall(task);
+  if (!Task_on_ground(task)) return Item_fall(task);
   Obj_move_ground(task);
   storeContact(task);
 }
 
 void Item_launch_move(TASK* task) {
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     Obj_map_check(task);
     Obj_stop(task);
   } else {

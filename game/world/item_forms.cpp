@@ -1,6 +1,8 @@
 // The item forms' start routines and steps (Item_Form_Table).
 #include "game/world/item_forms.h"
 
+#include "game/common/ease.h"
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/anim_call.h"
 #include "game/core/anime.h"
@@ -26,7 +28,6 @@ namespace {
 constexpr uint8_t kMirror = 1;
 constexpr uint8_t kGround = 0x80;
 
-bool onGround(const TASK* t) { return (t->drawFlags & kGround) != 0; }
 bool mirrored(const TASK* t) { return (t->drawFlags & kMirror) != 0; }
 uint16_t formOf(TASK* t) { return Item_Kind_Table[Item_work(t)->kind].form; }
 const ITEM_FORM& rowOf(TASK* t) { return Item_Form_Table[formOf(t)]; }
@@ -47,10 +48,6 @@ uint8_t serviceAndAnimate(TASK* t) {
   Item_service(t);
   if (Item_work(t)->touch & kItemTaken) Task_exit(t);
   return Item_anim_exec(t);
-}
-void install(TASK* t, TaskFn step) {
-  t->step = step;
-  step(t);
 }
 
 void endForm(TASK* t) { Task_exit(t); }
@@ -78,7 +75,7 @@ void weaponBody(TASK* t) {
     Obj_set_child(t, puff, 0, 0);
     t->palSlot = t->slotList[1];
     w->takenCount = 2;
-    return install(t, weaponTakenStep);
+    return Task_enter(t, weaponTakenStep);
   }
   Anime_exec(t);
 }
@@ -133,7 +130,7 @@ void simpleStart(TASK* t) {
   const uint16_t r = rowOf(t).param;
   Item_work(t)->row = r;
   dress(t, 3, Item_Simple_Rows[r].animation, Item_Simple_Rows[r].palette);
-  install(t, simpleStep);
+  Task_enter(t, simpleStep);
 }
 
 void plainStep(TASK* t) {
@@ -155,13 +152,13 @@ void changeSecondStep(TASK* t) {
 
 void changeSecond(TASK* t) {
   Anime_set(t, Item_Change_Rows[Item_work(t)->row].second, 256);
-  install(t, changeSecondStep);
+  Task_enter(t, changeSecondStep);
 }
 
 void changeFirstStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   if (w->counter > 0) --w->counter;
-  if (onGround(t) && w->counter == 0) t->step = changeSecond;
+  if (Task_on_ground(t) && w->counter == 0) t->step = changeSecond;
   Item_run_routine(t);
   serviceAndAnimate(t);
 }
@@ -172,7 +169,7 @@ void changeStart(TASK* t) {
   const ITEM_CHANGE_ROW& r = Item_Change_Rows[w->row];
   dress(t, 3, r.first, static_cast<uint16_t>(r.palette));
   w->counter = 120;
-  install(t, changeFirstStep);
+  Task_enter(t, changeFirstStep);
 }
 
 // ---- rolling forms ----
@@ -221,7 +218,7 @@ void rollSettleEntry(TASK* t);
 
 void restStep(TASK* t) {
   Item_run_routine(t);
-  if (!onGround(t)) t->step = rollSettleEntry;
+  if (!Task_on_ground(t)) t->step = rollSettleEntry;
   serviceAndAnimate(t);
 }
 
@@ -258,8 +255,8 @@ void rollEnd(TASK* t) {
       }
       Item_set_routine(t, kItemFallMove);
       Anime_set(t, 122, 256);
-      return install(t, eggHatchStep);
-    default: Item_set_routine(t, kItemFallMove); return install(t, restStep);
+      return Task_enter(t, eggHatchStep);
+    default: Item_set_routine(t, kItemFallMove); return Task_enter(t, restStep);
   }
 }
 
@@ -267,7 +264,7 @@ void rollStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   const RollRow& r = rollRow(t);
   Item_run_routine(t);
-  if (!onGround(t)) return rollSettleEntry(t);
+  if (!Task_on_ground(t)) return rollSettleEntry(t);
   Item_roll_frame(t, t->groundSpeed, r.frames);
   const bool end = r.end == kRandomRun ? --w->counter < 0 : onFrame(r.endFrames, w->value1);
   if (end) return rollEnd(t);
@@ -278,14 +275,14 @@ void rollEntry(TASK* t) {
   t->groundSpeed = t->posLink->vx;
   Item_set_routine(t, kItemRollBehaviour);
   if (rollRow(t).end == kRandomRun) Item_work(t)->counter = static_cast<int16_t>(8 + (Rand_get() & 15));
-  install(t, rollStep);
+  Task_enter(t, rollStep);
 }
 
 void settleStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   const RollRow& r = rollRow(t);
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     // The first ground contact turns the spin into speed.
     t->posLink->vx = Add32(t->posLink->vx, Mul32(w->spin >> 3, 256));
     w->spin &= 7;
@@ -294,7 +291,7 @@ void settleStep(TASK* t) {
     if (c < 2) return rollEntry(t);
   }
   Item_roll_frame(t, t->posLink->vx, r.frames);
-  if (onGround(t) && onFrame(r.triggerFrames, w->value1)) {
+  if (Task_on_ground(t) && onFrame(r.triggerFrames, w->value1)) {
     switch (r.change) {
       case kStopRestart: Obj_stop(t); return restartAs(t, r.changeKind);
       case kRestart: return restartAs(t, r.changeKind);
@@ -307,7 +304,7 @@ void settleStep(TASK* t) {
 
 void rollSettleEntry(TASK* t) {
   Item_work(t)->settleCount = rollRow(t).settle;
-  install(t, settleStep);
+  Task_enter(t, settleStep);
 }
 
 void rollStart(TASK* t) {
@@ -335,7 +332,7 @@ void rollStart(TASK* t) {
 
 void rootStep(TASK* t) {
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Obj_stop(t);
     return restartAs(t, 83);
   }
@@ -349,13 +346,13 @@ void rootStep(TASK* t) {
 
 void rootStart(TASK* t) {
   dress(t, 3, 88, 292);
-  install(t, rootStep);
+  Task_enter(t, rootStep);
 }
 
 void rollPigStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     const uint16_t was = w->value0--;
     if (was == 1) {
       Obj_stop(t);
@@ -372,7 +369,7 @@ void rollPigStart(TASK* t) {
   Anime_set(t, 155, 256);
   Pal_set(t, 966, 0);
   Item_work(t)->value0 = 2;
-  install(t, rollPigStep);
+  Task_enter(t, rollPigStep);
 }
 
 void pigChoose(TASK* t, bool run);
@@ -383,9 +380,9 @@ void pigLandStep(TASK* t) {
 }
 
 void pigWalkStep(TASK* t) {
-  const bool wasAir = !onGround(t);
+  const bool wasAir = !Task_on_ground(t);
   Item_run_routine(t);
-  if (wasAir && onGround(t)) {
+  if (wasAir && Task_on_ground(t)) {
     Anime_set(t, 157, 256);
     t->groundSpeed = 0;
     t->step = pigLandStep;
@@ -415,7 +412,7 @@ void hopPigStart(TASK* t) {
 
 void landerStep(TASK* t) {
   Item_run_routine(t);
-  if (onGround(t)) {
+  if (Task_on_ground(t)) {
     Anime_set(t, 163, 256);
     Item_set_routine(t, kItemFallMove);
     t->step = plainStep;
@@ -425,7 +422,7 @@ void landerStep(TASK* t) {
 
 void landerStart(TASK* t) {
   dress(t, 3, 162, 292);
-  install(t, landerStep);
+  Task_enter(t, landerStep);
 }
 
 // ---- the hen ----
@@ -433,7 +430,7 @@ void landerStart(TASK* t) {
 void henWalkEntry(TASK* t);
 
 void henTail(TASK* t) {
-  if (!onGround(t) && (Rand_get() & 3) == 0) {
+  if (!Task_on_ground(t) && (Rand_get() & 3) == 0) {
     TASK* f = Task_make(&Object_Parent, Hen_Feather_Task, 48, "Hen_Feather_Task");
     Obj_set_child(t, f, 8, 8);
   }
@@ -441,25 +438,25 @@ void henTail(TASK* t) {
 }
 
 void henAirStep(TASK* t) {
-  const bool was = onGround(t);
+  const bool was = Task_on_ground(t);
   Item_run_routine(t);
-  if (was && onGround(t)) t->step = henWalkEntry;
+  if (was && Task_on_ground(t)) t->step = henWalkEntry;
   henTail(t);
 }
 
 void henAirEntry(TASK* t) {
   Anime_set(t, 118, 256);
   Item_set_routine(t, kItemBounce);
-  install(t, henAirStep);
+  Task_enter(t, henAirStep);
 }
 
 void henFleeStep(TASK* t) {
   ITEM_WORK* w = Item_work(t);
   t->posLink->vx = mirrored(t) ? Px(4) : Px(-4);
-  if (onGround(t)) t->posLink->vy = Mul32((Rand_get() & 0x1FF) + 0x200, 256);
+  if (Task_on_ground(t)) t->posLink->vy = Mul32((Rand_get() & 0x1FF) + 0x200, 256);
   Item_run_routine(t);
   --w->counter;
-  if (w->counter != 0 && onGround(t)) t->step = henWalkEntry;
+  if (w->counter != 0 && Task_on_ground(t)) t->step = henWalkEntry;
   henTail(t);
 }
 
@@ -473,14 +470,14 @@ void henFleeEntry(TASK* t) {
   TASK* pl = nullptr;
   Player_in_play(n, &pl);
   if (pl && Int16of(pl->posLink->absX) >= Int16of(t->posLink->absX)) t->drawFlags &= static_cast<uint8_t>(~kMirror);
-  install(t, henFleeStep);
+  Task_enter(t, henFleeStep);
 }
 
 void henWalkStep(TASK* t) {
   Item_run_routine(t);
   if (Hit_regist(t)) t->step = henFleeEntry;
   t->hitStrength = 0;
-  if (!onGround(t)) t->step = henAirEntry;
+  if (!Task_on_ground(t)) t->step = henAirEntry;
   if (t->drawFlags2 & 1) turnBack(t);
   henTail(t);
 }
@@ -490,7 +487,7 @@ void henWalkEntry(TASK* t) {
   if (!Item_moving(t)) return Item_plain_step(t);
   Item_set_routine(t, kItemRollMove);
   t->hitDef = &Hen_Hit_Def;
-  install(t, henWalkStep);
+  Task_enter(t, henWalkStep);
 }
 
 void henStart(TASK* t) {
@@ -532,7 +529,7 @@ void chickStep(TASK* t) {
   if (--w->counter < 0) {
     Anime_set(t, 127, 256);
     Item_set_routine(t, kItemFallMove);
-    return install(t, chickGrowStep);
+    return Task_enter(t, chickGrowStep);
   }
   if (w->settleCount) --w->settleCount;
   if (t->drawFlags2 & 1) {
@@ -573,7 +570,7 @@ void chickStart(TASK* t) {
   if (Rand_get() & 0x8000) flip(t);
   w->counter = 600;
   w->followOffset = static_cast<int16_t>((Rand_get() & 31) - 16);
-  install(t, chickStep);
+  Task_enter(t, chickStep);
 }
 
 // ---- animation-call rows 41-45 ----
@@ -711,11 +708,11 @@ uint8_t Item_anim_exec(TASK* task) {
   return r;
 }
 
-void Item_plain_step(TASK* task) { install(task, plainStep); }
+void Item_plain_step(TASK* task) { Task_enter(task, plainStep); }
 
 void Item_roll_frame(TASK* task, int32_t speed, int n) {
   ITEM_WORK* w = Item_work(task);
-  if (onGround(task)) {
+  if (Task_on_ground(task)) {
     const int16_t d = static_cast<int16_t>(static_cast<int16_t>(speed >> 5) - w->spin);
     w->spin = static_cast<int16_t>(w->spin + (d >> 1));
   }
@@ -726,20 +723,20 @@ void Item_roll_frame(TASK* task, int32_t speed, int n) {
 
 void Item_roll_behaviour(TASK* task) {
   const int32_t target = task->groundSpeed < 0 ? -0x10000 : 0x10000;
-  task->groundSpeed = Add32(task->groundSpeed, Sub32(target, task->groundSpeed) >> 1);
+  task->groundSpeed = Ease_floor(task->groundSpeed, target, 1);
   Item_roll_move(task);
 }
 
 void Erase_Efct_Task(TASK* task) {
   dress(task, 2, 2, 896);
-  install(task, eraseStep);
+  Task_enter(task, eraseStep);
 }
 
 void Hen_Feather_Task(TASK* task) {
   dress(task, 3, 120, 292);
   Task_work<FEATHER_WORK>(task)->counter = 15;
   Obj_stop(task);
-  install(task, featherStep);
+  Task_enter(task, featherStep);
 }
 
 namespace {

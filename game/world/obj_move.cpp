@@ -1,6 +1,7 @@
 // Object movement with map collision: moving, falling, walking, dropping and placing.
 #include "game/world/obj_move.h"
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/render.h"
@@ -67,6 +68,8 @@ void placeFromRegs(TASK* task) {
   posOf(task).parent = Pos_ref(R.frame);
 }
 
+}  // namespace
+
 void Obj_move_result(TASK* task) {
   task->drawFlags &= static_cast<uint8_t>(~(0x20 | 0x80));
   task->drawFlags2 &= static_cast<uint8_t>(~(0x01 | 0x02));
@@ -83,6 +86,8 @@ void Obj_move_result(TASK* task) {
   Pos_update(task);
   if ((task->drawFlags & 0x80) || (Scroll_flags() & 0xC8)) Obj_set_priority(task);
 }
+
+namespace {
 
 void Obj_move_regs(TASK* task) {
   placeFromRegs(task);
@@ -116,8 +121,8 @@ void groundVelocity(TASK* task) {
   R.dy = Neg32(c);
   if (task->groundAttr == kSlippery) {
     const int32_t vx = posOf(task).vx, w = Sub32(posOf(task).vy, kGravity);
-    R.dx = Add32(vx, Sub32(R.dx, vx) >> 5);
-    R.dy = Add32(w, Sub32(R.dy, w) >> 5);
+    R.dx = Ease_floor(vx, R.dx, 5);
+    R.dy = Ease_floor(w, R.dy, 5);
   }
   loadPoint(task);
 }

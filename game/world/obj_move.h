@@ -39,6 +39,9 @@ void Obj_move_ground_pl(TASK* task);
 void Obj_move_ground_ride(TASK* task);
 // Obj_move_ground, undone (wall bit set) when it ends on ground not level.
 void Obj_move_flat(TASK* task);
+// The last move's result flags, ground class and angle into the task's
+// flags (crushed, grounded, touched, wall, ceiling); the position updated.
+void Obj_move_result(TASK* task);
 // Onto the ground within 256 pixels below.
 void Obj_drop_ground(TASK* task);
 void Obj_drop_ground_pl(TASK* task);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/common/task_steps.h"
 #include "game/common/wrap.h"
 #include "game/core/boot.h"
 #include "game/core/random.h"
@@ -20,7 +21,6 @@ int16_t intX(const TASK* t) { return Int16of(t->posLink->absX); }
 int16_t intY(const TASK* t) { return Int16of(t->posLink->absY); }
 TASK* player(int n) { return Player_task_get(n); }
 bool inPlay(int n) { return (Players_in_play() >> n) & 1; }
-bool onGround(const TASK* t) { return (t->drawFlags & 0x80) != 0; }
 bool padSaysGround(int n) { return (Pad_player_held(n) & 2) != 0; }
 
 // The other object's offset from self along one axis, mirrored with self.
@@ -133,18 +133,18 @@ uint8_t Player_index_of(const TASK* task, uint8_t* index) {
 
 uint8_t Player_on_ground(int n) {
   const TASK* t = player(n);
-  return padSaysGround(n & 1) && Task_alive(t) && onGround(t) ? 1 : 0;
+  return padSaysGround(n & 1) && Task_alive(t) && Task_on_ground(t) ? 1 : 0;
 }
 
 uint8_t Player_self_on_ground(const TASK* task, uint8_t* port) {
   if ((task != player(0) && task != player(1)) || !Task_alive(task)) return 0;
   *port = task->work[1];
-  return onGround(task) && padSaysGround(*port & 1) ? 1 : 0;
+  return Task_on_ground(task) && padSaysGround(*port & 1) ? 1 : 0;
 }
 
 uint8_t Player_in_air(const TASK* task, uint8_t* index) {
   if (!Player_index_of(task, index)) return 0;
-  return onGround(task) ? 0 : 1;
+  return Task_on_ground(task) ? 0 : 1;
 }
 
 uint8_t Player_pick(const TASK* self, TASK** out, uint8_t mask) {

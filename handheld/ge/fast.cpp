@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -197,18 +198,69 @@ struct Levels {
   }
 };
 
-// A decoded sprite texture (SpriteTexels).
-struct SpriteEntry {
+// Texels of a texture level decoded ahead through its palette, kept while
+// the level's bytes and palette are still those they were made from
+// (DecodedTexels): what names them, and the bytes they were made from.
+struct DecodedEntry {
   const uint8_t* data = nullptr;
-  int width = 0, height = 0, bufferWidth = 0;
+  int format = 0, width = 0, height = 0, bufferWidth = 0;
+  uint32_t lut[256];
+  uint64_t lutSerial = 0;      // of a texture state whose palette is lut
+  std::vector<uint8_t> bytes;  // the level's, from its first texel to its last
+  uint64_t round = ~0ull, used = 0;
+  uint64_t checked = 0;  // the span of time (Compared) its bytes were last found the same in
+};
+
+// The game's sprite (indexedSprite) as planes5650 reads it.
+struct SpriteEntry : DecodedEntry {
   bool over = false;
   int skip = -1;
-  uint32_t lut[256];
-  uint64_t lutSerial = 0;        // of a texture state whose palette is lut
-  std::vector<uint8_t> texels;   // as decoded, width a row
   std::vector<uint16_t> planes;  // four planes a row
-  uint64_t round = ~0ull, used = 0;
-  uint64_t checked = 0;  // the span of time (SpriteTexels) its texels were last found the same in
+  bool sameUse(const Job& j) const { return over == indexedOver(j) && skip == indexedSkip(j); }
+  // The one-pass store's arithmetic, per palette entry: pixels left alone
+  // keep the destination whole (ia 255, products 0).
+  void decode(const Job& j, const TextureState& t, const TexLevel& l) {
+    over = indexedOver(j);
+    skip = indexedSkip(j);
+    uint16_t entry[256][4];
+    for (int v = 0; v < 256; ++v) {
+      uint32_t c = t.lut[v], a = c >> 24, k = over ? a : 255;
+      bool left = static_cast<int>(a) <= skip;
+      for (int ch = 0; ch < 3; ++ch) entry[v][ch] = left ? 0 : static_cast<uint16_t>(((c >> (8 * ch)) & 0xFF) * k);
+      entry[v][3] = static_cast<uint16_t>(left ? 255 : 255 - k);
+    }
+    auto w = static_cast<size_t>(l.width);
+    planes.resize(4 * w * static_cast<size_t>(l.height));
+    for (int y = 0; y < l.height; ++y) {
+      const uint8_t* src = l.data + static_cast<size_t>(y) * l.bufferWidth;
+      uint16_t* p = planes.data() + 4 * w * static_cast<size_t>(y);
+      for (size_t x = 0; x < w; ++x)
+        for (int ch = 0; ch < 4; ++ch) p[ch * w + x] = entry[src[x]][ch];
+    }
+  }
+};
+
+// A triangle's texture of 4- or 8-bit texels as colours, width a row, with
+// room for kRowPad more at the end (RowSample).
+struct PaletteEntry : DecodedEntry {
+  std::vector<uint32_t> texels;
+  bool sameUse(const Job&) const { return true; }
+  void decode(const Job&, const TextureState& t, const TexLevel& l) {
+    auto w = static_cast<size_t>(l.width);
+    texels.resize(w * static_cast<size_t>(l.height) + kRowPad);
+    for (int y = 0; y < l.height; ++y) {
+      uint32_t* out = texels.data() + w * static_cast<size_t>(y);
+      size_t at = static_cast<size_t>(y) * l.bufferWidth;
+      if (t.format == psm::kIndex8) {
+        spanKernels().lookup8(l.data + at, t.lut, l.width, out);
+        continue;
+      }
+      for (size_t x = 0; x < w; ++x) {
+        uint8_t b = l.data[(at + x) / 2];
+        out[x] = t.lut[(x & 1) ? b >> 4 : b & 0xF];
+      }
+    }
+  }
 };
 
 // What a render state's primitives draw into, found once for it.
@@ -235,7 +287,8 @@ struct TextureDerived {
   // named selfReadWith (0: none yet).
   uint64_t selfReadWith = 0;
   bool selfRead = false;
-  SpriteEntry* sprite = nullptr;  // the entry its sprites last drew from
+  SpriteEntry* sprite = nullptr;    // the entry its sprites last drew from
+  PaletteEntry* palette = nullptr;  // the entry its triangles last drew from
   // A level of detail that does not depend on the primitive: the level and
   // filter it samples with, and that level's scale against level 0.
   bool lodFixed = false, single = false, linear = false;
@@ -249,6 +302,7 @@ struct TextureDerived {
     readRound = ~0ull;
     apartFrom = 0;
     sprite = nullptr;
+    palette = nullptr;
     lod = t.levelMode == tfx::kLevelConst ? t.levelBias : 0.0f;
     lodFixed = t.levelMode == tfx::kLevelConst || !needsLod(t);
     if (lodFixed) {
@@ -260,66 +314,74 @@ struct TextureDerived {
   }
 };
 
-// The game's sprites (indexedSprite) through their palettes, decoded once
-// for the many sprites and frames that draw the same texels through the
-// same palette: what planes5650 reads. An entry is used only while its
-// texture's bytes and palette are still those it was made from.
-//
-// The bytes are compared once in a span of time in which memory changes
-// only by what primitives draw (between two finish() calls: a list runs to
-// its end, and nothing else writes while it does), and again only after a
-// primitive draws into bytes compared in it (wrote()).
-class SpriteTexels {
+// The bytes texels were decoded from are compared with those there once in
+// a span of time in which memory changes only by what primitives draw
+// (between two finish() calls: a list runs to its end, and nothing else
+// writes while it does), and again only after a primitive draws into bytes
+// compared in it (wrote()).
+class Compared {
  public:
-  // Small textures only, drawn mostly whole: checking and decoding one
-  // costs little against drawing it.
-  static bool worth(const Job& j) {
-    const TexLevel& l = j.ts->level[j.level];
-    int64_t area = static_cast<int64_t>(l.width) * l.height;
-    return area <= kMaxTexels && area <= 4 * static_cast<int64_t>(j.px1 - j.px0) * (j.py1 - j.py0);
-  }
-
   // A primitive draws into its targets from now on.
   void wrote(const RenderDerived& r) {
-    if (r.serial == apart_ && comparedVersion_ == apartVersion_) return;
+    if (r.serial == apart_ && version_ == apartVersion_) return;
     for (int k = 0; k < r.count; ++k)
       if (overlaps(r.target[k].range, compared_)) {
         forget();
         return;
       }
     apart_ = r.serial;
-    apartVersion_ = comparedVersion_;
+    apartVersion_ = version_;
   }
   // Memory may have changed anywhere.
   void forget() {
     ++span_;
     compared_ = Range{};
-    ++comparedVersion_;
+    ++version_;
+  }
+  uint64_t span() const { return span_; }
+  void add(Range bytes) {
+    compared_ = hull(compared_, bytes);
+    ++version_;
   }
 
-  // The planes for j. serial: names the palette of the texture state j
-  // reads (0: none). last: the entry that state's sprites last drew from.
-  // round: the rasterizer's round of queued jobs, which may read the
+ private:
+  uint64_t span_ = 1;
+  Range compared_;        // the bytes compared in this span, and between them
+  uint64_t version_ = 1;  // moved on by every change of compared_
+  // The render state whose targets were last found apart from compared_, and when.
+  uint64_t apart_ = 0, apartVersion_ = 0;
+};
+
+// Textures decoded once for the many primitives and frames that draw the
+// same texels through the same palette (E: SpriteEntry, PaletteEntry); an
+// entry is used only while its level's bytes and palette are still those it
+// was made from.
+template <class E>
+class DecodedTexels {
+ public:
+  explicit DecodedTexels(Compared& compared) : compared_(compared) {}
+
+  // The entry for j's level. serial: names the palette of the texture state
+  // j reads (0: none). last: the entry that state's primitives last drew
+  // from. round: the rasterizer's round of queued jobs, which may read the
   // entries used in it; release() waits for them to be drawn.
   template <class Release>
-  const uint16_t* find(const Job& j, uint64_t serial, SpriteEntry*& last, const uint64_t& round, bool queued,
-                       Release release) {
+  const E& find(const Job& j, uint64_t serial, E*& last, const uint64_t& round, bool queued, Release release) {
     const TextureState& t = *j.ts;
     const TexLevel& l = t.level[j.level];
-    bool over = indexedOver(j);
-    int skip = indexedSkip(j);
-    auto same = [&](const SpriteEntry& c) {
-      return c.data == l.data && c.width == l.width && c.height == l.height && c.bufferWidth == l.bufferWidth &&
-             c.over == over && c.skip == skip &&
+    auto same = [&](const E& c) {
+      return c.data == l.data && c.format == t.format && c.width == l.width && c.height == l.height &&
+             c.bufferWidth == l.bufferWidth && c.sameUse(j) &&
              ((serial != 0 && c.lutSerial == serial) || std::memcmp(c.lut, t.lut, sizeof c.lut) == 0);
     };
-    SpriteEntry* e = last && same(*last) ? last : nullptr;
+    Range bytes = rangeOf(l.data, textureLevelBytes(t.format, l.width, l.height, l.bufferWidth));
+    E* e = last && same(*last) ? last : nullptr;
     for (size_t i = 0; !e && i < entries_.size(); ++i)
       if (same(*entries_[i])) e = entries_[i].get();
-    bool compared = e && e->checked == span_;
-    if (!e || (!compared && !sameTexels(*e, l))) {
+    bool compared = e && e->checked == compared_.span();
+    if (!e || (!compared && std::memcmp(e->bytes.data(), l.data, e->bytes.size()) != 0)) {
       if (!e && entries_.size() < kEntries) {
-        entries_.push_back(std::make_unique<SpriteEntry>());
+        entries_.push_back(std::make_unique<E>());
         e = entries_.back().get();
       } else if (!e) {
         e = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
@@ -328,71 +390,104 @@ class SpriteTexels {
       }
       // Queued jobs may still draw from what is about to be decoded anew.
       if (queued && e->round == round) release();
-      decode(*e, t, l, over, skip);
+      e->data = l.data;
+      e->format = t.format;
+      e->width = l.width;
+      e->height = l.height;
+      e->bufferWidth = l.bufferWidth;
+      std::memcpy(e->lut, t.lut, sizeof e->lut);
+      e->bytes.assign(l.data, l.data + (bytes.hi - bytes.lo));
+      e->decode(j, t, l);
     }
     if (!compared) {
-      e->checked = span_;
-      compared_ = hull(compared_, rangeOf(l.data, (static_cast<uint64_t>(l.height) - 1) * l.bufferWidth + l.width));
-      ++comparedVersion_;
+      e->checked = compared_.span();
+      compared_.add(bytes);
     }
     e->lutSerial = serial;
     e->round = round;
     e->used = ++uses_;
     last = e;
-    return e->planes.data();
+    return *e;
   }
 
  private:
-  static constexpr int64_t kMaxTexels = 128 * 128;
   static constexpr size_t kEntries = 32;
-
-  static bool sameTexels(const SpriteEntry& e, const TexLevel& l) {
-    if (l.bufferWidth == l.width)
-      return std::memcmp(e.texels.data(), l.data, static_cast<size_t>(l.width) * l.height) == 0;
-    for (int y = 0; y < l.height; ++y)
-      if (std::memcmp(e.texels.data() + static_cast<size_t>(y) * l.width,
-                      l.data + static_cast<size_t>(y) * l.bufferWidth, static_cast<size_t>(l.width)) != 0)
-        return false;
-    return true;
-  }
-
-  // The one-pass store's arithmetic, per palette entry: pixels left alone
-  // keep the destination whole (ia 255, products 0).
-  static void decode(SpriteEntry& e, const TextureState& t, const TexLevel& l, bool over, int skip) {
-    e.data = l.data;
-    e.width = l.width;
-    e.height = l.height;
-    e.bufferWidth = l.bufferWidth;
-    e.over = over;
-    e.skip = skip;
-    std::memcpy(e.lut, t.lut, sizeof e.lut);
-    uint16_t entry[256][4];
-    for (int v = 0; v < 256; ++v) {
-      uint32_t c = t.lut[v], a = c >> 24, k = over ? a : 255;
-      bool left = static_cast<int>(a) <= skip;
-      for (int ch = 0; ch < 3; ++ch) entry[v][ch] = left ? 0 : static_cast<uint16_t>(((c >> (8 * ch)) & 0xFF) * k);
-      entry[v][3] = static_cast<uint16_t>(left ? 255 : 255 - k);
-    }
-    auto w = static_cast<size_t>(l.width);
-    e.texels.resize(w * static_cast<size_t>(l.height));
-    e.planes.resize(4 * w * static_cast<size_t>(l.height));
-    for (int y = 0; y < l.height; ++y) {
-      const uint8_t* src = l.data + static_cast<size_t>(y) * l.bufferWidth;
-      std::memcpy(e.texels.data() + y * w, src, w);
-      uint16_t* p = e.planes.data() + 4 * w * static_cast<size_t>(y);
-      for (size_t x = 0; x < w; ++x)
-        for (int ch = 0; ch < 4; ++ch) p[ch * w + x] = entry[src[x]][ch];
-    }
-  }
-
-  std::vector<std::unique_ptr<SpriteEntry>> entries_;
+  Compared& compared_;
+  std::vector<std::unique_ptr<E>> entries_;
   uint64_t uses_ = 0;
-  uint64_t span_ = 1;
-  Range compared_;                // the bytes compared in this span, and between them
-  uint64_t comparedVersion_ = 1;  // moved on by every change of compared_
-  // The render state whose targets were last found apart from compared_, and when.
-  uint64_t apart_ = 0, apartVersion_ = 0;
 };
+
+// triangleRow's spans row after row from the first: each edge's bound is a
+// quotient whose numerator moves by the same amount every row, kept with its
+// remainder instead of divided anew. Edges bound the left end, the right
+// end, or (level ones) the rows.
+class TriangleRows {
+ public:
+  explicit TriangleRows(const TriangleSetup& t) : lo_(t.px0), hi_(t.px1) {
+    int64_t py = 16 * static_cast<int64_t>(t.py0) + 8;
+    for (const TriangleSetup::Edge& e : t.edge) {
+      int64_t c = e.dx * (py - e.ya) - e.dy * (8 - e.xa), k = -16 * e.dy;
+      int64_t num = c - e.threshold, step = 16 * e.dx;
+      if (k == 0) {
+        level_[levels_++] = Level{num, step};  // the row is empty while num is below 0
+        continue;
+      }
+      // ceilDiv(threshold - c, k) is -floorDiv(c - threshold, k).
+      Bound& b = k > 0 ? left_[lefts_++] : right_[rights_++];
+      b.d = k > 0 ? k : -k;
+      b.q = floorDiv(num, b.d);
+      b.r = num - b.q * b.d;
+      b.dq = floorDiv(step, b.d);
+      b.dr = step - b.dq * b.d;
+    }
+  }
+
+  // The next row's first pixel and pixels (0 for none).
+  void next(int& x, int& n) {
+    int64_t lo = lo_, hi = hi_;
+    for (int i = 0; i < lefts_; ++i) lo = std::max(lo, -left_[i].step());
+    for (int i = 0; i < rights_; ++i) hi = std::min(hi, right_[i].step());
+    bool empty = false;
+    for (int i = 0; i < levels_; ++i) {
+      empty = empty || level_[i].num < 0;
+      level_[i].num += level_[i].step;
+    }
+    x = static_cast<int>(lo);
+    n = empty || lo > hi ? 0 : static_cast<int>(hi - lo + 1);
+  }
+
+ private:
+  struct Bound {
+    int64_t q = 0, r = 0, d = 1, dq = 0, dr = 0;
+    // This row's quotient, then on to the next row's.
+    int64_t step() {
+      int64_t now = q;
+      q += dq;
+      r += dr;
+      if (r >= d) {
+        r -= d;
+        ++q;
+      }
+      return now;
+    }
+  };
+  struct Level {
+    int64_t num, step;
+  };
+  Bound left_[3], right_[3];
+  Level level_[3];
+  int lefts_ = 0, rights_ = 0, levels_ = 0;
+  int64_t lo_, hi_;
+};
+
+// Textures of at most `most` texels, drawn mostly whole (share: the least
+// part of a level's texels the primitive draws pixels for, 0 for any):
+// checking and decoding one costs little against drawing it.
+bool worthDecoding(const Job& j, uint64_t pixels, int64_t most, int64_t share) {
+  const TexLevel& l = j.ts->level[j.level];
+  int64_t area = static_cast<int64_t>(l.width) * l.height;
+  return area <= most && (share == 0 || area <= share * static_cast<int64_t>(pixels));
+}
 
 }  // namespace
 
@@ -466,7 +561,7 @@ struct FastRasterizer::Impl {
   // pixels: about how many the job draws.
   void submit(Job& j, uint64_t pixels) {
     const RenderDerived& r = *rd;
-    spriteTexels.wrote(r);
+    compared.wrote(r);
     bool reads = readsTexture(j);
     if (reads) {
       if (td->selfReadWith != r.serial) {
@@ -480,7 +575,7 @@ struct FastRasterizer::Impl {
       j.selfRead = td->selfRead;
     }
     if (threads == 1) {
-      if (!j.selfRead) decodeAhead(j);
+      if (!j.selfRead) decodeAhead(j, pixels);
       draw(j, Band{}, *scratch[0]);
       arena.clear();
       return;
@@ -521,7 +616,7 @@ struct FastRasterizer::Impl {
       draw(j, Band{}, *scratch[static_cast<size_t>(threads)]);
       return;
     }
-    decodeAhead(j);
+    decodeAhead(j, pixels);
     if (r.serial != writtenRender) {
       for (int k = 0; k < r.count; ++k) {
         const Target& t = r.target[k];
@@ -581,11 +676,24 @@ struct FastRasterizer::Impl {
 
   Job& jobAt(size_t i) { return chunks[i / kChunk][i % kChunk]; }
 
-  // The game's sprite from texels decoded ahead, when that pays; after the
-  // waits for earlier primitives, so the texels are those the job would read.
-  void decodeAhead(Job& j) {
-    if (!indexedSprite(j) || !SpriteTexels::worth(j)) return;
-    j.planes = spriteTexels.find(j, td->serial, td->sprite, rounds, queued > 0, [&] { flush(); });
+  // The game's sprite, and triangles that sample rows of an indexed texture,
+  // from texels decoded ahead, when that pays; after the waits for earlier
+  // primitives, so the texels are those the job would read.
+  void decodeAhead(Job& j, uint64_t pixels) {
+    auto release = [&] { flush(); };
+    if (j.kind == Kind::kTriangle) {
+      TriangleJob& tj = *j.tri;
+      if (j.rs->textured && tj.rowV && tj.single && (j.ts->format == psm::kIndex8 || j.ts->format == psm::kIndex4)) {
+        j.level = tj.level;
+        // A triangle's texture is mostly a page or a font drawn by many
+        // triangles: one decoding serves them all, frame after frame.
+        if (worthDecoding(j, pixels, 256 * 256, 0))
+          tj.texels = palettes.find(j, td->serial, td->palette, rounds, queued > 0, release).texels.data();
+      }
+      return;
+    }
+    if (!indexedSprite(j) || !worthDecoding(j, pixels, 128 * 128, 4)) return;
+    j.planes = sprites.find(j, td->serial, td->sprite, rounds, queued > 0, release).planes.data();
   }
 
   void flush() {
@@ -611,7 +719,7 @@ struct FastRasterizer::Impl {
   void finish() {
     flush();
     arena.clear();
-    spriteTexels.forget();
+    compared.forget();
   }
 
   void aboutToRead(uint32_t address, uint64_t bytes) {
@@ -686,7 +794,9 @@ struct FastRasterizer::Impl {
   uint64_t writtenRender = 0;
   Arena arena;
   uint64_t nextId = 0;
-  SpriteTexels spriteTexels;
+  Compared compared;
+  DecodedTexels<SpriteEntry> sprites{compared};
+  DecodedTexels<PaletteEntry> palettes{compared};
   uint64_t rounds = 0;  // flushes of queued jobs
 };
 
@@ -813,24 +923,30 @@ void FastRasterizer::Impl::spriteTextured(Job& j, const ScreenVertex& a, const S
 
 // Every row's span of a triangle found here once, for all bands.
 void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool through) {
-  auto* tr = arena.make<TriangleJob>(1);
+  auto* tr = new (arena.make<TriangleJob>(1)) TriangleJob{};
   if (!setUpTriangle(*rs, rs->textured ? ts : nullptr, a, b, c, through, tr->setup)) return;
   const TriangleSetup& t = tr->setup;
   auto rows = static_cast<size_t>(t.py1 - t.py0 + 1);
   auto* xs = arena.make<int32_t>(rows);
   auto* ns = arena.make<int32_t>(rows);
   uint64_t covered = 0;
+  int widest = 0;
+  TriangleRows spans(t);
   for (int py = t.py0; py <= t.py1; ++py) {
     int x, n;
-    triangleRow(t, py, x, n);
+    spans.next(x, n);
     xs[py - t.py0] = x;
     ns[py - t.py0] = n;
     covered += static_cast<uint64_t>(n);
+    widest = std::max(widest, n);
   }
   if (covered == 0) return;
   fragments += covered;
   tr->x = xs;
   tr->n = ns;
+  tr->id = nextId++;
+  tr->widest = widest;
+  prepareTriangle(*rs, rs->textured ? ts : nullptr, *tr);
   Job j;
   j.kind = Kind::kTriangle;
   j.rs = rs;

@@ -49,41 +49,37 @@ void withTest(int func, Body body) {
 }
 
 // The alpha test, depth range and depth test of a span as writeSpan does
-// them; null when every pixel passes.
+// them; null when every pixel passes. passing: how many pass (-1: not
+// known). alphaPassed: every pixel is known to pass the alpha test.
 const uint8_t* passOf(const RenderState& rs, int y, int x0, int n, const uint32_t* color, const uint16_t* z,
-                      bool checkRange, uint8_t* pass) {
+                      bool checkRange, bool alphaPassed, uint8_t* pass, int& passing) {
+  const SpanKernels& k = kernels();
   bool any = false;
-  if (rs.alphaTest) {
+  passing = n;
+  if (rs.alphaTest && !alphaPassed) {
     uint32_t mask = static_cast<uint32_t>(rs.alphaMask), ref = static_cast<uint32_t>(rs.alphaRef) & mask;
-    withTest(rs.alphaFunc, [&](auto fn) {
-      for (int i = 0; i < n; ++i)
-        pass[i] = passesTest(fn(), static_cast<int>((color[i] >> 24) & mask), static_cast<int>(ref));
-    });
-    any = true;
+    passing = k.alphaTest(rs.alphaFunc, ref, mask, color, n, pass);
+    if (passing == 0) return pass;
+    any = passing < n;
   }
   if (checkRange && z) {
     if (!any) std::memset(pass, 1, static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
       if (z[i] < rs.depthMin || z[i] > rs.depthMax) pass[i] = 0;
     any = true;
+    passing = -1;
   }
   if (rs.depthTest && z) {
     if (!any) std::memset(pass, 1, static_cast<size_t>(n));
     uint16_t* zrow = rs.depth + static_cast<size_t>(y) * rs.depthStride + x0;
-    bool write = rs.depthWrite;
-    withTest(rs.depthFunc, [&](auto fn) {
-      for (int i = 0; i < n; ++i) {
-        if (!pass[i]) continue;
-        if (!passesTest(fn(), z[i], zrow[i])) {
-          pass[i] = 0;
-        } else if (write) {
-          zrow[i] = z[i];
-        }
-      }
-    });
-    any = true;
+    passing = k.depthTest(rs.depthFunc, rs.depthWrite, z, zrow, n, pass);
+    any = passing < n;
   }
   return any ? pass : nullptr;
+}
+
+uint16_t pack5650(uint32_t c) {
+  return static_cast<uint16_t>((c & 0xFF) >> 3 | ((c >> 8) & 0xFF) >> 2 << 5 | ((c >> 16) & 0xFF) >> 3 << 11);
 }
 
 // The rows a span's row is followed by are read soon: their lines are asked
@@ -113,13 +109,42 @@ class Fragments {
     if (rs.frameFormat == psm::k5650)
       store_ = !rs.blend ? kReplace5650 : over ? kOver5650 : doubleOver ? kDouble5650 : kReference;
     if (rs.frameFormat == psm::k8888) store_ = !rs.blend ? kReplace8888 : over ? kOver8888 : kReference;
+    // With no range to hold depths to, the 5650 stores test as they go.
+    if ((store_ == kReplace5650 || store_ == kOver5650) && !(checkRange && depths)) {
+      store_ = store_ == kOver5650 ? kTestedOver : kTestedReplace;
+      tests_.alpha = rs.alphaTest;
+      tests_.alphaFunc = rs.alphaFunc;
+      tests_.alphaMask = static_cast<uint32_t>(rs.alphaMask);
+      tests_.alphaRef = static_cast<uint32_t>(rs.alphaRef) & tests_.alphaMask;
+      tests_.depth = rs.depthTest && depths;
+      tests_.depthFunc = rs.depthFunc;
+      tests_.depthWrite = rs.depthWrite;
+    }
   }
 
   // The one-pass 5650 store (RenderState::fast) is in force.
   bool fastOver() const { return store_ == kFastOver; }
+
+  // Whether write() stores into 5650 by tested5650 or the one-pass store,
+  // and so its tests as FragmentTests (z and zrow left out) and its blend.
+  bool tested(FragmentTests& t, bool& over) const {
+    over = store_ == kTestedOver || store_ == kFastOver;
+    if (store_ == kTestedReplace || store_ == kTestedOver) {
+      t = tests_;
+      return true;
+    }
+    if (store_ != kFastReplace && store_ != kFastOver) return false;
+    // Its fragments at or below the threshold are left alone.
+    t = FragmentTests{};
+    t.alpha = skip_ >= 0;
+    t.alphaFunc = test::kGreater;
+    t.alphaRef = static_cast<uint32_t>(skip_);
+    return true;
+  }
   int skip() const { return skip_; }
 
-  void write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, uint8_t* passBuffer) const {
+  void write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, uint8_t* passBuffer,
+             bool alphaPassed = false) const {
     const RenderState& rs = rs_;
     size_t bpp = rs.frameFormat == psm::k8888 ? 4 : 2;
     uint8_t* row = rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * bpp;
@@ -129,9 +154,22 @@ class Fragments {
       case kFastReplace: k_.replace5650(row16, color, nullptr, skip_, n); return;
       case kFastOver: k_.over5650(row16, color, nullptr, skip_, n); return;
       case kReference: writeSpan(rs, y, x0, n, color, z, checkRange_); return;
+      case kTestedReplace:
+      case kTestedOver: {
+        FragmentTests t = tests_;
+        t.alpha = t.alpha && !alphaPassed;
+        if (t.depth) {
+          t.z = z;
+          t.zrow = rs.depth + static_cast<size_t>(y) * rs.depthStride + x0;
+        }
+        k_.tested5650(row16, color, t, store_ == kTestedOver, n);
+        return;
+      }
       default: break;
     }
-    const uint8_t* pass = passOf(rs, y, x0, n, color, z, checkRange_, passBuffer);
+    int passing;
+    const uint8_t* pass = passOf(rs, y, x0, n, color, z, checkRange_, alphaPassed, passBuffer, passing);
+    if (passing == 0) return;
     switch (store_) {
       case kReplace8888: k_.replace8888(row, color, pass, n); return;
       case kOver8888: k_.over8888(row, color, pass, n); return;
@@ -141,21 +179,72 @@ class Fragments {
     }
   }
 
+  // write() of one colour c for every pixel: its alpha tested once, and rows
+  // that only replace filled. colors: room for n colours.
+  void writeConst(int y, int x0, int n, uint32_t c, const uint16_t* z, uint32_t* colors, uint8_t* passBuffer) const {
+    const RenderState& rs = rs_;
+    if (rs.alphaTest) {
+      uint32_t mask = static_cast<uint32_t>(rs.alphaMask);
+      if (!passesTest(rs.alphaFunc, static_cast<int>((c >> 24) & mask), static_cast<int>(rs.alphaRef & mask))) return;
+    }
+    bool tested = (checkRange_ && z) || (rs.depthTest && z);
+    auto alpha = static_cast<int>(c >> 24);
+    size_t at = static_cast<size_t>(y) * rs.frameStride + x0;
+    auto* row16 = reinterpret_cast<uint16_t*>(rs.frame) + at;
+    switch (store_) {
+      case kFastReplace:
+        if (alpha <= skip_) return;
+        k_.fill16(row16, 0, pack5650(c), n);
+        return;
+      case kFastOver:
+        if (alpha <= skip_) return;
+        if (alpha == 255) {
+          k_.fill16(row16, 0, pack5650(c), n);
+          return;
+        }
+        break;
+      case kReplace5650:
+      case kTestedReplace:
+        if (tested) break;
+        k_.fill16(row16, 0, pack5650(c), n);
+        return;
+      case kReplace8888:
+        if (tested) break;
+        k_.fill32(reinterpret_cast<uint32_t*>(rs.frame) + at, 0xFF000000u, c & 0xFFFFFFu, n);
+        return;
+      default: break;
+    }
+    std::fill_n(colors, n, c);
+    write(y, x0, n, colors, z, passBuffer, true);
+  }
+
  private:
-  enum Store { kReference, kFastReplace, kFastOver, kReplace8888, kOver8888, kReplace5650, kOver5650, kDouble5650 };
+  enum Store {
+    kReference,
+    kFastReplace,
+    kFastOver,
+    kReplace8888,
+    kOver8888,
+    kReplace5650,
+    kOver5650,
+    kDouble5650,
+    kTestedReplace,
+    kTestedOver,
+  };
   const RenderState& rs_;
   const SpanKernels& k_;
   bool checkRange_;
   Store store_ = kReference;
   int skip_ = -1;
+  FragmentTests tests_;
 };
 
 // writeClearSpan's result.
-void clearSpan(const RenderState& rs, int y, int x0, int n, uint32_t color, uint16_t z) {
+// w: clearWord(rs, color), found once for the many rows of a clear.
+void clearSpan(const RenderState& rs, int y, int x0, int n, const ClearWord& w, uint16_t z) {
   const SpanKernels& k = kernels();
   if (rs.clearDepth && rs.depth) k.fill16(rs.depth + static_cast<size_t>(y) * rs.depthStride + x0, 0, z, n);
   if (!rs.clearColor && !rs.clearStencil) return;
-  ClearWord w = clearWord(rs, color);
   if (w.keep != 0)
     prefetchRowsBelow(
         rs, rs.frame + (static_cast<size_t>(y) * rs.frameStride + x0) * (rs.frameFormat == psm::k8888 ? 4 : 2), n);
@@ -463,38 +552,247 @@ void drawGeneral(const Job& j, const Band& band, Scratch& s) {
   });
 }
 
+// Columns lo .. hi of texel row y of a level as colours, into out[lo ..].
+void decodeRow(const TextureState& t, const TexLevel& l, int y, int lo, int hi, uint32_t* out) {
+  int w = hi - lo + 1;
+  uint32_t* o = out + lo;
+  switch (t.format) {
+    case psm::kIndex8: kernels().lookup8(rowBytes(l, y, 8) + lo, t.lut, w, o); return;
+    case psm::k8888:
+      std::memcpy(o, rowBytes(l, y, 32) + 4 * static_cast<size_t>(lo), 4 * static_cast<size_t>(w));
+      return;
+    case psm::k5650:
+    case psm::k5551:
+    case psm::k4444: kernels().decode16(t.format, rowBytes(l, y, 16) + 2 * static_cast<size_t>(lo), w, o); return;
+    case psm::kIndex4: {
+      size_t at = static_cast<size_t>(y) * l.bufferWidth;
+      for (int x = lo; x <= hi; ++x) {
+        uint8_t b = l.data[(at + static_cast<size_t>(x)) / 2];
+        out[x] = t.lut[(x & 1) ? b >> 4 : b & 0xF];
+      }
+      return;
+    }
+    default:
+      for (int x = lo; x <= hi; ++x) out[x] = fetchTexel(t, l, x, y);
+      return;
+  }
+}
+
+// Texel row y of the triangle's level with columns lo .. hi decoded, kept
+// for the job's next rows unless it reads what it draws; slot: where, and
+// not to be taken for the other row (keep).
+const uint32_t* texelRow(const Job& j, const TextureState& t, int y, int lo, int hi, int keep, int& slot, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  constexpr int kSlots = static_cast<int>(std::extent_v<decltype(Scratch::texelRows)>);
+  static_assert(Scratch::kMaxWidth >= 1 << 10);  // the widest level
+  for (int k = 0; k < kSlots && !j.selfRead; ++k) {
+    const Scratch::TexelRow& r = s.texelRows[k];
+    if (r.job == tj.id && r.y == y && r.lo <= lo && hi <= r.hi) {
+      slot = k;
+      return r.texel;
+    }
+  }
+  slot = s.nextTexelRow == keep ? (keep + 1) % kSlots : s.nextTexelRow;
+  s.nextTexelRow = (slot + 1) % kSlots;
+  Scratch::TexelRow& r = s.texelRows[slot];
+  decodeRow(t, t.level[tj.level], y, lo, hi, r.texel);
+  r.job = tj.id;
+  r.y = y;
+  r.lo = lo;
+  r.hi = hi;
+  return r.texel;
+}
+
+// The texels of a triangle's span as sampleSpan gives them for
+// triangleTexCoords' coordinates, into s.texel.
+// Of an affine triangle's row from pixel x: its texture coordinates.
+RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
+  const Plane* p = ts.plane;
+  double fx = x + 0.5 - ts.fx0, fy = py + 0.5 - ts.fy0;
+  RowCoords c{p[kS].start(fx, fy), p[kS].stepX(), p[kT].start(fx, fy), p[kT].stepX(), 1.0f, ts.perspective};
+  // q + i * dq with dq 0 (of either sign) is q + 0 * dq for every i.
+  if (ts.perspective) c.invQ = 1.0f / (p[kQ].start(fx, fy) + 0.0f * p[kQ].stepX());
+  return c;
+}
+
+// u of pixel i of a row as texCoords finds it.
+float uAt(const RowCoords& c, int i) {
+  float u = c.s0 + static_cast<float>(i) * c.ds;
+  return c.perspective ? u * c.invQ : u;
+}
+
+// Whether a row whose columns are at most `most` from 0, `step` apart from
+// pixel to pixel, samples as RowSample::tame says: below 1e5 each column is
+// found to within 0.01, so seven steps short of 5.9 columns keep eight
+// pixels' columns and the next within eight.
+bool tameSteps(float most, float step) { return most < 1e5f && 7.0f * step <= 5.9f; }
+
+// The columns pixels 0 .. last of a row read, lo .. hi, and whether they
+// sample as RowSample::tame says: u runs one way along an affine row, so its
+// ends bound them.
+bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
+  lo = 0;
+  hi = r.width - 1;
+  float a = uAt(c, 0) * r.scaleU, b = uAt(c, last) * r.scaleU;
+  if (r.linear) a -= 0.5f, b -= 0.5f;
+  if (!(std::fabs(a) < 1e6f && std::fabs(b) < 1e6f)) return false;
+  r.descending = b < a;
+  int x0 = floorToInt(std::min(a, b)), x1 = floorToInt(std::max(a, b)) + (r.linear ? 1 : 0);
+  bool inside = x0 >= 0 && x1 < r.width;
+  if (r.clampU) {
+    lo = wrap(x0, r.width, true);
+    hi = wrap(x1, r.width, true);
+  } else if (inside) {
+    lo = x0;
+    hi = x1;
+  } else if (x1 - x0 < r.width - 1 && wrap(x0, r.width, false) <= wrap(x1, r.width, false)) {
+    lo = wrap(x0, r.width, false);
+    hi = wrap(x1, r.width, false);
+  }
+  if (!r.clampU && !inside) return false;
+  return tameSteps(std::max(std::fabs(a), std::fabs(b)), std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU));
+}
+
+// Of a row of one v (rowV, single): the texel rows it samples, for kernels
+// that read pixels 0 .. last.
+RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int last, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  float v = c.t0 + 0.0f * c.dt;
+  if (c.perspective) v *= c.invQ;
+  const TexLevel& l = t.level[tj.level];
+  RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
+  // A scale of 1 leaves v as it is.
+  float sv = v * tj.scaleV;
+  int ya, yb;
+  if (tj.linear) {
+    float vv = sv - 0.5f;
+    int y0 = floorToInt(vv);
+    r.fy = fraction256(vv, y0);
+    ya = wrap(y0, l.height, t.clampV);
+    yb = wrap(y0 + 1, l.height, t.clampV);
+  } else {
+    ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
+  }
+  if (tj.texels) {
+    r.top = tj.texels + static_cast<size_t>(ya) * l.width;
+    r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
+    if (tj.tame) {
+      r.tame = true;
+      r.descending = tj.descending;
+    } else {
+      int lo, hi;
+      r.tame = columnsOf(r, c, last, lo, hi);
+    }
+    return r;
+  }
+  int lo, hi, top, bottom;
+  r.tame = columnsOf(r, c, last, lo, hi);
+  r.top = texelRow(j, t, ya, lo, hi, -1, top, s);
+  r.bottom = r.fy == 0 ? r.top : texelRow(j, t, yb, lo, hi, top, bottom, s);
+  return r;
+}
+
+// The texels of a triangle's span as sampleSpan gives them for
+// triangleTexCoords' coordinates, into s.texel (and, for whole vectors of
+// pixels, beyond).
+void triangleTexels(const Job& j, const TextureState& t, int x, int py, int n, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& ts = tj.setup;
+  if (!tj.affine) {
+    triangleTexCoords(ts, x, py, n, s.u, s.v, s.lod);
+    sampleSpan(t, s.u, s.v, ts.lodPerPixel ? s.lod : nullptr, ts.lodConst, n, s.texel, true);
+    return;
+  }
+  RowCoords c = rowCoords(ts, x, py);
+  const SpanKernels& k = kernels();
+  if (!tj.rowV || !tj.single) {
+    k.texCoords(c, n, s.u, s.v);
+    sampleSpan(t, s.u, s.v, nullptr, ts.lodConst, n, s.texel, true);
+    return;
+  }
+  // The kernels that write only into the band's buffers take whole vectors.
+  int m = (n + 7) & ~7;
+  k.texCoords(c, m, s.u, nullptr);
+  k.sampleRow(rowSample(j, t, c, m - 1, s), s.u, m, s.texel);
+}
+
+// The colour of every pixel of a triangle that samples one texel with one
+// fragment colour: that of its first pixel.
+uint32_t uniformColor(const Job& j, const TextureState& t, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& ts = tj.setup;
+  int row = 0;
+  while (tj.n[row] <= 0) ++row;
+  triangleTexCoords(ts, tj.x[row], ts.py0 + row, 1, s.u, s.v, s.lod);
+  sampleSpan(t, s.u, s.v, ts.lodPerPixel ? s.lod : nullptr, ts.lodConst, 1, s.texel, true);
+  textureConst(t, ts.constColor, s.texel, 1);
+  return s.texel[0];
+}
+
 void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   const RenderState& rs = *j.rs;
-  const TriangleSetup& t = j.tri->setup;
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& t = tj.setup;
   const TextureState* ts = rs.textured ? j.ts : nullptr;
-  Fragments fragments(rs, t.needZ, t.perspective);
+  Fragments fragments(rs, tj.depths, tj.checkRange);
+  const uint16_t* z = tj.depths ? s.z : nullptr;
+  if (tj.depths && tj.zConst) std::fill_n(s.z, tj.widest, tj.zValue);
+  ClearWord clear = rs.clearMode ? clearWord(rs, t.constColor) : ClearWord{};
+  // One colour for every pixel: flat and untextured, or of one texel.
+  bool constant = !rs.clearMode && t.colorConst && (!ts || tj.uniform);
+  uint32_t color = constant && ts ? uniformColor(j, *ts, s) : t.constColor;
+  // Rows of one v drawn in one pass into 5650, through the one texture
+  // function that modulates and at one depth.
+  const SpanKernels& k = kernels();
+  ShadedRow shaded;
+  bool fused = !rs.clearMode && !constant && ts && k.shadeRow5650 && tj.affine && tj.rowV && tj.single &&
+               t.colorConst && (!tj.depths || tj.zConst) && fragments.tested(shaded.tests, shaded.over) &&
+               (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor)) && !ts->doubling;
+  if (fused) {
+    shaded.modulate = !functionIsIdentity(*ts, t.constColor);
+    shaded.rgba = ts->rgba;
+    shaded.color = t.constColor;
+    shaded.tests.depth = shaded.tests.depth && tj.depths;
+    shaded.z = tj.zValue;
+  }
   forRows(band, t.py0, t.py1 + 1, [&](int py) {
-    int x = j.tri->x[py - t.py0], n = j.tri->n[py - t.py0];
+    int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
-    if (t.needZ) triangleDepths(t, x, py, n, s.z);
+    if (tj.depths && !tj.zConst) triangleDepths(t, x, py, n, s.z);
     if (rs.clearMode) {
-      if (!rs.clearDepth) {
-        clearSpan(rs, py, x, n, t.constColor, 0);
+      if (!rs.clearDepth || tj.zConst) {
+        clearSpan(rs, py, x, n, clear, tj.zValue);
       } else {
-        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, t.constColor, s.z[i]);
+        for (int i = 0; i < n; ++i) clearSpan(rs, py, x + i, 1, clear, s.z[i]);
       }
+      return;
+    }
+    if (constant) {
+      fragments.writeConst(py, x, n, color, z, s.color, s.pass);
+      return;
+    }
+    if (fused) {
+      RowCoords c = rowCoords(t, x, py);
+      // The kernel reads sixteen pixels at least.
+      shaded.sample = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
+      uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
+      prefetchRowsBelow(rs, reinterpret_cast<uint8_t*>(row), n);
+      uint16_t* zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+      k.shadeRow5650(shaded, c, row, zrow, n);
       return;
     }
     if (!t.colorConst) triangleColors(t, x, py, n, s.color);
     const uint32_t* out = s.color;
     if (ts) {
-      triangleTexCoords(t, x, py, n, s.u, s.v, s.lod);
-      sampleSpan(*ts, s.u, s.v, t.lodPerPixel ? s.lod : nullptr, t.lodConst, n, s.texel, true);
+      triangleTexels(j, *ts, x, py, n, s);
       if (t.colorConst) {
-        textureConst(*ts, t.constColor, s.texel, n);
+        textureConst(*ts, t.constColor, s.texel, (n + 7) & ~7);
         out = s.texel;
       } else {
         applyTextureFunction(*ts, s.color, s.texel, n);
       }
-    } else if (t.colorConst) {
-      std::fill_n(s.color, n, t.constColor);
     }
-    fragments.write(py, x, n, out, t.needZ ? s.z : nullptr, s.pass);
+    fragments.write(py, x, n, out, z, s.pass);
   });
 }
 
@@ -527,6 +825,51 @@ Band bandOf(int index, int count) {
   return Band{index, count, std::max(kMinRows, (kScreenRows + per - 1) / per)};
 }
 
+void prepareTriangle(const RenderState& rs, const TextureState* ts, TriangleJob& tj) {
+  const TriangleSetup& t = tj.setup;
+  // A depth held to 0 .. 65535 is never out of range.
+  tj.checkRange = t.perspective && !(rs.depthMin == 0 && rs.depthMax == 65535);
+  tj.depths = t.needZ && (rs.clearMode ? rs.clearDepth : rs.depthTest || tj.checkRange);
+  // A plane of no slope (so of a finite base) is its base everywhere; a
+  // zero's sign makes no depth apart.
+  const Plane* p = t.plane;
+  tj.zConst = p[kZ].gx == 0 && p[kZ].gy == 0;
+  tj.zValue = tj.zConst ? toDepth(static_cast<float>(p[kZ].base)) : 0;
+  if (!rs.textured || !ts) return;
+  tj.single = !t.lodPerPixel && singleLevel(*ts, t.lodConst, tj.level, tj.linear);
+  if (tj.single) {
+    const TexLevel& l = ts->level[tj.level];
+    int dw = l.log2w - ts->level[0].log2w, dh = l.log2h - ts->level[0].log2h;
+    tj.scaleU = dw > 0 ? static_cast<float>(1 << dw) : 1.0f / static_cast<float>(1 << -dw);
+    tj.scaleV = dh > 0 ? static_cast<float>(1 << dh) : 1.0f / static_cast<float>(1 << -dh);
+  }
+  tj.affine = !t.lodPerPixel && (!t.perspective || p[kQ].stepX() == 0.0f);
+  tj.rowV = tj.affine && p[kT].stepX() == 0.0f;
+  // Coordinates of no slope are one texel for every pixel (the sampler
+  // tells no zero from its negative); in perspective, so is 1 / q unless q
+  // is a zero, whose sign then matters.
+  auto flat = [](const Plane& q) { return q.gx == 0 && q.gy == 0 && std::isfinite(q.base); };
+  tj.uniform = flat(p[kS]) && flat(p[kT]) && (!t.perspective || (flat(p[kQ]) && p[kQ].base != 0));
+  if (!tj.single || !tj.rowV || !ts->clampU || !tj.linear) return;
+  // One 1 / q for every row, as rowCoords finds it, then u at the corners of
+  // the rows and the sixteen pixels kernels may read past them.
+  float invQ = 1.0f;
+  if (t.perspective) {
+    if (!flat(p[kQ]) || p[kQ].base == 0) return;
+    invQ = 1.0f / (static_cast<float>(p[kQ].base) + 0.0f * p[kQ].stepX());
+  }
+  float du = p[kS].stepX() * invQ * tj.scaleU;
+  double most = 0;
+  for (int y : {t.py0, t.py1})
+    for (int x : {t.px0 - 16, t.px1 + 16}) {
+      double u = p[kS].base + p[kS].gx * (x + 0.5 - t.fx0) + p[kS].gy * (y + 0.5 - t.fy0);
+      most = std::max(most, std::fabs(u * invQ * tj.scaleU));
+    }
+  tj.descending = du < 0;
+  // Twice as far from the line, as u is found here in other arithmetic.
+  tj.tame = most < 5e4 && tameSteps(static_cast<float>(most), std::fabs(du));
+}
+
 void draw(const Job& j, const Band& band, Scratch& s) {
   if (j.kind == Kind::kRows) {
     forRows(band, j.py0, j.py1, [&](int py) { j.call->rows(j.call->context, py, py + 1); });
@@ -536,7 +879,11 @@ void draw(const Job& j, const Band& band, Scratch& s) {
   int n = j.px1 - j.px0;
   if (j.kind != Kind::kTriangle && j.needZ) std::fill_n(s.z, n, j.z);
   switch (j.kind) {
-    case Kind::kClear: forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, j.color, j.z); }); return;
+    case Kind::kClear: {
+      ClearWord w = clearWord(rs, j.color);
+      forRows(band, j.py0, j.py1, [&](int py) { clearSpan(rs, py, j.px0, n, w, j.z); });
+      return;
+    }
     case Kind::kFlat: {
       std::fill_n(s.color, n, j.color);
       Fragments out(rs, j.needZ, j.checkRange);

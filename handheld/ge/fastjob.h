@@ -5,6 +5,7 @@
 
 #include "handheld/ge/fragment.h"
 #include "handheld/ge/rastermath.h"
+#include "handheld/ge/spans.h"
 #include "handheld/ge/state.h"
 #include "handheld/ge/triangle.h"
 
@@ -19,12 +20,34 @@ Band bandOf(int index, int count);
 
 constexpr int kRowFraction = 20;
 
-// A triangle as both rasterizers set it up, with its span on every row.
+// A triangle as both rasterizers set it up, with its span on every row, and
+// what its rows share, found once (prepareTriangle).
 struct TriangleJob {
   TriangleSetup setup;
   const int32_t* x;  // per row from setup.py0: first pixel
   const int32_t* n;  // per row: pixels, 0 for none
+  uint64_t id = 0;   // names the job to the texel rows a band keeps
+  int widest = 0;    // pixels of its longest row
+  // Depths are read: tested, cleared or held to a range that is not all of
+  // them. zConst: every pixel's is zValue.
+  bool depths = false, checkRange = false, zConst = false;
+  uint16_t zValue = 0;
+  // Textured, of one level and filter for every pixel (level, linear):
+  // affine: q does not vary along a row (RowCoords); rowV: neither does v;
+  // uniform: every pixel samples the same texture coordinates.
+  bool single = false, linear = false, affine = false, rowV = false, uniform = false;
+  int level = 0;
+  float scaleU = 1, scaleV = 1;  // the level's texels per level-0 texel
+  // Every row samples as RowSample::tame says (a clamped texture, one q, no
+  // coordinate near where it would clamp, pixels less than 5.9/7 of a
+  // column apart), descending or not.
+  bool tame = false, descending = false;
+  // A 4- or 8-bit texture's level decoded ahead through its palette, width a
+  // row (null if not).
+  const uint32_t* texels = nullptr;
 };
+// Fills in what follows from the set-up (textured: with ts).
+void prepareTriangle(const RenderState& rs, const TextureState* ts, TriangleJob& t);
 
 enum class Kind : uint8_t {
   kClear,     // clear mode sprite
@@ -83,7 +106,7 @@ struct alignas(64) Job {
   // texel row, when they were decoded ahead; null if not.
   const uint16_t* planes = nullptr;
   const Sampled* sampled = nullptr;
-  const TriangleJob* tri = nullptr;
+  TriangleJob* tri = nullptr;
   const RowsCall* call = nullptr;
 };
 static_assert(sizeof(Job) == 128);
@@ -97,21 +120,33 @@ bool indexedOver(const Job& j);
 int indexedSkip(const Job& j);
 
 // A band's buffers: spans, texel rows and the two filtered rows it keeps.
+// Spans have room for kRowPad more pixels, which kernels that only write
+// into these buffers may fill as they like.
 struct Scratch {
-  uint32_t texel[kMaxSpan];
-  uint32_t color[kMaxSpan];
+  static constexpr int kSpan = kMaxSpan + kRowPad;
+  uint32_t texel[kSpan];
+  uint32_t color[kSpan];
   uint32_t ca[kMaxSpan], cb[kMaxSpan];
   uint32_t decoded[kMaxSpan];
   uint16_t raw[kMaxSpan];
   uint16_t* dstRows[kMaxSpan];  // a band's rows of a sprite
   const uint8_t* srcRows[kMaxSpan];
   const uint16_t* planeRows[kMaxSpan];
-  uint16_t z[kMaxSpan];
-  uint8_t pass[kMaxSpan];
-  float u[kMaxSpan], v[kMaxSpan], lod[kMaxSpan];
+  uint16_t z[kSpan];
+  uint8_t pass[kSpan];
+  float u[kSpan], v[kSpan], lod[kSpan];
   uint32_t filtered[2][2][kMaxSpan];  // even and odd channels (spans.h)
   int filteredRow[2] = {-1, -1};
   uint64_t filteredJob = ~0ull;
+  // Texel rows of a triangle's texture decoded, by column: texel[x] for
+  // lo <= x <= hi of row y of job's level.
+  static constexpr int kMaxWidth = 1024;
+  struct TexelRow {
+    uint64_t job = ~0ull;
+    int y = -1, lo = 0, hi = -1;
+    uint32_t texel[kMaxWidth + kRowPad];
+  } texelRows[3];
+  int nextTexelRow = 0;
 };
 
 void draw(const Job& job, const Band& band, Scratch& s);

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "handheld/ge/commands.h"
 #include "handheld/ge/spans.h"
@@ -27,6 +28,7 @@ namespace hh::ge::avx2 {
 namespace {
 
 #define KZ6_INLINE inline __attribute__((always_inline))
+#define KZ6_INLINE_LAMBDA __attribute__((always_inline))
 
 // Sixteen pixels a step. _mm256_packus_epi32 leaves them in the order 0-3,
 // 8-11, 4-7, 12-15; the destination is put in that order and back.
@@ -302,13 +304,442 @@ void sampleLevelAvx2(const SampleLevel& l, bool linear, const float* u, const fl
   }
 }
 
+// ---- a row of one v from its texel rows decoded ----
+
+// How a row's columns are found: near each other (RowSample::tame) and
+// clamped or all inside the level, or else clamped or repeated.
+enum Columns { kTameClamped, kTameInside, kClamped, kRepeated };
+
+// Eight texels of a row of one v at columns u (level 0), set up once a row.
+template <bool Linear, bool Bottom, int Mode>
+struct RowSampler {
+  const int* top;
+  const int* bottom;
+  int width;
+  bool descending;
+  __m256 scale, half, most;
+  __m256i one, seven, fy;
+  P16 wt, wb;
+
+  explicit RowSampler(const RowSample& r)
+      : top(reinterpret_cast<const int*>(r.top)),
+        bottom(reinterpret_cast<const int*>(r.bottom)),
+        width(r.width),
+        descending(r.descending),
+        scale(_mm256_set1_ps(r.scaleU)),
+        half(_mm256_set1_ps(0.5f)),
+        most(_mm256_set1_ps(255.0f)),
+        one(_mm256_set1_epi32(1)),
+        seven(_mm256_set1_epi32(7)),
+        fy(_mm256_set1_epi32(static_cast<int>(r.fy))),
+        wt(P16{} + static_cast<uint16_t>(256 - r.fy)),
+        wb(P16{} + static_cast<uint16_t>(r.fy)) {}
+
+  static constexpr bool kTame = Mode == kTameClamped || Mode == kTameInside;
+
+  KZ6_INLINE __m256i column(__m256i x) const {
+    if constexpr (Mode == kTameInside) return x;
+    return wrap8(x, width, Mode != kRepeated);
+  }
+
+  // A row's eight pixels up to the texels they read: where those lie, or
+  // the texels themselves where the path found them at once (done).
+  struct Window {
+    __m256i oa, ob, fx, texels;
+    U32 a, b;
+    bool done;
+  };
+
+  KZ6_INLINE Window window(__m256 u) const {
+    Window w;
+    w.done = true;
+    __m256 su = _mm256_mul_ps(u, scale);
+    if constexpr (!Linear) {
+      __m256i x = kTame ? _mm256_cvttps_epi32(_mm256_floor_ps(su)) : floorToInt8(su);
+      w.texels = _mm256_i32gather_epi32(top, column(x), 4);
+      return w;
+    } else {
+      __m256 uu = _mm256_sub_ps(su, half);
+      __m256i x0;
+      if constexpr (kTame) {
+        // floor and fraction256 of values far from where they would clamp.
+        __m256 f = _mm256_floor_ps(uu);
+        x0 = _mm256_cvttps_epi32(f);
+        w.fx = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(uu, f), _mm256_set1_ps(256.0f)), most));
+      } else {
+        x0 = floorToInt8(uu);
+        w.fx = fraction8(uu, x0);
+      }
+      __m256i xa = column(x0), xb = column(_mm256_add_epi32(x0, one));
+      // A magnified row reads eight pixels from eight columns or fewer.
+      int base;
+      if constexpr (kTame) {
+        // The first pixel's column, or the last's if u falls.
+        base = descending ? _mm256_extract_epi32(xa, 7) : _mm256_cvtsi256_si32(xa);
+      } else {
+        int first = _mm256_cvtsi256_si32(xa), last = _mm256_extract_epi32(xa, 7);
+        base = first < last ? first : last;
+      }
+      __m256i at = _mm256_set1_epi32(base);
+      w.oa = _mm256_sub_epi32(xa, at);
+      w.ob = _mm256_sub_epi32(xb, at);
+      if constexpr (!kTame) {
+        __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(w.oa, seven), w.oa),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(w.ob, seven), w.ob));
+        if (_mm256_movemask_epi8(inside) != -1) {
+          __m256i c00 = _mm256_i32gather_epi32(top, xa, 4), c10 = _mm256_i32gather_epi32(top, xb, 4);
+          // With no weight on the bottom row its texels do not count.
+          w.texels = Bottom ? lerp8(c00, c10, _mm256_i32gather_epi32(bottom, xa, 4),
+                                    _mm256_i32gather_epi32(bottom, xb, 4), w.fx, fy)
+                            : lerp8(c00, c10, c00, c10, w.fx, fy);
+          return w;
+        }
+      }
+      w.done = false;
+      w.a = load<U32>(top + base);
+      w.b = Bottom ? load<U32>(bottom + base) : w.a;
+      return w;
+    }
+  }
+
+  // Every texel the window reads has alpha 0 (so has what it samples).
+  KZ6_INLINE bool clear(const Window& w) const {
+    if (w.done) return false;
+    return _mm256_testz_si256((__m256i)(w.a | w.b), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  }
+
+  KZ6_INLINE __m256i texels(const Window& w) const {
+    if (w.done) return w.texels;
+    // The rows weighed first, texel by texel: the same integer sums as the
+    // columns first (lerp4 rounds only at the end), in 16-bit halves.
+    P16 ve = (P16)(even(w.a) << 8), vo = (P16)(odd(w.a) << 8);
+    if constexpr (Bottom) {
+      ve = (P16)even(w.a) * wt + (P16)even(w.b) * wb;
+      vo = (P16)odd(w.a) * wt + (P16)odd(w.b) * wb;
+    }
+    auto pick = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
+    P16 fw = (P16)halves((U32)w.fx), gw = (P16)(0x01000100u - (U32)fw);
+    return (__m256i)join(weigh(pick(ve, w.oa), gw, pick(ve, w.ob), fw), weigh(pick(vo, w.oa), gw, pick(vo, w.ob), fw));
+  }
+
+  KZ6_INLINE __m256i operator()(__m256 u) const { return texels(window(u)); }
+};
+
+// Calls body with the row's sampler type: filter, bottom row and columns.
+template <class Body>
+KZ6_INLINE void withSampler(const RowSample& r, Body body) {
+  auto columns = [&](auto linear, auto bottom) {
+    constexpr bool L = decltype(linear)::value, B = decltype(bottom)::value;
+    if (r.tame) {
+      if (r.clampU) {
+        body(RowSampler<L, B, kTameClamped>(r));
+      } else {
+        body(RowSampler<L, B, kTameInside>(r));
+      }
+    } else if (r.clampU) {
+      body(RowSampler<L, B, kClamped>(r));
+    } else {
+      body(RowSampler<L, B, kRepeated>(r));
+    }
+  };
+  using Yes = std::integral_constant<bool, true>;
+  using No = std::integral_constant<bool, false>;
+  if (!r.linear) {
+    columns(No{}, No{});
+  } else if (r.fy == 0) {
+    columns(Yes{}, No{});
+  } else {
+    columns(Yes{}, Yes{});
+  }
+}
+
+template <class Sampler>
+void sampleRowAs(const Sampler& sample, const float* u, int n, uint32_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), sample(_mm256_loadu_ps(u + i)));
+  if (i == n) return;
+  // The last pixels from copies of their coordinates, those beyond n on the
+  // last one's.
+  float cu[8];
+  uint32_t o[8];
+  for (int k = 0; k < 8; ++k) cu[k] = u[i + k < n ? i + k : n - 1];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), sample(_mm256_loadu_ps(cu)));
+  __builtin_memcpy(out + i, o, 4 * static_cast<size_t>(n - i));
+}
+
+void sampleRowAvx2(const RowSample& r, const float* u, int n, uint32_t* out) {
+  withSampler(r, [&](const auto& sample) { sampleRowAs(sample, u, n, out); });
+}
+
+// ---- fragment tests and the 5650 store in one pass ----
+
+// a func b (test::k...) on unsigned 16-bit lanes: all ones where it holds.
+KZ6_INLINE __m256i holds16(int func, __m256i a, __m256i b) {
+  __m256i eq = _mm256_cmpeq_epi16(a, b), ge = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+  __m256i all = _mm256_set1_epi16(-1);
+  switch (func) {
+    case test::kNever: return _mm256_setzero_si256();
+    case test::kAlways: return all;
+    case test::kEqual: return eq;
+    case test::kNotEqual: return _mm256_xor_si256(eq, all);
+    case test::kLess: return _mm256_xor_si256(ge, all);
+    case test::kLessEqual: return _mm256_or_si256(_mm256_xor_si256(ge, all), eq);
+    case test::kGreater: return _mm256_andnot_si256(eq, ge);
+    default: return ge;
+  }
+}
+
+template <bool Over>
+KZ6_INLINE void tested16(uint16_t* row, const uint32_t* color, const FragmentTests& t, const uint16_t* z,
+                         uint16_t* zrow) {
+  Planar s = planar(color);
+  __m256i keep = _mm256_set1_epi16(-1);
+  if (t.alpha) {
+    __m256i a = _mm256_and_si256(s.a, _mm256_set1_epi16(static_cast<int16_t>(t.alphaMask)));
+    keep = holds16(t.alphaFunc, a, _mm256_set1_epi16(static_cast<int16_t>(t.alphaRef)));
+  }
+  if (t.depth && !_mm256_testz_si256(keep, keep)) {
+    // In the order planar() leaves the pixels.
+    __m256i want = _mm256_permute4x64_epi64(load256(z), kOrder), have = _mm256_permute4x64_epi64(load256(zrow), kOrder);
+    keep = _mm256_and_si256(keep, holds16(t.depthFunc, want, have));
+    if (t.depthWrite)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(zrow),
+                          _mm256_permute4x64_epi64(_mm256_blendv_epi8(have, want, keep), kOrder));
+  }
+  group5650<Over>(row, s, keep);
+}
+
+template <bool Over>
+void tested5650As(uint16_t* row, const uint32_t* color, const FragmentTests& t, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) tested16<Over>(row + i, color + i, t, t.z + i, t.zrow + i);
+  if (i == n) return;
+  // The last pixels on copies, of which only theirs are put back.
+  int k = n - i;
+  uint16_t r[16] = {}, zr[16] = {}, zz[16] = {};
+  uint32_t c[16] = {};
+  __builtin_memcpy(r, row + i, 2 * static_cast<size_t>(k));
+  __builtin_memcpy(c, color + i, 4 * static_cast<size_t>(k));
+  if (t.depth) {
+    __builtin_memcpy(zz, t.z + i, 2 * static_cast<size_t>(k));
+    __builtin_memcpy(zr, t.zrow + i, 2 * static_cast<size_t>(k));
+  }
+  tested16<Over>(r, c, t, zz, zr);
+  __builtin_memcpy(row + i, r, 2 * static_cast<size_t>(k));
+  if (t.depth && t.depthWrite) __builtin_memcpy(t.zrow + i, zr, 2 * static_cast<size_t>(k));
+}
+
+void tested5650Avx2(uint16_t* row, const uint32_t* color, const FragmentTests& t, bool over, int n) {
+  if (over) {
+    tested5650As<true>(row, color, t, n);
+  } else {
+    tested5650As<false>(row, color, t, n);
+  }
+}
+
+// ---- a triangle's row in one pass ----
+
+// n < 16 values, in copies of fixed sizes (no call).
+template <int Part>
+KZ6_INLINE void copyPart(uint16_t* to, const uint16_t* from, int n, int& at) {
+  if (!(n & Part)) return;
+  __builtin_memcpy(to + at, from + at, 2 * Part);
+  at += Part;
+}
+KZ6_INLINE void copyShort(uint16_t* to, const uint16_t* from, int n) {
+  int at = 0;
+  copyPart<8>(to, from, n, at);
+  copyPart<4>(to, from, n, at);
+  copyPart<2>(to, from, n, at);
+  copyPart<1>(to, from, n, at);
+}
+
+// a func b (test::k...).
+bool holdsFor(int func, int a, int b) {
+  switch (func) {
+    case test::kNever: return false;
+    case test::kAlways: return true;
+    case test::kEqual: return a == b;
+    case test::kNotEqual: return a != b;
+    case test::kLess: return a < b;
+    case test::kLessEqual: return a <= b;
+    case test::kGreater: return a > b;
+    default: return a >= b;
+  }
+}
+
+// A test function as masks, for a test without branches: a func b holds
+// where (a == b and eq) or (a > b and gt) or (a < b and lt). The functions a
+// row mostly has, "always", "greater" and "greater or equal", are tested
+// apart, as one branch the processor soon foresees.
+struct TestMasks {
+  enum Kind { kAll, kAbove, kAtLeast, kAny };
+  Kind kind;
+  __m256i eq, gt, lt;
+  explicit TestMasks(int func) {
+    kind = func == test::kAlways         ? kAll
+           : func == test::kGreater      ? kAbove
+           : func == test::kGreaterEqual ? kAtLeast
+                                         : kAny;
+    bool e = func == test::kAlways || func == test::kEqual || func == test::kLessEqual || func == test::kGreaterEqual;
+    bool g = func == test::kAlways || func == test::kNotEqual || func == test::kGreater || func == test::kGreaterEqual;
+    bool l = func == test::kAlways || func == test::kNotEqual || func == test::kLess || func == test::kLessEqual;
+    eq = _mm256_set1_epi16(static_cast<int16_t>(e ? -1 : 0));
+    gt = _mm256_set1_epi16(static_cast<int16_t>(g ? -1 : 0));
+    lt = _mm256_set1_epi16(static_cast<int16_t>(l ? -1 : 0));
+  }
+  // On unsigned 16-bit lanes: all ones where it holds.
+  KZ6_INLINE __m256i holds(__m256i a, __m256i b) const {
+    if (kind == kAll) return _mm256_set1_epi16(-1);
+    __m256i ges = _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a);
+    if (kind == kAtLeast) return ges;
+    __m256i eqs = _mm256_cmpeq_epi16(a, b);
+    if (kind == kAbove) return _mm256_andnot_si256(eqs, ges);
+    __m256i r = _mm256_and_si256(eqs, eq);
+    r = _mm256_or_si256(r, _mm256_and_si256(_mm256_andnot_si256(eqs, ges), gt));
+    return _mm256_or_si256(r, _mm256_andnot_si256(ges, lt));
+  }
+};
+
+// Where planar() puts pixel k of sixteen: 0-3, 8-11, 4-7, 12-15.
+KZ6_INLINE __m256i planarLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15); }
+
+// A triangle's row in one pass, with every choice but the sampler's and the
+// blend made into data: no test is an "always" one and a depth written
+// nowhere, no perspective a q of 1, the texture shown as it is a modulation
+// by white (both exact).
+template <bool Over, class Sampler>
+class RowShader {
+ public:
+  RowShader(const Sampler& sample, const ShadedRow& r, const RowCoords& c)
+      : sample_(sample),
+        lane_(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)),
+        s0v_(_mm256_set1_ps(c.s0)),
+        dsv_(_mm256_set1_ps(c.ds)),
+        qv_(_mm256_set1_ps(c.perspective ? c.invQ : 1.0f)),
+        fe_(U32{} + (r.modulate ? r.color & kLow : kLow)),
+        fo_(U32{} + (r.modulate ? (r.color >> 8) & kLow : kLow)),
+        keep_(U32{} + (r.rgba ? 0xFFFFFFFFu : 0x0000FFFFu)),
+        alpha_(r.tests.alpha ? r.tests.alphaFunc : test::kAlways),
+        alphaMask_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaMask))),
+        alphaRef_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaRef))),
+        depth_(r.tests.depth ? r.tests.depthFunc : test::kAlways),
+        write_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.depth && r.tests.depthWrite ? -1 : 0))),
+        z_(_mm256_set1_epi16(static_cast<int16_t>(r.z))),
+        skipClear_(r.rgba && r.tests.alpha && !holdsFor(r.tests.alphaFunc, 0, static_cast<int>(r.tests.alphaRef))) {}
+
+  // Sixteen pixels from i, into out and zout, the first `skip` of them left
+  // as they are; of the halves of eight, First to Last sampled (a half not
+  // sampled is not kept either).
+  template <int First, int Last>
+  KZ6_INLINE void sixteen(int i, uint16_t* out, uint16_t* zout, int skip) const {
+    typename Sampler::Window w[2];
+    if constexpr (First == 0) w[0] = sample_.window(uOf(i));
+    if constexpr (Last == 1) w[1] = sample_.window(uOf(i + 8));
+    // Pixels of no alpha that the alpha test drops are left as they are,
+    // their depths too.
+    if (skipClear_ && (First > 0 || sample_.clear(w[0])) && (Last < 1 || sample_.clear(w[1]))) return;
+    __m256i texel[2];
+    if constexpr (First == 0) texel[0] = texels(w[0]);
+    if constexpr (Last == 1) texel[1] = texels(w[1]);
+    if constexpr (First == 1) texel[0] = texel[1];
+    if constexpr (Last == 0) texel[1] = texel[0];
+    Planar px = planar(texel[0], texel[1]);
+    __m256i keep = alpha_.holds(_mm256_and_si256(px.a, alphaMask_), alphaRef_);
+    if (skip)
+      keep =
+          _mm256_and_si256(keep, _mm256_cmpgt_epi16(planarLanes(), _mm256_set1_epi16(static_cast<int16_t>(skip - 1))));
+    // In the order planar() leaves the pixels.
+    __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
+    keep = _mm256_and_si256(keep, depth_.holds(z_, have));
+    __m256i z = _mm256_blendv_epi8(have, z_, _mm256_and_si256(keep, write_));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout), _mm256_permute4x64_epi64(z, kOrder));
+    group5650<Over>(out, px, keep);
+  }
+
+ private:
+  // Eight texels from pixel i through the texture function: modulate
+  // (textureConst), alpha the fragment's unless rgba.
+  // u at pixels i ..: (s0 + i * ds) * invQ, each step rounded as the
+  // reference's.
+  KZ6_INLINE __m256 uOf(int i) const {
+    return _mm256_mul_ps(
+        _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_)), qv_);
+  }
+
+  KZ6_INLINE __m256i texels(const typename Sampler::Window& w) const {
+    __m256i c = sample_.texels(w);
+    P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
+    U32 re = (U32)div255(te * (P16)fe_), ro = (U32)div255(to * (P16)fo_);
+    // Green, and alpha too if rgba, from the product; else the fragment's.
+    ro = (ro & keep_) | (fo_ & ~keep_);
+    return (__m256i)join((P16)re, (P16)ro);
+  }
+
+  const Sampler& sample_;
+  __m256 lane_, s0v_, dsv_, qv_;
+  U32 fe_, fo_, keep_;
+  TestMasks alpha_;
+  __m256i alphaMask_, alphaRef_;
+  TestMasks depth_;
+  __m256i write_, z_;
+  bool skipClear_;
+};
+
+template <bool Over, class Sampler>
+void shadeRowAs(const Sampler& sample, const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
+  const RowShader<Over, Sampler> shade(sample, r, c);
+  // A row tested against no depth tests one nowhere (of this thread's, as
+  // the test stores it back).
+  static thread_local uint16_t nowhere[1024 + 16];
+  bool depth = r.tests.depth;
+  uint16_t* z = depth ? zrow : nowhere;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) shade.template sixteen<0, 1>(i, row + i, z + i, 0);
+  if (i == n) return;
+  if (n >= 16) {
+    // The last sixteen again, those already drawn left as they are.
+    int skip = 16 - (n - i);
+    if (skip >= 8) {
+      shade.template sixteen<1, 1>(n - 16, row + n - 16, z + n - 16, skip);
+    } else {
+      shade.template sixteen<0, 1>(n - 16, row + n - 16, z + n - 16, skip);
+    }
+    return;
+  }
+  // A row of fewer: on copies, of which only its own are put back.
+  uint16_t pr[16] = {}, pz[16] = {};
+  copyShort(pr, row, n);
+  if (depth) copyShort(pz, zrow, n);
+  if (n > 8) {
+    shade.template sixteen<0, 1>(0, pr, pz, 0);
+  } else {
+    shade.template sixteen<0, 0>(0, pr, pz, 0);
+  }
+  copyShort(row, pr, n);
+  if (depth && r.tests.depthWrite) copyShort(zrow, pz, n);
+}
+
+void shadeRow5650Avx2(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
+  withSampler(r.sample, [&](const auto& sample) {
+    if (r.over) {
+      shadeRowAs<true>(sample, r, c, row, zrow, n);
+    } else {
+      shadeRowAs<false>(sample, r, c, row, zrow, n);
+    }
+  });
+}
+
 }  // namespace
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME,       sampleLevelAvx2, lookup8Avx2, decode16,        filterRow,    filterColumns,
-    textureConst,        replace8888,     over8888,    replace5650Avx2, over5650Avx2, doubleOver5650,
-    indexedRows5650Avx2, planes5650,      fill32,      fill16,
+    KZ6_SPAN_NAME,    sampleLevelAvx2, lookup8Avx2,         decode16,
+    texCoords,        sampleRowAvx2,   filterRow,           filterColumns,
+    textureConst,     alphaTest,       depthTest,           replace8888,
+    over8888,         replace5650Avx2, over5650Avx2,        tested5650Avx2,
+    shadeRow5650Avx2, doubleOver5650,  indexedRows5650Avx2, planes5650,
+    fill32,           fill16,
 };
 
 }  // namespace hh::ge::avx2

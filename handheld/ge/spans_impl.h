@@ -37,8 +37,16 @@ typedef uint32_t Q32 __attribute__((vector_size(2 * kBytes)));  // G2 32-bit pix
 typedef uint16_t H16 __attribute__((vector_size(kBytes / 2)));  // G 16-bit texels
 typedef uint8_t B8 __attribute__((vector_size(G)));             // a byte for each of G pixels
 typedef uint8_t B16 __attribute__((vector_size(G2)));           // a byte for each of G2 pixels
+typedef float F32 __attribute__((vector_size(kBytes)));         // G coordinates
 
 constexpr uint32_t kLow = 0x00FF00FFu;
+constexpr int kTestRun = 256;  // pixels tested at a time apart from their store
+
+// A test function (test::k...) as a type.
+template <int F>
+struct Func {
+  static constexpr int value = F;
+};
 
 template <class V>
 V load(const void* p) {
@@ -73,6 +81,34 @@ P16 mulhi(P16 a, P16 b) {
 U32 even(U32 c) { return c & kLow; }
 U32 odd(U32 c) { return (c >> 8) & kLow; }
 U32 join(P16 e, P16 o) { return (U32)e | (U32)o << 8; }
+
+// Masks of -1 or 0 stored as pass bytes of 1 or 0, G (bytes8) or G2
+// (bytes16) of them.
+void bytes8(I32 m, uint8_t* out) {
+#if defined(__x86_64__) && KZ6_SPAN_BYTES == 32
+  __m256i v = _mm256_and_si256((__m256i)m, _mm256_set1_epi32(1));
+  __m128i p = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi16(p, p));
+#elif defined(__x86_64__)
+  __m128i p = _mm_packs_epi32((__m128i)(m & 1), (__m128i)(m & 1));
+  int32_t four = _mm_cvtsi128_si32(_mm_packs_epi16(p, p));
+  __builtin_memcpy(out, &four, 4);
+#else
+  for (int k = 0; k < G; ++k) out[k] = static_cast<uint8_t>(m[k] & 1);
+#endif
+}
+void bytes16(I16 m, uint8_t* out) {
+#if defined(__x86_64__) && KZ6_SPAN_BYTES == 32
+  __m256i v = _mm256_and_si256((__m256i)m, _mm256_set1_epi16(1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_packs_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+#elif defined(__x86_64__)
+  __m128i p = _mm_packs_epi16((__m128i)(m & 1), (__m128i)(m & 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), p);
+#else
+  for (int k = 0; k < G2; ++k) out[k] = static_cast<uint8_t>(m[k] & 1);
+#endif
+}
 
 I32 passOf(const uint8_t* pass) { return __builtin_convertvector(load<B8>(pass), I32) != 0; }
 I16 passOf16(const uint8_t* pass) { return __builtin_convertvector(load<B16>(pass), I16) != 0; }
@@ -180,6 +216,161 @@ void filterColumns(const uint32_t* te, const uint32_t* to, const uint32_t* be, c
   __builtin_memcpy(d, bo + i, 4 * (n - i));
   one(o, a, b, c, d);
   __builtin_memcpy(out + i, o, 4 * (n - i));
+}
+
+// ---- a triangle's rows ----
+
+void texCoords(const RowCoords& c, int n, float* u, float* v) {
+  F32 lane;
+  for (int k = 0; k < G; ++k) lane[k] = static_cast<float>(k);
+  const F32 s0 = F32{} + c.s0, ds = F32{} + c.ds, t0 = F32{} + c.t0, dt = F32{} + c.dt, q = F32{} + c.invQ;
+  // The reference's own steps, each rounded as there: (s0 + i * ds) * invQ.
+  auto one = [&](float* pu, float* pv, int i) __attribute__((always_inline)) {
+    F32 fi = lane + static_cast<float>(i);
+    F32 uu = s0 + fi * ds;
+    if (c.perspective) uu = uu * q;
+    store(pu, uu);
+    if (!pv) return;
+    F32 vv = t0 + fi * dt;
+    if (c.perspective) vv = vv * q;
+    store(pv, vv);
+  };
+  int i = 0;
+  for (; i + G <= n; i += G) one(u + i, v ? v + i : nullptr, i);
+  if (i == n) return;
+  float tu[G], tv[G];
+  one(tu, v ? tv : nullptr, i);
+  __builtin_memcpy(u + i, tu, 4 * (n - i));
+  if (v) __builtin_memcpy(v + i, tv, 4 * (n - i));
+}
+
+// texture.h's floorToInt, wrap, fraction256 and bilinear weighing, of
+// this file's own.
+int floorOf(float f) {
+  if (!(f >= -16777216.0f)) f = -16777216.0f;
+  if (f > 16777216.0f) f = 16777216.0f;
+  int i = static_cast<int>(f);
+  return i > f ? i - 1 : i;
+}
+int wrapOf(int x, int size, bool clamp) {
+  if (clamp) return x < 0 ? 0 : (x >= size ? size - 1 : x);
+  return x & (size - 1);
+}
+uint32_t weightOf(float f, int i) {
+  float d = (f - static_cast<float>(i)) * 256.0f;
+  if (!(d > 0.0f)) return 0;
+  return d >= 255.0f ? 255u : static_cast<uint32_t>(d);
+}
+uint32_t lerpOf(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+  auto even = [](uint32_t c) { return static_cast<uint64_t>(c & 0xFF) | static_cast<uint64_t>(c & 0xFF0000) << 16; };
+  auto odd = [](uint32_t c) {
+    return static_cast<uint64_t>((c >> 8) & 0xFF) | static_cast<uint64_t>((c >> 24) & 0xFF) << 32;
+  };
+  uint64_t gx = 256 - fx, gy = 256 - fy;
+  uint64_t te = even(c00) * gx + even(c10) * fx, be = even(c01) * gx + even(c11) * fx;
+  uint64_t to = odd(c00) * gx + odd(c10) * fx, bo = odd(c01) * gx + odd(c11) * fx;
+  uint64_t re = (te * gy + be * fy) >> 16, ro = (to * gy + bo * fy) >> 16;
+  return static_cast<uint32_t>((re & 0xFF) | ((re >> 32) & 0xFF) << 16 | (ro & 0xFF) << 8 | ((ro >> 32) & 0xFF) << 24);
+}
+
+[[maybe_unused]] void sampleRow(const RowSample& r, const float* u, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) {
+    float su = u[i] * r.scaleU;
+    if (!r.linear) {
+      out[i] = r.top[wrapOf(floorOf(su), r.width, r.clampU)];
+      continue;
+    }
+    float uu = su - 0.5f;
+    int x0 = floorOf(uu);
+    uint32_t fx = weightOf(uu, x0);
+    int xa = wrapOf(x0, r.width, r.clampU), xb = wrapOf(x0 + 1, r.width, r.clampU);
+    out[i] = lerpOf(r.top[xa], r.top[xb], r.bottom[xa], r.bottom[xb], fx, r.fy);
+  }
+}
+
+// a func b (test::k...) on every lane: -1 where it holds.
+template <int Fn, class V, class M>
+M holds(V a, V b) {
+  switch (Fn) {
+    case test::kNever: return M{};
+    case test::kAlways: return M{} - 1;
+    case test::kEqual: return (M)(a == b);
+    case test::kNotEqual: return (M)(a != b);
+    case test::kLess: return (M)(a < b);
+    case test::kLessEqual: return (M)(a <= b);
+    case test::kGreater: return (M)(a > b);
+    default: return (M)(a >= b);
+  }
+}
+
+template <class Body>
+void withFunc(int func, Body body) {
+  switch (func) {
+    case test::kNever: body(Func<test::kNever>{}); return;
+    case test::kAlways: body(Func<test::kAlways>{}); return;
+    case test::kEqual: body(Func<test::kEqual>{}); return;
+    case test::kNotEqual: body(Func<test::kNotEqual>{}); return;
+    case test::kLess: body(Func<test::kLess>{}); return;
+    case test::kLessEqual: body(Func<test::kLessEqual>{}); return;
+    case test::kGreater: body(Func<test::kGreater>{}); return;
+    default: body(Func<test::kGreaterEqual>{}); return;
+  }
+}
+
+int alphaTest(int func, uint32_t ref, uint32_t mask, const uint32_t* color, int n, uint8_t* pass) {
+  int passing = 0;
+  withFunc(func, [&](auto fn) {
+    // Alphas and references are 8-bit: signed lanes compare them alike.
+    const I32 m = I32{} + static_cast<int32_t>(mask), r = I32{} + static_cast<int32_t>(ref);
+    I32 count = {};
+    auto one = [&](const uint32_t* c, uint8_t* p) __attribute__((always_inline)) {
+      I32 ok = holds<decltype(fn)::value, I32, I32>((I32)(load<U32>(c) >> 24) & m, r);
+      count -= ok;
+      bytes8(ok, p);
+    };
+    int i = 0;
+    for (; i + G <= n; i += G) one(color + i, pass + i);
+    if (i < n) {
+      uint32_t c[G] = {};
+      uint8_t p[G];
+      __builtin_memcpy(c, color + i, 4 * (n - i));
+      one(c, p);
+      __builtin_memcpy(pass + i, p, n - i);
+      // The lanes past n count no pixel.
+      for (int k = n - i; k < G; ++k) passing -= p[k];
+    }
+    for (int k = 0; k < G; ++k) passing += count[k];
+  });
+  return passing;
+}
+
+int depthTest(int func, bool write, const uint16_t* z, uint16_t* zrow, int n, uint8_t* pass) {
+  int passing = 0;
+  withFunc(func, [&](auto fn) {
+    I16 count = {};
+    auto one = [&](const uint16_t* pz, uint16_t* pr, uint8_t* p) __attribute__((always_inline)) {
+      P16 want = load<P16>(pz), have = load<P16>(pr);
+      I16 ok = passOf16(p) & holds<decltype(fn)::value, P16, I16>(want, have);
+      count -= ok;
+      if (write) store(pr, ok ? want : have);
+      bytes16(ok, p);
+    };
+    int i = 0;
+    // Counts stay within a lane for spans of up to 32767 steps.
+    for (; i + G2 <= n; i += G2) one(z + i, zrow + i, pass + i);
+    if (i < n) {
+      uint16_t tz[G2] = {}, tr[G2] = {};
+      uint8_t tp[G2] = {};
+      __builtin_memcpy(tz, z + i, 2 * (n - i));
+      __builtin_memcpy(tr, zrow + i, 2 * (n - i));
+      __builtin_memcpy(tp, pass + i, n - i);
+      one(tz, tr, tp);
+      __builtin_memcpy(zrow + i, tr, 2 * (n - i));
+      __builtin_memcpy(pass + i, tp, n - i);
+    }
+    for (int k = 0; k < G2; ++k) passing += count[k];
+  });
+  return passing;
 }
 
 // ---- the texture function ----
@@ -355,6 +546,31 @@ void over5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int ski
   });
 }
 
+[[maybe_unused]] void tested5650(uint16_t* row, const uint32_t* color, const FragmentTests& t, bool over, int n) {
+  uint8_t pass[kTestRun];
+  for (int i = 0; i < n; i += kTestRun) {
+    int k = n - i < kTestRun ? n - i : kTestRun;
+    const uint8_t* p = nullptr;
+    int passing = k;
+    if (t.alpha) {
+      passing = alphaTest(t.alphaFunc, t.alphaRef, t.alphaMask, color + i, k, pass);
+      p = pass;
+    }
+    if (t.depth && passing > 0) {
+      if (!p) __builtin_memset(pass, 1, k);
+      passing = depthTest(t.depthFunc, t.depthWrite, t.z + i, t.zrow + i, k, pass);
+      p = pass;
+    }
+    if (passing == 0) continue;
+    if (passing == k) p = nullptr;
+    if (over) {
+      over5650(row + i, color + i, p, -1, k);
+    } else {
+      replace5650(row + i, color + i, p, -1, k);
+    }
+  }
+}
+
 void doubleOver5650(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n) {
   rows5650(row, color, pass, -1, n, [](const Channels& s, P16 d) {
     P16 ia = 255 - s.a;
@@ -451,8 +667,9 @@ void fill16(uint16_t* p, uint16_t keep, uint16_t put, int n) { fill<uint16_t, P1
 #ifndef KZ6_SPAN_OWN_TABLE
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME, nullptr,     lookup8,  decode16,       filterRow,       filterColumns, textureConst, replace8888,
-    over8888,      replace5650, over5650, doubleOver5650, indexedRows5650, planes5650,    fill32,       fill16,
+    KZ6_SPAN_NAME, nullptr,        lookup8,         decode16,    texCoords, sampleRow,   filterRow, filterColumns,
+    textureConst,  alphaTest,      depthTest,       replace8888, over8888,  replace5650, over5650,  tested5650,
+    nullptr,       doubleOver5650, indexedRows5650, planes5650,  fill32,    fill16,
 };
 #endif
 

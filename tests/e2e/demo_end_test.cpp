@@ -1,8 +1,8 @@
 // The demo disc played to its end: the last mission opens in the last yard,
 // whose bank list streams its shield soldiers and the last result window's
-// bank; its waves behind the scroll locks, the boss stand-in, the stage
-// result, the all-over screen (its tally named by the defaults) and, in play
-// mode 2, the staff roll, with no bank missing on the way.
+// bank; its waves behind the scroll locks, its boss (0xb7, a stand-in still),
+// the stage result, the all-over screen (its tally named by the defaults)
+// and, in play mode 2, the staff roll, with no bank missing on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
   for (const char* line :
        {"ADXF_LoadPartitionNw : KZ6_0506.afs as id 0\n", "gsFsOpen : eset_0501.bin\n", "Spawning enemy: 0xd8\n",
         "Spawning enemy: 0x2a\n", "Spawning enemy: 0xd1\n", "Spawning enemy: 0x2e\n", "Spawning enemy: 0x2d\n",
-        "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ", "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n",
+        "Spawning enemy: 0xb7\n", "STAGE_BONUS_TASK : player 1 ", "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n",
         "Ranking_register : play mode 2 ", "Scene_exec : code 7 ", "gsFsOpen : kz6_stff.pvm\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;

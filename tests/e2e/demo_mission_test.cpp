@@ -8,8 +8,9 @@
 // gunners (one descending with the second wave, one at its post on the high
 // stretch), the barricade and its group, the ledge's prisoner and wall, the
 // last waves and the exit; then the arena's waves, its armed vehicle, its
-// helicopters, the boss stand-in, the
-// stage result and mission 2's ground. Two runs side by side show the same frames, those of
+// helicopters, the drilling machine, which the player stops short of and
+// shoots down, the stage result and mission 2's ground. Two runs side by
+// side show the same frames, those of
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
@@ -29,30 +30,58 @@ namespace {
 namespace fs = std::filesystem;
 
 // The play starts at flip 600 (the character select's square at 545); the
-// player is at the pit's edge at flip 2,172 and mission 2's event table
-// opens by flip 3,939.
-// "MISSION 1 COMPLETE" stands whole at flip 3,730.
-constexpr int kPlay = 600, kPitJump = 2172, kFrames = 3959, kInPlay = 1000, kBanner = 3730;
-// The arena's tune plays to flip 3,594 (its armed vehicle and helicopters
-// hold the locks to their time limits); the result window stands whole from
-// flip 3,599 to 3,623, and the stage-clear fanfare sounds from 3,649 until
-// mission 2's ground.
-constexpr int kArena = 3100, kResult = 3615, kClear = 3659, kClearEnd = 3899;
+// player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
+// it stops at 3,020; the helicopters come, then the drilling machine, at
+// about 3,450, which is down by 7,200; mission 2's event table opens by flip
+// 7,600.
+// "MISSION 1 COMPLETE" stands whole at flip 7,380.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7640, kInPlay = 1000, kBanner = 7380;
+// The arena's tune plays until the machine's music; the result window
+// stands whole from flip 7,235 to 7,295, and the stage-clear fanfare sounds
+// from 7,310 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7260, kClear = 7310, kClearEnd = 7550;
 
-// The menu's presses, then right held with square every 12 flips and cross
-// with it every 96 (jumps onto the ledges), and once at the pit's edge,
-// where the regular jump would come too late.
-std::string padScript() {
-  std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
-  for (int f = kPlay; f < kFrames; f += 12) {
-    const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
-    pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
-    pad += std::to_string(f + 4) + " right\n";
+// The fight from flip `from`: square pressed every 6 flips, facing right for
+// eight shots and left for eight (the machine's ram may carry the player
+// behind it), a jump every 32 shots, and START every 60 to rejoin after a
+// fall.
+std::string machineFight(int from, int to) {
+  std::string pad;
+  int k = 0;
+  for (int f = from; f + 2 < to; f += 6, ++k) {
+    const char* press = k % 8 == 0     ? ((k / 8) % 2 ? "left+square" : "right+square")
+                        : k % 32 == 12 ? "cross+square"
+                        : k % 60 == 59 ? "start"
+                                       : "square";
+    pad.append(std::to_string(f)).append(" ").append(press).append("\n");
+    pad.append(std::to_string(f + 2)).append(" -\n");
   }
   return pad;
 }
 
+// The arena entered at once: the helicopters come at about flip 450, the
+// machine at about 650, which is down by 4,700 (the armed vehicle's wreck
+// stands before it); mission 2's banner is made by flip 5,400.
+constexpr int kArenaFrames = 5400;
+
+// The menu's presses, then right held with square every 12 flips and cross
+// with it every 96 (jumps onto the ledges), and once at the pit's edge,
+// where the regular jump would come too late; in the arena the fight.
+std::string padScript() {
+  std::string pad = readFile(std::string(KZ6_SOURCE_DIR) + "/tests/e2e/demo_mission.pad");
+  int f = kPlay;
+  for (; f < kFight; f += 12) {
+    const bool jump = (f - kPlay) % 96 == 0 || f == kPitJump;
+    pad += std::to_string(f) + (jump ? " square+right+cross\n" : " square+right\n");
+    pad += std::to_string(f + 4) + " right\n";
+  }
+  return pad + std::to_string(f) + " -\n" + machineFight(f + 10, kFrames);
+}
+
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "7,640 flips twice, the machine's fight among them, are left to the plain build";
+#endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
   auto args = [&](int n) {
@@ -200,15 +229,20 @@ TEST(DemoMission, TheShotsCarryOverTheMusic) {
 }
 
 // The mission's second area, entered at once: the arena's page file and its
-// tune, its two waves behind the lock, the gunship and the line of
-// helicopters, the boss stand-in, the stage result and mission 2's ground
-// with its banner.
+// tune, its two waves behind the lock with the armed vehicle, the gunship and
+// the line of helicopters, the drilling machine shot down, the stage result and mission
+// 2's ground with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
+#ifdef KZ6_SANITIZED
+  GTEST_SKIP() << "the machine's fight in the arena is left to the plain build (Machine.* fights it sanitized)";
+#endif
   const std::string dir = makeTempDir("demo-arena");
-  std::ofstream(dir + "/pad.txt") << "60 start\n66 -\n90 square\n96 -\n150 right\n";
-  // The helicopters are in the view at flip 900: the gunship over the
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 120; f < 228; f += 12) pad += std::to_string(f) + " square+right\n" + std::to_string(f + 4) + " right\n";
+  std::ofstream(dir + "/pad.txt") << pad << "228 -\n" << machineFight(238, kArenaFrames);
+  // The helicopters are in the view at flip 500: the gunship over the
   // player, the line looping with its leader in its own colours.
-  constexpr int kArenaFrames = 1700, kWaves = 400, kHelicopters = 900;
+  constexpr int kWaves = 400, kHelicopters = 500;
   const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", "0:1", "--input",
                              dir + "/pad.txt", "--frames", std::to_string(kArenaFrames), "--wav", dir + "/arena.wav",
                              "--screenshot", std::to_string(kHelicopters) + ":" + dir + "/helicopters.png"});
@@ -238,32 +272,100 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
   if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A pad past the start and the character: right held, square and cross
+// pressed together every 24 flips.
+std::string jumpingAlong(int frames) {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < frames; f += 24)
+    pad += std::to_string(f) + " square+right+cross\n" + std::to_string(f + 4) + " right\n";
+  return pad;
+}
+
+// A headless run of the default disc from `stage` with a pad, its output
+// and its player trace.
+struct Traced {
+  Kz6Run run;
+  std::string trace;
+};
+Traced tracedRun(const std::string& name, const std::string& stage, int frames, const std::string& pad) {
+  const std::string dir = makeTempDir(name);
+  std::ofstream(dir + "/pad.txt") << pad;
+  Traced t{runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", stage, "--input",
+                   dir + "/pad.txt", "--frames", std::to_string(frames), "--player-trace", dir + "/trace.txt"}),
+           ""};
+  t.trace = readFile(dir + "/trace.txt");
+  fs::remove_all(dir);
+  return t;
+}
+
+Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
+  return tracedRun(name, stage, frames, jumpingAlong(frames));
+}
+
+bool traced(const std::string& trace, const std::string& what) { return trace.find(what) != std::string::npos; }
+
+// Mission 1's ground: the empty tank past the second wave is boarded by a
+// player jumping along, who rides it on.
+TEST(DemoMission, TheGroundsTankIsBoardedByAPlayerJumpingAlong) {
+  const Traced t = jumpingAlongRun("demo-tank", "0", 440);
+  ASSERT_EQ(t.run.status, 0) << t.run.err;
+  EXPECT_NE(t.run.out.find("Spawning enemy: 0x0\n"), std::string::npos);
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+    EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+  for (const char* step : {" V Ptank_Task Ptank_empty ", " V Ptank_Task Ptank_boarding ", " V Ptank_Task Ptank_hatch "})
+    EXPECT_TRUE(traced(t.trace, step)) << step;
+  EXPECT_TRUE(traced(t.trace, " P 1 Player_ride ")) << "the player rides";
+}
+
+// Mission 4 opens in its yard: the banner, the parked jet, which the player
+// jumping along boards and takes off in, the wave; the ground follows as
+// its second area, entered standing, without a banner.
+TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) {
+  const Traced yard = jumpingAlongRun("demo-yard", "3", 200);
+  ASSERT_EQ(yard.run.status, 0) << yard.run.err;
+  size_t at = 0;
+  for (const char* line : {"ADXF_LoadPartitionNw : KZ6_0401.afs as id 0\n", "gsFsOpen : eset_0401.bin\n",
+                           "Spawning enemy: 0xd8\n", "Spawning enemy: 0xd2\n", "Spawning enemy: 0x5\n"}) {
+    const size_t next = yard.run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* step : {" V Hary_Task Hary_parked ", " V Hary_Task Hary_boarding ", " V Hary_Task Hary_take_off "})
+    EXPECT_TRUE(traced(yard.trace, step)) << step;
+  EXPECT_TRUE(traced(yard.trace, " P 1 Player_ride ")) << "the player rides";
+  const Traced ground = jumpingAlongRun("demo-fourth-ground", "3:1", 240);
+  ASSERT_EQ(ground.run.status, 0) << ground.run.err;
+  const size_t table = ground.run.out.find("gsFsOpen : eset_0402.bin\n");
+  ASSERT_NE(table, std::string::npos);
+  EXPECT_NE(ground.run.out.find("Spawning enemy: 0xd2\n", table), std::string::npos);
+  EXPECT_EQ(ground.run.out.find("Spawning enemy: 0xd8\n", table), std::string::npos) << "a banner on the second area";
+  EXPECT_NE(ground.run.out.find("Spawning enemy: 0x2a\n", table), std::string::npos) << "the first wave";
+  for (const Traced* t : {&yard, &ground})
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
+      EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
 // The later enemies on their areas, each entered at once with the player
 // walking right and firing: the gunners on the ground (stage 0), the armed
-// vehicle in the arena (0:1), the miners in mission 4's yard (3:2), each of
-// their ids on the trace's enemy lines within 1,500 flips, nothing of theirs
-// unbuilt or unstreamed.
+// vehicle in the arena (0:1), the miners in mission 4's third area, their
+// yard (3:2), each of their ids on the trace's enemy lines within 1,500
+// flips, nothing of theirs unbuilt or unstreamed.
 TEST(DemoMission, TheLaterEnemiesComeOnTheirAreas) {
-  const std::string dir = makeTempDir("demo-later");
   std::string pad = "60 start\n66 -\n90 square\n96 -\n150 right\n";
   for (int f = 196; f < 1500; f += 12)
     pad += std::to_string(f) + " right+square\n" + std::to_string(f + 3) + " right\n";
-  std::ofstream(dir + "/pad.txt") << pad;
   struct Area {
     const char* stage;
     std::vector<const char*> ids;
   };
   for (const Area& a : {Area{"0", {"61", "62"}}, Area{"0:1", {"58"}}, Area{"3:2", {"68", "69"}}}) {
     SCOPED_TRACE(a.stage);
-    const std::string trace = dir + "/trace.txt";
-    const Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", a.stage, "--input",
-                               dir + "/pad.txt", "--frames", "1500", "--player-trace", trace});
-    ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* fault : {"OBJSET ERROR", "not built"}) EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
-    const std::string lines = readFile(trace);
-    for (const char* id : a.ids) EXPECT_NE(lines.find(std::string(" E ") + id + " "), std::string::npos) << id;
+    const Traced t = tracedRun("demo-later", a.stage, 1500, pad);
+    ASSERT_EQ(t.run.status, 0) << t.run.err;
+    for (const char* fault : {"OBJSET ERROR", "not built"})
+      EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+    for (const char* id : a.ids) EXPECT_TRUE(traced(t.trace, std::string(" E ") + id + " ")) << id;
   }
-  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
+#include "tests/game/boss/boss_banks.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
@@ -23,6 +24,29 @@ std::string soldierHitRows() {
   std::string rows;
   for (const std::string& row : tk01_test::soldierHitRows()) rows += row + "\n";
   return rows;
+}
+
+std::map<int, std::vector<std::string>> machineBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  banks[69] = prisonerBank();
+  banks[114] = boss_test::bank114();
+  return banks;
+}
+
+std::map<int, std::vector<int>> machineHitSets() {
+  std::map<int, std::vector<int>> sets = soldierHitSets();
+  const int first = static_cast<int>(tk01_test::soldierHitRows().size());
+  const int machine = static_cast<int>(boss_test::bank114HitRows().size());
+  for (int k = 0; k < machine; ++k) sets[114].push_back(first + k);
+  sets[69] = prisonerHitSets(first + machine)[69];
+  return sets;
+}
+
+std::string machineHitRows() {
+  std::string rows = soldierHitRows();
+  for (const std::string& row : boss_test::bank114HitRows()) rows += row + "\n";
+  return rows + prisonerHitRows();
 }
 
 std::map<int, std::vector<std::string>> laterSoldierBanks() {

@@ -45,6 +45,15 @@ std::map<int, std::vector<int>> prisonerHitSets(int firstRow);
 std::string prisonerHitRows();
 // Bank 69 with the carrier's animations as well.
 std::vector<std::string> prisonerAndCarrierBank();
+// The drilling machine's bank 114 as its tests hold it, with banks 22-25 as
+// soldierBank gives them (the blade's thrown soldier) and bank 69 (the
+// stage result's picture)...
+std::map<int, std::vector<std::string>> machineBanks();
+// ... bank 25's damage-box variants, the machine's three and bank 69's two,
+// rows 0-13 of Hit_Def_Table...
+std::map<int, std::vector<int>> machineHitSets();
+// ... and those rows.
+std::string machineHitRows();
 // The stage objects' banks 6, 21 and 128 as their tests hold them.
 std::vector<std::string> stageObjectBank(int bank);
 

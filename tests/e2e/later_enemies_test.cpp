@@ -113,6 +113,7 @@ const std::string& disc() {
                                                     fixture_banks::laterEnemyHitRows(),
                                                     eventTable(mineSpawns()),
                                                     4,
+                                                    "",
                                                     {{"1-02:YARD", eventTable(yardSpawns()), 5}}});
   return d;
 }

@@ -1,10 +1,12 @@
 // A stage cleared on the program's real road: stage 0 is one area of flat
-// ground whose event table opens with the mission's start banner, places two
+// ground on background area 1 (whose bank list holds the drilling machine's)
+// whose event table opens with the mission's start banner, places two
 // kneeling prisoners ahead of the player and, behind a scroll lock, the first
-// boss, which clears the stage at once. Player 1 joins with START, walks right
-// and fires: its shots free the prisoners and it walks into both; the stage
-// result tallies them into its window, the mission's complete banner follows
-// and the next mission's event table is read. Two runs side by side.
+// boss on one hit point. Player 1 joins with START, walks right and fires:
+// its shots free the prisoners and it walks into both, and one shot downs the
+// machine, which runs its phase change and its defeat; the stage result
+// tallies the prisoners into its window, the mission's complete banner
+// follows and the next mission's event table is read. Two runs side by side.
 // The last stage, rescued in its first area and cleared in its second, ends
 // the game in play mode 2 through the mission all-over screen, whose tally
 // takes the player's name, and the staff roll.
@@ -17,19 +19,13 @@
 #include "demo_variant.h"
 #include "fixture_banks.h"
 #include "run_kz6.h"
+#include "soldier_disc.h"
+#include "tests/game/boss/boss_banks.h"
 
 namespace {
 
 // Flat ground 96 px high.
 char flatGround(int, int row, int, int rows) { return 8 * (rows - row) <= 96 ? '#' : '.'; }
-
-// Stage 0 is one area with event table 1; the players enter standing and the
-// camera follows them.
-std::string stageText() {
-  std::string t = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), flatGround);
-  return demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(t),
-                                          "0 3 0 0 1 0 2 \"1-01:RESULTS\" 0");
-}
 
 // The banner, two kneeling prisoners ahead of the player (facing it, running
 // off to the right once rescued), then the boss a while after the scroll is
@@ -41,7 +37,7 @@ std::string eventTable() {
          "spawn id=0xbc flags=3 x=240 y=200 params=0,0,1,0,0,0,1\n"
          "lock 160\n"
          "frames 120\n"
-         "spawn id=0xb3\n"
+         "spawn id=0xb3 flags=3 x=280 y=200\n"
          "frames 0\n";
 }
 
@@ -68,14 +64,23 @@ std::string prisonerDisc(const std::string& name, const std::string& stage,
   return demo_variant::writeVariant(name + "-disc", more);
 }
 
+// The machine on one hit point (threshold 0): a first hit takes it through
+// its phase change to its defeat.
+std::string oneHitLevels() {
+  return boss_test::levelsWith(boss_test::levelTableBody(demo_variant::sourceText("progdata.txt")), {{55, 1}, {56, 0}});
+}
+
 const std::string& disc() {
-  static const std::string path = prisonerDisc("results", stageText(), {{"eset_0101.bin", eventTable()}});
+  static const std::string path = soldier_disc::write(
+      {"results-disc", flatGround, "1-01:RESULTS", fixture_banks::machineBanks(), fixture_banks::machineHitSets(),
+       fixture_banks::machineHitRows(), eventTable(), 1, oneHitLevels()});
   return path;
 }
 
-// The window has tallied both prisoners at flip 420; the banner stands
-// whole at 500; the next mission's table is read before 680.
-constexpr int kWindowShot = 420, kBannerShot = 500, kFrames = 680;
+// The machine is down by flip 370; the window has tallied both prisoners at
+// 490; the banner stands whole at 580; the next mission's table is read
+// before 820.
+constexpr int kWindowShot = 490, kBannerShot = 580, kFrames = 820;
 
 // START, the choice confirmed; then a walk to the right with square pressed
 // every 12 frames.
@@ -147,7 +152,7 @@ std::string rescueEventTable() {
          "spawn id=0xdd params=0,0,1,0\n"
          "frames 0\n";
 }
-std::string lastEventTable() { return "wait 0\nframes 60\nspawn id=0xb3\nframes 0\n"; }
+std::string lastEventTable() { return "wait 0\nframes 60\nspawn id=0xb7\nframes 0\n"; }
 
 const std::string& lastStageDisc() {
   static const std::string path = prisonerDisc(
@@ -189,7 +194,7 @@ TEST(Results, TheLastStageEndsTheGameThroughTheAllOverScreenAndTheStaffRoll) {
   const std::string& out = run.out;
   size_t at = 0;
   for (const char* line :
-       {"Spawning enemy: 0xbc\n", "Spawning enemy: 0xdd\n", "gsFsOpen : eset_0502.bin\n", "Spawning enemy: 0xb3\n",
+       {"Spawning enemy: 0xbc\n", "Spawning enemy: 0xdd\n", "gsFsOpen : eset_0502.bin\n", "Spawning enemy: 0xb7\n",
         "STAGE_BONUS_TASK : player 1 adds 10000, prisoners left 0 and 0\n", "Scene_exec : code 14 ",
         "gsFsOpen : kz6_allo.pvm\n", "Ranking_register : play mode 2 place 11 holds BOB 10100\n",
         "Scene_exec : code 7 ", "gsFsOpen : kz6_stff.pvm\n", "Scene_exec : code 5 ", "Scene_exec : code 11 "}) {

@@ -59,8 +59,10 @@ std::string write(const Content& c) {
   if (player == std::string::npos) throw std::runtime_error("the demo banks have no palette 886");
   const std::string colours = banks.substr(player + 7, banks.find('\n', player + 1) - player - 7);
   std::ofstream(d + "/banks.txt") << demo_variant::withRowsFirst(banks, "Palette_Bank_Table", "1 14 " + colours + "\n");
-  std::ofstream(d + "/progdata.txt") << demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"),
-                                                                    "Hit_Def_Table", c.hitRows);
+  std::string progdata =
+      demo_variant::withRowsFirst(demo_variant::sourceText("progdata.txt"), "Hit_Def_Table", c.hitRows);
+  if (!c.levels.empty()) progdata = demo_variant::withTableBody(progdata, "Level_Table", c.levels);
+  std::ofstream(d + "/progdata.txt") << progdata;
   std::vector<std::pair<std::string, std::string>> changes = {{"< progdata.txt ", "< " + d + "/progdata.txt "},
                                                               {"content/banks.txt", d + "/banks.txt"},
                                                               {"content/stage.txt", d + "/stage.txt"}};

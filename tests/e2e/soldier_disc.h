@@ -31,6 +31,9 @@ struct Content {
   // The background area the stage plays, its bank list the one the stage
   // streams; an area other than 0 is area 0's background again.
   int backgroundArea = 0;
+  // Level_Table's rows in place of the demo's (none: the demo's).
+  std::string levels = "";
+  // The stage's further areas.
   std::vector<Area> more = {};
 };
 

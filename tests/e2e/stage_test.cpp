@@ -67,9 +67,13 @@ bool loadDemoProgramData() {
 // event tables, start positions and music, every area on background area 0
 // with scroll script 0 and route point 0 (none in the end markers) but the
 // first mission's arena and the third mission's first area, on background
-// area 1 with scroll script 1, and the last mission's first areas, in the
-// last yard (background area 23, whose list streams the last result
-// window's bank).
+// area 1 with scroll script 1 (the arena by route point 1, where a kept
+// vehicle comes back), the fourth mission's first area, its yard
+// (background area 14, whose lists stream the jet and its pilots, scroll
+// script 2), and the last mission's first areas, in the last yard
+// (background area 23, whose list streams the last result window's bank).
+// Mission 4's ground, its second area now, keeps its tune, and record 10
+// plays it still.
 TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
   ASSERT_TRUE(loadDemoProgramData());
   struct Record {
@@ -81,7 +85,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       {0, {0, 3, 3, 3, 3}, {3, 3, 3, 3, 3}, {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {2, 3, 3, 3, 3}},
       {0, {3, 3, 3, 3}, {3, 3, 3, 3}, {6, 7, 8, 9}, {0, 0, 0, 0}, {4, 4, 4, 4}},
       {0, {0, 3, 3, 3, 3, 3}, {3, 3, 3, 3, 3, 3}, {10, 11, 12, 13, 14, 15}, {0, 0, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 5}},
-      {0, {3, 3, 3, 3}, {3, 3, 3, 3}, {16, 17, 18, 19}, {0, 0, 0, 48}, {6, 7, 7, 6}},
+      {0, {3, 3, 3, 3}, {3, 3, 3, 3}, {16, 17, 18, 19}, {0, 0, 0, 48}, {6, 6, 7, 6}},
       {0,
        {3, 3, 3, 3, 3, 3, 3, 1},
        {3, 3, 3, 3, 3, 3, 1, 7},
@@ -93,7 +97,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       {1, {0, 3}, {3, 6}, {11, 0}, {944, 0}, {0, 0}},
       {1, {0, 3}, {3, 6}, {1, 0}, {3392, 0}, {0, 0}},
       {0, {3}, {3}, {24}, {4096}, {8}},
-      {0, {3}, {3}, {16}, {944}, {6}},
+      {0, {3}, {3}, {17}, {944}, {6}},
       {0, {3}, {3}, {21}, {2241}, {8}},
       {0, {3}, {3}, {25}, {816}, {8}},
       {0, {3}, {3}, {7}, {2235}, {4}},
@@ -115,10 +119,10 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
       // Mission 4's third area is the miners' yard, drawn as the ground.
-      const bool miners = n == 3 && i == 2;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : miners ? 4 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : 0);
-      EXPECT_EQ(a.routePoint, end ? kStageNone : 0);
+      const bool fourthYard = n == 3 && i == 0, miners = n == 3 && i == 2;
+      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : miners ? 4 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : fourthYard ? 2 : 0);
+      EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }
   Prog_data().clear();

@@ -138,6 +138,9 @@ struct ProgDataFixture {
   // of Player_Motion_Map ("character a0 a1 ...").
   std::string motionRows = noMotionRows();
   std::string motionMaps;
+  // Rows of Mount_Record_Table ("gunX gunY grenadeX grenadeY muzzleX muzzleY")
+  // and of Anchor_Record_Table ("x y").
+  std::string mounts, anchors;
   // Lines added to the end (more tables, or @ lines of the last one).
   std::string tail;
 
@@ -192,6 +195,7 @@ struct ProgDataFixture {
     for (const std::string& r : remaps) t += r + "\n";
     t += "[Demo_Player_Table]\n" + demoPlayers;
     t += "[Motion_Row_Table]\n" + motionRows + "[Player_Motion_Map]\n" + motionMaps;
+    t += "[Mount_Record_Table]\n" + mounts + "[Anchor_Record_Table]\n" + anchors;
     return t + screens + results + stageTablesText(stages) + tail;
   }
 

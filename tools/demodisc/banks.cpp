@@ -9,10 +9,12 @@
 
 #include "game/data/objset.h"
 #include "tools/demodisc/bank_art.h"
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
+#include "tools/demodisc/vehicle_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
 #include "tools/mkdisc/lib/pvr.h"
@@ -150,9 +152,15 @@ DemoBanks makeDemoBanks() {
       {kSparkBank, makeSparkBank()}};
   std::map<int, DrawnBank> drawn = base;
   if (mission()) {
-    for (int c = 0; c < kPlayerCharacters; ++c) drawn[kFirstPlayerBank + c] = makePlayerBank(c);
+    for (int c = 0; c < kPlayerCharacters; ++c) {
+      drawn[kFirstPlayerBank + c] = makePlayerBank(c);
+      drawn[kFirstPilotBank + c] = makePilotBank(c);
+    }
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
+    addVehicleAnimations(drawn);
+    drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

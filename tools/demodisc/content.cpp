@@ -402,13 +402,14 @@ std::string withTable(const std::string& text, const std::string& name, const st
 }
 
 // The description with the yards' page files beside the arena's.
-std::string withLastYard(const std::string& description) {
+std::string withYards(const std::string& description) {
   const std::string arena = "  file KZ6_0102.afs < content/game/KZ6_0102.afs\n";
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
-  const std::string yard = demodisc::kLastYardPageFile, miners = demodisc::kYardPageFile;
-  return description.substr(0, at + arena.size()) + "  file " + yard + " < content/game/" + yard + "\n" + "  file " +
-         miners + " < content/game/" + miners + "\n" + description.substr(at + arena.size());
+  std::string files;
+  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kMinersYardPageFile})
+    files += "  file " + yard + " < content/game/" + yard + "\n";
+  return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
 
 }  // namespace
@@ -471,7 +472,10 @@ int main(int argc, char** argv) {
     save(out / "at3kz6/02_stg1_1_22k.at3", stage.stageMusic);
     save(out / "at3kz6/03_stg1_2_22k.at3", stage.arenaMusic);
     save(out / "game/KZ6_0102.afs", stage.arenaPageFile);
-    if (demodisc::mission()) save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
+    if (demodisc::mission()) {
+      save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
+      save(out / "game" / demodisc::kYardPageFile, stage.yardPageFile);
+    }
     // The mission's music, and a sample for every other name of the sound
     // file table. The fixture base writes the files too (the description
     // names them) but keeps its sample list, so that its runs hear what they
@@ -485,7 +489,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
     save(out / "game/KZ6_0101.afs", stage.pageFile);
-    if (demodisc::mission()) save(out / "game" / demodisc::kYardPageFile, stage.pageFile);
+    if (demodisc::mission()) save(out / "game" / demodisc::kMinersYardPageFile, stage.pageFile);
     save(out / "game/KZ6_MAPANM.afs", stage.animFile);
     save(out / "game/KZ6_MAPWRI.afs", stage.writeFile);
     save(out / "stage.txt", stage.tables);
@@ -528,7 +532,7 @@ int main(int argc, char** argv) {
       // Its run-time palettes go into the description's palette files.
       const fs::path description = argv[base ? 4 : 3];
       save(description,
-           withLastYard(demodisc::withRuntimePalettes(load(description), demodisc::missionRuntimePalettes())));
+           withYards(demodisc::withRuntimePalettes(load(description), demodisc::missionRuntimePalettes())));
     }
     save(out / "game/fix.pvm", fixPvm());
     // The front-end screens: their lists join the program data, their

@@ -75,8 +75,13 @@ std::string lockedUntilGone(int lock, int g) {
   return t + "  backstop " + std::to_string(lock) + "\n" + spawn("0xd1", "flags=0", "0,0,1");
 }
 
-const char* kStandIn = "  spawn id=0xb3\n";
-// Mission 4's way on from its ground to its third area, the yard.
+// Mission m's boss (0xb3 ... 0xb7), where its table ends.
+std::string boss(int m) {
+  char text[32];
+  std::snprintf(text, sizeof text, "  spawn id=0x%x\n", 0xb3 + m - 1);
+  return text;
+}
+// Mission 4's way on from its ground to its third area, the miners' yard.
 const char* kYardExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=3,-24,-32,48,192\n";
 
 // A first area's opening: the banner of mission m, the arrival point ((96,
@@ -86,6 +91,14 @@ std::string firstAreaOpening(int m) {
   return spawn("0xd8", "flags=0", std::to_string(m)) + spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") +
          spawn("0xd7", "flags=0", "768,768") + spawn("0xd4", "flags=0", "128,120,16,0");
 }
+
+// The ground's empty tanks (their spawn word: no flags) and where they
+// stand.
+const char* kEmptyTank = "0";
+constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
+constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
+// Mission 4's yard: the parked jet by the arrival, the exit by the far end.
+constexpr int kYardJetX = 168, kYardExitX = 900;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -119,6 +132,11 @@ std::string groundTable(int m, const char* ending) {
   // A crate with a weapon (kind 2) under the low ledge; the second wave; a
   // kneeling prisoner with bombs (kind 18); the carrier with four items.
   e.at(460, spawn("0xc9", onMap(760, kLow), "2,0,0,0,0,0"));
+  // An empty tank past the second wave's lock, on the level ground, and a
+  // left-facing one up the terraces; both before the first attract demo's
+  // start (3,392), which meets neither.
+  e.at(480, spawn("0x00", onMap(kFirstTankX, kLow), kEmptyTank));
+  e.at(1700, spawn("0x03", onMap(kSecondTankX, kTerraceAtTank), kEmptyTank));
   e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
                 spawn("0x0c", byView(360), common(), 2));
   e.at(760, descendingGunner(2));
@@ -167,8 +185,8 @@ const char* cart() { return "0,0,0,0,0"; }
 const char* cartFromBehind() { return "0,1,1,0,0"; }
 
 // Mission 2 on the ground: rifle soldiers and missile carts, prisoners on
-// the way, a rifle soldier behind the barricade, the steel wall, the boss
-// stand-in at the route's end.
+// the way, a rifle soldier behind the barricade, the steel wall, the
+// mission's boss at the route's end.
 std::string secondGroundTable() {
   Events e;
   e.at(160, spawn("0x17", byView(330), rifle(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -185,24 +203,44 @@ std::string secondGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, kStandIn);
+  e.at(4900, boss(2));
   return e.text(firstAreaOpening(2));
 }
 
 // Mission 3 in the arena (background area 1, whose list streams the bats):
-// a flock, shield and rifle soldiers, the pot bats, then the stand-in.
+// a flock, shield and rifle soldiers, the pot bats, then the mission's boss.
 std::string thirdArenaTable() {
   Events e;
   e.at(40, spawn("0x2f", byView(200), "0,5,0", 1) + spawn("0xbc", onMap(300, kLow + 8), "0,0,1,1,0,0,1"));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2a", byView(330), shieldWalk(), 2) +
                 spawn("0x17", byView(360), rifle(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
+                lockedUntilGone(400, 3) + "  frames 60\n" + boss(3));
   return e.text(firstAreaOpening(3));
 }
 
-// Mission 4 on the ground: shield soldiers, posted and walking (one behind
-// the barricade), beside the rifle soldiers and a cart.
+// A later area's opening: the arrival point as the first area's (kind 6,
+// entering standing) and its camera, without the banner.
+std::string laterAreaOpening() {
+  return spawn("0xd2", "flags=0", "0,0,0,96,256,3,8,0,6") + spawn("0xd7", "flags=0", "768,768") +
+         spawn("0xd4", "flags=0", "128,120,16,0");
+}
+
+// Mission 4 opens in a short yard (background area 14, whose lists stream
+// the jet and its pilots): a parked jet by the arrival, a wave, then the
+// exit to the ground.
+std::string fourthYardTable() {
+  Events e;
+  e.at(0, spawn("0x05", onMap(kYardJetX, kLow), "0"));
+  e.at(60, spawn("0x0c", byView(330), common(), 1) + spawn("0x0b", byView(360), walkIn(), 1));
+  e.at(100, lockedUntilGone(200, 1));
+  e.at(300, spawn("0xcd", onMap(kYardExitX, kLow), "2,-24,-32,48,192"));
+  return e.text(firstAreaOpening(4));
+}
+
+// Mission 4's ground, its second area: shield soldiers, posted and walking
+// (one behind the barricade), beside the rifle soldiers and a cart, then
+// its exit to the miners' yard.
 std::string fourthGroundTable() {
   Events e;
   e.at(160, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -220,7 +258,7 @@ std::string fourthGroundTable() {
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
   e.at(4900, kYardExit);
-  return e.text(firstAreaOpening(4));
+  return e.text(laterAreaOpening());
 }
 
 // The miners' spawn words: period factor, stay, entry (A: 1 drop, 2 drop
@@ -234,27 +272,28 @@ const char* minerPassive() { return "0,0,1,100,0,0,-1"; }
 const char* minerKeeping() { return "40,-1,2,120,2,0,1,0,0,0"; }
 const char* minerPosted() { return "40,400,0,60,0,0,2,0,0,0"; }
 
-// Mission 4's yard (background area 4, drawn as the ground; its list
-// streams the miners): waves of miners, then the stand-in.
+// Mission 4's third area, the miners' yard (background area 4, drawn as
+// the ground; its list streams the miners): waves of miners, then the
+// mission's boss.
 std::string yardTable() {
   Events e;
   e.at(40, spawn("0x68", byView(300), minerDropped(), 1) + spawn("0x69", byView(20), minerKeeping(), 1));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x68", byView(310), minerLeaping(), 2) +
                 spawn("0x68", byView(330, 60), minerBehind(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x69", byView(10), minerPosted(), 3) + spawn("0x68", byView(300), minerPassive(), 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
-  return e.text("");
+                lockedUntilGone(400, 3) + "  frames 60\n" + boss(4));
+  return e.text(laterAreaOpening());
 }
 
 // Mission 5 in the last yard (its list streams the last result window's
-// prisoner): shield soldiers with the common ones, then the stand-in.
+// prisoner): shield soldiers with the common ones, then the mission's boss.
 std::string lastYardTable() {
   Events e;
   e.at(40, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2e", byView(330), shieldLow(), 2) +
                 spawn("0x14", byView(290), grenadier(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x2d", byView(330), shieldPosted(), 3) + spawn("0x0b", byView(360), walkIn(), 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + kStandIn);
+                lockedUntilGone(400, 3) + "  frames 60\n" + boss(5));
   return e.text(firstAreaOpening(5));
 }
 
@@ -273,15 +312,21 @@ const char* heliLine() { return "120,1,5,0"; }
 // It is no wave's: the lock waits for the soldiers alone.
 std::string armedVehicle() { return spawn("0x58", byView(340), "0,0,2,0,0,0"); }
 
+// The drilling machine on its ground at 660, right of the view as it
+// comes, then a lock that holds the view from 420 for the rest of the area:
+// the machine stays in view right of its charge limits (490 and 442), out of
+// reach of its close attack when a player comes into the lock.
+std::string machineLock() { return spawn("0xb3", onMap(660, 200), "") + "  lock 420 back=0\n"; }
+
 // The arena: two waves (an armed vehicle with the second), a gunship and a
-// line of five helicopters, then the boss stand-in behind the lock.
+// line of five helicopters, then the drilling machine behind its lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
                 spawn("0x16", byView(360), bazooka(), 2) + armedVehicle() + lockedUntilGone(200, 2) +
                 spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
-                lockedUntilGone(200, 3) + "  frames 60\n" + kStandIn);
+                lockedUntilGone(200, 3) + machineLock());
   return e.text("");
 }
 
@@ -322,7 +367,7 @@ std::string demoPad(int demo, int last) {
     auto keys = [](std::initializer_list<std::pair<const char*, bool>> named) {
       std::string k;
       for (const auto& [name, on] : named)
-        if (on) k += (k.empty() ? "" : "+") + std::string(name);
+        if (on) (k.empty() ? k : k.append("+")).append(name);
       return k.empty() ? std::string("-") : k;
     };
     for (int f = 10; f + 6 < last - 20; f += 12)
@@ -371,13 +416,14 @@ std::string missionEventTable(int mission, int area) {
       case 1: return groundTable(1, kExit);
       case 2: return secondGroundTable();
       case 3: return thirdArenaTable();
-      case 4: return fourthGroundTable();
+      case 4: return fourthYardTable();
       default: return lastYardTable();
     }
   }
   if (mission == 1 && area == 2) return arenaTable();
   if (mission == 4 && area == 3) return yardTable();
   if (mission == 3 && area == 2) return demoWavesTable();
+  if (mission == 4 && area == 2) return fourthGroundTable();
   return "";
 }
 

@@ -1,10 +1,12 @@
 // The demo mission's event tables and attract demos: the ground's waves,
-// prisoners, crates, walls, signs and exit ("eset_0101.bin"), the arena's
-// waves and its boss stand-in ("eset_0102.bin"), the later missions' first
-// areas, each with its banner, its own waves of the enemies its area's bank
-// list streams and the stand-in at its end (2 on the ground, 3 in the arena,
-// 5 in the last yard; 4 on the ground with its exit to its third area, the
-// yard of the miners, "eset_0403.bin"), the second demo's own waves
+// prisoners, crates, tanks, walls, signs and exit ("eset_0101.bin"), the
+// arena's waves and the drilling machine ("eset_0102.bin"), the later
+// missions' first areas, each with its banner, its own waves of the enemies
+// its area's bank list streams and its own boss's id at its end (2 on the
+// ground, 3 in the arena, 5 in the last yard; mission 4's yard has a jet and
+// an exit to the ground, its second area, whose exit leads to the miners' yard, its
+// third, "eset_0403.bin", with the miners and its boss's id), the second
+// demo's own waves
 // ("eset_0302.bin"), and the two demos' input streams, written from pad
 // scripts.
 #pragma once

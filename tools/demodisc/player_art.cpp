@@ -63,6 +63,11 @@ enum Anim : int {
   kAnimCount
 };
 
+// The climbing-in animations, after the states' own; the pilot banks'
+// animations by the jet's state.
+constexpr int kClimbIn = 173;
+constexpr int kPilotBoarding = 2, kPilotLanded = 4, kPilotFlying = 5, kPilotHovering = 6;
+
 // The rows' motions: row r plays motion kRowMotions + r in every condition
 // its row has (the numbers are the bank's own; only which rows exist carries
 // behaviour). They stay clear of the fixed motions the players' states name.
@@ -220,14 +225,23 @@ class Builder {
   explicit Builder(int character) : look_(lookOf(character)), bank_(emptyBank()) {
     bank_.animations.assign(kAnimCount, "");
   }
+  explicit Builder(const FigureLook& look) : look_(look), bank_(emptyBank()) {}
 
-  int frame(const Pose& p, FigurePart part) {
+  // `sunk` pixels down into a hatch at the feet point, hidden below it.
+  int frame(const Pose& p, FigurePart part, int sunk = 0) {
     const int feetX = p.roll > 30 ? kFeetX + 20 : p.roll < -30 ? kFeetX - 16 : kFeetX;
-    const Sheet s = drawFigure(look_, p, part, kColumns, kRows, feetX, kFeetY);
+    Sheet s = drawFigure(look_, p, part, kColumns, kRows, feetX, kFeetY + sunk);
+    if (sunk)
+      for (int y = kFeetY; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x) s.put(x, y, 0);
+    return add(s, static_cast<int16_t>(-feetX), static_cast<int16_t>(-kFeetY));
+  }
+  int add(const Sheet& s, int16_t x, int16_t y) {
     const size_t cell = bank_.cells.size();
-    setCell(bank_, cell, {s.part(bank_, static_cast<int16_t>(-feetX), static_cast<int16_t>(-kFeetY))});
+    setCell(bank_, cell, {s.part(bank_, x, y)});
     return static_cast<int>(cell);
   }
+  const FigureLook& look() const { return look_; }
   // Frames drawn one after another, each shown `wait` units.
   std::string run(const std::vector<Pose>& poses, FigurePart part, int wait) {
     std::string s;
@@ -235,7 +249,11 @@ class Builder {
     return s;
   }
   static std::string cell(int n) { return "cell 4 " + std::to_string(n) + " 0 0"; }
-  void set(int anim, const std::string& script) { bank_.animations[static_cast<size_t>(anim)] = script; }
+  void set(int anim, const std::string& script) {
+    if (bank_.animations.size() <= static_cast<size_t>(anim)) bank_.animations.resize(static_cast<size_t>(anim) + 1);
+    bank_.animations[static_cast<size_t>(anim)] = script;
+  }
+  DrawnBank& bank() { return bank_; }
   DrawnBank take() { return std::move(bank_); }
 
  private:
@@ -400,6 +418,59 @@ DrawnBank makePlayerBank(int character) {
   held.lean = 6, held.arm[0] = 88, held.forearm[0] = 100, held.arm[1] = 82, held.forearm[1] = 96;
   b.set(kSpecial, Builder::cell(b.frame(drawBack, P::kUpper)) + " wait 4 " + Builder::cell(b.frame(thrust, P::kUpper)) +
                       " call 7 wait 4 set8 0 1 " + b.run({held, stand()}, P::kUpper, 8) + "end");
+  // Climbing into the tank (173-175, by condition 0-2): a hop onto the
+  // turret, then down through the hatch at the feet point.
+  Pose hop = jump();
+  hop.gun = false, hop.arm[0] = 150, hop.forearm[0] = 160, hop.arm[1] = 140, hop.forearm[1] = 150;
+  Pose squat = crouch();
+  squat.gun = false, squat.arm[0] = 60, squat.forearm[0] = 20, squat.arm[1] = 50, squat.forearm[1] = 10;
+  Pose drop = stand();
+  drop.gun = false, drop.arm[0] = 160, drop.forearm[0] = 175, drop.arm[1] = 155, drop.forearm[1] = 170;
+  std::string climb = b.run({hop, squat}, P::kWhole, 6);
+  for (int sunk : {8, 18, 28, 38}) climb += Builder::cell(b.frame(drop, P::kWhole, sunk)) + " wait 4 ";
+  for (int a = kClimbIn; a < kClimbIn + 3; ++a) b.set(a, climb + "end");
+  std::vector<std::string>& all = b.bank().animations;
+  for (std::string& a : all)
+    if (a.empty()) a = "null";
+  return b.take();
+}
+
+DrawnBank makePilotBank(int character) {
+  Builder b(lookOf(character));
+  // The pilot sits low in the cockpit, the hip 11 pixels under the anchor
+  // (the cell's origin): the shoulders and head show over the fuselage, the
+  // rest is cut off below it.
+  auto seated = [&](double lean, double stick, bool gun) {
+    Pose p = stand();
+    p.lean = lean, p.gun = gun;
+    p.arm[0] = gun ? 100 : stick, p.forearm[0] = gun ? 95 : stick + 20, p.gunAngle = gun ? 100 : 90;
+    p.arm[1] = stick - 10, p.forearm[1] = stick + 10;
+    return p;
+  };
+  auto frame = [&](const Pose& p, int bob = 0) {
+    constexpr int kOriginX = 14, kOriginY = 16, kHip = 11, kCut = 4;
+    Sheet s = drawFigure(b.look(), p, P::kUpper, 2, 2, kOriginX, kOriginY + kHip + 17 + bob);
+    for (int y = kOriginY + kCut; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) s.put(x, y, 0);
+    return Builder::cell(b.add(s, -kOriginX, -kOriginY));
+  };
+  auto settle = [&](bool gun) {
+    const Pose up = seated(-6, 150, gun), down = seated(4, 60, gun);
+    return frame(up, -3) + " wait 6 " + frame(up) + " wait 6 loop 0 " + frame(down) + " wait 30 " + frame(down, 1) +
+           " wait 30 next";
+  };
+  b.set(0, frame(seated(0, 60, false)) + " hold");
+  b.set(kPilotBoarding, settle(false));
+  b.set(kPilotBoarding + 1, settle(true));
+  Pose look = seated(-4, 30, false);
+  look.lean = -10;
+  b.set(kPilotLanded, "loop 0 " + frame(seated(0, 30, false)) + " wait 40 " + frame(look) + " wait 20 " +
+                          frame(seated(0, 30, false), 1) + " wait 30 next");
+  b.set(kPilotFlying,
+        "loop 0 " + frame(seated(16, 75, false)) + " wait 8 " + frame(seated(14, 80, false), 1) + " wait 8 next");
+  b.set(kPilotHovering,
+        "loop 0 " + frame(seated(2, 65, false)) + " wait 12 " + frame(seated(2, 65, false), 1) + " wait 12 next");
+  b.set(1, "null");
   return b.take();
 }
 
@@ -425,14 +496,16 @@ std::string playerMotionMaps() {
   return maps;
 }
 
-std::string playerPaletteRow(int number) {
+FigureColours playerColours(int number) {
   static const std::map<int, std::array<int, 3>> shirts = {
       {886, {64, 104, 200}}, {887, {200, 64, 56}}, {4, {72, 160, 88}}, {5, {184, 136, 48}}};
   FigureColours c;
   c.trousers = {96, 96, 64};
   c.shirt = shirts.at(number);
   c.hair = {88, 56, 32};
-  return figurePalette(number, c);
+  return c;
 }
+
+std::string playerPaletteRow(int number) { return figurePalette(number, playerColours(number)); }
 
 }  // namespace demodisc

@@ -22,12 +22,6 @@ std::string cellRun(const std::vector<int>& cells, int wait) {
   return s;
 }
 
-int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
-  const size_t cell = bank.cells.size();
-  setCell(bank, cell, {s.part(bank, x, y)});
-  return static_cast<int>(cell);
-}
-
 // ---- bank 6: crates ----
 
 // A crate 32 pixels square: a frame of dark boards round planks and a

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/figure.h"
+#include "tools/demodisc/player_art.h"
 #include "tools/mkdisc/lib/bgfiles.h"
 
 namespace demodisc {
@@ -80,6 +82,10 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(5374, 232, 216, 176),
       ramped(5375, 120, 232, 120),
   };
+  // Characters 0-3 climbing into the tank and flying the jet, in their
+  // first colours.
+  const int firstColours[4] = {886, 887, 4, 5};
+  for (int c = 0; c < 4; ++c) p.push_back(figured(4096 + 8 * c, playerColours(firstColours[c])));
   // Characters 4 and 5 (their first colours 4141 and 4147 are the
   // description's): gore, the death's second colours, the flash.
   for (int first : {4141, 4147}) {
@@ -90,6 +96,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
   // The thrown soldiers of class 3, a look each from one base.
   for (int offset : {0, 5, 6, 7, 8, 9})
     p.push_back(figured(4224 + offset, figure({120, 136, 104}, {96, 88, 72}, {64, 56, 48})));
+  // The drilling machine's (bank 114 and its effects on banks 23 and 24).
+  for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   return p;
 }
 

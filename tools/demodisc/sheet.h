@@ -86,6 +86,13 @@ inline void setCell(DrawnBank& bank, size_t n, std::vector<mkdisc::CompositionPa
   bank.cells[n] = {flags, std::move(parts)};
 }
 
+// A new cell of the bank: the sheet at (x, y) from the cell's origin.
+inline int addCell(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
+  const size_t cell = bank.cells.size();
+  setCell(bank, cell, {s.part(bank, x, y)});
+  return static_cast<int>(cell);
+}
+
 inline DrawnBank emptyBank() {
   DrawnBank bank;
   bank.tiles.push_back(mkdisc::Tile4(kSide * kSide, 0));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -411,6 +412,7 @@ struct AreaRow {
   int close, reveal, event, start, music;
   const char* label;  // null: the event table's mission and area, "M-AA:FIELD"
   int script = 0, background = 0;
+  int point = 0;  // the route-point row the players arrive by
 };
 struct StageRow {
   int flags;
@@ -429,14 +431,20 @@ std::vector<StageRow> stageRows() {
   rows[0] = {0, mission(0, 3, {1, 2, 3, 4, 5}, {2, 3, 3, 3, 3})};
   // The demo mission's second area is the arena, background area 1 under
   // scroll script 1.
-  if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1};
+  // A tank kept from the ground comes back under its rider (arrival kind 13,
+  // route point 1).
+  if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
-  // Mission 4's third area is the miners' yard, drawn as the ground.
+  // Mission 4 opens in its yard (background area 14 under scroll script 2);
+  // the ground follows as its second area, with the ground's tune.
   if (demodisc::mission()) {
+    rows[3].areas[0] = {3, 3, 16, 0, 6, "4-01:YARD", 2, kYardArea};
+    rows[3].areas[1].music = 6;
+    // Its third area is the miners' yard, drawn as the ground.
     rows[3].areas[2].label = "4-03:YARD";
-    rows[3].areas[2].background = kYardArea;
+    rows[3].areas[2].background = kMinersYardArea;
   }
   rows[4] = {0, mission(3, 3, {20, 21, 22, 23, 24, 25}, {2, 8, 8, 8, 8, 8})};
   // The alternative first area (area 0's table, revealed by a fade) and the
@@ -457,7 +465,8 @@ std::vector<StageRow> stageRows() {
   rows[7] = {1, {{0, 3, 11, 944, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO2 END"}}};
   rows[8] = rows[6];
   rows[9] = {0, {{3, 3, 24, 4096, 8, nullptr}}};
-  rows[10] = {0, {{3, 3, 16, 944, 6, nullptr}}};
+  // Mission 4's ground from 944: on the mission, its second area's table.
+  rows[10] = {0, {{3, 3, demodisc::mission() ? 17 : 16, 944, 6, nullptr}}};
   rows[11] = {0, {{3, 3, 21, 2241, 8, nullptr}}};
   rows[12] = {0, {{3, 3, 25, 816, 8, nullptr}}};
   rows[13] = {0, {{3, 3, 7, 2235, 4, nullptr}}};
@@ -476,10 +485,11 @@ std::string missionArea(int n) {
 std::string stageTable() {
   std::string text = mission() ? "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
-                                 "# area 1, script 1) and mission 5's first areas (the last yard, background\n"
-                                 "# area 23, script 1) and mission 4's yard (background area 4, drawn as\n"
-                                 "# the ground). Per area: close reveal script point event start music\n"
-                                 "# \"label\" area.\n"
+                                 "# area 1, script 1), mission 4's first area (its yard, background area 14,\n"
+                                 "# script 2) and third (the miners' yard, background area 4, drawn as the\n"
+                                 "# ground) and mission 5's first areas (the last yard, background area\n"
+                                 "# 23, script 1). The arena takes route point 1. Per area: close reveal\n"
+                                 "# script point event start music \"label\" area.\n"
                                  "[Stage_Table]\n"
                                : "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0. Per area: close reveal script point event start music \"label\" area.\n"
@@ -491,7 +501,8 @@ std::string stageTable() {
       const std::string label = a.label ? a.label : missionArea(a.event) + ":FIELD";
       char line[128];
       std::snprintf(line, sizeof line, " \\\n  %d %d %d %d %d %d %d \"%s\" %d", a.close, a.reveal,
-                    end ? 65535 : a.script, end ? 65535 : 0, a.event, a.start, a.music, label.c_str(), a.background);
+                    end ? 65535 : a.script, end ? 65535 : a.point, a.event, a.start, a.music, label.c_str(),
+                    a.background);
       text += line;
     }
     text += "\n";
@@ -522,9 +533,9 @@ std::string scrollScript() {
            "# below the view, layer scripts 1-3, the far layer at half the speed\n"
            "# across and held on the screen's height, all layers on, shadows a\n"
            "# quarter high. Script 1 (the arena): the same on route 2, layer scripts\n"
-           "# 4-6.\n"
+           "# 4-6; script 2 (the yard) on route 3, layer scripts 7-9.\n"
            "[Scroll_Script_Table]\n" +
-           scrollSetUp(1, 1) + "  0xFFFF\n" + scrollSetUp(2, 4) + "  0xFFFF\n";
+           scrollSetUp(1, 1) + "  0xFFFF\n" + scrollSetUp(2, 4) + "  0xFFFF\n" + scrollSetUp(3, 7) + "  0xFFFF\n";
   return "# Script 0: route 1 from (0, " + std::to_string(kRouteStartY) +
          "), route-point table 1, the layers at the map frame,\n"
          "# following both axes about (96, 128), the pit 16 pixels below the view,\n"
@@ -597,26 +608,40 @@ mkdisc::WavSound pointSound() {
   return sound;
 }
 
+// What an area's layers show: the far one by (x, v from its top), the
+// middle and near ones by map (x, y up).
+struct Painters {
+  std::function<uint32_t(int x, int v)> far;
+  std::function<uint32_t(int x, int y)> middle, near;
+};
+
 // An area's three layers drawn onto pages of its page file (far, middle,
 // near, in that order), as the area row's three layer maps.
-std::string drawLayers(const Terrain& t, PageFile& pages) {
-  const Ground& g = t.g;
+std::string drawLayers(const Ground& g, const Painters& paint, PageFile& pages) {
   const int midTop = g.mapTop(g.midH), nearTop = g.mapTop(g.nearH);
   // Far (RGB565), middle (ARGB1555, clear above the hills) and near
   // (ARGB4444, clear above the ground) layers; the map rows run down from
   // each layer's top.
   const std::string far = layerMap(g.farW, g.farH, [&](int c, int r) {
-    return pages.add(pagePicture([&](int x, int v) { return skyColor(c % 7 * kPage + x, r * kPage + v); }), 1);
+    return pages.add(pagePicture([&](int x, int v) { return paint.far(c * kPage + x, r * kPage + v); }), 1);
   });
   const std::string mid = layerMap(g.midW, g.midH, [&](int c, int r) {
-    return pages.add(pagePicture([&](int x, int v) { return hillColor(t, c * kPage + x, midTop - r * kPage - v - 1); }),
+    return pages.add(pagePicture([&](int x, int v) { return paint.middle(c * kPage + x, midTop - r * kPage - v - 1); }),
                      0);
   });
   const std::string near = layerMap(g.nearW, g.nearH, [&](int c, int r) {
-    return pages.add(
-        pagePicture([&](int x, int v) { return groundColor(t, c * kPage + x, nearTop - r * kPage - v - 1); }), 2);
+    return pages.add(pagePicture([&](int x, int v) { return paint.near(c * kPage + x, nearTop - r * kPage - v - 1); }),
+                     2);
   });
   return far + " \\\n  " + mid + " \\\n  " + near;
+}
+
+// The ground's and the arena's: the sky (repeating every seven pages), the
+// hills and the ground.
+std::string drawLayers(const Terrain& t, PageFile& pages) {
+  const Painters paint{[](int x, int v) { return skyColor(x, v); }, [&t](int x, int y) { return hillColor(t, x, y); },
+                       [&t](int x, int y) { return groundColor(t, x, y); }};
+  return drawLayers(t.g, paint, pages);
 }
 
 std::vector<uint8_t> pageFileOf(PageFile& pages, const char* area) {
@@ -662,6 +687,43 @@ constexpr int kMissionRouteEnd = 5009;
 // The arena: level ground, 8 pages, a route of 657.
 Ground arenaGround() { return {8, 2, 8, 4, 8, 3, 1 << 20, 1 << 20, 1 << 20, {}}; }
 constexpr int kArenaRouteEnd = 657;
+
+// Mission 4's yard: a concrete apron as long as the arena, a wire fence
+// along it, the sky with distant hangars. Everything repeats every page, so
+// its page file holds four pages.
+Ground yardGround() { return {8, 2, 8, 4, 8, 3, 1 << 20, 1 << 20, 1 << 20, {}}; }
+constexpr int kYardRouteEnd = kArenaRouteEnd;
+
+uint32_t yardSky(int x, int v) {
+  const int px = x % kPage;
+  // Two hangars' roofs on the horizon, an arc each.
+  const int hx = px % 64 - 32;
+  const double roof = 226 - std::sqrt(std::max(0.0, 28.0 * 28 - hx * hx)) * 0.5;
+  if (v >= 230) return rgb5(96, 104, 96);
+  if (v >= roof && std::abs(hx) < 28) return hx % 8 == 0 ? rgb5(88, 92, 104) : rgb5(120, 124, 136);
+  const int t = std::min(200, v);
+  return rgb5(120 + t * 80 / 200, 152 + t * 64 / 200, 200 + t * 32 / 200);
+}
+
+uint32_t yardFence(int x, int y) {
+  const int px = x % kPage, h = y - kBaseGround;
+  if (h < 0 || h >= 48) return 0;
+  if (px % 64 < 3) return px % 64 == 0 ? rgb5(72, 76, 80) : rgb5(136, 140, 148);  // the posts
+  if (h >= 44) return rgb5(112, 116, 124);                                        // the top rail
+  const int a = (px + h) % 8, b = (px - h + 512) % 8;
+  return a == 0 || b == 0 ? rgb5(152, 156, 164) : 0;  // the mesh
+}
+
+uint32_t yardApron(int x, int y) {
+  const int px = x % kPage;
+  const double depth = kBaseGround - (y + 0.5);
+  if (depth < 0) return 0;
+  if (depth < 2) return argb4(200, 200, 190);
+  if (depth >= 6 && depth < 9 && px % 32 < 20) return argb4(230, 190, 40);  // the painted line
+  if (px % 32 == 0 || static_cast<int>(depth) % 32 == 31) return argb4(110, 110, 105);
+  const int grain = static_cast<int>(mix(static_cast<uint32_t>(px), static_cast<uint32_t>(y % kPage)) % 3);
+  return argb4(170 - 17 * grain, 170 - 17 * grain, 160 - 17 * grain);
+}
 
 // ---- the ground's overwrites ----
 // An overwrite entry: the place of a page (its column, its row from the
@@ -767,22 +829,29 @@ DemoStage makeDemoStage() {
   PageFile arenaPages;
   const std::string arenaLayers = drawLayers(arenaTerrain, arenaPages);
   out.arenaPageFile = pageFileOf(arenaPages, "area 1");
-  std::string area1 = "0xFFFF 1 1 -2 1 1 -2 1 1 -2";
+  std::string area1 = "0xFFFF 1 1 -2 1 1 -2 1 1 -2", yard = area1;
   if (mission()) {
     area1 = "0xFFFF \\\n  " + arenaLayers;
     t += groundMaps(arenaTerrain);
+    const Ground yardG = yardGround();
+    const Terrain yardTerrain(yardG);
+    PageFile yardPages;
+    yard = "0xFFFF \\\n  " + drawLayers(yardG, {yardSky, yardFence, yardApron}, yardPages);
+    out.yardPageFile = pageFileOf(yardPages, "the yard");
+    t += groundMaps(yardTerrain);
     t += "# 1: the near layer (scroll layer 0) on map 1 from its top; 2: the middle\n"
          "# layer (scroll layer 1) on map 2 from its top; 3: the far layer. 4-6: the\n"
-         "# arena's, on maps 3 and 4.\n"
+         "# arena's, on maps 3 and 4; 7-9 the yard's, on maps 5 and 6.\n"
          "[Layer_Script_Table]\n" +
          layerScript(1, ground, 0) + layerScript(2, ground, 1) + layerScript(0, ground, 2) + layerScript(3, arena, 0) +
-         layerScript(4, arena, 1) + layerScript(0, arena, 2);
+         layerScript(4, arena, 1) + layerScript(0, arena, 2) + layerScript(5, yardGround(), 0) +
+         layerScript(6, yardGround(), 1) + layerScript(0, yardGround(), 2);
     t += "# Route 1: level, then rising to the right (1/8, then 1/4), level again.\n"
-         "# Route 2, the arena's: level.\n"
+         "# Routes 2 and 3, the arena's and the yard's: level.\n"
          "[Route_Table]\n" +
          std::to_string(kMissionRouteEnd) + "  0 5 0 0  " + std::to_string(ground.riseA) + " 4 0 0  " +
          std::to_string(ground.riseB) + " 3 0 0  " + std::to_string(ground.riseEnd) + " 5 0 0\n" +
-         std::to_string(kArenaRouteEnd) + "  0 5 0 0\n";
+         std::to_string(kArenaRouteEnd) + "  0 5 0 0\n" + std::to_string(kYardRouteEnd) + "  0 5 0 0\n";
   } else {
     t += "# 1: the near layer (scroll layer 0) on map 1 from y 384; 2: the middle\n"
          "# layer (scroll layer 1) on map 2 from y 512; 3: the far layer.\n"
@@ -802,9 +871,10 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && a == kLastYardArea ? area1
-          : mission() && a == kYardArea   ? "0xFFFF \\\n  " + area0
-                                          : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+    t += (mission() && a == kLastYardArea     ? area1
+          : a == kYardArea                    ? yard
+          : mission() && a == kMinersYardArea ? "0xFFFF \\\n  " + area0
+                                              : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {
@@ -827,8 +897,9 @@ DemoStage makeDemoStage() {
     // The players enter standing (kind 6): the mission's view follows them.
     t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 6.\n"
          "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 6\n";
-    t += "# The first point: (72, 256) by the camera, moving 16 right, kind 6.\n"
-         "[Route_Point_Table]\n72 256 3 16 0 6\n";
+    t += "# The first point: (72, 256) by the camera, moving 16 right, kind 6; the\n"
+         "# arena's the same with kind 13 (a kept vehicle comes back).\n"
+         "[Route_Point_Table]\n72 256 3 16 0 6\n72 256 3 16 0 13\n";
   } else {
     t += "# Table 1: one row for the whole route, (96, 256) by the camera, kind 11.\n"
          "[Route_Point_Set_Table]\n0xFFFF 0 0  96 256 3 8 0 11\n";

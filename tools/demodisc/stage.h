@@ -19,11 +19,15 @@ namespace demodisc {
 // the arena's under the area's own name).
 constexpr int kLastYardArea = 23;
 constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
-// Mission 4's yard of the miners: background area 4, whose bank list streams
-// the miners' bank, drawn as the ground (its page file is the ground's under
-// the area's own name).
-constexpr int kYardArea = 4;
-constexpr const char* kYardPageFile = "KZ6_0201.afs";
+// Mission 4's yard: background area 14, whose lists stream the jet and its
+// pilots, drawn of its own.
+constexpr int kYardArea = 14;
+constexpr const char* kYardPageFile = "KZ6_0401.afs";
+// Mission 4's third area, the miners' yard: background area 4, whose bank list
+// streams the miners' bank, drawn as the ground (its page file is the
+// ground's under the area's own name).
+constexpr int kMinersYardArea = 4;
+constexpr const char* kMinersYardPageFile = "KZ6_0201.afs";
 
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages
@@ -33,6 +37,7 @@ struct DemoStage {
   // "eset_0101.bin" ... "eset_0506.bin" and their bytes, in table order.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> eventTables;
   std::vector<uint8_t> arenaPageFile;  // "KZ6_0102.afs", the demo mission's arena (area 1)
+  std::vector<uint8_t> yardPageFile;   // kYardPageFile, mission 4's yard (the mission's only)
   std::vector<uint8_t> stageMusic;     // "02_stg1_1_22k.at3", a looping tune
   std::vector<uint8_t> arenaMusic;     // "03_stg1_2_22k.at3", the arena's
   // The samples the stage's sounds ask for (name without ".wav").

@@ -16,7 +16,7 @@ namespace {
 
 using layers_test::installStage;
 using shell_test::countLogged;
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 constexpr int kNear = 2;  // the near background layer, drawn with scroll layer 0
 constexpr int kNearSlots = 40;
@@ -47,10 +47,10 @@ std::string nearMap() {
   return text;
 }
 
-class BgTest : public WorldTest {
+class BgTest : public DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     layers_test::resetLayers();
   }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 // After a world is built only the static ring is left, and Head has run
 // its first step (which runs its first frame at once).
@@ -22,7 +22,7 @@ void expectFreshWorld() {
   EXPECT_EQ(Play_phase, 1);
 }
 
-TEST_F(WorldTest, PowerOnReachesTheGameInTwoStepsWithTheKitsCredits) {
+TEST_F(DiscWorldTest, PowerOnReachesTheGameInTwoStepsWithTheKitsCredits) {
   world([] {
     Game_mode_init();
     EXPECT_EQ(Current_game_mode, kModePowerOn);
@@ -41,7 +41,7 @@ TEST_F(WorldTest, PowerOnReachesTheGameInTwoStepsWithTheKitsCredits) {
   });
 }
 
-TEST_F(WorldTest, WithoutCreditsTheAttractWorldIsBuiltAgainAndAgain) {
+TEST_F(DiscWorldTest, WithoutCreditsTheAttractWorldIsBuiltAgainAndAgain) {
   world([] {
     while (sxaHasCredit(0)) sxaUseCredit();
     Game_mode_init();
@@ -67,7 +67,7 @@ TEST_F(WorldTest, WithoutCreditsTheAttractWorldIsBuiltAgainAndAgain) {
   });
 }
 
-TEST_F(WorldTest, SystemStartTakesTheDefaultSettings) {
+TEST_F(DiscWorldTest, SystemStartTakesTheDefaultSettings) {
   world([] {
     EXPECT_EQ(System_init(), 0);
     EXPECT_EQ(Game_settings.lives, 3);
@@ -86,7 +86,7 @@ TEST_F(WorldTest, SystemStartTakesTheDefaultSettings) {
   });
 }
 
-TEST_F(WorldTest, VerticalBlankCountsSaturateAndAreNotReentered) {
+TEST_F(DiscWorldTest, VerticalBlankCountsSaturateAndAreNotReentered) {
   world([] {
     Vsync_reset();
     for (int i = 0; i < 300; ++i) Game_vsync();
@@ -98,7 +98,7 @@ TEST_F(WorldTest, VerticalBlankCountsSaturateAndAreNotReentered) {
   });
 }
 
-TEST_F(WorldTest, CreditWordsAndStatesFollowTheCoinRecord) {
+TEST_F(DiscWorldTest, CreditWordsAndStatesFollowTheCoinRecord) {
   world([] {
     Cabinet_flag = 0;
     Credit_update();

@@ -24,7 +24,7 @@
 
 namespace {
 
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 // What the renderer was handed, flip by flip: every primitive with its
 // vertices, the texture bound and the colour table.
@@ -123,7 +123,7 @@ void systemTask(TASK*) {
   }
 }
 
-class GameSpritesTest : public WorldTest {};
+class GameSpritesTest : public DiscWorldTest {};
 
 TEST_F(GameSpritesTest, GameMainDrawsABankAnimationInItsFlips) {
   addBankBootFiles();

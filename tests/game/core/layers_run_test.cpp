@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 // The program data: map 1 flat ground 64 pixels up, 1,024 wide; layer script
 // 1 places it with its top at 320; area 0's near layer 8 x 2 numbered pages;
@@ -73,10 +73,10 @@ void driver(TASK*) {
   if (frame == kPictureFrames[2]) throw stage_disc::DriverDone{};
 }
 
-class LayersRunTest : public WorldTest {
+class LayersRunTest : public DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     layers_test::resetLayers();
     resetKitSound();
     // The text layer shows nothing, whatever an earlier test printed.
@@ -89,7 +89,7 @@ class LayersRunTest : public WorldTest {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
 
   void writeDisc() { stage_disc::writeDisc(dir, tables(layers_test::kRoutes, kLayerScripts), disc); }

@@ -12,7 +12,7 @@
 namespace {
 
 using kz6test::fatalOf;
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 std::vector<uint8_t> pattern(size_t n) {
   std::vector<uint8_t> bytes(n);
@@ -22,7 +22,7 @@ std::vector<uint8_t> pattern(size_t n) {
 
 int logCount(const std::string& text) { return shell_test::countLogged(text); }
 
-TEST_F(WorldTest, WholeFileLoadsRoundToSectorsWithSlackAndZeros) {
+TEST_F(DiscWorldTest, WholeFileLoadsRoundToSectorsWithSlackAndZeros) {
   disc.addFile("ONE.BIN", {0x5A});
   disc.addFile("DATA.BIN", pattern(5000));
   world([] {
@@ -50,7 +50,7 @@ TEST_F(WorldTest, WholeFileLoadsRoundToSectorsWithSlackAndZeros) {
   });
 }
 
-TEST_F(WorldTest, FailedReadsAreRetriedFromTheSamePlaceThenFatal) {
+TEST_F(DiscWorldTest, FailedReadsAreRetriedFromTheSamePlaceThenFatal) {
   disc.addFile("DATA.BIN", pattern(5000));
   world([] {
     // One read's worth of failures (the stream itself tries eight times).
@@ -79,7 +79,7 @@ TEST_F(WorldTest, FailedReadsAreRetriedFromTheSamePlaceThenFatal) {
   });
 }
 
-TEST_F(WorldTest, PartitionsLoadIntoTheirSlotsAndTheFontBecomesEightPages) {
+TEST_F(DiscWorldTest, PartitionsLoadIntoTheirSlotsAndTheFontBecomesEightPages) {
   addBootFiles();
   world([] {
     EXPECT_EQ(Afs_partition_load(4, 0), 255);
@@ -93,7 +93,7 @@ TEST_F(WorldTest, PartitionsLoadIntoTheirSlotsAndTheFontBecomesEightPages) {
   });
 }
 
-TEST_F(WorldTest, TextLayerDrawsTheCellsThatHaveATileFromTheirBanksPage) {
+TEST_F(DiscWorldTest, TextLayerDrawsTheCellsThatHaveATileFromTheirBanksPage) {
   addBootFiles();
   world([] {
     ASSERT_EQ(Fix_tex_load(), 255);
@@ -137,7 +137,7 @@ TEST_F(WorldTest, TextLayerDrawsTheCellsThatHaveATileFromTheirBanksPage) {
   });
 }
 
-TEST_F(WorldTest, DrawResetSetsTheStreamsIdleAndTheBaseColour) {
+TEST_F(DiscWorldTest, DrawResetSetsTheStreamsIdleAndTheBaseColour) {
   world([] {
     Bg_stream_state = 3;
     Obj_stream_state = 1;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 const uint8_t kLoaded[1] = {1};
 
@@ -188,16 +188,16 @@ TEST_F(TextureTest, SwizzleLaysSixteenTwiddledTilesOutAsOne64By64Texture) {
 
 // ---- loading and streaming, on a disc ----
 
-class BankLoadTest : public WorldTest {
+class BankLoadTest : public DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     Error_screen_frame_hook = nullptr;
   }
   void TearDown() override {
     Error_screen_frame_hook = nullptr;
     Prog_data().clear();
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   // A session whose partition reads run on the asynchronous I/O thread.
   void streaming(const std::function<void()>& body) {

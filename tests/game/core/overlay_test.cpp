@@ -105,10 +105,10 @@ TEST_F(OverlayTest, TheBarsHideTheRowsOutsideThePicture) {
   Debug_flags = 0;
 }
 
-class ErrorScreenTest : public world_test::WorldTest {
+class ErrorScreenTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     console().clear();
     hh::console::setSink([](const char* text) { console() += text; });
     Error_halted = false;
@@ -117,7 +117,7 @@ class ErrorScreenTest : public world_test::WorldTest {
     hh::console::setSink(nullptr);
     Error_halted = false;
     Error_screen_frame_hook = nullptr;
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   static std::string& console() {
     static std::string text;
@@ -185,10 +185,10 @@ namespace {
 bool gKeyDown = false, gStartDown = false;
 int gPausedFrames = 0;
 
-class DebugPauseWorldTest : public world_test::WorldTest {
+class DebugPauseWorldTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     gKeyDown = gStartDown = false;
     PadSource pad;
     pad.buttonDown = [](int physical) {
@@ -200,7 +200,7 @@ class DebugPauseWorldTest : public world_test::WorldTest {
   void TearDown() override {
     Debug_pause_frame_hook = nullptr;
     hh::console::setGpi(0);
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
 };
 

@@ -420,12 +420,12 @@ TEST_F(StageRoadTest, TheContinueCountdownFollowsTheEntryTimer) {
 
 namespace {
 
-using world_test::WorldTest;
+using world_test::DiscWorldTest;
 
 // The area's event table comes from its file into the stage's buffer, only
 // when its number changes; number 0 keeps the last one; a table too large for
 // the buffer stops the game.
-TEST_F(WorldTest, EventTablesLoadOnlyWhenTheirNumberChanges) {
+TEST_F(DiscWorldTest, EventTablesLoadOnlyWhenTheirNumberChanges) {
   std::vector<uint8_t> table(100);
   for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i + 1);
   disc.addFile("eset_0101.bin", table);

@@ -53,7 +53,7 @@ inline std::string haltOf(const std::function<void()>& fn) {
   return lines;
 }
 
-class WorldTest : public shell_test::ShellTest {
+class DiscWorldTest : public shell_test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();

@@ -216,15 +216,17 @@ TEST(AnimCalls, OperandCountsAndOwnersFollowTheRoutines) {
     int bytes;
     uint8_t owner;
   } rows[] = {
-      {0, 0, kOwnerCore},       {1, 0, kOwnerCore},       {2, 2, kOwnerPlayers},   {3, 6, kOwnerPlayers},
-      {5, 6, kOwnerPlayers},    {9, 3, kOwnerPlayers},    {11, 2, kOwnerPlayers},  {13, 3, kOwnerPlayers},
-      {14, 4, kOwnerPlayers},   {15, 4, kOwnerPlayers},   {16, 0, kOwnerPlayers},  {17, -1, kOwnerVehicles},
-      {23, 6, kOwnerCore},      {27, 2, kOwnerCore},      {28, 0, kOwnerVehicles}, {29, 0, kOwnerCore},
-      {41, -2, kOwnerWorld},    {42, 2, kOwnerWorld},     {45, 2, kOwnerWorld},    {66, 1, kOwnerSoldiers},
-      {68, 1, kOwnerSoldiers},  {75, 0, kOwnerBosses},    {78, 0, kOwnerSoldiers}, {118, 0, kOwnerSoldiers},
-      {123, 0, kOwnerSoldiers}, {139, 0, kOwnerMachines}, {154, 1, kOwnerLater},   {156, 2, kOwnerAliens},
-      {161, -1, kOwnerAliens},  {167, -1, kOwnerAliens},  {168, 0, kOwnerAliens},  {193, 1, kOwnerLater},
-      {205, 0, kOwnerCore},     {219, 1, kOwnerLater},    {230, 0, kOwnerCore},    {231, 0, kOwnerScreens},
+      {0, 0, kOwnerCore},       {1, 0, kOwnerCore},       {2, 2, kOwnerPlayers},     {3, 6, kOwnerPlayers},
+      {5, 6, kOwnerPlayers},    {9, 3, kOwnerPlayers},    {11, 2, kOwnerPlayers},    {13, 3, kOwnerPlayers},
+      {14, 4, kOwnerPlayers},   {15, 4, kOwnerPlayers},   {16, 0, kOwnerPlayers},    {17, 0, kOwnerVehicles},
+      {19, 2, kOwnerVehicles},  {22, 0, kOwnerVehicles},  {30, 2, kOwnerVehicles},   {32, 0, kOwnerVehicles},
+      {23, 6, kOwnerCore},      {27, 2, kOwnerCore},      {28, 0, kOwnerVehicles},   {29, 0, kOwnerCore},
+      {41, -2, kOwnerWorld},    {42, 2, kOwnerWorld},     {45, 2, kOwnerWorld},      {66, 1, kOwnerSoldiers},
+      {68, 1, kOwnerSoldiers},  {75, 0, kOwnerBosses},    {78, 0, kOwnerSoldiers},   {118, 0, kOwnerSoldiers},
+      {123, 0, kOwnerSoldiers}, {139, 0, kOwnerMachines}, {140, -1, kOwnerSoldiers}, {154, 1, kOwnerLater},
+      {156, 2, kOwnerAliens},   {161, -1, kOwnerAliens},  {167, -1, kOwnerAliens},   {168, 0, kOwnerAliens},
+      {193, 1, kOwnerLater},    {205, 0, kOwnerCore},     {219, 1, kOwnerLater},     {230, 0, kOwnerCore},
+      {231, 0, kOwnerScreens},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.index);

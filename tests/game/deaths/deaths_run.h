@@ -71,10 +71,10 @@ inline bool driverFrame(int frame, std::initializer_list<int> banks) {
 // The session's test world with the world's, (if asked) the players' and the
 // soldiers' hooks, a fresh folder for the disc, and the run of the game main
 // on it.
-class RunTest : public world_test::WorldTest {
+class RunTest : public world_test::DiscWorldTest {
  protected:
   void startRun(const char* folder, bool players) {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     World_hooks_install();
     if (players) player::Player_hooks_install();
     soldier::Soldier_hooks_install();
@@ -86,7 +86,7 @@ class RunTest : public world_test::WorldTest {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     Prog_data().clear();
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   void play(const std::string& tablesText, TaskFn driver) {
     for (uint16_t& cell : Fix_cells) cell = 0xFF;

@@ -15,6 +15,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -261,6 +262,30 @@ class EnemyTest : public soldier_test::SoldierTest {
   static std::string state(const TASK* t) {
     const char* s = enemy::Enemy_state_of(t);
     return s ? s : "";
+  }
+  // Runs until the task enters state s (at most `limit` frames): whether it
+  // is in it, alive.
+  bool until(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
+  }
+  // The states the task enters over the frames, each once per entry.
+  std::vector<std::string> states(TASK* t, int frames) {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen;
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (alive(r) && (seen.empty() || seen.back() != state(t))) seen.push_back(state(t));
+    }
+    return seen;
+  }
+  static bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + " ";
+    return s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

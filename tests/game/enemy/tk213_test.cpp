@@ -34,27 +34,6 @@ class GunnerTest : public EnemyTest {
   static TASK* gunner(uint16_t id, int16_t x, int16_t y, std::initializer_list<int16_t> words) {
     return spawnId(id, static_cast<int16_t>(kCamX + x), y, words);
   }
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
-  std::vector<std::string> states(TASK* t, int frames) {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      if (alive(r) && (seen.empty() || seen.back() != state(t))) seen.push_back(state(t));
-    }
-    return seen;
-  }
-  static bool has(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s += x + " ";
-    return s;
-  }
   // The floor from map x `from` on, with a wall of 48 px over the cell at
   // `wall` (none for -1).
   static void ground(int from, int wall) {

@@ -33,27 +33,6 @@ class VehicleTest : public EnemyTest {
   static TASK* vehicle(uint16_t id, int16_t x, std::initializer_list<int16_t> words) {
     return spawnId(id, static_cast<int16_t>(kCamX + x), kFloor, words);
   }
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
-  std::vector<std::string> states(TASK* t, int frames) {
-    const TaskRef r = Task_ref(t);
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames && alive(r); ++f) {
-      step();
-      if (alive(r) && (seen.empty() || seen.back() != state(t))) seen.push_back(state(t));
-    }
-    return seen;
-  }
-  static bool has(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s += x + " ";
-    return s;
-  }
   // A killing hit of the players' on the vehicle, of the damage type.
   static TASK* kill(TASK* t, uint16_t type) {
     return attacker(Int16of(t->posLink->absX), 0, {-8, 0, 16, 40}, type, 9999, 2, 1);

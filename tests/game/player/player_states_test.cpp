@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "game/common/ease.h"
 #include "game/common/wrap.h"
 #include "game/core/objbank.h"
 #include "game/core/palette.h"

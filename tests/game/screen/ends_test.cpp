@@ -46,10 +46,10 @@ void tallyTask(TASK* task) {
 
 void noStep(TASK*) {}
 
-class EndScreensTest : public world_test::WorldTest {
+class EndScreensTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     screens = demodisc::makeDemoScreens();
     for (int set = 0; set < 4; ++set) disc.addFile(Menu_tex_file(set), screens.setFiles[set]);
     data.screens = screens.tables;
@@ -71,7 +71,7 @@ class EndScreensTest : public world_test::WorldTest {
     resetKitSound();
     Allover_result_task = ALL_CLEAR_RESULT_TASK;
     Game_Work.language = 0;
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   // Frames of the sequencer from `step` (query 4, as after play) while
   // `each` (given the frame, from 0) answers true, at most `limit`.

@@ -172,10 +172,10 @@ void closingTask(TASK*) {
   if (r.frame > 2000) throw Stop{};
 }
 
-class ScreensRunTest : public world_test::WorldTest {
+class ScreensRunTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     addBankBootFiles();
     screens = demodisc::makeDemoScreens();
     data.screens = screens.tables;
@@ -188,7 +188,7 @@ class ScreensRunTest : public world_test::WorldTest {
   }
   void TearDown() override {
     Error_screen_frame_hook = nullptr;
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   void runGame() {
     ASSERT_EQ(data.install(), "");

@@ -108,10 +108,10 @@ void driver(TASK*) {
   if (frame == kStartFrame + gScenario.frames) throw stage_disc::DriverDone{};
 }
 
-class SeatRunTest : public world_test::WorldTest {
+class SeatRunTest : public world_test::DiscWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    DiscWorldTest::SetUp();
     World_hooks_install();
     player::Player_hooks_install();
     vehicle::Vehicle_hooks_install();
@@ -126,7 +126,7 @@ class SeatRunTest : public world_test::WorldTest {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     Prog_data().clear();
-    WorldTest::TearDown();
+    DiscWorldTest::TearDown();
   }
   // Player 1's trace lines of the run.
   std::string play(const Scenario& s) {

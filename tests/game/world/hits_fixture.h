@@ -47,7 +47,7 @@ inline std::string installProgData(const std::string& text) {
   return "";
 }
 
-class WorldTest : public core_test::CoreTest {
+class HitsWorldTest : public core_test::CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();

@@ -17,8 +17,8 @@
 
 namespace {
 
+using hits_test::HitsWorldTest;
 using hits_test::px;
-using hits_test::WorldTest;
 
 constexpr HIT_BOX kBody{-8, 0, 16, 16};
 constexpr HIT_BOX kEnd{kHitBoxEnd, kHitBoxEnd, kHitBoxEnd, kHitBoxEnd};
@@ -38,10 +38,10 @@ struct GaugeCall {
 };
 std::vector<GaugeCall> gGauge;
 
-class Hits : public WorldTest {
+class Hits : public HitsWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    HitsWorldTest::SetUp();
     gGauge.clear();
     gCoreHooks.Player_gauge_add = [](int n, uint16_t v) { gGauge.push_back({n, v}); };
     gCoreHooks.Player_gauge = [](int) { return uint16_t{0}; };

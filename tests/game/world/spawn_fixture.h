@@ -19,10 +19,10 @@ constexpr uint16_t kEnemyIdsUsed[] = {0x01, 0x0B, 0x0C, 0x0D, 0x20, 0x21, 0x22, 
 // Kind classes: 0 up to 0x0A, 1 for the soldiers, 6 after them.
 inline const std::string kKinds = "{00*11 01*36 06*188}";
 
-class SpawnTest : public WorldTest {
+class SpawnTest : public HitsWorldTest {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    HitsWorldTest::SetUp();
     ASSERT_EQ(installProgData(progText("", kKinds)), "");
     for (uint16_t id : kEnemyIdsUsed) Enemy_task_register(id, enemyTask);
   }

@@ -36,6 +36,34 @@ struct StreamVertex {  // float texture, 8888 colour, float position
 constexpr uint32_t kStreamType = vtype::kTextureFloat | vtype::kColor8888 | vtype::kPositionFloat;
 static_assert(sizeof(StreamVertex) == 24);
 
+// Two triangles of screen vertices (pixels, texels, depths) drawn in through
+// mode (w 0) or transformed at that w: view x and y that the viewport puts at
+// those pixels, texture coordinates in units of the texture's size.
+void drawRectangle(List& l, std::vector<StreamVertex> v, float w, int log2w, int log2h) {
+  if (w == 0) {
+    l.draw(prim::kTriangles, vtype::kThrough | kStreamType, v);
+    return;
+  }
+  float p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, w};
+  l.projection(p);
+  static const float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  l.matrix12(cmd::kWorldMatrixNumber, kIdentity);
+  l.matrix12(cmd::kViewMatrixNumber, kIdentity);
+  l.addFloat(cmd::kViewportScaleX, 256.0f);
+  l.addFloat(cmd::kViewportScaleY, -128.0f);
+  l.addFloat(cmd::kViewportScaleZ, -32768.0f);
+  l.addFloat(cmd::kViewportCenterZ, 32767.0f);
+  l.add(cmd::kTextureSize0, static_cast<uint32_t>(log2w | log2h << 8));
+  for (StreamVertex& e : v) {
+    e.x = w * (e.x - 240.0f) / 256.0f;
+    e.y = -w * (e.y - 136.0f) / 128.0f;
+    e.z = w * (32767.0f - e.z) / 32768.0f;
+    e.u /= static_cast<float>(1 << log2w);
+    e.v /= static_cast<float>(1 << log2h);
+  }
+  l.draw(prim::kTriangles, kStreamType, v);
+}
+
 class Stream {
  public:
   explicit Stream(uint32_t seed) : rng_(seed) {}
@@ -180,16 +208,103 @@ class Stream {
   void primitive(List& l) {
     bool clear = chance(0.08);
     if (clear) l.add(cmd::kClearMode, 1 | static_cast<uint32_t>(range(0, 7)) << 8);
-    int kind = range(0, 9);
+    int kind = range(0, 12);
     if (kind < 6) {
       sprite(l);
     } else if (kind < 9) {
       throughTriangles(l);
-    } else {
+    } else if (kind < 10) {
       transformedTriangles(l);
+    } else {
+      page(l);
     }
     if (clear) l.add(cmd::kClearMode, 0);
   }
+
+  // The texture of the pages: a 4- or 8-bit one of up to 128x128 texels
+  // mostly (in memory, or in video memory that targets draw into), through
+  // a palette that may be loaded anew between two pages.
+  void pageTexture(List& l) {
+    if (!page_.log2w || chance(0.3)) {
+      static constexpr int kFormats[] = {psm::kIndex8, psm::kIndex8, psm::kIndex4, psm::k5650, psm::k8888};
+      page_.format = pick(kFormats);
+      page_.log2w = range(3, 7);
+      page_.log2h = range(3, 7);
+      page_.bufferWidth = (1 << page_.log2w) + (chance(0.2) ? range(1, 5) : 0);
+      page_.address = chance(0.15) ? hh::mem::kVramBase + kFrame1
+                                   : levelData(page_.format, 1 << page_.log2w, 1 << page_.log2h, page_.bufferWidth);
+    }
+    l.texture(page_.format, page_.address, page_.log2w, page_.log2h, page_.bufferWidth);
+    if (!page_.palette || chance(0.4)) {
+      std::vector<uint32_t> entries(256);
+      for (auto& e : entries) e = bits() & 0xFFFFFF;
+      for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] |= (i % 3 == 0 ? 0u : i % 3 == 1 ? 0xFFu : bits() & 0xFF) << 24;
+      page_.palette = arenaCopy(entries.data(), 1024);
+    }
+    l.palette(page_.palette, psm::k8888, 32);
+    l.add(cmd::kTextureFilter, chance(0.8) ? tfx::kLinear | tfx::kLinear << 8 : tfx::kNearest);
+    l.add(cmd::kTextureWrap, chance(0.7) ? 1 | 1 << 8 : static_cast<uint32_t>(range(0, 1) | range(0, 1) << 8));
+    l.add(cmd::kTextureLevelMode, tfx::kLevelAuto);
+    l.add(cmd::kTextureFunction, static_cast<uint32_t>(chance(0.7) ? tfx::kModulate : range(0, 4)) | 1u << 8);
+    l.add(cmd::kTextureEnable, 1);
+  }
+
+  // The game's pages: a rectangle of two triangles, of one colour and one
+  // depth mostly, its texels 1:1 at whole or half texels and pixels,
+  // magnified, minified, mirrored or turned a quarter; drawn in through mode
+  // or transformed at one w; now and then every vertex at one texel.
+  void page(List& l) {
+    pageTexture(l);
+    if (chance(0.5)) {
+      // The game's state for them: blended over, alpha "greater than 60",
+      // depth "greater or equal" and written.
+      l.add(cmd::kBlendEnable, 1);
+      l.add(cmd::kBlendMode, blend::kSrcAlpha | blend::kOneMinusSrcAlpha << 4);
+      l.add(cmd::kAlphaTestEnable, 1);
+      l.add(cmd::kAlphaTest, test::kGreater | 60 << 8 | 0xFF << 16);
+      l.add(cmd::kDepthTestEnable, chance(0.8) ? 1 : 0);
+      l.add(cmd::kDepthFunction, test::kGreaterEqual);
+      l.add(cmd::kDepthMask, 0);
+      l.add(cmd::kDepthRangeMin, 0);
+      l.add(cmd::kDepthRangeMax, 65535);
+      l.add(cmd::kDitherEnable, 0);
+    }
+    static constexpr float kScales[] = {1.0f, 1.0f, 1.20625f, 1.5f, 0.75f, 0.5f, 2.0f};
+    static constexpr float kOffsets[] = {0.0f, 0.0f, 0.5f, 0.25f};
+    int w = 1 << page_.log2w, h = 1 << page_.log2h;
+    float scale = pick(kScales);
+    float tu = static_cast<float>(range(1, w)), tv = static_cast<float>(range(1, h));  // texels across
+    float u0 = static_cast<float>(range(-8, w)) + pick(kOffsets),
+          v0 = static_cast<float>(range(-8, h)) + pick(kOffsets);
+    float x0 = static_cast<float>(range(-40, 460)) + pick(kOffsets),
+          y0 = static_cast<float>(range(-40, 250)) + pick(kOffsets);
+    if (chance(0.2)) x0 += real(0, 1), u0 += real(0, 1);
+    bool turned = chance(0.15);
+    float wx = (turned ? tv : tu) * scale, wy = (turned ? tu : tv) * scale;
+    float u1 = u0 + tu, v1 = v0 + tv;
+    if (chance(0.2)) std::swap(u0, u1);  // mirrored
+    if (chance(0.1)) u1 = u0, v1 = v0;   // one texel for every pixel
+    uint32_t c = chance(0.5) ? 0xFFFFFFFFu : chance(0.5) ? 0xFFC0C0C0u : color();
+    float z = static_cast<float>(range(0, 65535));
+    auto corner = [&](bool right, bool down) {
+      bool alongU = turned ? down : right, alongV = turned ? right : down;
+      StreamVertex v = {alongU ? u1 : u0,      alongV ? v1 : v0,     chance(0.9) ? c : color(),
+                        x0 + (right ? wx : 0), y0 + (down ? wy : 0), chance(0.9) ? z : real(0, 65535)};
+      return v;
+    };
+    StreamVertex tl = corner(false, false), tr = corner(true, false), bl = corner(false, true), br = corner(true, true);
+    drawRectangle(l, {tl, bl, tr, tr, bl, br},
+                  chance(0.5)   ? 0.0f
+                  : chance(0.5) ? 2816.0f
+                                : 1.0f,
+                  page_.log2w, page_.log2h);
+  }
+
+  struct PageTexture {
+    int format = 0, log2w = 0, log2h = 0, bufferWidth = 0;
+    uint32_t address = 0, palette = 0;
+  } page_;
 
   void sprite(List& l) {
     float x0 = static_cast<float>(range(-40, 500)), y0 = static_cast<float>(range(-40, 290));
@@ -609,6 +724,130 @@ TEST_F(GeTest, SpritesReadingTheirOwnScreenDrawItInRowOrder) {
   for (int threads = 1; threads <= 4; ++threads)
     EXPECT_EQ(firstDifference(want, drawWith({false, threads}, l.address(), before, fragments)), "")
         << threads << " bands";
+}
+
+// The game's pages where the fast path's shortcuts would break, each case
+// drawn by both rasterizers on one and four bands with every kernel table:
+// rows at whole and half pixels and texels, magnified as the game draws
+// them, mirrored, turned a quarter, of one texel; then a palette loaded anew
+// between two draws of one texture, an alpha test that changes from
+// primitive to primitive, the depth test on for one primitive of a list.
+TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
+  enum Then { kNothing, kPaletteAgain, kAlphaTests, kDepthOnce };
+  struct Case {
+    const char* name;
+    float x0, u0, scale;  // the first pixel's left edge, the first texel, pixels a texel
+    bool mirrored, turned, oneTexel;
+    float w;  // 0: through mode
+    Then then;
+  };
+  const Case kCases[] = {
+      {"1:1 at whole pixels", 40.0f, 0.0f, 1.0f, false, false, false, 0, kNothing},
+      {"1:1 at a half pixel", 40.5f, 0.0f, 1.0f, false, false, false, 0, kNothing},
+      {"texels from exactly 0.5", 40.0f, 0.5f, 1.0f, false, false, false, 0, kNothing},
+      {"half a pixel and half a texel", 40.5f, 0.5f, 1.0f, false, false, false, 0, kNothing},
+      {"magnified as the game's", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kNothing},
+      {"minified", 10.25f, 3.0f, 0.5f, false, false, false, 0, kNothing},
+      {"mirrored", 40.0f, 0.0f, 1.20625f, true, false, false, 1.0f, kNothing},
+      {"turned a quarter", 40.0f, 0.0f, 1.5f, false, true, false, 0, kNothing},
+      {"one texel", 0.0f, 16.0f, 1.0f, false, false, true, 0, kNothing},
+      {"steps just inside eight columns", 40.25f, 0.0f, 7.0f / 5.9f, false, false, false, 0, kNothing},
+      {"steps just outside", 40.25f, 0.0f, 7.0f / 6.0f, true, false, false, 2816.0f, kNothing},
+      {"texels far beyond the edge", 40.0f, 99990.0f, 1.20625f, false, false, false, 0, kNothing},
+      {"a palette loaded anew", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kPaletteAgain},
+      {"alpha tests that change", 40.5f, 0.5f, 1.20625f, false, false, false, 0, kAlphaTests},
+      {"depth tested once", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kDepthOnce},
+  };
+  constexpr int kLog2 = 6, kSize = 1 << kLog2;
+  std::mt19937 rng(73);
+  std::vector<uint8_t> texels(kSize * kSize);
+  for (size_t i = 0; i < texels.size(); i += 1 + rng() % 9)
+    std::fill_n(&texels[i], std::min<size_t>(9, texels.size() - i), static_cast<uint8_t>(rng()));
+  uint32_t texture = arenaCopy(texels.data(), texels.size());
+  uint32_t palettes[2];
+  for (uint32_t& at : palettes) {
+    std::vector<uint32_t> entries(256);
+    for (uint32_t i = 0; i < 256; ++i)
+      entries[i] = (static_cast<uint32_t>(rng()) & 0xFFFFFF) | (i % 4 == 0   ? 0u
+                                                                : i % 4 == 1 ? 0xFFu
+                                                                             : rng() & 0xFF)
+                                                                   << 24;
+    at = arenaCopy(entries.data(), 1024);
+  }
+  const SpanKernels* tables[4];
+  int tableCount = hh::ge::spanKernelTables(tables, 4);
+
+  for (const Case& c : kCases) {
+    auto page = [&](List& l, float dx, float dy, float z) {
+      float tx = c.oneTexel ? 0 : kSize, x0 = c.x0 + dx, y0 = c.x0 * 0.5f + dy;
+      float wx = c.oneTexel ? 480 : tx * c.scale, wy = c.oneTexel ? 272 : tx * c.scale;
+      float u0 = c.u0, u1 = c.u0 + tx;
+      if (c.mirrored) std::swap(u0, u1);
+      auto corner = [&](bool right, bool down) {
+        bool alongU = c.turned ? down : right, alongV = c.turned ? right : down;
+        return StreamVertex{alongU ? u1 : u0,      alongV ? c.u0 + tx : c.u0, 0xFFC0C0C0u,
+                            x0 + (right ? wx : 0), y0 + (down ? wy : 0),      z};
+      };
+      drawRectangle(l,
+                    {corner(false, false), corner(false, true), corner(true, false), corner(true, false),
+                     corner(false, true), corner(true, true)},
+                    c.w, kLog2, kLog2);
+    };
+    List l;
+    screen(l);
+    clear(l, 0xFF405060, 0x500, 0);
+    l.add(cmd::kTextureEnable, 1);
+    l.texture(psm::kIndex8, texture, kLog2, kLog2, kSize);
+    l.palette(palettes[0], psm::k8888, 32);
+    l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+    l.add(cmd::kTextureWrap, 1 | 1 << 8);
+    l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+    l.add(cmd::kBlendEnable, 1);
+    l.add(cmd::kAlphaTestEnable, 1);
+    l.add(cmd::kAlphaTest, test::kGreater | 60 << 8 | 0xFF << 16);
+    l.add(cmd::kDepthTestEnable, c.then == kDepthOnce ? 0 : 1);
+    l.add(cmd::kDepthFunction, test::kGreaterEqual);
+    page(l, 0, 0, 30000);
+    switch (c.then) {
+      case kNothing: break;
+      case kPaletteAgain:
+        l.palette(palettes[1], psm::k8888, 32);
+        page(l, 30, 10, 30000);
+        l.palette(palettes[0], psm::k8888, 32);
+        page(l, 60, 20, 30000);
+        break;
+      case kAlphaTests:
+        l.add(cmd::kAlphaTest, test::kLess | 128 << 8 | 0xFF << 16);
+        page(l, 30, 10, 30000);
+        l.add(cmd::kAlphaTestEnable, 0);
+        page(l, 60, 20, 30000);
+        l.add(cmd::kAlphaTestEnable, 1);
+        l.add(cmd::kAlphaTest, test::kEqual | 0xFF << 8 | 0xF0 << 16);
+        page(l, 90, 30, 30000);
+        break;
+      case kDepthOnce:
+        l.add(cmd::kDepthTestEnable, 1);
+        page(l, 30, 10, 20000);
+        l.add(cmd::kDepthTestEnable, 0);
+        page(l, 60, 20, 40000);
+        l.add(cmd::kDepthTestEnable, 1);
+        page(l, 45, 15, 25000);
+        break;
+    }
+    l.end();
+    std::vector<uint8_t> before(hh::mem::kVramSize, 0);
+    uint64_t wantFragments = 0, fragments = 0;
+    std::vector<uint8_t> want = drawWith({true, 1}, l.address(), before, wantFragments);
+    ASSERT_GT(wantFragments, 0u) << c.name;
+    for (int k = 0; k < tableCount; ++k) {
+      hh::ge::selectSpanKernels(tables[k]);
+      for (int threads : {1, 4})
+        EXPECT_EQ(firstDifference(want, drawWith({false, threads}, l.address(), before, fragments)), "")
+            << c.name << ", " << threads << " bands, " << tables[k]->name;
+    }
+    hh::ge::selectSpanKernels(nullptr);
+  }
+  hh::ge::configureRaster({false, 1});
 }
 
 // The display's picture of a screen the bands drew, made on the bands (each

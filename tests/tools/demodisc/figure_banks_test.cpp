@@ -13,6 +13,7 @@
 #include "tests/game/player/upper_scripts.h"
 #include "tests/game/soldier/soldier_banks.h"
 #include "tests/support/golden.h"
+#include "tests/tools/demodisc/bank_sheet.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
 #include "tools/demodisc/player_art.h"
@@ -23,49 +24,7 @@ namespace {
 
 using demodisc::DrawnBank;
 
-// A script's events with the units at which they happen; the cells it shows
-// are left out, so two scripts that differ only in their frames agree.
-std::vector<std::string> timeline(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<std::string> t;
-  for (std::string w; in >> w;) t.push_back(w);
-  std::vector<std::string> events;
-  int units = 0;
-  auto event = [&](size_t from, size_t count) {
-    std::string e = std::to_string(units) + ":";
-    for (size_t k = from; k < from + count && k < t.size(); ++k) e += " " + t[k];
-    events.push_back(e);
-  };
-  for (size_t i = 0; i < t.size();) {
-    const std::string& w = t[i];
-    if (w == "cell") {
-      i += 5;
-    } else if (w == "wait") {
-      units += std::stoi(t[i + 1]);
-      i += 2;
-    } else if (w == "call") {
-      const int bytes = Anim_call_operand_bytes(static_cast<uint32_t>(std::stoi(t[i + 1])));
-      event(i, 2 + static_cast<size_t>(bytes));
-      i += 2 + static_cast<size_t>(bytes);
-    } else if (w == "pick") {
-      event(i, 3);
-      i += 3;
-    } else if (w == "switch") {
-      const size_t rows = static_cast<size_t>(std::stoi(t[i + 2]));
-      event(i, 3 + 2 * rows);
-      i += 3 + 2 * rows;
-    } else {
-      static const std::map<std::string, size_t> operands = {{"set8", 2}, {"set16", 2},  {"set32", 2}, {"hitbox", 1},
-                                                             {"loop", 1}, {"branch", 3}, {"goto", 1},  {"dec", 1}};
-      const auto o = operands.find(w);
-      const size_t n = o == operands.end() ? 0 : o->second;
-      event(i, 1 + n);
-      i += 1 + n;
-    }
-  }
-  events.push_back(std::to_string(units) + ": (length)");
-  return events;
-}
+using demodisc_test::timeline;
 
 std::vector<std::string> fromFixture(const std::string& script) { return timeline(script); }
 
@@ -211,16 +170,6 @@ TEST_F(FigureBanks, PlayerRowsCallTheirRoutinesWhereTheTestsExpect) {
   EXPECT_EQ(scriptOf(15, 2), "");
 }
 
-// The cells an animation's script shows, in order.
-std::vector<int> cellsOf(const std::string& script) {
-  std::istringstream in(script);
-  std::vector<int> cells;
-  std::string w, sel, cell;
-  while (in >> w)
-    if (w == "cell" && in >> sel >> cell) cells.push_back(std::stoi(cell));
-  return cells;
-}
-
 // The strike, grab and special rows: the strike tests' timing, the blow on
 // the strikes' second frame, the special's hit before its cut point; only in
 // conditions 0-2, so a player in any other neither strikes nor grabs.
@@ -267,48 +216,15 @@ TEST_F(FigureBanks, StrikeGrabAndSpecialRowsKeepTheStrikeTestsTiming) {
 // grenade and the blood, the rifle soldier, the bats and the missile cart;
 // the markers, the shield soldier and the players' strikes.
 TEST_F(FigureBanks, SheetOfFrames) {
-  constexpr int kCell = 64, kColumns = 16, kSheetRows = 16;
-  std::vector<uint32_t> sheet(static_cast<size_t>(kCell * kColumns * kCell * kSheetRows), 0x606060);
-  auto palette = [](const std::string& row) {
-    std::istringstream in(row);
-    int bank = 0, number = 0;
-    in >> bank >> number;
-    std::vector<uint32_t> colours;
-    for (std::string c; in >> c;) {
-      const int v = std::stoi(c, nullptr, 0);
-      auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
-      colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
-    }
-    return colours;
-  };
-  int slot = 0, lift = 4;  // the origin this far above a slot's foot
+  demodisc_test::FrameSheet sheet(16, 16);
+  using demodisc_test::palette;
+  using demodisc_test::shown;
   auto draw = [&](const DrawnBank& bank, const std::vector<uint32_t>& colours, const std::vector<int>& cells) {
-    for (int c : cells) {
-      const int ox = (slot % kColumns) * kCell + kCell / 2 - 4, oy = (slot / kColumns) * kCell + kCell - lift;
-      ++slot;
-      for (const auto& part : bank.cells.at(static_cast<size_t>(c)).parts)
-        for (int col = 0; col < part.columns; ++col)
-          for (int r = 0; r < part.rows; ++r) {
-            const auto& tile = bank.tiles.at(part.tiles.at(static_cast<size_t>(col * part.rows + r)));
-            for (int v = 0; v < 16; ++v)
-              for (int u = 0; u < 16; ++u) {
-                const int index = tile[static_cast<size_t>(v * 16 + u)];
-                const int x = ox + part.x + col * 16 + u, y = oy + part.y + r * 16 + v;
-                if (index && x >= 0 && y >= 0 && x < kCell * kColumns && y < kCell * kSheetRows)
-                  sheet[static_cast<size_t>(y * kCell * kColumns + x)] = colours.at(static_cast<size_t>(index));
-              }
-          }
-    }
+    sheet.draw(bank, colours, cells);
   };
-  // The cells of some animations, each shown once.
-  auto shown = [](const DrawnBank& bank, const std::vector<int>& animations, size_t most) {
-    std::vector<int> cells;
-    for (int a : animations)
-      for (int c : cellsOf(bank.animations.at(static_cast<size_t>(a))))
-        if (cells.size() < most && std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
-    return cells;
-  };
-  auto row = [&](int from) { slot = from * kColumns; };
+  auto row = [&](int from) { sheet.row(from); };
+  int& slot = sheet.slot;
+  int& lift = sheet.lift;
   // The player: legs, upper body, whole-body poses, deaths.
   const DrawnBank player = demodisc::makePlayerBank(0);
   const std::vector<uint32_t> blue = palette(demodisc::playerPaletteRow(886));
@@ -396,7 +312,7 @@ TEST_F(FigureBanks, SheetOfFrames) {
   row(15);
   lift = 4;
   draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
-  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet, kCell * kColumns, kCell * kSheetRows);
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet.pixels(), sheet.width(), sheet.height());
 }
 
 }  // namespace

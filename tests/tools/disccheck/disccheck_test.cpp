@@ -222,6 +222,16 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
          return withAnimation(b, 128, 0, "call " + std::to_string(unbuilt) + " cell 4 0 0 0 hold");
        },
        "bank 128 animation 0 calls routine " + std::to_string(unbuilt) + ", which no built part registers"},
+      // The vehicles' calls name rows of their tables: the tank's mount
+      // records, the jet's anchor records (by the tilt sprite, 25 rows on).
+      {"the tank standing on a mount record the table lacks",
+       [](std::string b) { return withAnimation(b, 71, 75, "call 19 0 4 cell 4 0 0 0 hold"); },
+       "bank 71 animation 75 names mount record 4, which Mount_Record_Table lacks"},
+      {"the jet flying by anchor records past the table's end",
+       [](std::string b) { return withAnimation(b, 72, 10, "loop 0 call 31 0 1 cell 4 0 0 0 wait 4 next"); },
+       "bank 72 animation 10 names anchor records 1-25, which Anchor_Record_Table lacks"},
+      {"the second player's ejected pilot emptied", [](std::string b) { return withAnimation(b, 40, 2, "null"); },
+       "bank 40 animation 2 (character 1 ejected) does not exist"},
       {"the soldiers' palette gone",
        [](std::string b) {
          const size_t at = b.find("\n1 14 ");
@@ -251,7 +261,8 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
 // area 0), whose list has no bats; stage 4's second area is on the ground
 // too, where the last result window's bank is missing (as every mission 5
 // area was before the last yard); its first area, the last yard, has no
-// prisoners' bank.
+// prisoners' bank. A jet on the ground finds neither its bank nor, on the
+// ground's players' list, its pilot's.
 TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   struct Case {
     const char* what;
@@ -262,12 +273,17 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   const std::vector<Case> cases = {
       {"a bat on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x2f flags=3 x=200 y=200 params=0,5,0\nframes 0\n",
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x2f, whose bank 97 is not on its bank list"},
-      {"the last stage cleared on the ground", "eset_0502.bin", "wait 0\n  spawn id=0xb3\nframes 0\n",
+      {"the last stage cleared on the ground", "eset_0502.bin", "wait 0\n  spawn id=0xb7\nframes 0\n",
        "eset_0502.bin (stage 4 area 1, background area 0) clears the stage, whose result window's bank 70 is not on "
        "its bank list"},
       {"a prisoner in the last yard", "eset_0501.bin",
        "wait 0\n  spawn id=0xbc flags=3 x=200 y=200 params=0,0,1,0,0,0,1\nframes 0\n",
        "eset_0501.bin (stage 4 area 0, background area 23) places 0xbc, whose bank 69 is not on its bank list"},
+      {"a jet on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose bank 72 is not on its bank list"},
+      {"a jet without its pilot", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose pilot's bank 39 is not on its players' "
+       "list"},
   };
   for (const Case& c : cases) {
     const fs::path disc = damagedDisc([&c](auto& files) { files[c.table] = mkdisc::writeEset(c.events, c.table); });

@@ -30,6 +30,9 @@ struct Placed {
 // The built objects that bind stage banks, as their code binds them.
 const std::vector<Placed>& placed() {
   static const std::vector<Placed> rows = {
+      {0x00, 0x01, {71}},   // the player tanks
+      {0x03, 0x04, {71}},   // and those facing left
+      {0x05, 0x05, {72}},   // the player jet
       {0x17, 0x19, {91}},   // the rifle soldiers
       {0x2a, 0x2e, {77}},   // the shield soldiers
       {0x2f, 0x32, {97}},   // the bats and their pots
@@ -37,6 +40,7 @@ const std::vector<Placed>& placed() {
       {0x58, 0x5a, {81}},   // the armed vehicles
       {0x61, 0x62, {79}},   // the gunners
       {0x68, 0x69, {105}},  // the miners
+      {0xb3, 0xb3, {114}},  // the drilling machine
       {0xbc, 0xbf, {69}},   // the prisoners and the ally
       {0xc0, 0xc1, {69}},   // the item carriers
       {0xcb, 0xcc, {128}},  // the wooden signs
@@ -50,6 +54,11 @@ std::string hex(uint16_t id) {
   std::snprintf(text, sizeof text, "0x%02x", id);
   return text;
 }
+
+// The jet's pilot is drawn from character 0's pilot bank plus the rider's
+// character, which the area's players' list streams.
+constexpr uint16_t kJetId = 0x05;
+constexpr int kPilotBank = 39;
 
 bool listed(const OBJECT_SET_ROW* list, int bank) {
   for (int r = 0; list && list[r].bank >= 0; ++r)
@@ -91,6 +100,10 @@ std::vector<std::string> checkBankLists(const std::function<const std::vector<ui
           if (bank >= kFirstStageBank && !listed(list, bank))
             faults.push_back(where + " places " + hex(id) + ", whose bank " + std::to_string(bank) +
                              " is not on its bank list");
+        const OBJECT_SET_ROW* players = background < kObjPlayerLists ? Object_Player_Lists[background] : nullptr;
+        if (id == kJetId && !listed(players, kPilotBank))
+          faults.push_back(where + " places " + hex(id) + ", whose pilot's bank " + std::to_string(kPilotBank) +
+                           " is not on its players' list");
         // A boss clears the stage where it stands: the result window shows there.
         const bool clears = id >= kBossFirstEnemyId && id <= kBossLastEnemyId;
         const int result = record + 1 == kGameStages ? kLastResultBank : kResultBank;

@@ -1,7 +1,7 @@
 // The mission's bank lists (disccheck --mission): every object an area's
 // event table places, and every stage result window, finds its banks on the
-// bank list the game streams for that area, else the game stops at the
-// bank's error wait.
+// bank list the game streams for that area, and a jet its pilot's bank on
+// the area's players' list, else the game stops at the bank's error wait.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -3,10 +3,12 @@
 
 #include <set>
 
+#include "game/boss/boss_hooks.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
 #include "game/data/anim_calls.h"
 #include "game/data/anime_script.h"
+#include "game/data/mount_data.h"
 #include "game/data/objdata.h"
 #include "game/data/objset.h"
 #include "game/data/player_motion.h"
@@ -114,6 +116,68 @@ const std::vector<NamedAnimations>& namedAnimations() {
       // The crates standing and breaking; the wooden signs idle and nodding.
       {6, span(2, 5)},
       {128, join({{0}, span(2, 10), span(12, 20)})},
+      // The tank: parked, the hatch, standing up, crouching, idle, crouched,
+      // driving, braking, the jump and the landing, the recoil, the charge,
+      // the hits; its rider climbing in.
+      {71, join({{3, 4, 5, 10, 42, 75, 80},
+                 span(86, 90),
+                 span(94, 97),
+                 span(102, 105),
+                 {110, 112, 118, 133, 134},
+                 {136, 139, 142, 144, 146}})},
+      {27, span(173, 175)},
+      {28, span(173, 175)},
+      {29, span(173, 175)},
+      {30, span(173, 175)},
+      {31, span(173, 175)},
+      {32, span(173, 175)},
+      // The vulcan gun by direction, its pieces thrown off, its muzzle sparks.
+      {4, {2, 6, 7, 8}},
+      // The cannon's shells and their bursts, smoke and flashes; the tracks'
+      // dust; the tanks' and the jet's wrecks.
+      {22, {23}},
+      {23, {11, 22}},
+      {24, {22, 28, 33, 34}},
+      // The jet: parked, the hatch, flight by its tilt, the hatch effect and
+      // the thrown cover; its missile, the missile's flash and smoke, its
+      // take-off dust, downwash, exit puff and afterburner; the pilot in the
+      // cockpit and the pilot's throwing hand.
+      {72, join({{2, 9, 10}, span(17, 20), {23, 24}})},
+      {22, {88}},
+      {24, join({{93}, span(193, 197), {199}})},
+      {39, span(2, 6)},
+      {40, span(2, 6)},
+      {41, span(2, 6)},
+      {42, span(2, 6)},
+      {43, span(2, 6)},
+      {44, span(2, 6)},
+      {1, {13, 14, 15, 16, 39, 40}},
+      // The drilling machine: the body's moves, rams and fall; the drill
+      // by state and arm sequence; the arms by reach and their covers, the
+      // sparks and the bit's impact; the blade, its launch and its wreck;
+      // the car maker and the cars; the cannon, its shells and trail; the
+      // catapult, its dust, the rocks and the stalactites; their rocks'
+      // blasts, splashes and pieces.
+      {114, join({span(1, 4),
+                  span(6, 7),
+                  span(9, 29),
+                  span(31, 34),
+                  span(36, 37),
+                  span(39, 47),
+                  span(49, 54),
+                  span(57, 61),
+                  span(63, 66),
+                  span(68, 74),
+                  span(77, 79),
+                  span(81, 82),
+                  span(84, 86),
+                  span(88, 91),
+                  span(93, 95),
+                  span(97, 101),
+                  {118, 120},
+                  span(122, 125)})},
+      {23, {20}},
+      {24, {108, 109, 135}},
   };
   return table;
 }
@@ -148,9 +212,17 @@ const std::vector<int>& namedPalettes() {
       5276, 5284, 5343, 674, 675, 512, 5370, 5371, 5372, 5374, 5375,
       // The shield soldier, with an item, his flashes, bomb and fall.
       568, 967, 5274, 525, 927, 931,
+      // The tanks' looks, flashes, burning and flames; the gun's; the
+      // shells', the smokes' and the dust's.
+      515, 2170, 979, 2173, 925, 924, 926, 918, 919, 920, 921, 922, 2194, 2171, 2174, 600, 516, 520,
+      // The jet, its flash, its missile and their effects; the riders
+      // climbing in and the pilots.
+      13, 206, 205, 14, 15, 45, 4096, 4104, 4112, 4120,
       // The helicopters, the line leader, their flashes; the guns'
       // flash, shell, spark and bullet.
       5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
+      // The drilling machine's, its parts', shots' and effects', and its pebbles'.
+      4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610,
       // The miners burnt, fallen apart, flashing, plain; the dynamite.
       4180, 4181, 4182, 4183, 4184, 4185,
       // The armed vehicle's two looks and flash; its shell, sparks and
@@ -200,6 +272,7 @@ class Cells {
 struct Walk {
   std::vector<uint32_t> cells;
   std::vector<uint32_t> calls;
+  std::vector<uint16_t> operands;  // each call's first two operand bytes, big-endian (0 with fewer)
 };
 
 Walk walk(const uint8_t* blob, uint32_t size, uint32_t at) {
@@ -247,6 +320,7 @@ Walk walk(const uint8_t* blob, uint32_t size, uint32_t at) {
         w.calls.push_back(index);
         AnimCallLayout layout;
         if (Anim_call_layout(index, blob + at + 2, size - at - 2, layout) != AnimCallFault::kNone) return w;
+        w.operands.push_back(layout.operands >= 2 ? Be_u16(blob + at + 2) : 0);
         at += 2 + layout.span;
         break;
       }
@@ -277,6 +351,7 @@ void registerCalls() {
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
+    boss::Boss_hooks_install();
     Anim_call_table_init();
     return true;
   }();
@@ -286,6 +361,26 @@ void registerCalls() {
 // The players' fixed motions besides those their rows give: the switch
 // poses, the rests, the hits and recoveries, the morph, the gold death.
 constexpr uint16_t kFixedMotions[] = {36, 37, 38, 95, 97, 111, 112, 134, 225, 230};
+// The ejected pilot's motion, played in the pilot's bank (39 + character).
+constexpr uint16_t kEjectMotion = 228;
+constexpr int kFirstPilotBank = 39;
+
+// The record a vehicle's call names must be a row of its table: the tank's
+// mount calls (19-21) name a mount record, the jet's anchor calls an anchor
+// record (30 the operand's, 31 the operand plus the tilt sprite, 0-24).
+std::string recordFault(uint32_t call, uint16_t n) {
+  MOUNT_RECORD m;
+  ANCHOR_RECORD a;
+  constexpr uint16_t kLastSprite = 24;
+  if (call >= 19 && call <= 21 && !Mount_record_get(n, &m))
+    return "names mount record " + std::to_string(n) + ", which Mount_Record_Table lacks";
+  if (call == 30 && !Anchor_record_get(n, &a))
+    return "names anchor record " + std::to_string(n) + ", which Anchor_Record_Table lacks";
+  if (call == 31 && !Anchor_record_get(n + kLastSprite, &a))
+    return "names anchor records " + std::to_string(n) + "-" + std::to_string(n + kLastSprite) +
+           ", which Anchor_Record_Table lacks";
+  return "";
+}
 
 }  // namespace
 
@@ -327,16 +422,25 @@ std::vector<std::string> checkNamedArt(const std::vector<uint8_t>& compositionPa
       else
         shows(27 + static_cast<int>(c), a, why);
     }
+    const uint16_t eject = Player_motion_anim(c, kEjectMotion);
+    if (eject != kNoMotionAnim)
+      shows(kFirstPilotBank + static_cast<int>(c), eject, "character " + std::to_string(c) + " ejected");
   }
-  // Every call of every script names a registered routine.
+  // Every call of every script names a registered routine, and the records
+  // the vehicles' calls name exist.
   for (uint32_t bank = 0; bank < kObjBanks; ++bank) {
     const OBJ_ANIME_TABLE* table = Obj_anime_table(bank);
     for (uint32_t a = 0; table && a < table->count; ++a)
-      if (const uint32_t start = Obj_anime_script(table, a))
-        for (uint32_t call : walk(blob, size, start).calls)
-          if (!Anim_call_built(call))
-            faults.push_back(where(static_cast<int>(bank), a) + " calls routine " + std::to_string(call) +
+      if (const uint32_t start = Obj_anime_script(table, a)) {
+        const Walk w = walk(blob, size, start);
+        for (size_t k = 0; k < w.calls.size(); ++k) {
+          if (!Anim_call_built(w.calls[k]))
+            faults.push_back(where(static_cast<int>(bank), a) + " calls routine " + std::to_string(w.calls[k]) +
                              ", which no built part registers");
+          if (const std::string f = recordFault(w.calls[k], w.operands[k]); !f.empty())
+            faults.push_back(where(static_cast<int>(bank), a) + " " + f);
+        }
+      }
   }
   // Every palette set shows at least three colours that are neither clear
   // nor black.

@@ -32,18 +32,19 @@ extern const ProgTableWriter kCollisionMapWriter, kLayerScriptWriter, kRouteWrit
     kScrollScriptWriter, kStageWriter;
 extern const ProgTableWriter kMotionRowWriter;
 extern const ProgTableWriter kPlayerMotionMapWriter;
+extern const ProgTableWriter kMountRecordWriter, kAnchorRecordWriter;
 
 namespace {
 
 const ProgTableWriter* const kWriters[] = {
-    &kDemoDataWriter,     &kHitDefWriter,       &kAnimeScriptWriter, &kHitBoxListWriter, &kObjBankDataWriter,
-    &kPaletteBankWriter,  &kGeoMapWriter,       &kLevelWriter,       &kEnemyKindWriter,  &kMotionScriptWriter,
-    &kMenuSpriteWriter,   &kTitleTexWriter,     &kRollCreditWriter,  &kRollChainWriter,  &kRollTexWriter,
-    &kCollisionMapWriter, &kLayerScriptWriter,  &kRouteWriter,       &kBgAnimSetWriter,  &kBgAreaWriter,
-    &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,   &kItemKindWriter,   &kRoutePointSetWriter,
-    &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,       &kFixCharWriter,    &kFixKanjiWriter,
-    &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,  &kMotionRowWriter,  &kPlayerMotionMapWriter,
-    &kBannerLetterWriter, &kPrisonerNameWriter, &kRankTextWriter,
+    &kDemoDataWriter,     &kHitDefWriter,       &kAnimeScriptWriter, &kHitBoxListWriter,  &kObjBankDataWriter,
+    &kPaletteBankWriter,  &kGeoMapWriter,       &kLevelWriter,       &kEnemyKindWriter,   &kMotionScriptWriter,
+    &kMenuSpriteWriter,   &kTitleTexWriter,     &kRollCreditWriter,  &kRollChainWriter,   &kRollTexWriter,
+    &kCollisionMapWriter, &kLayerScriptWriter,  &kRouteWriter,       &kBgAnimSetWriter,   &kBgAreaWriter,
+    &kBgArea7Writer,      &kBgWriteWriter,      &kBgDigMaskWriter,   &kItemKindWriter,    &kRoutePointSetWriter,
+    &kRoutePointWriter,   &kScrollScriptWriter, &kStageWriter,       &kFixCharWriter,     &kFixKanjiWriter,
+    &kSeWriter,           &kSeRemapWriter,      &kDemoPlayerWriter,  &kMotionRowWriter,   &kPlayerMotionMapWriter,
+    &kBannerLetterWriter, &kPrisonerNameWriter, &kRankTextWriter,    &kMountRecordWriter, &kAnchorRecordWriter,
 };
 
 }  // namespace

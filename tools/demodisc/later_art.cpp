@@ -33,11 +33,6 @@ std::vector<int> figures(DrawnBank& bank, const FigureLook& look, const std::vec
   }
   return cells;
 }
-// A script of the bank's: every "cell 4 F 0 0" shows frame F of `cells` and
-// its waits run through the next ones.
-std::string framed(const std::string& script, const std::vector<int>& cells, int step) {
-  return withFrames(script, cells, step);
-}
 
 // ---- bank 105: the miners ----
 
@@ -103,8 +98,8 @@ DrawnBank minerBank() {
   // The live animations select the miner's damage box (set 0).
   const std::string dead = " set8 1 30 wait 100 wait 100 wait 100 wait 100 end";
   bank.animations.assign(72, "hitbox 0 " + run(idle, 16) + "end");
-  bank.animations[0] = framed("hitbox 0 loop 0 cell 4 0 0 0 wait 32 next", idle, 16);
-  bank.animations[1] = framed("hitbox 0 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
+  bank.animations[0] = withFrames("hitbox 0 loop 0 cell 4 0 0 0 wait 32 next", idle, 16);
+  bank.animations[1] = withFrames("hitbox 0 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
   bank.animations[2] = "hitbox 0 cell 4 " + std::to_string(turn[0]) + " 0 0 wait 8 call 0 cell 4 " +
                        std::to_string(turn[1]) + " 0 0 wait 8 end";
   bank.animations[3] = bank.animations[8] = "hitbox 0 loop 0 cell 4 " + std::to_string(air[0]) + " 0 0 wait 8 next";
@@ -114,15 +109,15 @@ DrawnBank minerBank() {
   bank.animations[12] = "hitbox 0 " + run({throwing[0], throwing[1], throwing[2]}, 4) + "call 153 " +
                         run({throwing[3], throwing[4]}, 6) + "branch 2 1 12 end";
   bank.animations[14] = "loop 0 " + run(sticks, 2) + "next";
-  bank.animations[35] = framed("cell 4 0 0 0 wait 12" + dead, fallBack, 4);
-  bank.animations[40] = framed("cell 4 0 0 0 wait 12" + dead, fallFront, 4);
-  bank.animations[45] = framed("cell 4 0 0 0 wait 12" + dead, fallBack, 6);
-  bank.animations[71] = framed("cell 4 0 0 0 wait 12" + dead, fallFront, 6);
-  bank.animations[61] = framed("cell 4 0 0 0 wait 18" + dead, burning, 6);
-  bank.animations[38] = framed("cell 4 0 0 0 wait 60 end", apart, 20);
-  bank.animations[57] = framed("hitbox 0 cell 4 0 0 0 wait 16 end", idle, 8);
-  bank.animations[58] = framed("hitbox 0 call 154 2 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
-  bank.animations[59] = framed("hitbox 0 call 154 1 loop 0 cell 4 0 0 0 wait 48 next", backing, 6);
+  bank.animations[35] = withFrames("cell 4 0 0 0 wait 12" + dead, fallBack, 4);
+  bank.animations[40] = withFrames("cell 4 0 0 0 wait 12" + dead, fallFront, 4);
+  bank.animations[45] = withFrames("cell 4 0 0 0 wait 12" + dead, fallBack, 6);
+  bank.animations[71] = withFrames("cell 4 0 0 0 wait 12" + dead, fallFront, 6);
+  bank.animations[61] = withFrames("cell 4 0 0 0 wait 18" + dead, burning, 6);
+  bank.animations[38] = withFrames("cell 4 0 0 0 wait 60 end", apart, 20);
+  bank.animations[57] = withFrames("hitbox 0 cell 4 0 0 0 wait 16 end", idle, 8);
+  bank.animations[58] = withFrames("hitbox 0 call 154 2 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
+  bank.animations[59] = withFrames("hitbox 0 call 154 1 loop 0 cell 4 0 0 0 wait 48 next", backing, 6);
   bank.animations[68] = "hitbox 0 cell 4 " + std::to_string(hurt[0]) + " 0 0 wait 12 end";
   bank.hitDefs = {"6 2 0 0 -12 0 24 40"};
   return bank;

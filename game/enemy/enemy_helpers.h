@@ -26,6 +26,10 @@ int32_t View_bottom();
 int32_t View_top();
 int32_t View_centre_x();
 
+// Whether the task faces +x: its drawing is mirrored (drawFlags bit 0), the
+// art facing -x.
+inline bool Enemy_faces_right(const TASK* task) { return (task->drawFlags & 0x01) != 0; }
+
 // Both draw priorities.
 void Enemy_priority(TASK* task, uint16_t priority);
 // A made part behind a link: null when the link is empty, the shared dummy,

@@ -53,9 +53,8 @@ void minerFields(TASK* t, std::string& out) {
 const EnemyFamily kMinerFamily{true, minerFields};
 
 SAIKUTU_WORK* work(TASK* t) { return Saikutu_work(t); }
-bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
-int16_t ahead(const TASK* t, int16_t n) { return facingRight(t) ? n : static_cast<int16_t>(-n); }
-int32_t ahead32(const TASK* t, int32_t v) { return facingRight(t) ? v : -v; }
+int16_t ahead(const TASK* t, int16_t n) { return Enemy_faces_right(t) ? n : static_cast<int16_t>(-n); }
+int32_t ahead32(const TASK* t, int32_t v) { return Enemy_faces_right(t) ? v : -v; }
 bool passive(TASK* t) { return work(t)->flags & kSkPassive; }
 void flag(TASK* t, uint16_t bits, bool on) {
   SAIKUTU_WORK* w = work(t);
@@ -82,7 +81,7 @@ bool inView(const TASK* t, int16_t m) {
   return x >= View_left() + m && x <= View_right() - m && y >= View_bottom() + m && y <= View_top() - m;
 }
 bool nearEdgeAhead(const TASK* t, int16_t m) {
-  return facingRight(t) ? Screen_x(t) > View_right() - m : Screen_x(t) < View_left() + m;
+  return Enemy_faces_right(t) ? Screen_x(t) > View_right() - m : Screen_x(t) < View_left() + m;
 }
 bool edgeInWalkDirection(const TASK* t, bool left) {
   return left ? Screen_x(t) < View_left() + 32 : Screen_x(t) > View_right() - 32;
@@ -141,7 +140,7 @@ bool playerBehind(TASK* t) {
   TASK* p = targetPlayer(t);
   if (!p || (w->flags & kSkTurnCool)) return false;
   const int16_t d = static_cast<int16_t>(Screen_x(p) - Screen_x(t));
-  if (facingRight(t) ? d >= 0 : d <= 0) return false;
+  if (Enemy_faces_right(t) ? d >= 0 : d <= 0) return false;
   w->turnCool = 10;
   flag(t, kSkTurnCool, true);
   return true;
@@ -373,10 +372,10 @@ void distanceKeeping(TASK* t) {
     return Enemy_next(t, Saikutu_turn);
   }
   if (dx >= pref) {
-    if (edgeInWalkDirection(t, !facingRight(t)) || pathFails(t, 8)) return;
+    if (edgeInWalkDirection(t, !Enemy_faces_right(t)) || pathFails(t, 8)) return;
     return Enemy_next(t, Saikutu_advance);
   }
-  if (edgeInWalkDirection(t, facingRight(t)) || !pathProbe(t, -8)) return;
+  if (edgeInWalkDirection(t, Enemy_faces_right(t)) || !pathProbe(t, -8)) return;
   Enemy_next(t, Saikutu_back_off);
 }
 
@@ -442,7 +441,7 @@ void advanceStep(TASK* t) {
 }
 void Saikutu_advance(TASK* t) {
   SAIKUTU_WORK* w = work(t);
-  flag(t, kSkReverse, !facingRight(t));
+  flag(t, kSkReverse, !Enemy_faces_right(t));
   flag(t, kSkAdvancing, true);
   flag(t, kSkRandomJump, Rand_get() & 1);
   interruptible(t, true);
@@ -471,7 +470,7 @@ void Saikutu_back_off(TASK* t) {
   w->walkTimer = static_cast<int8_t>(10 + Rand_get() % 31);
   interruptible(t, true);
   Anime_set(t, 59, 256);
-  flag(t, kSkReverse, facingRight(t));
+  flag(t, kSkReverse, Enemy_faces_right(t));
   flag(t, kSkAdvancing, false);
   Obj_stop(t);
   resumeSet(t, kSkResumeBackOff);
@@ -508,7 +507,7 @@ void Saikutu_decide_a(TASK* t) {
   if (!p) return Enemy_enter(t, Saikutu_wander);
   const int16_t dx = static_cast<int16_t>(Screen_x(p) - Screen_x(t));
   const int16_t dy = static_cast<int16_t>(Screen_y(p) - Screen_y(t));
-  const int16_t a = Saikutu_leap_reach(dx, facingRight(t));
+  const int16_t a = Saikutu_leap_reach(dx, Enemy_faces_right(t));
   bool drop = true;
   if (std::abs(dy) < 32) {
     if (std::abs(a) < 30) Rand_get();
@@ -581,11 +580,9 @@ void leapAttackStep(TASK* t) {
 }
 void Saikutu_leap_attack(TASK* t) { Enemy_then(t, leapAttackStep); }
 
-int32_t fallEase(int32_t vy) { return Add32(vy, Sub32(Neg32(vy), 0x100000) / 32); }
-
 void leapLandingStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vy = fallEase(p.vy);
+  p.vy = Saikutu_fall_ease(p.vy);
   p.vx = Add32(p.vx, Sub32(t->groundSpeed, p.vx) / 32);
   if (Task_on_ground(t))
     Obj_map_check(t);
@@ -665,7 +662,7 @@ void Saikutu_hop_back(TASK* t) {
 
 void airborneStep(TASK* t) {
   TASK_POS& p = *t->posLink;
-  p.vy = fallEase(p.vy);
+  p.vy = Saikutu_fall_ease(p.vy);
   Obj_move(t);
   animate(t);
   if (Task_on_ground(t)) {
@@ -832,6 +829,8 @@ int16_t Saikutu_spread(int16_t preferred, uint16_t r) {
   if (preferred < 40) return static_cast<int16_t>(40 - r);
   return preferred;
 }
+
+int32_t Saikutu_fall_ease(int32_t vy) { return Add32(vy, Sub32(Neg32(vy), 0x100000) / 32); }
 
 int16_t Saikutu_leap_reach(int16_t dx, bool facingRight) {
   int16_t a = static_cast<int16_t>(std::abs(dx) - 32);

@@ -117,6 +117,9 @@ uint16_t Saikutu_period(uint16_t percentValue, int16_t factor);
 int16_t Saikutu_spread(int16_t preferred, uint16_t r);
 // Miner A's leap at a player dx pixels away: its signed reach.
 int16_t Saikutu_leap_reach(int16_t dx, bool facingRight);
+// A falling miner's vy eased a 32nd of the way (rounded toward 0) towards
+// 16 px a frame down.
+int32_t Saikutu_fall_ease(int32_t vy);
 // The leap's length in frames (21 or 14), or 0 for Wander, at reach a and
 // height dy (whole pixels, y up); `dropAhead` answers the probe ahead for a
 // player below.

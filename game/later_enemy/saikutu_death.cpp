@@ -48,7 +48,6 @@ void palette(TASK* t, uint16_t number) {
   Pal_release(t);
   Pal_set(t, number, 0);
 }
-int32_t fallEase(int32_t vy) { return Add32(vy, Sub32(Neg32(vy), 0x100000) / 32); }
 bool fireType(uint8_t d) { return d == 5 || d == 7 || d == 9; }
 bool apartType(uint8_t d) { return d == 10 || d == 11 || d == 15; }
 
@@ -71,7 +70,7 @@ void dyingTail(TASK* t) {
 void burnStep(TASK* t) {
   SAIKUTU_WORK* w = work(t);
   TASK_POS& p = *t->posLink;
-  p.vy = fallEase(p.vy);
+  p.vy = Saikutu_fall_ease(p.vy);
   p.vx = Add32(p.vx, Sub32(t->groundSpeed, p.vx) / 2);
   const int16_t sx = Screen_x(t), target = w->words[3];
   const bool reached = t->groundSpeed >= 0 ? sx >= target : sx <= target;
@@ -97,7 +96,7 @@ void apartStep(TASK* t) {
     t->groundSpeed = Sub32(t->groundSpeed, t->groundSpeed / 4);
     Obj_move_ground(t);
   } else {
-    p.vy = fallEase(p.vy);
+    p.vy = Saikutu_fall_ease(p.vy);
     p.vx = Sub32(p.vx, p.vx / 32);
     Obj_move(t);
   }
@@ -120,7 +119,7 @@ void dyingStep(TASK* t) {
     Obj_move_ground(t);
     if (t->drawFlags & kLayerOption1) t->drawFlags &= static_cast<uint8_t>(~kDrawOnGround);
   } else {
-    p.vy = fallEase(p.vy);
+    p.vy = Saikutu_fall_ease(p.vy);
     p.vx = Add32(p.vx, Sub32(s, p.vx) / 32);
     t->groundSpeed = p.vx;
     Obj_move(t);
@@ -355,7 +354,7 @@ void Saikutu_Dynamite_Task(TASK* task) {
   if (dx < 32) dx = 32;
   if (dx > 120) dx = 120;
   int32_t x = dx - 32 + Rand_get() % 31;
-  if (!(task->drawFlags & kMirrored)) x = -x;
+  if (!Enemy_faces_right(task)) x = -x;
   int32_t y = Add32(Sub32(p->posLink->absY, task->posLink->absY), 16) >> 16;
   Ballistic_vel(&x, &y, static_cast<int16_t>(-kStickGravity), 40);
   task->posLink->vx = x;

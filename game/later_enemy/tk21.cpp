@@ -75,9 +75,8 @@ void vehicleFields(TASK* t, std::string& out) {
 const EnemyFamily kVehicleFamily{true, vehicleFields};
 
 TK21_WORK* work(TASK* t) { return Task_work<TK21_WORK>(t); }
-bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
 bool has(TASK* t, uint8_t f) { return work(t)->flags & f; }
-bool travelsRight(TASK* t) { return facingRight(t) != has(t, kTk21Reversing); }
+bool travelsRight(TASK* t) { return Enemy_faces_right(t) != has(t, kTk21Reversing); }
 uint16_t level(TASK* t, uint32_t table) { return Level_value(t, table); }
 void engineOff() { Se_stop(kSeEngine); }
 
@@ -221,7 +220,7 @@ void brakeStep(TASK* t) {
 }
 void Tk21_brake(TASK* t) {
   TK21_WORK* w = work(t);
-  const bool backing = facingRight(t) ? t->groundSpeed < 0 : t->groundSpeed > 0;
+  const bool backing = Enemy_faces_right(t) ? t->groundSpeed < 0 : t->groundSpeed > 0;
   Anime_set(t, backing ? 7 : 6, 256);
   w->speedUp = 0;
   w->acceleration = -(t->groundSpeed / 32);
@@ -353,7 +352,7 @@ void burstStep(TASK* t) {
     if (!has(t, kTk21Wreck)) Enemy_next(t, Tk21_final_blast);
   }
   if (has(t, kTk21Wreck) && t->geoSlot != 255)
-    GeoObj_set(t, (has(t, kTk21B) ? gWreckB : gWreckA).facing(facingRight(t)));
+    GeoObj_set(t, (has(t, kTk21B) ? gWreckB : gWreckA).facing(Enemy_faces_right(t)));
   if (!Task_on_ground(t)) Enemy_next(t, Tk21_final_blast);
   if (Screen_out_dir(t, kVehicleBox)) Task_exit(t);
 }
@@ -474,7 +473,7 @@ void Tk21_Canon_Task(TASK* task) {
   const TK21_PART_WORK* w = Task_work<TK21_PART_WORK>(task);
   TASK_POS& p = *task->posLink;
   const int32_t speed = static_cast<int16_t>(Level_value(task, kTk21ShellSpeedLevel));
-  p.vx = facingRight(task) ? speed * 256 : -speed * 256;
+  p.vx = Enemy_faces_right(task) ? speed * 256 : -speed * 256;
   p.vy = 0;
   if (w->flags & kTk21Raised) p.y = Add32(p.y, Px(8));
   Obj_set(task, 22);
@@ -529,7 +528,7 @@ void cannonCall(TASK* t, AnimOperands&) {
 void wreckCall(TASK* t, AnimOperands&) {
   if (has(t, kTk21Wreck)) {
     Enemy_priority(t, kWreckPriority);
-    GeoObj_set(t, (has(t, kTk21B) ? gWreckB : gWreckA).facing(facingRight(t)));
+    GeoObj_set(t, (has(t, kTk21B) ? gWreckB : gWreckA).facing(Enemy_faces_right(t)));
     Enemy_attack(t, &kCrush);
   }
   Ride_regist(t, nullptr);

@@ -58,14 +58,13 @@ void gunnerFields(TASK* t, std::string& out) {
 const EnemyFamily kGunnerFamily{true, gunnerFields};
 
 TK213_WORK* work(TASK* t) { return Task_work<TK213_WORK>(t); }
-bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
 bool has(TASK* t, uint8_t f) { return work(t)->flags & f; }
 void flag(TASK* t, uint8_t f, bool on) {
   TK213_WORK* w = work(t);
   w->flags = static_cast<uint8_t>(on ? w->flags | f : w->flags & ~f);
 }
 uint16_t level(TASK* t, uint32_t table) { return Level_value(t, table); }
-int32_t forward(TASK* t, int32_t v) { return facingRight(t) ? v : -v; }
+int32_t forward(TASK* t, int32_t v) { return Enemy_faces_right(t) ? v : -v; }
 TASK* target(TASK* t) { return Task_from(work(t)->target); }
 void priorities(TASK* t) { Enemy_priority(t, kPriority); }
 uint32_t sightPick(TASK* t) {
@@ -482,7 +481,7 @@ void goHomeStep(TASK* t) {
 void Tk213_go_home(TASK* t) {
   TK213_WORK* w = work(t);
   const bool homeLeft = w->homeX < Int16of(t->posLink->absX);
-  if (homeLeft == facingRight(t)) return Enemy_enter(t, Tk213_turn);
+  if (homeLeft == Enemy_faces_right(t)) return Enemy_enter(t, Tk213_turn);
   t->groundSpeed = forward(t, w->walkSpeed);
   Anime_set(t, 4, 256);
   Enemy_then(t, goHomeStep);

@@ -27,7 +27,7 @@ using namespace enemy;
 
 namespace {
 
-constexpr uint8_t kMirrored = 0x01, kLayerOption0 = 0x08, kKilled = 0x80;
+constexpr uint8_t kLayerOption0 = 0x08, kKilled = 0x80;
 
 constexpr uint16_t kShotFactors[] = {256, 7, 2560, 0xFFFF};
 const HIT_DEF kShotBody{6, 2, kShotFactors, 0, 0, {-8, -8, 16, 16}, nullptr};
@@ -226,7 +226,7 @@ uint8_t T213_angle(uint8_t counter, bool facingRight, bool descent) {
   return rows[counter & 7];
 }
 
-void T213_Gun_Task(TASK* task) { shotSetup(task, (task->drawFlags & kMirrored) ? kRowsRight : kRowsLeft); }
+void T213_Gun_Task(TASK* task) { shotSetup(task, Enemy_faces_right(task) ? kRowsRight : kRowsLeft); }
 void T213_Fallgun_Task(TASK* task) { shotSetup(task, kRowsDescent); }
 
 void T213_Gun_Eff_Task(TASK* task) {
@@ -245,7 +245,7 @@ void T213_Feelers_Task(TASK* task) {
   const FeelerRow& row = kFeelerRows[4 * (Rand_get() & 3) + (w->index & 7)];
   p.vy = row.vy;
   w->gravity = row.gravity;
-  p.vx = (task->drawFlags & kMirrored) ? row.vx : -row.vx;
+  p.vx = Enemy_faces_right(task) ? row.vx : -row.vx;
   Enemy_priority(task, 0x1001);
   task->drawFlags |= kLayerOption0;
   Obj_set(task, kGunnerBank);

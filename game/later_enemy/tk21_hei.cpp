@@ -39,7 +39,6 @@ constexpr uint8_t kMissileCycle[4] = {0, 1, 0, 2};
 TK21_HEI_WORK* soldier(TASK* t) { return Task_work<TK21_HEI_WORK>(t); }
 TK21_PART_WORK* part(TASK* t) { return Task_work<TK21_PART_WORK>(t); }
 TK21_WORK* vehicle(TASK* t) { return Task_work<TK21_WORK>(t->parent); }
-bool facingRight(const TASK* t) { return t->drawFlags & kMirrored; }
 
 void soldierFields(TASK* t, std::string& out) {
   const TK21_HEI_WORK* w = soldier(t);
@@ -124,7 +123,7 @@ void Tk21_hei_jump_off(TASK* t) {
   Obj_to_map(t);
   p.vy = 0x44444;
   w->gravity = -0x91A2;
-  p.vx = facingRight(t) ? 0x11111 : -0x11111;
+  p.vx = Enemy_faces_right(t) ? 0x11111 : -0x11111;
   Enemy_priority(t, 0x8820);
   vehicle(t)->soldierPresent = 0;
   Enemy_family_set(t, nullptr);
@@ -143,7 +142,7 @@ void deathStep(TASK* t) {
 }
 void Tk21_hei_death(TASK* t) {
   Obj_flip_parent(t);
-  Anime_set(t, facingRight(t) ? 162 : 163, 256);
+  Anime_set(t, Enemy_faces_right(t) ? 162 : 163, 256);
   launcherDrop(t);
   vehicle(t)->soldierPresent = 0;
   Enemy_then(t, deathStep);
@@ -192,7 +191,7 @@ void Tk21_Hei_Task(TASK* task) {
   TK21_HEI_WORK* w = soldier(task);
   TASK* v = task->parent;
   w->launcher = 0;
-  Obj_at_parent(task, facingRight(v) ? 4 : -4, 40);
+  Obj_at_parent(task, Enemy_faces_right(v) ? 4 : -4, 40);
   Obj_set(task, kSoldierBank);
   Pal_set(task, kSoldierPalette, 0);
   TASK* p = nullptr;
@@ -224,7 +223,7 @@ void Tk21_Missail_Task(TASK* task) {
   Obj_set(task, 22);
   for (uint16_t n : {534, 978, 871}) Pal_set(task, n, 0);
   if (task->slotsHeld) task->palSlot = task->slotList[0];
-  p.vx = facingRight(task) ? Px(1) : -Px(1);
+  p.vx = Enemy_faces_right(task) ? Px(1) : -Px(1);
   p.vy = 0;
   task->hitPoints = 1;
   task->hitDef = &kMissileBody;

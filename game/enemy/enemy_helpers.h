@@ -1,5 +1,5 @@
 // The enemy families' small helpers: screen positions and the view's edges,
-// the end of a task that has left the view, the item drop, named effects,
+// the facing, the end of a task that has left the view, the item drop, named effects,
 // flight rows, probes that leave the task as it was, palette cycling and
 // blinking, and the layer's sound, award and attack calls (which a test can
 // record).

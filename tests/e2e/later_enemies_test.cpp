@@ -118,22 +118,11 @@ const std::string& disc() {
   return d;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
+// The spawns' ids, in order.
+std::vector<int> ids(const std::vector<Spawn>& spawns) {
+  std::vector<int> out;
+  for (const Spawn& s : spawns) out.push_back(s.id);
   return out;
-}
-
-std::vector<std::string> spawnLines(const std::vector<Spawn>& spawns) {
-  std::vector<std::string> lines;
-  for (const Spawn& s : spawns) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // An enemy line of the trace: frame, id, state.
@@ -167,7 +156,7 @@ demo_variant::TracedRun areaRun(int area) {
 
 void expectClean(const demo_variant::TracedRun& run, const std::vector<Spawn>& spawns) {
   ASSERT_EQ(run.run.status, 0);
-  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawnLines(spawns));
+  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids(spawns)));
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank these enemies bind was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
 }

@@ -106,24 +106,6 @@ std::string padScript(int frames) {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> spawnLines(const std::vector<int>& ids) {
-  std::vector<std::string> lines;
-  for (int id : ids) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", id);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // A soldier line of the trace.
 struct Line {
   long frame;

@@ -39,6 +39,7 @@
 #include "game/soldier/soldier_trace.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
+#include "game/world/level.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/later_banks.h"
@@ -66,6 +67,24 @@ inline void attackerStep(TASK* t) {
   Attacker* a = Task_work<Attacker>(t);
   Pos_update(t);
   if (a->age++ % (a->period ? a->period : 1) == 0 && Hit_attack(t, &a->def)) ++a->hits;
+}
+
+// A difficulty table as the design prints it: rows by key (the first key at
+// or below the difficulty), eight one-player columns each, then the
+// two-player rows where they differ; a percentage reads in 256ths; a random
+// pick's columns name groups, whose values are listed by group number.
+struct LevelRows {
+  uint32_t id;
+  std::vector<int> keys;
+  std::vector<std::vector<int>> one, two;
+  bool percent = false;
+  std::vector<std::vector<int>> groups = {};
+};
+// "a b c..." repeating the last value up to eight columns.
+inline std::vector<int> cols(std::initializer_list<int> v) {
+  std::vector<int> out(v);
+  while (out.size() < 8) out.push_back(out.back());
+  return out;
 }
 
 class EnemyTest : public soldier_test::SoldierTest {
@@ -217,6 +236,41 @@ class EnemyTest : public soldier_test::SoldierTest {
       step();
     }
     return done() ? limit : -1;
+  }
+
+  // Each table read through Level_value by task t at every difficulty, level
+  // column and player count, against its rows; a random pick draws 200
+  // times and must give its group's values, all of them.
+  void expectLevelRows(TASK* t, const std::vector<LevelRows>& tables) {
+    for (const LevelRows& table : tables) {
+      for (int players = 1; players <= 2; ++players) {
+        playerAt(0, 0, 0);
+        if (players == 2)
+          playerAt(1, 0, 0);
+        else
+          playerOut(1);
+        for (uint8_t d = 0; d < 8; ++d) {
+          difficulty(d);
+          size_t row = 0;
+          for (size_t i = 0; i < table.keys.size(); ++i)
+            if (table.keys[i] <= d) row = i;
+          const std::vector<int>& values = players == 2 && !table.two.empty() ? table.two[row] : table.one[row];
+          for (uint8_t c = 0; c < 8; ++c) {
+            t->levelColumn = c;
+            const std::string why = "table " + std::to_string(table.id) + " difficulty " + std::to_string(d) +
+                                    " column " + std::to_string(c) + " players " + std::to_string(players);
+            if (table.groups.empty()) {
+              EXPECT_EQ(Level_value(t, table.id), table.percent ? values[c] * 256 / 100 : values[c]) << why;
+              continue;
+            }
+            const std::vector<int>& g = table.groups[static_cast<size_t>(values[c])];
+            std::set<int> drawn;
+            for (int n = 0; n < 200; ++n) drawn.insert(Level_value(t, table.id));
+            EXPECT_EQ(drawn, std::set<int>(g.begin(), g.end())) << why;
+          }
+        }
+      }
+    }
   }
 
   // ---- recorders ----

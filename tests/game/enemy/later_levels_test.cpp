@@ -2,7 +2,6 @@
 // Level_value against the values the design prints, at every difficulty,
 // level column and player count: plain values, percentages in 256ths, and
 // the random picks by the group each column names.
-#include <set>
 
 #include "game/data/level_ids.h"
 #include "game/world/level.h"
@@ -11,24 +10,8 @@
 namespace enemy_test {
 namespace {
 
-// Rows by key: eight one-player columns, then the two-player ones where they
-// differ; a short list repeats its last value.
-struct Table {
-  uint32_t id;
-  std::vector<int> keys;
-  std::vector<std::vector<int>> one, two;
-  bool percent = false;
-  // Random picks: the values of each group, by group number.
-  std::vector<std::vector<int>> groups = {};
-};
-std::vector<int> cols(std::initializer_list<int> v) {
-  std::vector<int> out(v);
-  while (out.size() < 8) out.push_back(out.back());
-  return out;
-}
-
-std::vector<Table> designTables() {
-  std::vector<Table> t;
+std::vector<LevelRows> designTables() {
+  std::vector<LevelRows> t;
   // The miners.
   t.push_back(
       {kSaikutuHitPointsLevel, {0, 3, 6}, {cols({20}), cols({40}), cols({60})}, {cols({40}), cols({60}), cols({90})}});
@@ -141,40 +124,10 @@ class LaterLevelTest : public EnemyTest {};
 
 TEST_F(LaterLevelTest, EveryTableReadsTheDesignsValuesAtEveryDifficultyColumnAndPlayerCount) {
   TASK* t = Task_make(&Object_Parent, soldier_test::noStep, 0, "reader");
-  const std::vector<Table> tables = designTables();
-  ASSERT_EQ(tables.size(), kLevelTablesKnown - kSaikutuHitPointsLevel) << "every table of the three families";
+  const std::vector<LevelRows> tables = designTables();
+  ASSERT_EQ(tables.size(), kT213TurnLevel + 1 - kSaikutuHitPointsLevel) << "every table of the three families";
   seed(3);
-  for (const Table& table : tables) {
-    for (int players = 1; players <= 2; ++players) {
-      playerAt(0, 0, 0);
-      if (players == 2)
-        playerAt(1, 0, 0);
-      else
-        playerOut(1);
-      for (uint8_t d = 0; d < 8; ++d) {
-        difficulty(d);
-        size_t row = 0;
-        for (size_t i = 0; i < table.keys.size(); ++i)
-          if (table.keys[i] <= d) row = i;
-        const std::vector<int>& values = players == 2 && !table.two.empty() ? table.two[row] : table.one[row];
-        for (uint8_t c = 0; c < 8; ++c) {
-          t->levelColumn = c;
-          const std::string why = "table " + std::to_string(table.id) + " difficulty " + std::to_string(d) +
-                                  " column " + std::to_string(c) + " players " + std::to_string(players);
-          if (table.groups.empty()) {
-            const int want = table.percent ? values[c] * 256 / 100 : values[c];
-            EXPECT_EQ(Level_value(t, table.id), want) << why;
-            continue;
-          }
-          const std::vector<int>& g = table.groups[static_cast<size_t>(values[c])];
-          const std::set<int> group(g.begin(), g.end());
-          std::set<int> drawn;
-          for (int n = 0; n < 200; ++n) drawn.insert(Level_value(t, table.id));
-          EXPECT_EQ(drawn, group) << why;
-        }
-      }
-    }
-  }
+  expectLevelRows(t, tables);
 }
 
 }  // namespace

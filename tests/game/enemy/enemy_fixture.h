@@ -191,6 +191,16 @@ class EnemyTest : public soldier_test::SoldierTest {
     fillers_.clear();
   }
   void watch(std::function<void()> check) { watchdog_ = std::move(check); }
+  // A watchdog that fails the frame the pool comes within 16 records of
+  // running dry; `most` keeps the most records in use at once.
+  void watchPool(int& most) {
+    most = 0;
+    watch([&most] {
+      const int used = kTaskPoolSize - Task_free_count;
+      most = std::max(most, used);
+      ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
+    });
+  }
 
   // ---- making ----
   // The object of an enemy id at map (x, y) with its spawn words, made as the

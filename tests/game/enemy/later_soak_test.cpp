@@ -31,11 +31,7 @@ TEST_F(LaterSoakTest, FiveThousandSeededFramesOfTheSevenIdsEndWithThePoolWhole) 
   TASK* heavy[2] = {attacker(0, 0, {-40, 0, 80, 64}, 7, 30, 2, 197, 1),
                     attacker(0, 0, {-40, 0, 80, 64}, 12, 40, 2, 189, 2)};
   int most = 0;
-  watch([&] {
-    const int used = kTaskPoolSize - Task_free_count;
-    most = std::max(most, used);
-    ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
-  });
+  watchPool(most);
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 300 == 0) {

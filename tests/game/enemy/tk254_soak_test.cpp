@@ -28,11 +28,7 @@ TEST_F(Tk254SoakTest, FiveThousandSeededFramesOfTheFourIdsEndWithThePoolWhole) {
   TASK* shots[2] = {attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 5, 1),
                     attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 7, 2)};
   int most = 0;
-  watch([&] {
-    const int used = kTaskPoolSize - Task_free_count;
-    most = std::max(most, used);
-    ASSERT_LT(used, kTaskPoolSize - 16) << "the pool never runs dry";
-  });
+  watchPool(most);
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 400 == 0) {

@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/progdata.h"
 #include "engine/startup/psprun.h"
+#include "game/alien/alien_hooks.h"
 #include "game/boss/boss_hooks.h"
 #include "game/core/boot.h"
 #include "game/core/frame.h"
@@ -177,6 +178,7 @@ int Program_main(const std::vector<std::string>& args) {
   soldier::Soldier_hooks_install();
   enemy::Enemy_hooks_install();
   enemy_vehicle::Enemy_vehicle_hooks_install();
+  alien::Alien_hooks_install();
   later_enemy::Later_enemy_hooks_install();
   boss::Boss_hooks_install();
   if (!options.playerTrace.empty() && !player::Player_trace_open(options.playerTrace, error)) return fail(error);

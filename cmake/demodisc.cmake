@@ -15,6 +15,9 @@ add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/prop_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/heli_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/mission.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/runtime_palettes.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/vehicle_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/boss_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/alien_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/foot_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/miner_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/later_art.cpp)
 target_link_libraries(demodisc_lib PUBLIC mkdisc_lib glue)
 add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)

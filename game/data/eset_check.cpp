@@ -44,7 +44,8 @@ struct Failed {
 
 class Checker {
  public:
-  Checker(const uint8_t* t, uint32_t size, std::set<uint16_t>* spawned) : t_(t), size_(size), spawned_(spawned) {}
+  Checker(const uint8_t* t, uint32_t size, std::set<uint16_t>* spawned, std::set<std::pair<uint16_t, int>>* withWord)
+      : t_(t), size_(size), spawned_(spawned), withWord_(withWord) {}
 
   void run() {
     if (size_ < 2) fail(0, kHeader);
@@ -117,6 +118,7 @@ class Checker {
       case 8:
         if (const char* fault = Spawn_record_fault(t_ + at, length)) fail(at, fault);
         if (spawned_) spawned_->insert(Le_u16(t_ + at + 8));
+        if (withWord_) withWord_->insert({Le_u16(t_ + at + 8), length >= 12 ? Le_u16(t_ + at + 10) : -1});
         return at + length;
       case 9: {
         const uint32_t end = block(at, high);
@@ -194,15 +196,17 @@ class Checker {
   const uint8_t* t_;
   uint32_t size_;
   std::set<uint16_t>* spawned_;
+  std::set<std::pair<uint16_t, int>>* withWord_;
   std::vector<Walk> pending_;
   std::set<std::pair<uint32_t, uint32_t>> walked_;
 };
 
 }  // namespace
 
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned) {
+bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned,
+                       std::set<std::pair<uint16_t, int>>* withWord) {
   try {
-    Checker(bytes, size, spawned).run();
+    Checker(bytes, size, spawned, withWord).run();
   } catch (const Failed& f) {
     *fault = f.fault;
     return false;

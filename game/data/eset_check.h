@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <utility>
 
 struct SpawnFault {
   uint32_t offset;   // of the event (or expression, chain entry) at fault
@@ -15,5 +16,8 @@ struct SpawnFault {
 };
 
 // False with the first fault, true for a table the controller can run; the
-// ids of every spawn record a walk reaches go into `spawned` when it is given.
-bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned = nullptr);
+// ids of every spawn record a walk reaches go into `spawned` when it is
+// given, and each with its first work word (-1 for none) into `withWord`:
+// some objects bind their banks by it.
+bool Spawn_table_fault(const uint8_t* bytes, uint32_t size, SpawnFault* fault, std::set<uint16_t>* spawned = nullptr,
+                       std::set<std::pair<uint16_t, int>>* withWord = nullptr);

@@ -23,6 +23,7 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk61.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
 #include "game/world/hits.h"
@@ -1391,6 +1392,7 @@ void Enemy_vehicle_hooks_install() {
   gBurstHandle = Rush_row_register(&gBurstRow);
   gFallHandle = Rush_row_register(&gFallRow);
   Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+  Tk61_hooks_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

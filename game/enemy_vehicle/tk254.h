@@ -133,7 +133,8 @@ uint8_t Tk254_body_frame(uint16_t heading, bool* facesRight);
 // The tilt angle of a velocity at the maximum speed.
 uint8_t Tk254_tilt(int32_t vx, int16_t maxSpeed);
 
-// The registrations: ids 0x51-0x54, debug rows 47-50, call row 139.
+// The registrations: ids 0x51-0x54, debug rows 47-50, call row 139; then
+// the folder's other families'.
 void Enemy_vehicle_hooks_install();
 // The notes logged once per program run are forgotten (tests).
 void Tk254_reset_notes();

@@ -1,12 +1,17 @@
-// The later enemies and set pieces: their ids, debug rows and
-// animation-call rows, registered through the enemy layer: the miners
-// (0x68, 0x69), the armed vehicle (0x58-0x5a) and the gunner (0x61, 0x62).
-// The folder's other ids still spawn the spawn script's stand-in, which logs
-// each once.
+// The later enemies and set pieces: the miners (0x68, 0x69), the armed
+// vehicle (0x58-0x5a), the gunner (0x61, 0x62), the Gatling soldier
+// (0x6d-0x70), the drones (0x63-0x65), the laser satellites (0x88-0x8a), the
+// flying gunners (0x66, 0x67) and the support soldiers (0x84), with their
+// debug rows and animation-call rows, registered through the enemy layer. The
+// ids of those not built yet still spawn the spawn script's stand-in, which
+// logs each once.
 #pragma once
 
 namespace later_enemy {
 
 void Later_enemy_hooks_install();
+// The spawn words' out-of-range notes, logged once a run, are forgotten
+// (tests).
+void Later_enemy_reset_notes();
 
 }  // namespace later_enemy

@@ -86,6 +86,8 @@ void Player_hooks_install() {
   gCoreHooks.Hud_time_draw = Hud_time_draw;
   gCoreHooks.Popup_text = Popup_text;
   gCoreHooks.Laser_reset = Laser_reset;
+  // The likeness banks' variant byte, which the characters leave at 0: bank 93 streams for 93-96.
+  gCoreHooks.Player_variant = [] { return uint8_t{0}; };
   gCoreHooks.Laser_sound_step = Laser_sound_step;
   Player_shot_task_set(0, Pshot_default);
   Player_shot_task_set(2, Pshot_blast);

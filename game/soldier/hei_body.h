@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/core/task.h"
+#include "game/soldier/tk01_work.h"
 
 namespace soldier {
 
@@ -25,13 +26,11 @@ static_assert(offsetof(HEI_DEATH_WORK, hittable) == 5 && offsetof(HEI_DEATH_WORK
 
 inline HEI_DEATH_WORK* Hei_work(TASK* task) { return Task_work<HEI_DEATH_WORK>(task); }
 
-constexpr uint16_t kSoldierEnemyId = 0x0C;
-constexpr uint16_t kSoldierBank = 25;
+// (kSoldierEnemyId, kSoldierBank and kOnGround are the common soldier's.)
 
 // Task flag bits the death code reads and writes.
 constexpr uint8_t kFlipX = 0x01;
 constexpr uint8_t kPassThrough = 0x10;
-constexpr uint8_t kOnGround = 0x80;
 constexpr uint8_t kBlink = 0x08;
 constexpr uint8_t kProtectedBody = 0x40;
 

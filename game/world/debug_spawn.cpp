@@ -29,6 +29,8 @@ constexpr uint32_t kTargetColour = 0xFF0000FF;
 
 }  // namespace
 
+// The Ogro's words 3-12, which both its rows share.
+#define OGRO_WORDS_3_12 1, 1, 5, 120, 4096, 1792, 64, 100, 32, 1
 const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"ItemTest_Task", ItemTest_Task, {E}},                                         // 0
     {"Item_Task", Item_Task, {22, 0, 0, 0, 5, 1, E}},                              // 1
@@ -72,9 +74,9 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Wood_Yajirusi_Task", nullptr, {E}},                                          // 39
     {"Tk51p_Task", nullptr, {E}},                                                  // 40
     {"Tk52_Task", nullptr, {E}},                                                   // 41
-    {"Tk61a_Task", nullptr, {E}},                                                  // 42
-    {"Tk61ff_Task", nullptr, {E}},                                                 // 43
-    {"Tk62a_Task", nullptr, {E}},                                                  // 44
+    {"Tk61a_Task", nullptr, {1, 1, 1, 1, 1, E}},                                   // 42
+    {"Tk61ff_Task", nullptr, {144, 1, 1, 1, 1, E}},                                // 43
+    {"Tk62a_Task", nullptr, {144, 1, 1, 1, 1, E}},                                 // 44
     {"Tk75_Task", nullptr, {E}},                                                   // 45
     {"Tk250_Task", nullptr, {E}},                                                  // 46
     {"Tk254a_Task", nullptr, {128, 0, 0, 0, 1, 128, E}},                           // 47
@@ -112,8 +114,8 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"FlyOgro_B_Task", nullptr, {E}},                                              // 79
     {"FlyOgro_C_Task", nullptr, {E}},                                              // 80
     {"FlyOgro_E_Task", nullptr, {E}},                                              // 81
-    {"OuenShi_Up_Task", nullptr, {E}},                                             // 82
-    {"OuenBaz_Up_Task", nullptr, {E}},                                             // 83
+    {"OuenShi_Up_Task", nullptr, {1, 1, E}},                                       // 82
+    {"OuenBaz_Up_Task", nullptr, {1, E}},                                          // 83
     {"Tk213_Task", nullptr, {0, 160, 0, 2, 1, 1, E}},                              // 84
     {"Tk213z_Task", nullptr, {1, 160, 0, 2, 1, 0, E}},                             // 85
     {"Tk213_Death_Fall_Task", nullptr, {1, 160, 0, 2, 1, 1, E}},                   // 86
@@ -121,13 +123,13 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk21a_Task", nullptr, {0, 1, 2, 0, 4, 0, E}},                                // 88
     {"Tk21b_Task", nullptr, {0, 0, 2, 1, 4, 0, E}},                                // 89
     {"Tk21c_Task", nullptr, {1, 1, 2, 0, 4, 0, E}},                                // 90
-    {"Tk314a_Task", nullptr, {E}},                                                 // 91
-    {"Tk314b_Task", nullptr, {E}},                                                 // 92
-    {"Tk314x_Task", nullptr, {E}},                                                 // 93
-    {"Tk349a_Task", nullptr, {E}},                                                 // 94
-    {"Tk349b_Task", nullptr, {E}},                                                 // 95
-    {"Ouen_Hei_Task", nullptr, {E}},                                               // 96
-    {"Ouen_Korosu_Tama_Task", nullptr, {E}},                                       // 97
+    {"Tk314a_Task", nullptr, {0, 2, 4, 1, E}},                                     // 91
+    {"Tk314b_Task", nullptr, {0, 4, 0, 100, 0, E}},                                // 92
+    {"Tk314x_Task", nullptr, {160, 1, 0, E}},                                      // 93
+    {"Tk349a_Task", nullptr, {4, 0, 0, 10, 10, 0, E}},                             // 94
+    {"Tk349b_Task", nullptr, {4, 0, 0, 0, 4, 0, 10, 4, E}},                        // 95
+    {"Ouen_Hei_Task", nullptr, {1, 5, 10, 100, 5, 0, E}},                          // 96
+    {"Ouen_Korosu_Tama_Task", nullptr, {0, 256, 10, E}},                           // 97
     {"Tk345c_Task", nullptr, {E}},                                                 // 98
     {"Tk13_Task", nullptr, {E}},                                                   // 99
     {"Tk252_00_Task", nullptr, {E}},                                               // 100
@@ -141,24 +143,24 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Tk29b_Nw_Task", nullptr, {E}},                                               // 108
     {"Atruck_Task", nullptr, {E}},                                                 // 109
     {"Atruck_x_Task", nullptr, {E}},                                               // 110
-    {"Tk341a_Task", nullptr, {E}},                                                 // 111
-    {"Tk341b_Task", nullptr, {E}},                                                 // 112
-    {"Tk341z_Task", nullptr, {E}},                                                 // 113
+    {"Tk341a_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 111
+    {"Tk341b_Task", nullptr, {4, 512, 20, 0, 128, E}},                             // 112
+    {"Tk341z_Task", nullptr, {4, 512, 20, 1, 128, E}},                             // 113
     {"Big_Taru_Task", nullptr, {E}},                                               // 114
     {"Wine_Taru_a_Task", nullptr, {E}},                                            // 115
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116
     {"Tk251m_Task", nullptr, {E}},                                                 // 117
-    {"Tk331sz_Task", nullptr, {E}},                                                // 118
-    {"Ogroa_Task", nullptr, {E}},                                                  // 119
-    {"Ogroa_Gold_Task", nullptr, {E}},                                             // 120
+    {"Tk331sz_Task", nullptr, {4, 512, 128, 32, E}},                               // 118
+    {"Ogroa_Task", nullptr, {0, 24, 24, 0, 0, E}},                                 // 119
+    {"Ogroa_Gold_Task", nullptr, {0, 0, 0, 0, E}},                                 // 120
     {"Jeep_Task", nullptr, {E}},                                                   // 121
     {"Ogroufo_Task", nullptr, {E}},                                                // 122
     {"Ogroufo_Task", nullptr, {E}},                                                // 123
     {"Ogroufo_Task", nullptr, {E}},                                                // 124
-    {"Ogrob_Task", nullptr, {E}},                                                  // 125
+    {"Ogrob_Task", nullptr, {0, 120, E}},                                          // 125
     {"Ogrof_Task", nullptr, {E}},                                                  // 126
-    {"Ogro_Task", nullptr, {E}},                                                   // 127
-    {"Ogro_Ouen_Task", nullptr, {E}},                                              // 128
+    {"Ogro_Task", nullptr, {1, 4, 5, OGRO_WORDS_3_12, E}},                         // 127
+    {"Ogro_Ouen_Task", nullptr, {0, 0, 4, OGRO_WORDS_3_12, E}},                    // 128
     {"Train_Task", nullptr, {E}},                                                  // 129
     {"Ogroe_Task", nullptr, {E}},                                                  // 130
     {"Chinese_Task", nullptr, {E}},                                                // 131
@@ -167,7 +169,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Alien_Task", nullptr, {E}},                                                  // 134
     {"Ogrod_Task", nullptr, {E}},                                                  // 135
     {"Ogroc_Task", nullptr, {E}},                                                  // 136
-    {"Mars_Task", nullptr, {E}},                                                   // 137
+    {"Mars_Task", nullptr, {6, 0, 300, 1, 100, 160, 1, 0, 4, 0, E}},               // 137
     {"Ogroms_Task", nullptr, {E}},                                                 // 138
     {"Demo01_Task", nullptr, {E}},                                                 // 139
     {"Demo02_Task", nullptr, {E}},                                                 // 140
@@ -182,6 +184,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"DPlayer_demo03_Task", nullptr, {E}},                                         // 149
     {nullptr, nullptr, {E}},
 };
+#undef OGRO_WORDS_3_12
 
 const ITEM_TEST_ROW Item_Test_List[kItemTestRows] = {
     {"DB", 10},

@@ -30,15 +30,8 @@ std::vector<std::string> seen(std::vector<std::string> scripts) {
 }  // namespace
 
 std::string stageText() {
-  std::string stage = demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt);
-  // The water's palettes, set as the area's scroll script starts: a stretch
-  // without them has no water.
-  const std::string scroll = "[Scroll_Script_Table]\n";
-  const size_t script = stage.find(scroll);
-  if (script == std::string::npos) throw std::runtime_error("the demo stage has no scroll script");
-  const size_t first = stage.find('\n', script + scroll.size());
-  stage.insert(first + 1, "  17 528 524 \\\n");
-  return stage;
+  return demo_variant::withWaterPalettes(
+      demo_variant::withMap1(demo_variant::sourceText("content/stage.txt"), cellArt));
 }
 
 std::map<int, std::vector<std::string>> fixtureBanks() {

@@ -1,6 +1,7 @@
 // The demo disc played to its end: the last mission opens in the last yard,
 // whose bank list streams its shield soldiers and the last result window's
-// bank; its waves behind the scroll locks, its boss (0xb7, a stand-in still),
+// bank; its waves behind the scroll locks, its exit to the aliens' area (the
+// captive alien rescued on the way), its boss (0xb7, a stand-in still),
 // the stage result, the all-over screen (its tally named by the defaults)
 // and, in play mode 2, the staff roll, with no bank missing on the way.
 #include <gtest/gtest.h>
@@ -18,25 +19,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // START, the choice confirmed; a walk to the right firing through the
-// yard's waves; then square pressed every 8 flips while the tally's name
-// entry opens (about flip 2,050), which takes the name as it stands. The
-// staff roll starts near flip 2,440.
+// yard's waves and the aliens'; then square pressed every 8 flips while the
+// tally's name entry opens (about flip 2,800), which takes the name as it
+// stands. The staff roll starts near flip 3,240.
 std::string padScript() {
   std::string pad = "60 start\n66 -\n90 square\n96 -\n";
-  for (int f = 120; f <= 1000; f += 12)
+  for (int f = 120; f <= 1600; f += 12)
     pad += std::to_string(f) + " square+right\n" + std::to_string(f + 3) + " right\n";
-  pad += "1010 -\n";
-  for (int f = 2040; f <= 2200; f += 8) pad += std::to_string(f) + " square\n" + std::to_string(f + 2) + " -\n";
+  pad += "1610 -\n";
+  for (int f = 2840; f <= 3000; f += 8) pad += std::to_string(f) + " square\n" + std::to_string(f + 2) + " -\n";
   return pad;
 }
-constexpr int kFrames = 2500;
-// The all-over screen (from flip 1,053) has faded its caption in by flip
-// 1,390, before the tally prints; by 2,300 the tally stands whole.
-constexpr int kCaptionIn = 1390, kTallied = 2300;
+constexpr int kFrames = 3300;
+// The all-over screen (from flip 1,961) has faded its caption in by flip
+// 2,298, before the tally prints; by 3,100 the tally stands whole.
+constexpr int kCaptionIn = 2298, kTallied = 3100;
 
 TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "2,500 flips of the last mission are left to the plain build";
+  GTEST_SKIP() << "3,300 flips of the last mission are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-end");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -49,6 +50,7 @@ TEST(DemoEnd, TheLastMissionEndsInTheAllOverScreenAndTheStaffRoll) {
   for (const char* line :
        {"ADXF_LoadPartitionNw : KZ6_0506.afs as id 0\n", "gsFsOpen : eset_0501.bin\n", "Spawning enemy: 0xd8\n",
         "Spawning enemy: 0x2a\n", "Spawning enemy: 0xd1\n", "Spawning enemy: 0x2e\n", "Spawning enemy: 0x2d\n",
+        "Spawning enemy: 0xcd\n", "gsFsOpen : eset_0505.bin\n", "Horyo_count : player 1 shows 1, rescued 1\n",
         "Spawning enemy: 0xb7\n", "STAGE_BONUS_TASK : player 1 ", "Scene_exec : code 14 ", "gsFsOpen : kz6_allo.pvm\n",
         "Ranking_register : play mode 2 ", "Scene_exec : code 7 ", "gsFsOpen : kz6_stff.pvm\n"}) {
     const size_t next = run.out.find(line, at);

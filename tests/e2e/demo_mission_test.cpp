@@ -4,16 +4,18 @@
 // and over the pit. The ground's events come in their order: the banner and
 // the arrival point, the first wave, a kneeling prisoner, the GO sign once
 // the wave's lock is over, the crate, the second wave, the carrier, the
-// hanging prisoner, the terraces' waves and the release object, the
-// gunners (one descending with the second wave, one at its post on the high
-// stretch), the barricade and its group, the ledge's prisoner and wall, the
-// last waves and the exit; then the arena's waves, its armed vehicle, its
-// helicopters, the drilling machine, which the player stops short of and
-// shoots down, the stage result and mission 2's ground. Two runs side by
-// side show the same frames, those of
+// hanging prisoner, two support soldiers, a bazooka soldier and a
+// paratrooper, the terraces' waves and the release object, the walk-in,
+// prone and hopping bazooka soldiers, the gunners (one descending with the
+// second wave, one at its post on the high stretch), the barricade and its
+// group, the ledge's prisoner and wall, the last waves and the exit; then the
+// arena's waves, its armed vehicle, its helicopters, the drilling machine,
+// which the player stops short of and shoots down, the stage result and
+// mission 2's ground. Two runs side by side show the same frames, those of
 // the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +34,14 @@ namespace fs = std::filesystem;
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
 // it stops at 3,020; the helicopters come, then the drilling machine, at
-// about 3,450, which is down by 7,200; mission 2's event table opens by flip
-// 7,600.
-// "MISSION 1 COMPLETE" stands whole at flip 7,380.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7640, kInPlay = 1000, kBanner = 7380;
+// about 3,450, which is down by 7,230; mission 2's event table opens by flip
+// 7,610.
+// "MISSION 1 COMPLETE" stands whole at flip 7,410.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 7670, kInPlay = 1000, kBanner = 7410;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 7,235 to 7,295, and the stage-clear fanfare sounds
-// from 7,310 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 7260, kClear = 7310, kClearEnd = 7550;
+// stands whole from flip 7,270 to 7,320, and the stage-clear fanfare sounds
+// from 7,340 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7290, kClear = 7340, kClearEnd = 7580;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -80,7 +82,7 @@ std::string padScript() {
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "7,640 flips twice, the machine's fight among them, are left to the plain build";
+  GTEST_SKIP() << "7,670 flips twice, the machine's fight among them, are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -126,8 +128,15 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xc0\n",
                            "Spawning enemy: 0xd1\n",
                            "Spawning enemy: 0xbd\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x1a\n",
+                           "Spawning enemy: 0x28\n",
                            "Spawning enemy: 0x10\n",
                            "Spawning enemy: 0xc2\n",
+                           "Spawning enemy: 0x20\n",
+                           "Spawning enemy: 0x23\n",
+                           "Spawning enemy: 0x27\n",
                            "Spawning enemy: 0x16\n",
                            "Spawning enemy: 0x62\n",
                            "Spawning enemy: 0xd9\n",
@@ -287,7 +296,7 @@ struct Traced {
   Kz6Run run;
   std::string trace;
 };
-Traced tracedRun(const std::string& name, const std::string& stage, int frames, const std::string& pad) {
+Traced tracedRun(const std::string& name, const std::string& stage, const std::string& pad, int frames) {
   const std::string dir = makeTempDir(name);
   std::ofstream(dir + "/pad.txt") << pad;
   Traced t{runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "0x1", "--test-stage", stage, "--input",
@@ -299,7 +308,7 @@ Traced tracedRun(const std::string& name, const std::string& stage, int frames, 
 }
 
 Traced jumpingAlongRun(const std::string& name, const std::string& stage, int frames) {
-  return tracedRun(name, stage, frames, jumpingAlong(frames));
+  return tracedRun(name, stage, jumpingAlong(frames), frames);
 }
 
 bool traced(const std::string& trace, const std::string& what) { return trace.find(what) != std::string::npos; }
@@ -360,12 +369,64 @@ TEST(DemoMission, TheLaterEnemiesComeOnTheirAreas) {
   };
   for (const Area& a : {Area{"0", {"61", "62"}}, Area{"0:1", {"58"}}, Area{"3:2", {"68", "69"}}}) {
     SCOPED_TRACE(a.stage);
-    const Traced t = tracedRun("demo-later", a.stage, 1500, pad);
+    const Traced t = tracedRun("demo-later", a.stage, pad, 1500);
     ASSERT_EQ(t.run.status, 0) << t.run.err;
     for (const char* fault : {"OBJSET ERROR", "not built"})
       EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
     for (const char* id : a.ids) EXPECT_TRUE(traced(t.trace, std::string(" E ") + id + " ")) << id;
   }
+}
+
+// Mission 2's ground exits into its second area, a stand-in for the donkey
+// yard, whose exit leads into the later enemies' yard: each of them comes
+// there (a line of the enemy trace for each id), its page file and table
+// load, and nothing it places is missing.
+TEST(DemoMission, MissionTwosStandInExitsIntoAYardOfTheLaterEnemies) {
+  const Traced standIn = jumpingAlongRun("demo-stand-in", "1:1", 500);
+  ASSERT_EQ(standIn.run.status, 0) << standIn.run.err;
+  const size_t opened = standIn.run.out.find("gsFsOpen : eset_0202.bin\n");
+  ASSERT_NE(opened, std::string::npos);
+  const size_t exit = standIn.run.out.find("Spawning enemy: 0xcd\n", opened);
+  ASSERT_NE(exit, std::string::npos) << "the stand-in's exit";
+  EXPECT_NE(standIn.run.out.find("gsFsOpen : eset_0203.bin\n", exit), std::string::npos) << "the yard follows";
+  const Traced yard = jumpingAlongRun("demo-later-yard", "1:2", 600);
+  ASSERT_EQ(yard.run.status, 0) << yard.run.err;
+  EXPECT_NE(yard.run.out.find("ADXF_LoadPartitionNw : KZ6_0205.afs as id 0\n"), std::string::npos);
+  for (const char* id : {"6e", "70", "63", "64", "65", "88", "8a", "66", "67"}) {
+    EXPECT_NE(yard.run.out.find(std::string("Spawning enemy: 0x") + id + "\n"), std::string::npos) << id;
+    std::string upper = id;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(traced(yard.trace, " E " + upper + " ")) << "no enemy line of 0x" << id;
+  }
+  for (const Traced* t : {&standIn, &yard})
+    for (const char* fault : {"OBJSET ERROR", "ETBL", "not made", "not built"})
+      EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
+// Mission 5's fifth area, the aliens': a player who walks right firing
+// frees the captive alien from its floor capsule and rescues it; the Ogros,
+// the Ogroas, the gold one and the Ogrob follow in their order, all built.
+TEST(DemoMission, TheAliensAreaFreesItsCaptiveAlienForAPlayerWalkingRightFiring) {
+  constexpr int kFrames = 900;
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < kFrames; f += 8)
+    pad.append(std::to_string(f)).append(" right+square\n").append(std::to_string(f + 4)).append(" right\n");
+  const Traced t = tracedRun("demo-aliens", "4:4", pad, kFrames);
+  ASSERT_EQ(t.run.status, 0) << t.run.err;
+  size_t at = 0;
+  for (const char* line :
+       {"ADXF_LoadPartitionNw : KZ6_0505.afs as id 0\n", "gsFsOpen : eset_0505.bin\n", "Spawning enemy: 0xd2\n",
+        "Spawning enemy: 0x93\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x7a\n",
+        "Horyo_count : player 1 shows 1, rescued 1\n", "Spawning enemy: 0x79\n", "Spawning enemy: 0x79\n",
+        "Spawning enemy: 0x7a\n", "Spawning enemy: 0x7b\n", "Spawning enemy: 0x7c\n"}) {
+    const size_t next = t.run.out.find(line, at);
+    ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
+    at = next + 1;
+  }
+  for (const char* fault : {"OBJSET ERROR", "ETBL", "not built"})
+    EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+  for (const char* step : {" E 93 Mars_freed ", " E 93 Mars_rescued ", " E 79 Ogro_roll "})
+    EXPECT_TRUE(traced(t.trace, step)) << step;
 }
 
 }  // namespace

@@ -73,6 +73,15 @@ std::string withMap1(const std::string& stageText, const CellArt& cell) {
   return stageText.substr(0, body) + map + stageText.substr(end + 1);
 }
 
+std::string withWaterPalettes(std::string stage) {
+  const std::string scroll = "[Scroll_Script_Table]\n";
+  const size_t script = stage.find(scroll);
+  if (script == std::string::npos) throw std::runtime_error("the demo stage has no scroll script");
+  const size_t first = stage.find('\n', script + scroll.size());
+  stage.insert(first + 1, "  17 528 524 \\\n");
+  return stage;
+}
+
 std::string withBanks(const std::string& banksText, const std::map<int, std::vector<std::string>>& scripts,
                       const std::map<int, std::vector<int>>& hitSets) {
   const auto anims = tableSpan(banksText, "Anime_Script_Table");

@@ -35,6 +35,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // and the camera following them (the scroll script's lock gone).
 std::string withStandingEntryAndFollow(std::string stageText);
 
+// The stage text with the water's palettes set as the first area's scroll
+// script starts: a stretch without them has no water.
+std::string withWaterPalettes(std::string stageText);
+
 // The stage text with stage 0's record replaced by one area's row ("0 3 0
 // 0 1 0 2 \"label\" 0": close reveal script point event start music label
 // area).

@@ -1,8 +1,10 @@
 // The unit tests' soldier, prisoner and stage object banks for the end-to-end discs.
 #include "fixture_banks.h"
 
+#include "tests/game/alien/alien_banks.h"
 #include "tests/game/boss/boss_banks.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/foot_banks.h"
 #include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_banks.h"
 
@@ -70,14 +72,23 @@ std::map<int, std::vector<int>> laterSoldierHitSets() {
 
 std::string laterSoldierHitRows() { return soldierHitRows() + tk01_test::cartHitRow() + "\n"; }
 
-std::map<int, std::vector<std::string>> helicopterBanks() {
+namespace {
+
+// The soldiers' banks among 22-25, the explosions, sparks and debris the
+// enemy families make ending as the enemy tests' do.
+std::map<int, std::vector<std::string>> effectBanks(std::initializer_list<int> which) {
   std::map<int, std::vector<std::string>> banks;
-  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
-  // The explosions, sparks and debris the helicopters make end as the enemy
-  // tests' do.
+  for (int bank : which) banks[bank] = soldierBank(bank);
   for (int bank : {23, 24})
-    for (size_t n = 0; n < banks[bank].size(); ++n)
+    for (size_t n = 0; banks.count(bank) && n < banks[bank].size(); ++n)
       if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  return banks;
+}
+
+}  // namespace
+
+std::map<int, std::vector<std::string>> helicopterBanks() {
+  std::map<int, std::vector<std::string>> banks = effectBanks({22, 23, 24});
   banks[84] = enemy_test::enemyBanks()[84];
   for (const auto& [bank, rows] : enemy_test::heliScripts())
     for (const auto& [n, text] : rows) banks[bank][n] = text;
@@ -85,6 +96,16 @@ std::map<int, std::vector<std::string>> helicopterBanks() {
 }
 
 std::map<int, std::vector<std::string>> laterEnemyBanks() {
+  std::map<int, std::vector<std::string>> banks = effectBanks({22, 23, 24, 25});
+  const std::map<int, std::vector<std::string>> all = enemy_test::enemyAndLaterBanks();
+  for (const auto& [bank, rows] : enemy_test::laterScripts()) {
+    if (bank > 25) banks[bank] = all.at(bank);
+    for (const auto& [n, text] : rows) banks[bank][static_cast<size_t>(n)] = text;
+  }
+  return banks;
+}
+
+std::map<int, std::vector<std::string>> minerBanks() {
   std::map<int, std::vector<std::string>> banks;
   for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
   // The explosions, sparks and debris end as the enemy tests' do.
@@ -92,20 +113,72 @@ std::map<int, std::vector<std::string>> laterEnemyBanks() {
     for (size_t n = 0; n < banks[bank].size(); ++n)
       if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
   for (int bank : {79, 81, 105}) banks[bank] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
-  for (const auto& [bank, rows] : enemy_test::laterScripts())
+  for (const auto& [bank, rows] : enemy_test::minerScripts())
     for (const auto& [n, text] : rows) banks[bank][n] = text;
   // A gunner's collapse and burst shed its feelers too.
   for (int n : {18, 19}) banks[79][n] = "cell 4 3 0 0 call 173 wait 40 end";
   return banks;
 }
 
-std::map<int, std::vector<int>> laterEnemyHitSets() {
+std::map<int, std::vector<int>> minerHitSets() {
   std::map<int, std::vector<int>> sets = soldierHitSets();
   sets[105] = {static_cast<int>(tk01_test::soldierHitRows().size())};
   return sets;
 }
 
-std::string laterEnemyHitRows() { return soldierHitRows() + enemy_test::laterHitRows()[0] + "\n"; }
+std::string minerHitRows() { return soldierHitRows() + enemy_test::minerHitRows()[0] + "\n"; }
+
+std::map<int, std::vector<std::string>> alienBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);
+  for (int bank : {22, 23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (const auto& [bank, rows] : alien_test::alienEffectScripts())
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  for (const auto& [bank, scripts] : alien_test::alienBanks()) banks[bank] = scripts;
+  return banks;
+}
+
+std::map<int, std::vector<int>> alienHitSets(int firstRow) { return alien_test::alienHitSets(firstRow); }
+
+std::string alienHitRows() { return alien_test::alienHitRows(); }
+namespace {
+
+// The support soldiers' body and shield sets follow bank 25's nine.
+int bodySet() { return static_cast<int>(tk01_test::soldierHitRows().size()); }
+
+}  // namespace
+
+std::map<int, std::vector<std::string>> footSoldierBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  for (int bank : {23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (const auto& [bank, scripts] : enemy_test::footBanks()) banks[bank] = scripts;
+  banks[1].resize(200, "hold");
+  for (const auto& [bank, rows] : enemy_test::footPartScripts())
+    for (const auto& [n, text] : rows)
+      if (bank != 25) banks[bank][n] = text;
+  // The support soldiers' own, on the sets after bank 25's.
+  for (const auto& [bank, rows] : enemy_test::supportScripts(bodySet(), bodySet() + 1))
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  return banks;
+}
+
+std::map<int, std::vector<int>> footSoldierHitSets() {
+  std::map<int, std::vector<int>> sets = soldierHitSets();
+  const int body = bodySet(), shield = body + 1;
+  sets[25].push_back(body);
+  sets[77] = {0, 0, 0, 0, 0, 0, 0, 0, 0, body, shield};
+  for (int bank : {90, 91, 92}) sets[bank] = {0, 0, 0, 0, 0, 0, 0, 0, 0, body};
+  return sets;
+}
+
+std::string footSoldierHitRows() {
+  return soldierHitRows() + enemy_test::kSupportBodyRow + "\n" + enemy_test::kSupportShieldRow + "\n";
+}
 
 std::vector<std::string> prisonerBank() {
   std::vector<std::string> s(69, "hold");

@@ -28,15 +28,39 @@ std::string laterSoldierHitRows();
 // soldierBank gives them (the effects' animations ending) plus the gun
 // flash's, spark's, shell's and bullet's.
 std::map<int, std::vector<std::string>> helicopterBanks();
-// The miners', armed vehicle's and gunner's banks: 79, 81 and 105 as the
-// enemy tests hold them (the gunner's collapse and burst shedding feelers), bank 25 with the vehicle's soldier, banks
-// 22-24 as soldierBank gives them with these families' animations and the explosions' ending...
+// The later enemies' banks: 87, 88, 92 and 100 as the enemy tests hold them,
+// with banks 22-25 as soldierBank gives them (the effects' animations ending
+// as the enemy tests' do) plus the bullets', beams', sparks', glitters' and
+// guns' animations.
 std::map<int, std::vector<std::string>> laterEnemyBanks();
+// The aliens' banks as their tests hold them (26, 70, 88, 108, 111), with
+// banks 22-24 as soldierBank gives them plus the effects' endings and the
+// escort's shots...
+std::map<int, std::vector<std::string>> alienBanks();
+// ... their damage-box sets, rows `firstRow` and after of Hit_Def_Table...
+std::map<int, std::vector<int>> alienHitSets(int firstRow);
+// ... and those rows.
+std::string alienHitRows();
+// The foot soldiers' banks: 1 (the parachute), 77, 80, 90-92 as the enemy
+// tests hold them, with banks 22-25 as soldierBank gives them (the effects
+// ending) plus the foot soldiers' animations there, the support soldiers'
+// binding their damage boxes...
+std::map<int, std::vector<std::string>> footSoldierBanks();
+// ... bank 25's damage-box variants and the support soldiers' (body, shield),
+// rows 0-10 of Hit_Def_Table...
+std::map<int, std::vector<int>> footSoldierHitSets();
+// ... and those rows.
+std::string footSoldierHitRows();
+// The miners', armed vehicle's and gunner's banks: 79, 81 and 105 as the
+// enemy tests hold them (the gunner's collapse and burst shedding feelers),
+// bank 25 with the vehicle's soldier, banks 22-24 as soldierBank gives them
+// with these families' animations and the explosions' ending...
+std::map<int, std::vector<std::string>> minerBanks();
 // ... bank 25's damage-box variants and the miner's, rows 0-9 of
 // Hit_Def_Table...
-std::map<int, std::vector<int>> laterEnemyHitSets();
+std::map<int, std::vector<int>> minerHitSets();
 // ... and those rows.
-std::string laterEnemyHitRows();
+std::string minerHitRows();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

@@ -1,19 +1,21 @@
-// The miners, the armed vehicles and the gunners on a stage of their own:
-// stage 0's map 1 redrawn as ground with a class-3 patch, a ledge, a drop and
-// a wall, in two areas: the mine (background area 4, whose bank list streams
-// the miners' bank) with miners A dropped, dropped then leaping, leaping from
-// behind the scenery and passive, and miners B keeping their distance and
-// walking to a spot; the yard (background area 5, the vehicles' and gunners'
-// banks) with a flame item, the three vehicles with their soldier behaviours
-// 0-2, gunners dropped, warped in and descending, and a post gunner. Player
-// 1 joins with START, walks right and fires. Each spawn is logged in order;
-// the traces show a miner's leap, a dynamite blast, a soldier fleeing as a
-// common soldier before his wreck bursts, a missile, a shot homing and
-// feelers; two runs side by side give the same trace and frames, both golden.
+// The later enemies on a stage of their own: stage 0's map 1 redrawn as
+// flat ground with a ledge, background area 8 (whose bank list streams
+// banks 87, 88, 92 and 100); its event table spawns the Gatling soldiers
+// (0x6d, 0x6e with an item, 0x6f driving 0 px, 0x70), two squadrons of four
+// (path 1 with a group score, path 0 facing right), a hovering drone with an
+// item, a passing one, each satellite, two lone gunners (course 12 firing
+// one volley, course 16 out of the depth), a linked formation of five and a
+// plain one of three, at set frames. Player 1 joins with START, walks right,
+// aims up and fires. Each spawn is logged in order; the trace shows a
+// Gatling burst with its cases, a leap, the scripted halt, the squadrons on
+// their paths and the group score, aimed drone bullets, each satellite's
+// beam, a gunner's volleys and leave, and a chain dying 8 frames apart; two
+// runs side by side give the same trace and frames, both golden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "demo_variant.h"
@@ -24,111 +26,75 @@
 
 namespace {
 
-// Whole pixels from the map's left edge; the ground is 96 px high. The
-// yard's player stands at x 280 with the class-3 patch ahead; the mine's at
-// 920, above a drop of 16 px (the miners beyond it still in his line of
-// fire), with a ledge and a wall further on.
-constexpr int kPatchFrom = 420, kPatchTo = 470;
-constexpr int kLedgeFrom = 1100, kLedgeTo = 1220, kLedgeTop = 144;
-constexpr int kDrop = 1000, kDropDepth = 16;
-constexpr int kWall = 1260, kWallHeight = 48;
+// Whole pixels from the map's left edge; the ground is 96 px high, the
+// ledge 24 px more.
+constexpr int kLedgeFrom = 560, kLedgeTo = 584, kLedgeHeight = 24;
 
 char cellArt(int col, int row, int, int rows) {
-  const int x = 8 * col, top = 8 * (rows - row);  // the cell's top above the map's foot
-  int ground = x >= kDrop ? 96 - kDropDepth : 96;
-  if (x >= kWall && x < kWall + 16) ground += kWallHeight;
-  if (x >= kLedgeFrom && x < kLedgeTo && top == kLedgeTop) return '=';
-  if (top > ground) return '.';
-  return x >= kPatchFrom && x < kPatchTo ? '%' : '#';
+  const int x = 8 * col, height = 8 * (rows - row);
+  const int top = 96 + (x >= kLedgeFrom && x < kLedgeTo ? kLedgeHeight : 0);
+  return height <= top ? '#' : '.';
 }
 
 struct Spawn {
-  int id, x, y;
+  int id, flags, x, y;
   const char* params;
-  int after;   // frames to the next spawn
-  int column;  // the level column
+  int after;  // frames to the next spawn
 };
 
-// Placed from the view (flags 3).
-std::string eventTable(const std::vector<Spawn>& spawns) {
+// Placed from the view (flags 3; 19 gives level column 4, where squadron
+// drones have no hit points).
+const std::vector<Spawn>& runSpawns() {
+  static const std::vector<Spawn> spawns = {
+      {0x6d, 3, 330, 200, "0,0", 60},
+      {0x6e, 3, 330, 200, "4,512", 250},
+      {0x6f, 3, 300, 200, "0,0,0,40", 60},
+      {0x70, 3, 330, 200, "0,0,64,60", 250},
+      {0x63, 19, 330, 180, "0,1,4,3", 200},
+      {0x63, 19, 60, 170, "1,0,4,0", 200},
+      {0x64, 3, 300, 150, "0,4,512,0,0", 250},
+      {0x65, 3, -20, 180, "160,1,0", 150},
+      {0x88, 3, -20, 200, "0,0,0,0,128", 150},
+      {0x89, 3, 200, 230, "0,0,192,1,150", 200},
+      {0x8a, 3, 330, 200, "0,0,128,0,128", 150},
+      {0x66, 3, 160, 230, "0,0,12,1,10,0", 150},
+      {0x66, 3, 200, 160, "0,0,16,2,10,1", 200},
+      {0x67, 3, 330, 150, "0,0,18,1,4,0,10,4", 250},
+      {0x67, 3, 100, 230, "0,0,20,0,2,1,10,4", 0},
+  };
+  return spawns;
+}
+
+std::string eventTable() {
   std::string t = "wait 0\nframes 150\n";
-  for (const Spawn& s : spawns)
-    t += "spawn id=" + std::to_string(s.id) + " flags=" + std::to_string(3 | s.column << 2) +
-         " x=" + std::to_string(s.x) + " y=" + std::to_string(s.y) + " params=" + s.params + "\nframes " +
-         std::to_string(s.after) + "\n";
+  for (const Spawn& s : runSpawns())
+    t += "spawn id=" + std::to_string(s.id) + " flags=" + std::to_string(s.flags) + " x=" + std::to_string(s.x) +
+         " y=" + std::to_string(s.y) + " params=" + s.params + "\nframes " + std::to_string(s.after) + "\n";
   return t + "frames 0\n";
 }
 
-// The mine: miners A ahead of the player, then miners B behind him, out of
-// his line of fire. Miner A's words: period
-// factor, stay, entry, target x, y, leap frames, passive; miner B's: period
-// factor, stay, throws, preferred distance or walk target, sticks, short
-// period factor, entry, leap target x, y and frames.
-const std::vector<Spawn>& mineSpawns() {
-  static const std::vector<Spawn> spawns = {
-      {0x68, 300, 200, "0,-1,1,100,0,0,0", 250, 0},      {0x68, 310, 200, "0,-1,2,180,100,30,0", 250, 0},
-      {0x68, 330, 60, "0,-1,3,200,100,40,0", 250, 0},    {0x69, 10, 200, "20,-1,2,80,2,0,1,0,0,0", 250, 0},
-      {0x69, 5, 200, "20,400,0,30,0,0,2,0,0,0", 250, 0}, {0x68, 300, 200, "0,0,1,100,0,0,-1", 0, 0},
-  };
-  return spawns;
-}
-
-// The yard: the vehicles in level column 2, one soldier behaviour each, the
-// wrecks that stay solid last (the player's shots stop at them); a light
-// gunner descending ahead of the player, gunners dropped and warped in, and
-// one at its post (their deaths shed feelers). The vehicles' words:
-// stationary, raised shells, soldier behaviour, palette, item kind and
-// parameter; the gunners': layer option, home x, home x is a world x,
-// palette row, gun kind, warp-in.
-const std::vector<Spawn>& yardSpawns() {
-  static const std::vector<Spawn> spawns = {
-      {0x5a, 330, 200, "0,0,0,0,4,0", 200, 2},   {0x61, 180, 250, "0,160,0,1,1,0", 250, 6},
-      {0x61, 260, 200, "0,160,0,0,0,0", 250, 0}, {0x59, 330, 200, "0,1,1,1,0,0", 450, 2},
-      {0x61, 250, 200, "0,160,0,2,0,1", 250, 0}, {0x58, 330, 200, "1,0,2,0,0,0", 450, 2},
-      {0x62, 300, 200, "0,200,0,0,0,0", 0, 0},
-  };
-  return spawns;
-}
-
 constexpr int kFrames = 3000;
+constexpr int kWalkEnd = 270;
+// The first satellite arrives over the player then: he holds his fire so
+// that it gets to fire its beam.
+constexpr int kQuietFrom = 1560, kQuietTo = 1700;
 
-// START, the choice confirmed; then square pressed every 12 frames, walking
-// right until frame `walkEnd`.
-std::string padScript(int walkEnd) {
-  std::string pad = "60 start\n66 -\n90 square\n96 -\n150 right\n";
-  for (int f = 196; f < kFrames; f += 12) {
-    const bool walking = f < walkEnd;
-    pad += std::to_string(f) + (walking ? " right+square\n" : " square\n") + std::to_string(f + 3) +
-           (walking ? " right\n" : " -\n");
+// START, the choice confirmed; then up held with square pressed every 12
+// frames, walking right until kWalkEnd.
+std::string padScript() {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (int f = 150; f < kFrames; f += 12) {
+    const std::string walk = f < kWalkEnd ? "right+" : "";
+    const bool quiet = f >= kQuietFrom && f < kQuietTo;
+    pad += std::to_string(f) + " " + walk + (quiet ? "up" : "up+square") + "\n" + std::to_string(f + 3) + " " + walk +
+           "up\n";
   }
   return pad;
 }
 
-const std::string& disc() {
-  static const std::string d = soldier_disc::write({"later-disc",
-                                                    cellArt,
-                                                    "1-01:MINE",
-                                                    fixture_banks::laterEnemyBanks(),
-                                                    fixture_banks::laterEnemyHitSets(),
-                                                    fixture_banks::laterEnemyHitRows(),
-                                                    eventTable(mineSpawns()),
-                                                    4,
-                                                    "",
-                                                    {{"1-02:YARD", eventTable(yardSpawns()), 5}}});
-  return d;
-}
-
-// The spawns' ids, in order.
-std::vector<int> ids(const std::vector<Spawn>& spawns) {
-  std::vector<int> out;
-  for (const Spawn& s : spawns) out.push_back(s.id);
-  return out;
-}
-
-// An enemy line of the trace: frame, id, state.
 struct Line {
   long frame;
-  std::string id, state;
+  std::string id, state, text;
 };
 std::vector<Line> enemyLines(const std::string& trace) {
   std::vector<Line> out;
@@ -138,58 +104,84 @@ std::vector<Line> enemyLines(const std::string& trace) {
     Line l{};
     std::string kind;
     fields >> l.frame >> kind >> l.id >> l.state;
-    if (kind == "E") out.push_back(l);
+    if (kind != "E") continue;
+    l.text = text;
+    out.push_back(l);
   }
   return out;
 }
-long firstFrame(const std::vector<Line>& lines, const std::string& state, const std::string& id = "") {
+
+bool any(const std::vector<Line>& lines, const std::string& id, const std::string& state,
+         const std::string& field = "") {
   for (const Line& l : lines)
-    if (l.state == state && (id.empty() || l.id == id)) return l.frame;
-  return -1;
+    if (l.id == id && l.state == state && l.text.find(field) != std::string::npos) return true;
+  return false;
 }
 
-// Each area's player walks to its place and holds his ground there.
-demo_variant::TracedRun areaRun(int area) {
-  return demo_variant::tracedStageRun(disc(), "later-" + std::to_string(area), padScript(area ? 260 : 470), kFrames,
-                                      {"--gpi", "0x1", "--test-stage", "0:" + std::to_string(area)});
+// The frames in which an id's lines in a state grow in number.
+std::vector<long> newIn(const std::vector<Line>& lines, const std::string& id, const std::string& state) {
+  std::map<long, int> per;
+  for (const Line& l : lines)
+    if (l.id == id && l.state == state) ++per[l.frame];
+  std::vector<long> out;
+  int before = 0;
+  long last = -2;
+  for (const auto& [frame, n] : per) {
+    if (frame != last + 1) before = 0;
+    if (n > before) out.push_back(frame);
+    before = n;
+    last = frame;
+  }
+  return out;
 }
 
-void expectClean(const demo_variant::TracedRun& run, const std::vector<Spawn>& spawns) {
+TEST(LaterEnemies, EachComesInOrderAndPlaysItsPartTheSameTwice) {
+  const std::string disc =
+      soldier_disc::write({"later-enemy-disc", cellArt, "1-01:LATER", fixture_banks::laterEnemyBanks(),
+                           fixture_banks::soldierHitSets(), fixture_banks::soldierHitRows(), eventTable(), 8});
+  const demo_variant::TracedRun run =
+      demo_variant::tracedStageRun(disc, "later-enemy", padScript(), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);
-  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids(spawns)));
-  EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank these enemies bind was streamed";
+  std::vector<std::string> spawned;
+  for (const Spawn& s : runSpawns()) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
+    spawned.push_back(line);
+  }
+  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawned);
+  EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank they bind was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
-}
 
-TEST(LaterEnemies, TheMinersLeapThrowAndDieTheSameTwice) {
-  const demo_variant::TracedRun run = areaRun(0);
-  expectClean(run, mineSpawns());
   const std::vector<Line> lines = enemyLines(run.trace);
-  EXPECT_GE(firstFrame(lines, "Saikutu_leap_attack", "68"), 0) << "a miner leaps at the player";
-  EXPECT_GE(firstFrame(lines, "Saikutu_leap_in", "68"), 0);
-  EXPECT_GE(firstFrame(lines, "Dynamite_explosion"), 0) << "a stick of dynamite blasts";
-  EXPECT_GE(firstFrame(lines, "Saikutu_dying"), 0);
-  kz6test::expectGoldenText("tests/e2e", "later_mine_trace.txt", run.trace);
-  kz6test::expectGoldenText("tests/e2e", "later_mine_frames.log", run.frames);
-}
+  // The Gatling soldiers: a burst with its cases, a leap, the scripted halt.
+  EXPECT_TRUE(any(lines, "6E", "Tk331_bullet") || any(lines, "6D", "Tk331_bullet"));
+  EXPECT_TRUE(any(lines, "6E", "Tk331_case") || any(lines, "6D", "Tk331_case"));
+  EXPECT_TRUE(any(lines, "6E", "Tk331_leap") || any(lines, "6D", "Tk331_leap"));
+  EXPECT_TRUE(any(lines, "6F", "Tk331sz_halt"));
+  EXPECT_TRUE(any(lines, "6F", "Tk331sz_hold"));
+  EXPECT_TRUE(any(lines, "70", "Tk331sz_halt"));
+  // The squadrons fly their paths; the first, all shot down, pays its score.
+  EXPECT_TRUE(any(lines, "63", "Tk314a_fly"));
+  EXPECT_TRUE(any(lines, "63", "Tk314a_lead", " im 15 am 15"));
+  EXPECT_TRUE(any(lines, "63", "Tk314a_lead", " im 0 am 0")) << "every drone of a squadron shot down";
+  // The hovering drone's aimed bullets; each satellite's beam.
+  EXPECT_TRUE(any(lines, "64", "Tk314_bullet"));
+  for (const char* id : {"88", "89", "8A"}) EXPECT_TRUE(any(lines, id, "Tk341_Laser_Task", " bo 1")) << id;
+  // A lone gunner's volleys and its leave.
+  EXPECT_TRUE(any(lines, "66", "Tk349a_gun"));
+  EXPECT_TRUE(any(lines, "66", "Tk349_bullet"));
+  EXPECT_TRUE(any(lines, "66", "Tk349a_leave"));
+  // The linked line: the member behind a shot one (which flies on as a
+  // relay) or behind a dead one dies 8 frames later.
+  const std::vector<long> deaths = newIn(lines, "67", "Tk349_death");
+  std::vector<long> downs = newIn(lines, "67", "Tk349b_relay");
+  downs.insert(downs.end(), deaths.begin(), deaths.end());
+  bool chain = false;
+  for (long d : deaths) chain |= std::find(downs.begin(), downs.end(), d - 8) != downs.end();
+  EXPECT_TRUE(chain) << deaths.size() << " deaths";
 
-TEST(LaterEnemies, TheVehiclesAndGunnersFightAndDieTheSameTwice) {
-  const demo_variant::TracedRun run = areaRun(1);
-  expectClean(run, yardSpawns());
-  const std::vector<Line> lines = enemyLines(run.trace);
-  // A soldier out of the wreck flees as a common soldier before it bursts.
-  const long fled = firstFrame(lines, "Tk21_hei_jump_off");
-  const long burst = firstFrame(lines, "Tk21_burst");
-  EXPECT_GE(fled, 0);
-  EXPECT_GT(burst, fled);
-  bool common = false;
-  for (const Line& l : lines) common |= l.id == "C" && l.frame > fled && l.frame <= burst + 1;
-  EXPECT_TRUE(common) << "an E C line";
-  EXPECT_GE(firstFrame(lines, "Tk21_missile_flight"), 0) << "a missile";
-  EXPECT_GE(firstFrame(lines, "T213_homing"), 0) << "a shot homing";
-  EXPECT_GE(firstFrame(lines, "T213_feeler_flight"), 0) << "feelers";
-  kz6test::expectGoldenText("tests/e2e", "later_yard_trace.txt", run.trace);
-  kz6test::expectGoldenText("tests/e2e", "later_yard_frames.log", run.frames);
+  kz6test::expectGoldenText("tests/e2e", "later_enemies_trace.txt", run.trace);
+  kz6test::expectGoldenText("tests/e2e", "later_enemies_frames.log", run.frames);
 }
 
 }  // namespace

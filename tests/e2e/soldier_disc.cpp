@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "game/core/loader.h"
+
 namespace soldier_disc {
 
 namespace {
@@ -26,11 +28,12 @@ std::string withArea0As(const std::string& stage, int area) {
   return stage.substr(0, row) + area0 + stage.substr(rowEnd + 1);
 }
 
-// The page file of background area n, as the game names them (areas 0-5).
+// The page file of background area n, as the game names them (areas 0-23).
 std::string pageFile(int area) {
-  static const char* const kNames[] = {"KZ6_0101", "KZ6_0102", "KZ6_0103", "KZ6_0104", "KZ6_0201", "KZ6_0202"};
-  if (area < 0 || area > 5) throw std::runtime_error("background areas 0-5 only");
-  return std::string(kNames[area]) + ".afs";
+  constexpr int kFirstPages = 4;
+  if (area < 0 || area + kFirstPages >= kAfsNames)
+    throw std::runtime_error("no background area " + std::to_string(area));
+  return Afs_Name_Table[area + kFirstPages];
 }
 
 }  // namespace
@@ -51,6 +54,7 @@ std::string write(const Content& c) {
     if (a && std::find(done.begin(), done.end(), a) == done.end()) done.push_back(a);
   std::sort(done.rbegin(), done.rend());
   for (int a : done) stage = withArea0As(stage, a);
+  if (c.water) stage = demo_variant::withWaterPalettes(stage);
   std::ofstream(d + "/stage.txt") << demo_variant::withFirstStageArea(demo_variant::withStandingEntryAndFollow(stage),
                                                                       rows);
   // The soldiers' palette (526) is the first player's, so they are seen.

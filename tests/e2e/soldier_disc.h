@@ -28,11 +28,14 @@ struct Content {
   std::map<int, std::vector<int>> hitSets;
   std::string hitRows;  // first in Hit_Def_Table
   std::string events;
-  // The background area the stage plays, its bank list the one the stage
-  // streams; an area other than 0 is area 0's background again.
+  // The background area the stage plays (0-23), its bank list the one the stage
+  // streams; an area other than 0 is area 0's background again, its pages
+  // under the area's own file name.
   int backgroundArea = 0;
   // Level_Table's rows in place of the demo's (none: the demo's).
   std::string levels = "";
+  // Whether the stage has water (its palettes set as it starts).
+  bool water = false;
   // The stage's further areas.
   std::vector<Area> more = {};
 };

@@ -357,10 +357,9 @@ TEST(StageRuns, TheEventTableSpawnsInTheFramesTheAutoScrollGives) {
     EXPECT_EQ(spawnCount(all), k + 1) << "flip " << flips[k];
     log += "spawn at progress " + std::to_string(200 * k) + ": flip " + std::to_string(flips[k]) + "\n";
   }
-  // Each spawn is logged; the stand-in of an id not built (0x21) says so
-  // once, the walk-in soldier (0xb) is built.
-  const std::vector<std::string> want = {"Spawning enemy: 0xb", "Spawning enemy: 0x21",
-                                         "Enemy_Task_Table 0x21 not built", "Spawning enemy: 0xb"};
+  // Each spawn is logged once: the walk-in soldier (0xb) and the walk-in
+  // bazooka soldier (0x21) are built.
+  const std::vector<std::string> want = {"Spawning enemy: 0xb", "Spawning enemy: 0x21", "Spawning enemy: 0xb"};
   EXPECT_EQ(all, want);
   for (const std::string& line : all) log += line + "\n";
   kz6test::expectGoldenText("tests/e2e", "stage0_spawns.log", log);

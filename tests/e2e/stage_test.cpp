@@ -73,7 +73,9 @@ bool loadDemoProgramData() {
 // script 2), and the last mission's first areas, in the last yard
 // (background area 23, whose list streams the last result window's bank).
 // Mission 4's ground, its second area now, keeps its tune, and record 10
-// plays it still.
+// plays it still. The last mission's fifth area, and record 9 from its
+// start, play the aliens' area (background area 22, whose list streams
+// their banks, scroll script 1).
 TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
   ASSERT_TRUE(loadDemoProgramData());
   struct Record {
@@ -96,7 +98,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       {1, {0, 3}, {3, 6}, {1, 0}, {3392, 0}, {0, 0}},
       {1, {0, 3}, {3, 6}, {11, 0}, {944, 0}, {0, 0}},
       {1, {0, 3}, {3, 6}, {1, 0}, {3392, 0}, {0, 0}},
-      {0, {3}, {3}, {24}, {4096}, {8}},
+      {0, {3}, {3}, {24}, {0}, {8}},
       {0, {3}, {3}, {17}, {944}, {6}},
       {0, {3}, {3}, {21}, {2241}, {8}},
       {0, {3}, {3}, {25}, {816}, {8}},
@@ -119,9 +121,11 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       // The arena's script plays the last yard (drawn as the arena) too.
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
       // Mission 4's third area is the miners' yard, drawn as the ground.
-      const bool fourthYard = n == 3 && i == 0, miners = n == 3 && i == 2;
-      EXPECT_EQ(a.backgroundArea, arena ? 1 : yard ? 23 : fourthYard ? 14 : miners ? 4 : 0);
-      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard ? 1 : fourthYard ? 2 : 0);
+      const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9, laterYard = n == 1 && i == 2,
+                 miners = n == 3 && i == 2;
+      EXPECT_EQ(a.backgroundArea,
+                arena ? 1 : yard ? 23 : fourthYard ? 14 : aliens ? 22 : laterYard ? 8 : miners ? 4 : 0);
+      EXPECT_EQ(a.scrollScript, end ? kStageNone : arena || yard || aliens ? 1 : fourthYard || laterYard ? 2 : 0);
       EXPECT_EQ(a.routePoint, end ? kStageNone : n == 0 && i == 1 ? 1 : 0);
     }
   }
@@ -471,17 +475,19 @@ TEST(DemoStage, TheGroundScrollsWithItsPlayerAndPlaysItsMusic) {
 // ground (the fade's, the last mission's alternative area, in the last
 // yard): each loads its own event table (checked, not refused). With nobody
 // playing the view stands, so only the tables' opening events run: the last
-// mission's banner and arrival point.
+// mission's banner and arrival point, the aliens' area's arrival point and
+// camera (record 9), none of its aliens, and mission 2's stand-in area's
+// arrival point (its exit, placed by the view, comes too).
 TEST(DemoStage, OtherStagesEnterTheGround) {
   const std::string dir = makeTempDir("demo-stages");
   struct Case {
     const char* stage;
     const char* table;
     const char* spawn;  // null: none
-  } cases[] = {{"9", "eset_0505.bin", nullptr},
+  } cases[] = {{"9", "eset_0505.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"},
                {"4:6", "eset_0501.bin", "Spawning enemy: 0xd8\n(commonly known as ----\nSpawning enemy: 0xd2\n"},
                {"6", "eset_0101.bin", nullptr},
-               {"13", "eset_0202.bin", nullptr}};
+               {"13", "eset_0202.bin", "Spawning enemy: 0xd2\n(commonly known as ----\nSpawning enemy: 0xd7\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);
     Kz6Run run = runKz6({"--headless", "--ms", dir + "/ms", "--gpi", "1", "--test-stage", c.stage, "--frames", "150"});
@@ -492,7 +498,8 @@ TEST(DemoStage, OtherStagesEnterTheGround) {
       EXPECT_NE(run.out.find(c.spawn), std::string::npos) << run.out;
     else
       EXPECT_EQ(run.out.find("Spawning enemy: "), std::string::npos) << run.out;
-    for (const char* fault : {"ETBL", "ERROR"}) EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
+    for (const char* fault : {"ETBL", "ERROR", "Spawning enemy: 0x93\n"})
+      EXPECT_EQ(run.out.find(fault), std::string::npos) << fault;
   }
   fs::remove_all(dir);
 }

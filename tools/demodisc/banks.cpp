@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "game/data/objset.h"
+#include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/later_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
@@ -158,8 +160,17 @@ DemoBanks makeDemoBanks() {
     }
     for (auto& [b, bank] : makeSoldierBanks()) drawn[b] = std::move(bank);
     for (auto& [b, bank] : makePropBanks()) drawn[b] = std::move(bank);
+    drawn[kOgroBank] = ogroBank();
+    drawn[kOgroaBank] = ogroaBank();
+    drawn[kOgrobBank] = ogrobBank();
+    drawn[kEscortBank] = escortBank();
+    addCaptiveAlien(drawn[kMarsBank]);
+    addEscortShots(drawn[22], drawn[24]);
     for (auto& [b, bank] : makeVehicleBanks()) drawn[b] = std::move(bank);
     addVehicleAnimations(drawn);
+    for (auto& [b, bank] : laterEnemyBanks()) drawn[b] = std::move(bank);
+    addDrones(drawn[kDroneArtBank]);
+    addLaterEffects(drawn[22], drawn[24]);
     drawn[kMachineBank] = makeMachineBank();
   }
   std::string hitList;

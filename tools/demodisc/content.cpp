@@ -401,13 +401,15 @@ std::string withTable(const std::string& text, const std::string& name, const st
   return text.substr(0, body) + rows + text.substr(keep);
 }
 
-// The description with the yards' page files beside the arena's.
+// The description with the yards' and the aliens' area's page files beside
+// the arena's.
 std::string withYards(const std::string& description) {
   const std::string arena = "  file KZ6_0102.afs < content/game/KZ6_0102.afs\n";
   const size_t at = description.find(arena);
   if (at == std::string::npos) throw std::runtime_error("the description has no arena page file");
   std::string files;
-  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kMinersYardPageFile})
+  for (const std::string yard : {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kLaterYardPageFile,
+                                 demodisc::kAlienPageFile, demodisc::kMinersYardPageFile})
     files += "  file " + yard + " < content/game/" + yard + "\n";
   return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
@@ -474,7 +476,9 @@ int main(int argc, char** argv) {
     save(out / "game/KZ6_0102.afs", stage.arenaPageFile);
     if (demodisc::mission()) {
       save(out / "game" / demodisc::kLastYardPageFile, stage.arenaPageFile);
+      save(out / "game" / demodisc::kAlienPageFile, stage.arenaPageFile);
       save(out / "game" / demodisc::kYardPageFile, stage.yardPageFile);
+      save(out / "game" / demodisc::kLaterYardPageFile, stage.yardPageFile);
     }
     // The mission's music, and a sample for every other name of the sound
     // file table. The fixture base writes the files too (the description

@@ -1,9 +1,10 @@
-// The demo disc's art for the miners (bank 105), the armed vehicle (81), the gunner (79) and their effects.
+// The demo disc's art for the Gatling soldier, the drones, the laser satellite and the flying gunners.
 #include "tools/demodisc/later_art.h"
 
 #include <cmath>
 #include <string>
 
+#include "tools/demodisc/figure.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
 
@@ -12,359 +13,414 @@ namespace demodisc {
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-constexpr int kFeetX = 28, kFeetY = 60;
 
-int add(DrawnBank& bank, const Sheet& s, int16_t x, int16_t y) {
-  const size_t cell = bank.cells.size();
-  setCell(bank, cell, {s.part(bank, x, y)});
-  return static_cast<int>(cell);
-}
-std::string run(const std::vector<int>& cells, int wait) {
+std::string cellOf(int n) { return std::string("cell 4 ").append(std::to_string(n)).append(" 0 0"); }
+// The cells in turn, `wait` units each.
+std::string shown(const std::vector<int>& cells, int wait) {
   std::string s;
-  for (int c : cells) s += "cell 4 " + std::to_string(c) + " 0 0 wait " + std::to_string(wait) + " ";
+  for (int c : cells) s.append(cellOf(c)).append(" wait ").append(std::to_string(wait)).append(" ");
   return s;
 }
-std::vector<int> figures(DrawnBank& bank, const FigureLook& look, const std::vector<Pose>& poses) {
-  std::vector<int> cells;
-  for (const Pose& p : poses) {
-    const int feetX = p.roll > 30 ? kFeetX + 20 : p.roll < -30 ? kFeetX - 16 : kFeetX;
-    cells.push_back(
-        add(bank, drawFigure(look, p, FigurePart::kWhole, 4, 4, feetX, kFeetY), static_cast<int16_t>(-feetX), -kFeetY));
-  }
-  return cells;
+std::string picked(int variable, const std::vector<int>& cells) {
+  std::string s =
+      std::string("pick ").append(std::to_string(variable)).append(" ").append(std::to_string(cells.size()));
+  for (int c : cells) s.append(" ").append(cellOf(c));
+  return s;
+}
+// The script's body for ever.
+std::string looped(const std::string& body) { return std::string("loop 0 ").append(body).append("next"); }
+void put(DrawnBank& bank, size_t n, const std::string& script) {
+  if (bank.animations.size() <= n) bank.animations.resize(n + 1);
+  bank.animations[n] = script;
+}
+void gapsNull(DrawnBank& bank) {
+  for (std::string& a : bank.animations)
+    if (a.empty()) a = "null";
+}
+// The sheet mirrored left to right: the figures face +x, bank 92 draws -x.
+Sheet mirrored(const Sheet& s) {
+  Sheet m(s.width() / kSide, s.height() / kSide);
+  for (int y = 0; y < s.height(); ++y)
+    for (int x = 0; x < s.width(); ++x) m.put(s.width() - 1 - x, y, s.at(x, y));
+  return m;
 }
 
-// ---- bank 105: the miners ----
+// ---- bank 92: the Gatling soldier ----
 
-// A miner: a hard hat, his pickaxe in the front hand (its head the blade).
-Pose miner(double pick) {
-  Pose p = base(false);
-  p.arm[0] = 40, p.forearm[0] = 70, p.knife = pick;
+constexpr int kFigureColumns = 4, kFigureRows = 4, kFeetX = 28, kFeetY = 60;
+
+Pose gunner() {
+  Pose p;
+  p.thigh[0] = 8, p.thigh[1] = -8, p.shin[1] = -4;
+  p.arm[0] = 30, p.forearm[0] = 85, p.arm[1] = 40, p.forearm[1] = 80, p.gunAngle = 90;
+  return p;
+}
+Pose striding(Pose p, int k, int of, double stride) {
+  const double phase = 2 * kPi * k / of;
+  for (int leg = 0; leg < 2; ++leg) {
+    const double f = phase + leg * kPi;
+    p.thigh[leg] = stride * std::sin(f);
+    p.shin[leg] = p.thigh[leg] - 30 * (0.5 - 0.5 * std::cos(f + 0.6));
+  }
+  p.hipY = -17 + 0.8 * std::abs(std::cos(phase));
+  p.lean = 8;
+  return p;
+}
+Pose low(Pose p) {
+  p.hipY = -10, p.lean = 12;
+  p.thigh[0] = 70, p.shin[0] = -10, p.thigh[1] = 35, p.shin[1] = -70;
+  return p;
+}
+Pose tucked(Pose p, double legs) {
+  p.thigh[0] = 60 * legs, p.shin[0] = -40 * legs, p.thigh[1] = 30 * legs, p.shin[1] = -70 * legs;
+  return p;
+}
+Pose gunAt(Pose p, double angle, int flash = 0) {
+  p.gunAngle = angle, p.forearm[0] = angle - 5, p.flash = flash;
   return p;
 }
 
-// A stick of dynamite 12 px long at `angle`, its fuse sparking (`spark`).
-Sheet stick(double angle, int spark) {
-  Sheet s(2, 2);
-  s.paint([=](double x, double y) {
-    const double dx = x - 16, dy = y - 16;
-    const double u = dx * std::cos(angle) + dy * std::sin(angle), v = -dx * std::sin(angle) + dy * std::cos(angle);
-    if (std::abs(u) <= 6 && std::abs(v) <= 2) return std::abs(v) > 1.3 || std::abs(u) > 5.3 ? 1 : 7;
-    if (u > 6 && u < 9 && std::abs(v) < 0.6) return 3;
-    if (std::hypot(u - 9.5, v) < 1.5 + spark) return 15 - spark;
-    return 0;
-  });
-  return s;
-}
-
-DrawnBank minerBank() {
-  DrawnBank bank = emptyBank();
-  FigureLook look;
-  look.headgear = 4;
-  look.gun = false;
-  const Pose stand = miner(200);
-  std::vector<Pose> walk, back;
-  for (int k = 0; k < 8; ++k) walk.push_back(walking(miner(200), k, 8, 24, 4));
-  for (int k = 7; k >= 0; --k) back.push_back(walking(miner(200), k, 8, 18, -4));
-  Pose raised = miner(260), struck = miner(100), wind = miner(200), loose = miner(200);
-  raised.arm[0] = 170, raised.forearm[0] = 200, raised.lean = -6;
-  struck.arm[0] = 80, struck.forearm[0] = 95, struck.lean = 12;
-  wind.arm[1] = 200, wind.forearm[1] = 230, loose.arm[1] = 115, loose.forearm[1] = 125, loose.lean = 8;
-  Pose jump = miner(220), flinch = miner(200);
-  jump.hipY = -19, jump.thigh[0] = 55, jump.shin[0] = -15, jump.thigh[1] = 20, jump.shin[1] = -40;
-  flinch.lean = -14, flinch.arm[0] = 120, flinch.forearm[0] = 160;
-  Pose turned = stand;
-  turned.arm[0] = 5, turned.forearm[0] = 40;
-  const std::vector<int> idle = figures(bank, look, {stand, [&] {
-                                                       Pose p = stand;
-                                                       p.hipY += 0.6;
-                                                       return p;
-                                                     }()});
-  const std::vector<int> strides = figures(bank, look, walk), backing = figures(bank, look, back);
-  const std::vector<int> swing = figures(bank, look, {raised, raised, struck, struck});
-  const std::vector<int> throwing = figures(bank, look, {stand, wind, wind, loose, loose});
-  const std::vector<int> air = figures(bank, look, {jump}), low = figures(bank, look, {crouched(stand)});
-  const std::vector<int> hurt = figures(bank, look, {flinch}), turn = figures(bank, look, {turned, stand});
-  const std::vector<int> fallBack =
-      figures(bank, look, {lying(stand, 25, 0), lying(stand, 60, 0.1), lying(stand, 90, 0.3)});
-  const std::vector<int> fallFront =
-      figures(bank, look, {crouched(lying(stand, 0, 0)), lying(stand, -55, 0.1), lying(stand, -90, 0.3)});
-  const std::vector<int> burning =
-      figures(bank, look, {armsUp(stand, 0), lying(armsUp(stand, 20), 0, 0.4), lying(stand, 0, 0.8)});
-  const std::vector<int> apart =
-      figures(bank, look, {lying(stand, 40, 0.3), lying(stand, 70, 0.6), lying(stand, 90, 0.9)});
-  std::vector<int> sticks;
-  for (int k = 0; k < 4; ++k) sticks.push_back(add(bank, stick(k * kPi / 4, k & 1), -16, -16));
-  // The live animations select the miner's damage box (set 0).
-  const std::string dead = " set8 1 30 wait 100 wait 100 wait 100 wait 100 end";
-  bank.animations.assign(72, "hitbox 0 " + run(idle, 16) + "end");
-  bank.animations[0] = withFrames("hitbox 0 loop 0 cell 4 0 0 0 wait 32 next", idle, 16);
-  bank.animations[1] = withFrames("hitbox 0 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
-  bank.animations[2] = "hitbox 0 cell 4 " + std::to_string(turn[0]) + " 0 0 wait 8 call 0 cell 4 " +
-                       std::to_string(turn[1]) + " 0 0 wait 8 end";
-  bank.animations[3] = bank.animations[8] = "hitbox 0 loop 0 cell 4 " + std::to_string(air[0]) + " 0 0 wait 8 next";
-  bank.animations[5] = "hitbox 0 cell 4 " + std::to_string(low[0]) + " 0 0 wait 12 end";
-  bank.animations[9] = "hitbox 0 cell 4 " + std::to_string(low[0]) + " 0 0 wait 20 end";
-  bank.animations[7] = "hitbox 0 " + run({swing[0], swing[1]}, 6) + "call 152 " + run({swing[2], swing[3]}, 4) + "end";
-  bank.animations[12] = "hitbox 0 " + run({throwing[0], throwing[1], throwing[2]}, 4) + "call 153 " +
-                        run({throwing[3], throwing[4]}, 6) + "branch 2 1 12 end";
-  bank.animations[14] = "loop 0 " + run(sticks, 2) + "next";
-  bank.animations[35] = withFrames("cell 4 0 0 0 wait 12" + dead, fallBack, 4);
-  bank.animations[40] = withFrames("cell 4 0 0 0 wait 12" + dead, fallFront, 4);
-  bank.animations[45] = withFrames("cell 4 0 0 0 wait 12" + dead, fallBack, 6);
-  bank.animations[71] = withFrames("cell 4 0 0 0 wait 12" + dead, fallFront, 6);
-  bank.animations[61] = withFrames("cell 4 0 0 0 wait 18" + dead, burning, 6);
-  bank.animations[38] = withFrames("cell 4 0 0 0 wait 60 end", apart, 20);
-  bank.animations[57] = withFrames("hitbox 0 cell 4 0 0 0 wait 16 end", idle, 8);
-  bank.animations[58] = withFrames("hitbox 0 call 154 2 loop 0 cell 4 0 0 0 wait 48 next", strides, 6);
-  bank.animations[59] = withFrames("hitbox 0 call 154 1 loop 0 cell 4 0 0 0 wait 48 next", backing, 6);
-  bank.animations[68] = "hitbox 0 cell 4 " + std::to_string(hurt[0]) + " 0 0 wait 12 end";
-  bank.hitDefs = {"6 2 0 0 -12 0 24 40"};
-  return bank;
-}
-
-// ---- bank 81: the armed vehicle ----
-
-// The armoured car facing -x, its anchor (the task's point) at the middle of
-// its wheels' foot, 80 x 56 of a sheet; wheel spokes at `turn`, the cannon
-// recoiled by `recoil`, `wrecked` its burnt, broken shape.
-Sheet car(double turn, double recoil, bool wrecked) {
-  Sheet s(5, 4);
-  s.paint([=](double x, double y) {
-    const double dx = x - 40, dy = 56 - y;  // y up from the ground
-    for (double cx : {-22.0, 0.0, 22.0}) {
-      const double r = std::hypot(dx - cx, dy - 8);
-      if (r <= 8) {
-        if (r > 7) return 1;
-        if (wrecked) return 2;
-        const double a = std::atan2(dy - 8, dx - cx) + turn;
-        return r < 2.5 ? 4 : std::abs(std::sin(2 * a)) < 0.25 ? 5 : 3;
-      }
-    }
-    const double top = wrecked ? 26 - 0.15 * std::abs(dx - 6) : 30;
-    if (dy > 8 && dy < top && std::abs(dx) < 34 - (dy - 8) * 0.2) {
-      if (dy > top - 1.5 || std::abs(dx) > 32.5 - (dy - 8) * 0.2) return 1;
-      if (wrecked) return ((static_cast<int>(x) * 5 + static_cast<int>(y) * 3) % 7) < 2 ? 2 : 4;
-      return dy > 20 ? 8 : 6;
-    }
-    // The turret and, to the front, the cannon.
-    if (!wrecked && std::hypot((dx - 6) / 12, (dy - 34) / 6) <= 1) return dy > 36 ? 10 : 9;
-    const double bx = dx + 30 - recoil;
-    if (!wrecked && bx > -20 && bx < 24 && std::abs(dy - 36) < 2) return std::abs(dy - 36) > 1.2 ? 1 : 11;
-    return 0;
-  });
-  return s;
-}
-
-DrawnBank vehicleBank() {
-  DrawnBank bank = emptyBank();
-  std::vector<int> rolling, recoiling;
-  for (int k = 0; k < 4; ++k) rolling.push_back(add(bank, car(k * kPi / 8, 0, false), -40, -56));
-  for (int k = 0; k < 3; ++k) recoiling.push_back(add(bank, car(0, 6 - 3 * k, false), -40, -56));
-  const int wreck = add(bank, car(0, 0, true), -40, -56);
-  const std::vector<int> still = {rolling[0]};
-  const std::string w = std::to_string(wreck);
-  bank.animations.assign(40, run(still, 8) + "end");
-  bank.animations[2] = bank.animations[3] = "loop 0 " + run(rolling, 4) + "next";
-  bank.animations[4] = "cell 4 " + std::to_string(rolling[0]) + " 0 0 call 175 " + run(rolling, 2) + "set8 3 1 " +
-                       run(rolling, 2) + run(rolling, 2) + "set8 3 0 call 175 " + run(rolling, 2) + "end";
-  bank.animations[5] = run(still, 24) + "end";
-  for (int n : {6, 7, 9, 14}) bank.animations[static_cast<size_t>(n)] = run({rolling[1], rolling[2]}, 8) + "end";
-  bank.animations[21] = "cell 4 " + std::to_string(rolling[0]) + " 0 0 call 176 wait 16 end";
-  bank.animations[22] = "cell 4 " + std::to_string(recoiling[0]) + " 0 0 wait 4 call 177 " +
-                        run({recoiling[0], recoiling[1], recoiling[2]}, 5) + "wait 1 end";
-  bank.animations[23] =
-      "cell 4 " + std::to_string(recoiling[0]) + " 0 0 wait 4 call 177 " + run({recoiling[1], recoiling[2]}, 3) + "end";
-  bank.animations[29] = run({rolling[3], rolling[0]}, 12) + "end";
-  bank.animations[30] = "cell 4 " + w + " 0 0 wait 8 call 178 wait 8 call 179 wait 32 end";
-  bank.animations[31] = "cell 4 " + w + " 0 0 call 180 wait 24 call 182 wait 24 end";
-  bank.animations[32] = "cell 4 " + w + " 0 0 call 178 wait 8 call 180 wait 24 call 182 wait 24 end";
-  // Its two looks (754, 972) and its flash (773).
-  bank.palettes = {ramp(1, 754 - 512, 104, 120, 72), ramp(1, 972 - 512, 144, 120, 88),
-                   ramp(1, 773 - 512, 255, 255, 255)};
-  return bank;
-}
-
-// ---- bank 79: the gunner ----
-
-// A feeler: a curled tentacle 16 px long, bent by `curl`.
-Sheet feeler(double curl) {
-  Sheet s(2, 2);
-  s.paint([=](double x, double y) {
-    for (int k = 0; k <= 24; ++k) {
-      const double t = k / 24.0, a = curl * t * kPi;
-      const double px = 16 + 12 * (t - 0.5) * std::cos(a * 0.5), py = 16 + 6 * std::sin(a);
-      const double r = std::hypot(x - px, y - py), thick = 2.2 * (1 - 0.6 * t);
-      if (r < thick) return r > thick - 0.8 ? 1 : t < 0.5 ? 11 : 9;
-    }
-    return 0;
-  });
-  return s;
-}
-
-DrawnBank gunnerBank() {
-  DrawnBank bank = emptyBank();
-  FigureLook look;
-  look.headgear = 6;
-  const Pose b = base(true);
-  Pose aim = b, fire = b, jump = b, flung = b;
-  aim.arm[0] = 40, aim.forearm[0] = 90, aim.gunAngle = 90;
-  fire = aim, fire.flash = 3;
-  jump.hipY = -19, jump.thigh[0] = 55, jump.shin[0] = -15, jump.thigh[1] = 20, jump.shin[1] = -40;
-  flung = lying(jump, 60, 0);
-  std::vector<Pose> walk;
-  for (int k = 0; k < 8; ++k) walk.push_back(walking(b, k, 8, 22, 4));
-  Pose turned = b;
-  turned.arm[0] = 5, turned.forearm[0] = 40, turned.gunAngle = 160;
-  const std::vector<int> stand = figures(bank, look, {b, aim}), strides = figures(bank, look, walk);
-  const std::vector<int> shoot = figures(bank, look, {aim, fire}), air = figures(bank, look, {jump});
-  const std::vector<int> low = figures(bank, look, {crouched(b)}), turn = figures(bank, look, {turned, b});
-  const std::vector<int> collapse = figures(bank, look, {crouched(b), lying(b, 60, 0.1), lying(b, 90, 0.4)});
-  const std::vector<int> burst = figures(bank, look, {armsUp(b, 0), lying(armsUp(b, 20), 0, 0.5), lying(b, 0, 0.9)});
-  const std::vector<int> thrown = figures(bank, look, {flung, lying(b, 120, 0), lying(b, 90, 0.3)});
-  std::vector<int> feelers, flash;
-  for (int k = 0; k < 3; ++k) feelers.push_back(add(bank, feeler(0.5 + 0.6 * k), -16, -16));
-  for (int k = 0; k < 2; ++k) {
-    Sheet s(2, 2);
-    s.paint([k](double x, double y) {
-      const double r = std::hypot(x - 16, y - 16);
-      return r < 6 - 2 * k ? 15 : r < 8 - 2 * k ? 12 : 0;
+// The soldier and his gun's drum and barrels (six of them round the gun's
+// line, level with the hands), facing -x.
+class GatlingFrames {
+ public:
+  explicit GatlingFrames(DrawnBank& bank) : bank_(bank) {}
+  int operator()(const Pose& p) {
+    FigureLook look;
+    look.headgear = 4;
+    look.pack = true;
+    Sheet s = drawFigure(look, p, FigurePart::kWhole, kFigureColumns, kFigureRows, kFeetX, kFeetY);
+    const double hx = kFeetX + p.hipX + 4, hy = kFeetY + p.hipY - 8;
+    const double a = (90 - p.gunAngle) * kPi / 180;
+    s.paint([&](double x, double y) {
+      const double u = (x - hx) * std::cos(a) + (y - hy) * std::sin(a),
+                   v = -(x - hx) * std::sin(a) + (y - hy) * std::cos(a);
+      if (u > -4 && u < 5 && std::abs(v - 1) < 4.5) return std::abs(v - 1) > 3.6 ? 1 : v < 0 ? 14 : 13;  // the drum
+      if (u >= 5 && u < 17 && std::abs(v) < 2.6) return std::abs(v) > 1.8 ? 1 : static_cast<int>(u) % 3 ? 14 : 12;
+      return s.at(static_cast<int>(x), static_cast<int>(y));
     });
-    flash.push_back(add(bank, s, -16, -16));
+    const Sheet m = mirrored(s);
+    const size_t cell = bank_.cells.size();
+    setCell(bank_, cell,
+            {m.part(bank_, static_cast<int16_t>(-(kFigureColumns * kSide - kFeetX)), static_cast<int16_t>(-kFeetY))});
+    return static_cast<int>(cell);
   }
-  // The warp-in: the figure flickering in.
-  std::string warp;
-  for (int k = 0; k < 5; ++k) warp += "cell 4 " + std::to_string(stand[0]) + " 0 0 wait 4 cell 4 none 0 0 wait 4 ";
-  bank.animations.assign(30, run({stand[0]}, 8) + "end");
-  bank.animations[2] = warp + "end";
-  bank.animations[3] = "loop 0 " + run(stand, 16) + "next";
-  bank.animations[4] = bank.animations[5] = "loop 0 " + run(strides, 4) + "next";
-  bank.animations[6] = run(turn, 6) + "end";
-  bank.animations[7] = run({stand[1]}, 12) + "end";
-  bank.animations[8] = "cell 4 " + std::to_string(shoot[1]) + " 0 0 call 172 wait 4 cell 4 " +
-                       std::to_string(shoot[0]) + " 0 0 wait 4 end";
-  bank.animations[10] = bank.animations[14] = run({low[0]}, 12) + "end";
-  bank.animations[11] = run({low[0]}, 12) + "end";
-  bank.animations[12] = "loop 0 cell 4 " + std::to_string(air[0]) + " 0 0 call 171 wait 8 next";
-  bank.animations[13] = run(flash, 4) + "end";
-  bank.animations[18] = run(collapse, 14) + "end";
-  // A burst sheds its feelers.
-  bank.animations[19] =
-      "cell 4 " + std::to_string(burst[0]) + " 0 0 call 173 wait 14 " + run({burst[1], burst[2]}, 14) + "end";
-  bank.animations[20] = bank.animations[22] = run(thrown, 20) + "end";
-  bank.animations[21] = "loop 0 cell 4 " + std::to_string(thrown[0]) + " 0 0 call 171 wait 8 next";
-  bank.animations[26] = "loop 0 " + run(feelers, 4) + "next";
-  bank.animations[27] = run({feelers[2], feelers[1], feelers[0]}, 14) + "end";
-  // The rows' normal, warp and burst colours, the flash, the flung body, the
-  // feelers and the gun flash.
-  bank.palettes = {
-      figurePalette(192, {{72, 64, 56}, {96, 112, 88}, {232, 168, 120}, {200, 184, 152}}),
-      figurePalette(392, {{64, 56, 72}, {112, 96, 128}, {232, 168, 120}, {200, 184, 152}}),
-      figurePalette(2143, {{56, 64, 72}, {88, 104, 136}, {232, 168, 120}, {200, 184, 152}}),
-      ramp(4, 2152 - 2048, 160, 224, 255),
-      ramp(4, 2155 - 2048, 200, 160, 255),
-      ramp(4, 2154 - 2048, 160, 255, 200),
-      ramp(0, 195, 200, 56, 56),
-      ramp(0, 395, 200, 56, 120),
-      ramp(4, 2144 - 2048, 200, 96, 56),
-      ramp(4, 2178 - 2048, 255, 255, 255),
-      ramp(4, 2130 - 2048, 120, 104, 96),
-  };
+
+ private:
+  DrawnBank& bank_;
+};
+
+DrawnBank gatlingBank() {
+  DrawnBank bank = emptyBank();
+  GatlingFrames draw(bank);
+  const Pose b = gunner();
+  std::vector<int> run, step, back;
+  for (int k = 0; k < 6; ++k) run.push_back(draw(striding(b, k, 6, 30)));
+  for (int k = 0; k < 4; ++k) step.push_back(draw(striding(b, k, 4, 14)));
+  for (int k = 3; k >= 0; --k) back.push_back(step[static_cast<size_t>(k)]);
+  const int stand = draw(b), crouch = draw(low(b)), carry = draw(gunAt(b, 55));
+  const int up = draw(tucked(b, 1)), down = draw(tucked(b, 0.35));
+  const int aim = draw(gunAt(b, 92)), breathe = draw(gunAt(low(b), 60));
+  Pose turning = gunAt(b, 20);
+  turning.arm[0] = 5, turning.arm[1] = -5;
+  const int turn = draw(turning);
+  std::vector<int> fire;
+  for (int k = 0; k < 2; ++k) {
+    Pose f = gunAt(b, 92, k ? 0 : 7);
+    f.lean = k ? -4 : -1;
+    fire.push_back(draw(f));
+  }
+  // Runs and steps loop at the speed the states set; stances and turns end.
+  put(bank, 2, looped(shown(run, 2)));
+  put(bank, 3, shown({crouch}, 8).append("end"));
+  put(bank, 4, looped(shown({up}, 4)));
+  put(bank, 5, looped(shown({down}, 4)));
+  put(bank, 6, shown({crouch, stand}, 4).append("end"));
+  put(bank, 7, shown({stand}, 8).append("end"));
+  put(bank, 8, looped(shown({carry, stand}, 8)));
+  put(bank, 9, shown({carry, aim}, 4).append("end"));
+  put(bank, 10, shown({aim, carry}, 4).append("end"));
+  put(bank, 11, looped(shown(step, 2)));
+  put(bank, 12, looped(shown(back, 2)));
+  put(bank, 13, looped(shown({crouch, breathe}, 8)));
+  // The turns end by flipping him (core row 0).
+  put(bank, 14, shown({turn}, 8).append("call 0 end"));
+  put(bank, 15, shown({turn}, 8).append("call 0 end"));
+  put(bank, 16, shown({aim}, 8).append("end"));
+  put(bank, 17, looped(shown({aim}, 4)));
+  put(bank, 18, looped(shown(fire, 2)));
+  put(bank, 19, shown({aim, stand}, 4).append("end"));
+  gapsNull(bank);
+  FigureColours colours{{72, 80, 64}, {104, 112, 80}, {224, 168, 120}, {80, 88, 72}, {112, 112, 120}};
+  bank.palettes.push_back(figurePalette(2202, colours));
+  colours.metal = {200, 176, 120};
+  bank.palettes.push_back(figurePalette(2203, colours));
   return bank;
 }
 
-// ---- their effects in banks 22-24 ----
+// ---- bank 88: the drones ----
 
-// A round shot of radius r with a bright core, trailing `trail` px behind.
-Sheet shot(double r, double trail) {
+// A drone 32 pixels across above its point: a round hull with a lens and
+// two pods; `hit` tilts it and lights it, `spin` turns the pods' vanes.
+Sheet drone(bool hit, int spin) {
   Sheet s(2, 2);
+  const double tilt = hit ? 0.3 : 0;
   s.paint([=](double x, double y) {
-    const double dx = x - 16, dy = y - 16, d = std::hypot(dx, dy);
-    if (d <= r) return d > r - 1 ? 1 : d < r * 0.5 ? 15 : 11;
-    if (dx > 0 && dx < r + trail && std::abs(dy) < r * 0.5 * (1 - dx / (r + trail))) return 6;
+    const double dx = x - 16, dy = y - 17;
+    const double u = dx * std::cos(tilt) + dy * std::sin(tilt), v = -dx * std::sin(tilt) + dy * std::cos(tilt);
+    const double r = std::hypot(u, v / 0.8);
+    if (r < 9) {
+      if (r > 8) return 1;
+      if (std::hypot(u + 3, v + 1) < 3) return hit ? 15 : 13;  // the lens
+      return (hit ? 2 : 0) + (v < -3 ? 10 : v < 3 ? 7 : 4);
+    }
+    for (int side : {-1, 1}) {
+      const double pu = u - side * 12, pv = v - 1;
+      if (std::abs(pu) < 3.5 && std::abs(pv) < 5) {
+        if (std::abs(pu) > 2.7 || std::abs(pv) > 4.2) return 1;
+        return (static_cast<int>(pv + 5) + spin) % 3 == 0 ? 12 : 6;
+      }
+      if (std::abs(pu + side * 3.5) < 1.5 && std::abs(pv) < 1.2) return 3;  // the struts
+    }
     return 0;
   });
   return s;
 }
 
-// The missile facing -x: a body 14 px long with fins and a flame at its tail.
-Sheet missile(int flame) {
-  Sheet s(2, 2);
+// The drone breaking up: the hull split and its pods flung out by `t`.
+Sheet wreck(double t) {
+  Sheet s(3, 3);
   s.paint([=](double x, double y) {
-    const double dx = x - 16, dy = y - 16;
-    if (dx > -8 && dx < 6 && std::abs(dy) < 2) return std::abs(dy) > 1.3 || dx < -7 ? 1 : 9;
-    if (dx >= 3 && dx < 7 && std::abs(dy) < 4 && std::abs(dy) > 1.5) return 5;
-    if (dx >= 6 && dx < 9 + flame * 2 && std::abs(dy) < 1.5 - (dx - 6) * 0.2) return 15;
+    const double dx = x - 24, dy = y - 32;
+    for (int k = 0; k < 5; ++k) {
+      const double a = k * 2 * kPi / 5 + 0.4;
+      const double cx = std::cos(a) * 12 * t, cy = std::sin(a) * 10 * t - 4 * t;
+      const double d = std::hypot(dx - cx, dy - cy);
+      if (d < 4.5 - 1.5 * t) return d > 3.5 - 1.5 * t ? 1 : k % 2 ? 7 : 10;
+    }
+    const double core = std::hypot(dx, dy + 2);
+    if (core < 8 * (1 - t)) return core < 4 * (1 - t) ? 15 : 12;
     return 0;
   });
   return s;
-}
-
-// The launcher: a tube 20 px long at `angle`, its warhead in when loaded.
-Sheet launcher(double angle, bool loaded) {
-  Sheet s(2, 2);
-  s.paint([=](double x, double y) {
-    const double dx = x - 16, dy = y - 16;
-    const double u = dx * std::cos(angle) + dy * std::sin(angle), v = -dx * std::sin(angle) + dy * std::cos(angle);
-    if (std::abs(u) <= 10 && std::abs(v) <= 2) return std::abs(v) > 1.3 ? 1 : 8;
-    if (loaded && u < -10 && u > -14 && std::abs(v) < 2.5 - (-10 - u) * 0.5) return 12;
-    return 0;
-  });
-  return s;
-}
-
-// A puff of smoke of radius r.
-Sheet puff(double r) {
-  Sheet s(2, 2);
-  s.paint([=](double x, double y) {
-    const double d = std::hypot(x - 16, y - 16);
-    return d <= r ? (d > r - 1 ? 3 : d < r * 0.5 ? 9 : 6) : 0;
-  });
-  return s;
-}
-
-void addEffects(DrawnBank& weapons, DrawnBank& explosions, DrawnBank& sparks) {
-  auto cells = [&weapons](const std::vector<Sheet>& sheets) {
-    std::vector<int> c;
-    for (const Sheet& s : sheets) c.push_back(add(weapons, s, -16, -16));
-    return c;
-  };
-  // The vehicle's shell (2), the missile's launch smoke (3), the launchers
-  // flung away, loaded and empty (4, 5), the missile (6).
-  weapons.animations[2] = "loop 0 " + run(cells({shot(3.5, 8), shot(3.5, 6)}), 2) + "next";
-  weapons.animations[3] = run(cells({puff(4), puff(6), puff(7.5)}), 4) + "end";
-  std::vector<int> loaded, empty;
-  for (int k = 0; k < 4; ++k) {
-    loaded.push_back(add(weapons, launcher(k * kPi / 2, true), -16, -16));
-    empty.push_back(add(weapons, launcher(k * kPi / 2, false), -16, -16));
-  }
-  weapons.animations[4] = "loop 0 " + run(loaded, 3) + "next";
-  weapons.animations[5] = "loop 0 " + run(empty, 3) + "next";
-  weapons.animations[6] = "loop 0 " + run(cells({missile(0), missile(1)}), 2) + "next";
-  // The gunner's homing shot (9) and its fading out (11).
-  weapons.animations[9] = "loop 0 " + run(cells({shot(3, 0), shot(4, 0)}), 2) + "next";
-  weapons.animations[11] = run(cells({shot(3, 0), shot(2, 0), shot(1, 0)}), 3) + "end";
-  // Their palettes: the shell (975), the smoke (536), the missile's three
-  // (534, 978, 871), the launchers (538), the shots (193, 393).
-  for (const std::string& p :
-       {ramp(1, 975 - 512, 255, 200, 96), ramp(1, 536 - 512, 176, 176, 168), ramp(1, 534 - 512, 200, 200, 208),
-        ramp(1, 978 - 512, 255, 160, 96), ramp(1, 871 - 512, 255, 224, 160), ramp(1, 538 - 512, 104, 112, 88),
-        ramp(0, 193, 160, 255, 120), ramp(0, 393, 255, 120, 200)})
-    weapons.palettes.push_back(p);
-  // The shot's burst (bank 23's 8 is a small explosion) in its colours.
-  for (const std::string& p : {ramp(0, 194, 160, 255, 120), ramp(0, 394, 255, 120, 200)})
-    explosions.palettes.push_back(p);
-  // The vehicle's sparks (bank 24's 10, a spark like every other).
-  sparks.palettes.push_back(ramp(1, 840 - 512, 255, 232, 128));
 }
 
 }  // namespace
 
-void addLaterBanks(std::map<int, DrawnBank>& banks) {
-  banks[kMinerBank] = minerBank();
-  banks[kArmedVehicleBank] = vehicleBank();
-  banks[kGunnerBank] = gunnerBank();
-  addEffects(banks.at(22), banks.at(23), banks.at(24));
+void addDrones(DrawnBank& bank) {
+  int plain[2], lit[2];
+  for (int k = 0; k < 2; ++k) {
+    plain[k] = addCell(bank, drone(false, k), -16, -32);
+    lit[k] = addCell(bank, drone(true, k), -16, -32);
+  }
+  // The pose by the hit (variable 1) that row 183 sets.
+  const std::string flight = looped(std::string("call 183 ")
+                                        .append(picked(1, {plain[0], lit[0]}))
+                                        .append(" wait 2 ")
+                                        .append(picked(1, {plain[1], lit[1]}))
+                                        .append(" wait 2 "));
+  put(bank, 2, flight);
+  put(bank, 3, flight);
+  // The death drops the item (row 184) as the hull splits.
+  const int burst = addCell(bank, wreck(0.3), -24, -40), pieces = addCell(bank, wreck(0.8), -24, -40);
+  put(bank, 4, shown({burst}, 4).append("call 184 ").append(shown({pieces}, 8)).append("end"));
+  gapsNull(bank);
+  // Variant 0's lens and pods (214, 212; its hull, 210, is the escort's
+  // colour), variant 1's (388-390), the far drone's one (2191).
+  for (const std::string& p :
+       {ramp(0, 214, 96, 112, 136), ramp(0, 212, 152, 160, 168), ramp(0, 388, 152, 96, 72), ramp(0, 389, 136, 88, 64),
+        ramp(0, 390, 176, 128, 96), ramp(4, 2191 - 2048, 104, 112, 128)})
+    bank.palettes.push_back(p);
+}
+
+namespace {
+
+// ---- bank 100: the laser satellite ----
+
+// A satellite 64 x 48 about its point: a faceted hull, two panels and the
+// emitter under it; `glint` moves the panels' light.
+Sheet satellite(int glint) {
+  Sheet s(4, 3);
+  s.paint([=](double x, double y) {
+    const double dx = x - 32, dy = y - 24;
+    if (std::abs(dx) < 10 && std::abs(dy) < 9 - std::abs(dx) * 0.2) {
+      if (std::abs(dx) > 9 || std::abs(dy) > 8 - std::abs(dx) * 0.2) return 1;
+      return dy < -3 ? 11 : dy < 3 ? 8 : 5;
+    }
+    if (std::abs(dx) >= 10 && std::abs(dx) < 30 && std::abs(dy) < 5) {
+      if (std::abs(dy) > 4 || std::abs(dx) > 29) return 1;
+      const int column = static_cast<int>(std::abs(dx) - 10) / 4;
+      return column == glint ? 14 : (column + static_cast<int>(dy + 5)) % 2 ? 3 : 4;
+    }
+    if (std::abs(dx) < 4 && dy >= 8 && dy < 14) return std::abs(dx) > 3 ? 1 : dy > 11 ? 15 : 12;  // the emitter
+    if (std::abs(dx) < 1 && dy < -8 && dy > -15) return 9;                                        // the mast
+    return 0;
+  });
+  return s;
+}
+
+DrawnBank satelliteBank() {
+  DrawnBank bank = emptyBank();
+  std::vector<int> turns;
+  for (int g = 0; g < 5; ++g) turns.push_back(addCell(bank, satellite(g), -32, -24));
+  put(bank, 2, looped(shown(turns, 4)));
+  gapsNull(bank);
+  // Its hull (2329) and hit flash (2331); the beam's (2330) goes with the
+  // weapons.
+  bank.palettes = {ramp(4, 2329 - 2048, 144, 152, 176), ramp(4, 2331 - 2048, 255, 240, 224)};
+  return bank;
+}
+
+// ---- bank 87: the flying gunners ----
+
+// Look 0: a rotor pod with its gunner under the rotor; look 1: a winged
+// craft. Facing -x, 48 pixels about the point; `beat` moves the rotor or
+// the exhaust, `turn` shows it side-on.
+Sheet flyer(int look, int beat, bool turn) {
+  Sheet s(3, 3);
+  s.paint([=](double x, double y) {
+    const double dx = (x - 24) * (turn ? 1.8 : 1), dy = y - 24;
+    if (look == 0) {
+      const double pod = std::hypot(dx / 11, (dy - 2) / 9);
+      if (pod <= 1) {
+        if (pod > 0.86) return 1;
+        if (dx < -2 && dy < 2 && dy > -4) return 13;  // the window
+        return dy < -2 ? 9 : dy < 5 ? 7 : 5;
+      }
+      if (std::abs(dx) < 1.2 && dy < -7 && dy > -12) return 4;
+      if (std::abs(dy + 12) < 1.1 && std::abs(dx) < (beat ? 20 : 14)) return beat ? 12 : 8;  // the rotor
+      if (dy > 9 && dy < 11 && std::abs(dx) < 8) return 3;                                   // the skid
+      return 0;
+    }
+    // The wings swept back from the nose (-x), the tail fin and the jet.
+    if (std::abs(dy) < 4 - (dx + 16) * 0.05 && dx > -18 && dx < 16)
+      return std::abs(dy) > 3 - (dx + 16) * 0.05 ? 1 : dy < 0 ? 10 : 7;
+    if (dx > -4 && dx < 10 && std::abs(dy) < (dx + 4) * 0.9 && std::abs(dy) < 12)
+      return std::abs(dy) > (dx + 4) * 0.9 - 1 ? 1 : 5;
+    if (dx > 10 && dx < 16 && dy < -3 && dy > -11) return 6;
+    if (dx >= 16 && dx < 16 + (beat ? 8 : 5) && std::abs(dy) < 2) return beat ? 15 : 13;  // the exhaust
+    return 0;
+  });
+  return s;
+}
+
+DrawnBank flyerBank() {
+  DrawnBank bank = emptyBank();
+  for (int look = 0; look < 2; ++look) {
+    const int a = addCell(bank, flyer(look, 0, false), -24, -24), b = addCell(bank, flyer(look, 1, false), -24, -24);
+    const int side = addCell(bank, flyer(look, 0, true), -24, -24);
+    const size_t flight = look ? 40 : 3, turn = look ? 58 : 21;
+    put(bank, flight, looped(shown({a, b}, 2)));
+    // The turns (by the kept variable, 0 or 1) go back to the flight.
+    for (size_t v = 0; v < 2; ++v) put(bank, turn + v, shown({side}, 4).append("goto ").append(std::to_string(flight)));
+  }
+  gapsNull(bank);
+  // Look 0 and its linked leader (2377, 2335) with their flashes (2336,
+  // 2655); look 1's (2588, 2587; 2657, 2656).
+  bank.palettes = {ramp(4, 2377 - 2048, 120, 128, 104), ramp(4, 2335 - 2048, 168, 72, 56),
+                   ramp(4, 2336 - 2048, 255, 244, 232), ramp(5, 2655 - 2560, 255, 232, 216),
+                   ramp(5, 2588 - 2560, 96, 120, 152),  ramp(5, 2587 - 2560, 176, 136, 48),
+                   ramp(5, 2657 - 2560, 240, 248, 255), ramp(5, 2656 - 2560, 255, 248, 200)};
+  return bank;
+}
+
+// ---- the effects ----
+
+// A glowing bolt `length` long at `angle` (radians, y down) through the
+// centre of a 32 x 32 sheet.
+Sheet bolt(double angle, double length, double width) {
+  Sheet s(2, 2);
+  s.paint([=](double x, double y) {
+    const double dx = x - 16, dy = y - 16;
+    const double u = dx * std::cos(angle) + dy * std::sin(angle), v = -dx * std::sin(angle) + dy * std::cos(angle);
+    const double d = std::hypot(std::max(0.0, std::abs(u) - length / 2), v);
+    if (d > width) return 0;
+    return d < width * 0.4 ? 15 : d < width * 0.75 ? 12 : 8;
+  });
+  return s;
+}
+
+// The beam from 8 to 160 pixels under the satellite, `width` across.
+Sheet beam(double width) {
+  Sheet s(1, 10);
+  s.paint([=](double x, double y) {
+    const double d = std::abs(x - 8);
+    if (d > width) return 0;
+    const int flicker = static_cast<int>(y) / 6 % 2;
+    return d < width * 0.35 ? 15 : d < width * 0.7 ? 12 - flicker : 7;
+  });
+  return s;
+}
+
+// A four-armed twinkle `reach` pixels out, its arms at `turn`.
+Sheet twinkle(double reach, double turn) {
+  Sheet s(2, 2);
+  s.paint([=](double x, double y) {
+    const double dx = x - 16, dy = y - 16, r = std::hypot(dx, dy);
+    if (r > reach) return 0;
+    const double a = std::atan2(dy, dx) + turn;
+    const double arm = std::pow(std::abs(std::cos(2 * a)), 8);
+    if (r < reach * 0.2) return 15;
+    return arm > r / reach ? (r < reach * 0.5 ? 13 : 9) : 0;
+  });
+  return s;
+}
+
+}  // namespace
+
+std::map<int, DrawnBank> laterEnemyBanks() {
+  return {{kGatlingArtBank, gatlingBank()}, {kSatelliteArtBank, satelliteBank()}, {kFlyerArtBank, flyerBank()}};
+}
+
+void addLaterEffects(DrawnBank& weapons, DrawnBank& sparks) {
+  // Bank 22: the Gatling's (and the shield soldier's) bullet; the drone's
+  // bolt in five slants (variable 0) from level to upright, which the
+  // bullet's flips turn into its sixteen directions (the escort's shot
+  // shows it too); the gunners' round.
+  const int slug[2] = {addCell(weapons, bolt(0, 5, 1.8), -16, -16), addCell(weapons, bolt(0, 7, 1.4), -16, -16)};
+  put(weapons, 44, looped(shown({slug[0], slug[1]}, 2)));
+  std::vector<int> slants;
+  for (int k = 0; k < 5; ++k) slants.push_back(addCell(weapons, bolt(-k * kPi / 8, 9, 2.2), -16, -16));
+  put(weapons, 47, looped(picked(0, slants).append(" wait 2 ")));
+  const int round[2] = {addCell(weapons, bolt(0, 0, 3), -16, -16), addCell(weapons, bolt(0, 0, 2.4), -16, -16)};
+  put(weapons, 50, looped(shown({round[0], round[1]}, 2)));
+  // The beams: a thin charge, the full beam that hurts while variable 0
+  // holds 1, and its fading.
+  const int charge = addCell(weapons, beam(1.5), -8, 8), full = addCell(weapons, beam(5), -8, 8),
+            fade = addCell(weapons, beam(3), -8, 8);
+  const std::string beamScript = std::string("set8 0 0 ")
+                                     .append(shown({charge}, 8))
+                                     .append("set8 0 1 ")
+                                     .append(cellOf(full))
+                                     .append(" wait 20 ")
+                                     .append(cellOf(fade))
+                                     .append(" wait 2 ")
+                                     .append(cellOf(full))
+                                     .append(" wait 18 set8 0 0 ")
+                                     .append(shown({fade}, 8))
+                                     .append("end");
+  put(weapons, 92, beamScript);
+  put(weapons, 93, beamScript);
+  // The beams' and gunners' guns (2330); the drones' shots take the
+  // escort's (2190).
+  weapons.palettes.push_back(ramp(4, 2330 - 2048, 96, 224, 255));
+
+  // Bank 24: the spent case turning as the helicopters' shell does; the
+  // glitter round a hovering drone, its charge glitter that fires the shot
+  // (row 185), the gunners' muzzle flash making their round (row 186).
+  put(sparks, 80, sparks.animations.at(48));
+  std::vector<int> glints;
+  for (int k = 0; k < 3; ++k) glints.push_back(addCell(sparks, twinkle(5 + 3 * k, k * 0.3), -16, -16));
+  put(sparks, 56, shown({glints[0], glints[1]}, 3).append(shown({glints[2]}, 2)).append("end"));
+  put(sparks, 58,
+      shown({glints[0], glints[1]}, 4).append("call 185 ").append(shown({glints[2], glints[1]}, 4)).append("end"));
+  const int muzzle[2] = {addCell(sparks, twinkle(7, 0.78), -16, -16), addCell(sparks, twinkle(4, 0.78), -16, -16)};
+  for (size_t a : {62, 63})
+    put(sparks, a, shown({muzzle[0]}, 4).append("call 186 ").append(shown({muzzle[1]}, 4)).append("end"));
+  // The glitter (254); the splash is the escort's impact (59, 213).
+  sparks.palettes.push_back(ramp(0, 254, 255, 240, 160));
+  gapsNull(weapons);
+  gapsNull(sparks);
 }
 
 }  // namespace demodisc

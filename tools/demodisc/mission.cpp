@@ -97,8 +97,12 @@ std::string firstAreaOpening(int m) {
 const char* kEmptyTank = "0";
 constexpr int kFirstTankX = 1000, kSecondTankX = 2200;
 constexpr int kTerraceAtTank = 208;  // the terraces' seventh step
-// Mission 4's yard: the parked jet by the arrival, the exit by the far end.
+// Mission 4's yard: the parked jet by the arrival, the exit by the far end
+// (mission 5's last yard, as long, has its exit there too).
 constexpr int kYardJetX = 168, kYardExitX = 900;
+// Mission 2's stand-in area: its exit a short walk right of the view, its
+// box reaching from the view's foot up.
+constexpr int kStandInExitX = 400, kStandInExitY = 40;
 
 // On the ground's high stretch: a barricade that stands while group 7
 // lives, and `defenders` (group 7) behind it. The barricade draws nothing:
@@ -119,6 +123,28 @@ std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-1
 // view with wave g; one at its post on the high stretch, home at x.
 std::string descendingGunner(int g) { return spawn("0x61", byView(220, 250), "0,160,0,0,0,0", g); }
 std::string postGunner(int x) { return spawn("0x62", onMap(x + 40, kHigh + 8), "0," + std::to_string(x) + ",1,1,1,0"); }
+
+// The bazooka soldiers' spawn words: chasing or not (or the walk-in's goal,
+// a screen x), the engage box, the distance row.
+const char* bazookaChasing() { return "1,1,1"; }
+const char* bazookaWalkIn() { return "250,1,1"; }
+const char* bazookaStill() { return "0,1,1"; }
+const char* bazookaProne() { return "0,0,1"; }
+// The support soldiers' words: the kind, the screen x they stop at, hit
+// points, burst (0 the kind's), direction 2 (towards +x).
+std::string ally(int kind, int stop) { return std::to_string(kind) + "," + std::to_string(stop) + ",5,0,2,0"; }
+
+// On mission 1's level ground and terraces, between the locked waves and
+// holding none of them (so the route's timing stands): bazooka soldiers
+// standing, walking in, prone and hopping, a paratrooper, and two support
+// soldiers hopping in behind the player, a grenadier and a shield soldier.
+// All before the first attract demo's start (3,392).
+void footSoldiers(Events& e) {
+  e.at(1150, spawn("0x84", byView(0, 120), ally(0, 50)) + spawn("0x84", byView(10, 120), ally(1, 90)));
+  e.at(1250, spawn("0x1a", byView(330), bazookaChasing()) + spawn("0x28", byView(240, 250), "0,1,1,0,0"));
+  e.at(1900, spawn("0x20", byView(330), bazookaWalkIn()) + spawn("0x23", byView(340), bazookaProne()));
+  e.at(2050, spawn("0x27", byView(330), bazookaStill()));
+}
 
 // Mission 1's ground: its opening, then the waves, prisoners and objects
 // along the route, and at its end `ending`, the exit zone to the arena.
@@ -168,8 +194,13 @@ std::string groundTable(int m, const char* ending) {
   e.at(4000, spawn("0x0b", byView(330), walkIn(), 6) + spawn("0x16", byView(360), bazooka(), 6));
   e.at(4500, lockedUntilGone(4700, 6));
   e.at(4900, ending);
+  footSoldiers(e);
   return e.text(opening);
 }
+
+// The exit zone by the route's end: touched, the area ends and the next
+// area (1) follows.
+const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
 
 // The later soldiers' spawn words: the rifle soldier's watch range, fire
 // stance and patrol distance; the shield soldier's approach, stance, item
@@ -203,7 +234,7 @@ std::string secondGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x4b", byView(330), cart(), 5) + spawn("0x16", byView(360), bazooka(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, boss(2));
+  e.at(4900, kExit);
   return e.text(firstAreaOpening(2));
 }
 
@@ -285,21 +316,87 @@ std::string yardTable() {
   return e.text(laterAreaOpening());
 }
 
+// Mission 2's second area, the ground's stand-in for the donkey yard: the
+// players arrive and walk to an exit into the third area, placed by the
+// view so that stage record 13, which enters the table at 2,235, meets it
+// too.
+std::string secondStandInTable() {
+  Events e;
+  e.at(100, spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
+  return e.text(laterAreaOpening());
+}
+
+// The later enemies' spawn words: the Gatling soldier's (roaming: none;
+// scripted: his drive of 64 px and a shot every 60 frames); the squadron's
+// path 1, four drones and a group score; the hovering drone's item (kind
+// 4); the passing drone's turn point and glitter; the satellites' variants
+// (0x8a stopping beside); the lone gunner on course 12 firing one volley;
+// the linked formation of five on course 18.
+const char* gatlingScripted() { return "0,0,64,60"; }
+const char* squadron() { return "0,1,4,3"; }
+const char* hovering() { return "0,4,512,0,0"; }
+const char* passing() { return "160,1,0"; }
+const char* lone() { return "0,0,12,1,10,0"; }
+const char* linkedFive() { return "0,0,18,1,4,0,10,4"; }
+
+// Mission 2's third area, the later enemies' yard (background area 8):
+// the Gatling soldiers, then the drones, the satellites and the flying
+// gunners in turn, each wave held by the lock, and the mission's boss.
+std::string secondYardTable() {
+  Events e;
+  e.at(40, spawn("0x6e", byView(330), "0,0", 1) + spawn("0x70", byView(300), gatlingScripted(), 1));
+  e.at(100, lockedUntilGone(200, 1) + spawn("0x63", byView(330, 180), squadron(), 2) +
+                spawn("0x64", byView(300, 150), hovering(), 2) + spawn("0x65", byView(-20, 180), passing(), 2) +
+                lockedUntilGone(200, 2) + spawn("0x88", byView(-20), "0,0,0,0,128", 3) +
+                spawn("0x8a", byView(330), "0,0,128,0,128", 3) + lockedUntilGone(200, 3) +
+                spawn("0x66", byView(160, 230), lone(), 4) + spawn("0x67", byView(330, 150), linkedFive(), 4) +
+                lockedUntilGone(200, 4) + "  frames 60\n" + boss(2));
+  return e.text(laterAreaOpening());
+}
+
 // Mission 5 in the last yard (its list streams the last result window's
-// prisoner): shield soldiers with the common ones, then the mission's boss.
+// prisoner): shield soldiers with the common ones, then the exit to its
+// fifth area, the aliens'.
 std::string lastYardTable() {
   Events e;
   e.at(40, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
+  // An arm gunner hops in behind the player (the yard's list streams bank 90).
+  e.at(60, spawn("0x84", byView(0, 120), ally(5, 80)));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2e", byView(330), shieldLow(), 2) +
                 spawn("0x14", byView(290), grenadier(), 2) + lockedUntilGone(200, 2));
   e.at(300, spawn("0x2d", byView(330), shieldPosted(), 3) + spawn("0x0b", byView(360), walkIn(), 3) +
-                lockedUntilGone(400, 3) + "  frames 60\n" + boss(5));
+                lockedUntilGone(400, 3) + spawn("0xcd", onMap(kYardExitX, kLow), "5,-24,-32,48,192"));
   return e.text(firstAreaOpening(5));
 }
 
-// The exit zone by the route's end: touched, the area ends and the next
-// area (1) follows.
-const char* kExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=2,-24,-32,48,192\n";
+// The aliens' spawn words: the Ogro's facing (1 left), mode, entry kind
+// (1 rolls in), wander, mode-1 variant, palette variant, mode 3's range
+// (64 px) or the pounce's bounces, launch angle and speed, mode 4's range, mark, ballistic frames, larvae; the
+// Ogroa's attack timers, surface (0 the floor) and movement; the Ogrob's
+// walking direction and mark; the captive alien's capsule kind (0 on the
+// floor), walk mode, patrol, turn, rope place and pieces, pick-up (2 a
+// saucer with beams) and gift.
+std::string ogro(int mode, int entry) {
+  return "1," + std::to_string(mode) + "," + std::to_string(entry) + (mode == 3 ? ",1,0,2," : ",0,0,0,") +
+         "2,4096,1792,64,100,32,0";
+}
+const char* kFloorCapsule = "0,0,40,0,0,0,0,2,4,0";
+
+// Mission 5's fifth area (background area 22, drawn as the arena, whose
+// list streams the aliens' banks): a captive alien in its floor capsule near
+// the start, Ogros of modes 0, 1 (rolling in) and 3, two Ogroas and a gold
+// one, an Ogrob walking in to its mark, then the mission's boss.
+std::string alienAreaTable() {
+  Events e;
+  e.at(16, spawn("0x93", onMap(300, kLow + 8), kFloorCapsule) + spawn("0x79", byView(400), ogro(0, 0), 1) +
+               spawn("0x7a", byView(440), "0,40,60,0,2", 1));
+  e.at(120, lockedUntilGone(200, 1) + spawn("0x79", byView(420), ogro(1, 1), 2) +
+                spawn("0x79", byView(380), ogro(3, 0), 2) + lockedUntilGone(200, 2) +
+                spawn("0x7a", byView(400), "0,30,50,0,0", 3) + spawn("0x7b", byView(440), "0,0,0,0", 3) +
+                lockedUntilGone(200, 3) + spawn("0x7c", byView(470), "1,230", 4) + lockedUntilGone(200, 4) +
+                "  frames 60\n" + boss(5));
+  return e.text(laterAreaOpening());
+}
 
 // The helicopters' spawn words: the gunship's hover height, gun step, stay
 // (12 x 32 frames) and approach skew; the line's entry height, loop shape,
@@ -424,6 +521,9 @@ std::string missionEventTable(int mission, int area) {
   if (mission == 4 && area == 3) return yardTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   if (mission == 4 && area == 2) return fourthGroundTable();
+  if (mission == 2 && area == 2) return secondStandInTable();
+  if (mission == 2 && area == 3) return secondYardTable();
+  if (mission == 5 && area == 5) return alienAreaTable();
   return "";
 }
 

@@ -5,8 +5,9 @@
 
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/figure.h"
+#include "tools/demodisc/foot_art.h"
 #include "tools/demodisc/heli_art.h"
-#include "tools/demodisc/later_art.h"
+#include "tools/demodisc/miner_art.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
 
@@ -338,6 +339,14 @@ DrawnBank effectBank() {
   bank.animations[19] = "loop 0 " + cellRun({left, right}, 16) + "next";
   bank.animations[21] = cellRun(away, 8) + "end";
   bank.animations[22] = cellRun(folding, 4) + "end";
+  // The paratrooper's: swaying (25), leaning with his aim as he fires
+  // (26-34, forward to behind), folding as he lands (35), blown away (36).
+  bank.animations[25] = bank.animations[19];
+  for (int k = 0; k <= 8; ++k)
+    bank.animations[static_cast<size_t>(26 + k)] =
+        "cell 4 " + std::to_string(addCell(bank, canopy(-8 + 2 * k, 0), -32, -64)) + " 0 0 hold";
+  bank.animations[35] = bank.animations[22];
+  bank.animations[36] = bank.animations[21];
   // The parachute's cloth (909), the heavy gun's (4138, a run-time palette).
   bank.palettes = {ramp(1, 909 - 512, 232, 232, 208)};
   return bank;
@@ -543,7 +552,10 @@ std::map<int, DrawnBank> makePropBanks() {
   banks[kBatBank] = batBank(batScripts());
   banks[kCartBank] = cartBank(cartScripts());
   banks[kHeliBank] = helicopterBank();
-  addLaterBanks(banks);
+  banks[kBazookaBank] = bazookaBank();
+  banks[kArmGunBank] = armGunBank();
+  addFootParts(banks);
+  addMinerBanks(banks);
   return banks;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/demodisc/alien_art.h"
 #include "tools/demodisc/boss_art.h"
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/player_art.h"
@@ -39,10 +40,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       // The rescued prisoner of the stage result (bank 70), as the freed
       // prisoners are dressed.
       figured(4312, figure({224, 216, 200}, {136, 112, 88}, {120, 96, 72})),
-      // The thrown soldiers of the other classes (bank 25).
+      // The thrown miners and class 5 (the aliens' are theirs, below).
       figured(4179, figure({168, 120, 64}, {96, 80, 64}, {72, 56, 40})),
-      figured(4201, figure({88, 96, 136}, {64, 72, 96}, {56, 48, 40})),
-      figured(4204, figure({136, 88, 136}, {64, 72, 96}, {56, 48, 40})),
       figured(4235, figure({152, 56, 48}, {88, 56, 48}, {48, 40, 32})),
       // Smoke and steam puffs (bank 24).
       ramped(4336, 176, 176, 168),
@@ -74,6 +73,11 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       ramped(5174, 200, 160, 64),
       ramped(5167, 255, 240, 176),
       ramped(5208, 255, 200, 88),
+      // The bazooka soldiers and the paratroopers (bank 80), the shell's
+      // back-blast (bank 23).
+      figured(5308, figure({152, 120, 72}, {112, 96, 64}, {72, 56, 40})),
+      figured(5309, figure({120, 136, 96}, {96, 104, 72}, {72, 56, 40})),
+      ramped(5153, 208, 200, 184),
       // Bank 21's small vehicles of the stage result, the freed prisoners
       // flying to the tally, the entry's captions.
       ramped(5370, 144, 152, 104),
@@ -93,9 +97,8 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
     p.push_back(ramped(first + 2, 96, 88, 80));
     p.push_back(ramped(first + 5, 255, 255, 255));
   }
-  // The thrown soldiers of class 3, a look each from one base.
-  for (int offset : {0, 5, 6, 7, 8, 9})
-    p.push_back(figured(4224 + offset, figure({120, 136, 104}, {96, 88, 72}, {64, 56, 48})));
+  const std::vector<RuntimePalette> aliens = alienRuntimePalettes();
+  p.insert(p.end(), aliens.begin(), aliens.end());
   // The drilling machine's (bank 114 and its effects on banks 23 and 24).
   for (const RuntimePalette& m : machinePalettes()) p.push_back(m);
   return p;

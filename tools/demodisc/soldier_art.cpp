@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tools/demodisc/figure.h"
+#include "tools/demodisc/foot_art.h"
 
 namespace demodisc {
 
@@ -755,6 +756,7 @@ std::map<int, DrawnBank> makeSoldierBanks() {
   DrawnBank soldier = soldierBank();
   for (int p : {526, 559})
     soldier.palettes.push_back(figurePalette(p, colours({112, 128, 72}, {136, 120, 80}, {88, 104, 64})));
+  addSupportSoldiers(soldier);
   banks[kSoldierBank] = std::move(soldier);
   // The prisoners' (897 freed, 898 bound, the special ones 2753-2756), the
   // ally's wave (1018) and the carrier's two looks (155, 2608).
@@ -781,6 +783,7 @@ std::map<int, DrawnBank> makeSoldierBanks() {
   // His body falling in the soldiers' bank, seen or hidden (927, 931).
   for (int p : {927, 931})
     banks[kSoldierBank].palettes.push_back(figurePalette(p, colours({88, 96, 112}, {64, 72, 80}, {96, 104, 88})));
+  addShieldSupport(shield);
   banks[kShieldBank] = std::move(shield);
   return banks;
 }

@@ -435,6 +435,9 @@ std::vector<StageRow> stageRows() {
   // route point 1).
   if (demodisc::mission()) rows[0].areas[1] = {3, 3, 2, 0, 3, "1-02:ARENA", 1, 1, 1};
   rows[1] = {0, mission(3, 3, {6, 7, 8, 9}, {4, 4, 4, 4})};
+  // Mission 2's third area is the later enemies' yard (its second the
+  // ground's stand-in for the donkey yard).
+  if (demodisc::mission()) rows[1].areas[2] = {3, 3, 8, 0, 4, "2-03:YARD", 2, kLaterYardArea};
   rows[2] = {0, mission(0, 3, {10, 11, 12, 13, 14, 15}, {5, 5, 5, 5, 5, 5})};
   rows[3] = {0, mission(3, 3, {16, 17, 18, 19}, {6, 7, 7, 6}, {0, 0, 0, 48})};
   // Mission 4 opens in its yard (background area 14 under scroll script 2);
@@ -459,12 +462,19 @@ std::vector<StageRow> stageRows() {
       rows[4].areas[a].script = 1;
       rows[4].areas[a].background = kLastYardArea;
     }
+    // Its first area's exit leads to the fifth, the aliens' (under the
+    // arena's script).
+    rows[4].areas[4].script = 1;
+    rows[4].areas[4].background = kAlienArea;
   }
   rows[5] = {4, {{1, 7, 0, 0, 0, "GAME END"}, {1, 1, 0, 0, 18, "MISSION ALL OVER"}}};
   rows[6] = {1, {{0, 3, 1, 3392, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO1 END"}}};
   rows[7] = {1, {{0, 3, 11, 944, 0, nullptr}, {3, 6, 0, 0, 0, "DEMO2 END"}}};
   rows[8] = rows[6];
   rows[9] = {0, {{3, 3, 24, 4096, 8, nullptr}}};
+  // On the mission its table is the aliens' area's: it plays there, from the
+  // start.
+  if (demodisc::mission()) rows[9].areas[0] = {3, 3, 24, 0, 8, nullptr, 1, kAlienArea};
   // Mission 4's ground from 944: on the mission, its second area's table.
   rows[10] = {0, {{3, 3, demodisc::mission() ? 17 : 16, 944, 6, nullptr}}};
   rows[11] = {0, {{3, 3, 21, 2241, 8, nullptr}}};
@@ -487,9 +497,10 @@ std::string stageTable() {
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
                                  "# area 1, script 1), mission 4's first area (its yard, background area 14,\n"
                                  "# script 2) and third (the miners' yard, background area 4, drawn as the\n"
-                                 "# ground) and mission 5's first areas (the last yard, background area\n"
-                                 "# 23, script 1). The arena takes route point 1. Per area: close reveal\n"
-                                 "# script point event start music \"label\" area.\n"
+                                 "# ground), mission 5's first areas (the last yard, background area 23,\n"
+                                 "# script 1) and its fifth (the aliens', background area 22, script 1).\n"
+                                 "# The arena takes route point 1. Per area: close reveal script point\n"
+                                 "# event start music \"label\" area.\n"
                                  "[Stage_Table]\n"
                                : "# Every area plays background area 0 with scroll script 0 and route point\n"
                                  "# 0. Per area: close reveal script point event start music \"label\" area.\n"
@@ -871,10 +882,10 @@ DemoStage makeDemoStage() {
        std::to_string(ground.mapTop(ground.nearH) - kBaseGround - kPage) + " 1 1 4 8 0 1 0\n";
   t += "[Bg_Area_Table]\n0 \\\n  " + area0 + "\n" + area1 + "\n";
   for (int a = 2; a < 24; ++a)
-    t += (mission() && a == kLastYardArea     ? area1
-          : a == kYardArea                    ? yard
-          : mission() && a == kMinersYardArea ? "0xFFFF \\\n  " + area0
-                                              : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+    t += (mission() && (a == kLastYardArea || a == kAlienArea)   ? area1
+          : a == kYardArea || (mission() && a == kLaterYardArea) ? yard
+          : mission() && a == kMinersYardArea                    ? "0xFFFF \\\n  " + area0
+                                                                 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {

@@ -19,6 +19,10 @@ namespace demodisc {
 // the arena's under the area's own name).
 constexpr int kLastYardArea = 23;
 constexpr const char* kLastYardPageFile = "KZ6_0506.afs";
+// Mission 5's fifth area: background area 22, whose bank list streams the
+// aliens' banks, drawn as the arena under the area's own name.
+constexpr int kAlienArea = 22;
+constexpr const char* kAlienPageFile = "KZ6_0505.afs";
 // Mission 4's yard: background area 14, whose lists stream the jet and its
 // pilots, drawn of its own.
 constexpr int kYardArea = 14;
@@ -28,6 +32,12 @@ constexpr const char* kYardPageFile = "KZ6_0401.afs";
 // ground's under the area's own name).
 constexpr int kMinersYardArea = 4;
 constexpr const char* kMinersYardPageFile = "KZ6_0201.afs";
+// Mission 2's yard of the later enemies: background area 8, whose bank
+// list streams their banks (87, 88, 92, 100) beside the players' own (area
+// 6 streams the same list but its players' list the sky forms, which the
+// disc does not draw), drawn as mission 4's yard under its own name.
+constexpr int kLaterYardArea = 8;
+constexpr const char* kLaterYardPageFile = "KZ6_0205.afs";
 
 struct DemoStage {
   std::vector<uint8_t> pageFile;   // "KZ6_0101.afs", area 0's pages

@@ -85,8 +85,11 @@ struct StageTables {
   std::string scrollScript;
   // More tables' rows (names of the program-data text), after the stage's.
   std::map<std::string, std::string> more;
-  // Bank -> its animations, as the program-data fixture takes them.
+  // Bank -> its animations, as the program-data fixture takes them, and its
+  // hit-box sets with the rows of Hit_Def_Table they name.
   std::map<int, std::vector<std::string>> scripts;
+  std::map<int, std::vector<int>> hitSets;
+  std::string hitDefs;
   // The players' motion rows and maps, as the program-data fixture takes
   // them (none by default).
   std::string motionRows = kz6test::ProgDataFixture::noMotionRows();
@@ -104,6 +107,8 @@ inline std::string tables(const StageTables& s) {
   const std::string stage = "0 3 3 0 0 0 0 0 \"1-01:NUMBERS\" 0";
   kz6test::ProgDataFixture f;
   f.scripts = s.scripts;
+  f.hitSets = s.hitSets;
+  f.hitDefs = s.hitDefs;
   f.motionRows = s.motionRows;
   f.motionMaps = s.motionMaps;
   f.levels = s.levels;

@@ -42,6 +42,7 @@
 #include "game/world/level.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
+#include "tests/game/enemy/foot_banks.h"
 #include "tests/game/enemy/later_banks.h"
 #include "tests/game/soldier/soldier_fixture.h"
 #include "tests/support/files.h"
@@ -99,6 +100,7 @@ class EnemyTest : public soldier_test::SoldierTest {
     enemy_vehicle::Enemy_vehicle_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     enemy_vehicle::Tk254_reset_notes();
+    later_enemy::Later_enemy_reset_notes();
     Anim_call_table_init();
     installBanks();
     for (int n = 0; n < 2; ++n) {
@@ -116,27 +118,63 @@ class EnemyTest : public soldier_test::SoldierTest {
   void TearDown() override {
     enemy::Enemy_record_stop();
     releasePool();
-    for (const auto& [bank, scripts] : enemyBanks()) Obj_bank_row_clear(bank);
-    for (int b : {2, 3, 79, 81, 105}) Obj_bank_row_clear(b);
+    for (const auto& [bank, scripts] : testBanks()) Obj_bank_row_clear(bank);
     Play_phase = 0;
     SoldierTest::TearDown();
   }
 
+  // The helicopters' banks, the later enemies', the foot soldiers' and the
+  // miners', with banks 25 and the soldiers' other bank holding what the
+  // foot soldiers do not give. Bank 92 is both the Gatling soldier's and a support soldier
+  // kind's: the Gatling soldier's own rows stand, the rest are the foot
+  // soldiers'.
+  static std::map<int, std::vector<std::string>> testBanks() {
+    std::map<int, std::vector<std::string>> banks = enemyAndLaterBanks();
+    for (int b : {25, soldier_test::kOtherBank}) banks[b] = std::vector<std::string>(200, "hold");
+    const auto later = laterScripts();
+    for (const auto& [bank, scripts] : footBanks()) {
+      std::vector<std::string>& b = banks[bank];
+      const auto own = later.find(bank);
+      if (own == later.end()) {
+        b = scripts;
+        continue;
+      }
+      b.resize(std::max(b.size(), scripts.size()), "hold");
+      for (size_t n = 0; n < scripts.size(); ++n)
+        if (!own->second.count(static_cast<int>(n))) b[n] = scripts[n];
+    }
+    for (const auto& [bank, rows] : footPartScripts())
+      for (const auto& [n, text] : rows) banks[bank][n] = text;
+    // The miners', vehicle's and gunner's banks; the items' banks long
+    // enough for every item they drop.
+    for (int b : {79, 81, 105}) banks[b] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
+    for (int b : {2, 3}) banks[b].resize(std::max<size_t>(banks[b].size(), 100), "hold");
+    for (const auto& [bank, rows] : minerScripts()) {
+      std::vector<std::string>& b = banks[bank];
+      for (const auto& [n, text] : rows) {
+        if (b.size() <= static_cast<size_t>(n)) b.resize(static_cast<size_t>(n) + 1, "hold");
+        b[static_cast<size_t>(n)] = text;
+      }
+    }
+    return banks;
+  }
   void installBanks() {
     kz6test::ProgDataFixture f;
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
-    f.scripts = enemyBanks();
-    for (int b : {25, soldier_test::kOtherBank}) f.scripts[b] = std::vector<std::string>(164, "hold");
-    for (int b : {79, 81, 105}) f.scripts[b] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
-    // The items' banks, for the items the enemies drop.
-    for (int b : {2, 3}) f.scripts[b] = std::vector<std::string>(100, "hold");
-    for (const auto& [bank, rows] : laterScripts())
-      for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
+    f.scripts = testBanks();
     for (const auto& [bank, rows] : scriptChanges_)
       for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
-    for (const std::string& row : laterHitRows()) f.hitDefs += row + "\n";
-    f.hitSets = laterHitSets(0);
+    // The foot soldiers' damage-box rows, then the miners' after them.
+    f.hitDefs = footHitRows();
+    for (const std::string& row : minerHitRows()) f.hitDefs += row + "\n";
+    f.hitSets = footHitSets();
+    for (const auto& [bank, sets] : minerHitSets(2)) {
+      std::vector<int>& own = f.hitSets[bank];
+      own.resize(std::max(own.size(), sets.size()));
+      for (size_t n = 0; n < sets.size(); ++n)
+        if (bank != 25 || n > 0) own[n] = sets[n];
+    }
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
       Obj_bank_row_clear(bank);
@@ -327,13 +365,28 @@ class EnemyTest : public soldier_test::SoldierTest {
     const char* s = enemy::Enemy_state_of(t);
     return s ? s : "";
   }
-  // Runs until the task enters state s (at most `limit` frames): whether it
-  // is in it, alive.
-  bool until(TASK* t, const std::string& s, int limit) {
+  // The states the task enters over at most `frames` frames, each once per
+  // entry, until it ends.
+  std::vector<std::string> entered(TASK* t, int frames) {
+    const TaskRef r = Task_ref(t);
+    std::vector<std::string> seen{state(t)};
+    for (int f = 0; f < frames && alive(r); ++f) {
+      step();
+      if (alive(r) && state(t) != seen.back()) seen.push_back(state(t));
+    }
+    return seen;
+  }
+  // Runs until the task has stored the state (true), at most `limit` frames.
+  bool reaches(TASK* t, const std::string& s, int limit) {
     const TaskRef r = Task_ref(t);
     return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
-  // The states the task enters over the frames, each once per entry.
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s.append(x).append(" ");
+    return s;
+  }
+  // The states the task is in after each frame, each once per entry.
   std::vector<std::string> states(TASK* t, int frames) {
     const TaskRef r = Task_ref(t);
     std::vector<std::string> seen;
@@ -345,11 +398,6 @@ class EnemyTest : public soldier_test::SoldierTest {
   }
   static bool has(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
-  }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s += x + " ";
-    return s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

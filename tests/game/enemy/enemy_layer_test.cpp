@@ -14,6 +14,10 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/tk61.h"
+#include "game/later_enemy/ouen_baz.h"
+#include "game/later_enemy/ouen_hei.h"
+#include "game/later_enemy/ouen_shi.h"
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
 #include "game/later_enemy/tk213.h"
@@ -343,11 +347,25 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
       {0x7f, 0x7f}, {0x80, 0x80}, {0x81, 0x81}, {0xab, 0xae}, {0x82, 0x82}, {0x84, 0x84}, {0x90, 0x90}, {0x91, 0x92},
       {0x93, 0x93}, {0xa6, 0xa9}, {0xaa, 0xaa}, {0xb0, 0xb2}, {0xb8, 0xbb},
   };
-  const std::map<int, TaskFn> built = {
-      {0x51, enemy_vehicle::Tk254a_Task},  {0x52, enemy_vehicle::Tk254b_Task}, {0x53, enemy_vehicle::Tk254c_Task},
-      {0x54, enemy_vehicle::Tk254d_Task},  {0x58, later_enemy::Tk21a_Task},    {0x59, later_enemy::Tk21b_Task},
-      {0x5a, later_enemy::Tk21c_Task},     {0x61, later_enemy::Tk213_Task},    {0x62, later_enemy::Tk213z_Task},
-      {0x68, later_enemy::Saikutu_A_Task}, {0x69, later_enemy::Saikutu_B_Task}};
+  std::map<int, TaskFn> built = {{0x51, enemy_vehicle::Tk254a_Task},
+                                 {0x52, enemy_vehicle::Tk254b_Task},
+                                 {0x53, enemy_vehicle::Tk254c_Task},
+                                 {0x54, enemy_vehicle::Tk254d_Task}};
+  // The bazooka soldiers and the paratroopers.
+  const TaskFn bazooka[] = {enemy_vehicle::Tk61a_Task,   enemy_vehicle::Tk61_Task_1b, enemy_vehicle::Tk61_Task_1c,
+                            enemy_vehicle::Tk61_Task_1d, enemy_vehicle::Tk61_Task_1e, enemy_vehicle::Tk61_Task_1f,
+                            enemy_vehicle::Tk61_Task_20, enemy_vehicle::Tk61_Task_21, enemy_vehicle::Tk61_Task_22,
+                            enemy_vehicle::Tk61_Task_23, enemy_vehicle::Tk61_Task_24, enemy_vehicle::Tk61_Task_25,
+                            enemy_vehicle::Tk61ff_Task,  enemy_vehicle::Tk61_Task_27, enemy_vehicle::Tk62a_Task,
+                            enemy_vehicle::Tk62_Task_29};
+  for (int id = 0x1a; id <= 0x29; ++id) built[id] = bazooka[id - 0x1a];
+  built[0x84] = later_enemy::Ouen_Hei_Task;
+  // The miners, the armed vehicle and the gunner.
+  const std::map<int, TaskFn> later = {{0x58, later_enemy::Tk21a_Task},    {0x59, later_enemy::Tk21b_Task},
+                                       {0x5a, later_enemy::Tk21c_Task},    {0x61, later_enemy::Tk213_Task},
+                                       {0x62, later_enemy::Tk213z_Task},   {0x68, later_enemy::Saikutu_A_Task},
+                                       {0x69, later_enemy::Saikutu_B_Task}};
+  built.insert(later.begin(), later.end());
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -378,16 +396,23 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {48, enemy_vehicle::Tk254b_Task, {128, 0, 0, 10, 1, 144}},
                       {49, enemy_vehicle::Tk254c_Task, {128, 1, 5, 0}},
                       {50, enemy_vehicle::Tk254d_Task, {128, 20, 24, 20, 3, 60, 20}},
+                      {42, enemy_vehicle::Tk61a_Task, {1, 1, 1, 1, 1}},
+                      {43, enemy_vehicle::Tk61ff_Task, {144, 1, 1, 1, 1}},
+                      {44, enemy_vehicle::Tk62a_Task, {144, 1, 1, 1, 1}},
                       {69, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0}},
                       {70, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0, -1}},
                       {71, later_enemy::Saikutu_B_Task, {0, -1, 3, 100, 1, 0, 4, 200, 200, 0}},
                       {72, later_enemy::Saikutu_B_Task, {0, -1, -1, 40, 1, 0, 1, 200, 200, 0}},
+                      {82, later_enemy::OuenShi_Up_Task, {1, 1}},
+                      {83, later_enemy::OuenBaz_Up_Task, {1}},
                       {84, later_enemy::Tk213_Task, {0, 160, 0, 2, 1, 1}},
                       {85, later_enemy::Tk213z_Task, {1, 160, 0, 2, 1, 0}},
                       {86, later_enemy::Tk213_Death_Fall_Task, {1, 160, 0, 2, 1, 1}},
                       {88, later_enemy::Tk21a_Task, {0, 1, 2, 0, 4, 0}},
                       {89, later_enemy::Tk21b_Task, {0, 0, 2, 1, 4, 0}},
-                      {90, later_enemy::Tk21c_Task, {1, 1, 2, 0, 4, 0}}};
+                      {90, later_enemy::Tk21c_Task, {1, 1, 2, 0, 4, 0}},
+                      {96, later_enemy::Ouen_Hei_Task, {1, 5, 10, 100, 5, 0}},
+                      {97, later_enemy::Ouen_Korosu_Tama_Task, {0, 256, 10}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -399,7 +424,12 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   }
   EXPECT_TRUE(Anim_call_built(enemy_vehicle::kGunCall));
   EXPECT_EQ(Anim_call_operand_bytes(enemy_vehicle::kGunCall), 0);
-  // The later enemies' rows: 154 with its signed byte, the rest bare.
+  for (uint32_t row : {115u, 116u, 117u, 170u, 187u, 188u, 189u, 190u, 191u, 192u, 193u, 194u, 195u}) {
+    EXPECT_TRUE(Anim_call_built(row)) << row;
+    EXPECT_EQ(Anim_call_operand_bytes(row), row == 193 ? 1 : 0) << row;
+  }
+  // The miners', vehicle's and gunner's rows: 154 with its signed byte, the
+  // rest bare.
   for (uint32_t call = 151; call <= 182; call = call == 154 ? 171 : call + 1) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;

@@ -308,7 +308,7 @@ TEST_F(MinerTest, TheStayTimeRunsOnlyInWalkingStatesAndNegativeNeverLeaves) {
   TASK* t = miner(kMinerAId, 150, {0, 0, 3, 160, 80, 20, -1});
   step();
   EXPECT_EQ(mw(t)->words[1], 220);
-  ASSERT_TRUE(until(t, "Saikutu_landing", 100));
+  ASSERT_TRUE(reaches(t, "Saikutu_landing", 100));
   EXPECT_EQ(mw(t)->words[1], 220) << "leaping in is no walking";
   int walkingFrames = 0;
   const std::set<std::string> walking = {"Saikutu_walk", "Saikutu_idle", "Saikutu_advance", "Saikutu_back_off",

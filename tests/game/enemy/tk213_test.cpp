@@ -154,7 +154,7 @@ TEST_F(GunnerTest, TheWarpInTakesNoDamageAndItsCooldownsWait) {
     EXPECT_EQ(t->hitPoints, hp);
     EXPECT_EQ(gw(t)->fireCooldown, cooldown);
   }
-  EXPECT_TRUE(until(t, "Tk213_stand", 40)) << state(t);
+  EXPECT_TRUE(reaches(t, "Tk213_stand", 40)) << state(t);
   run(3);
   EXPECT_LT(t->hitPoints, hp) << "hurt once it is out";
   Task_kill(a);
@@ -206,7 +206,7 @@ TEST_F(GunnerTest, ItDiesByTheKillingHitAndWhereItIs) {
     }
     const int16_t y = Int16of(t->posLink->absY);
     TASK* a = attacker(kCamX + 200, 0, {-64, 0, 128, 200}, r.type, 999, 2, 1);
-    ASSERT_TRUE(until(t, r.death, 5)) << state(t);
+    ASSERT_TRUE(reaches(t, r.death, 5)) << state(t);
     Task_kill(a);
     const int16_t x = Int16of(t->posLink->absX);
     run(10);
@@ -275,7 +275,7 @@ TEST_F(ShotTest, AShotFliesStraightThenHomesFourATurn) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(sw(s)->angle, 128) << "row 1, facing left";
   EXPECT_FALSE(s->drawFlags & 0x04) << "shown in flight";
-  ASSERT_TRUE(until(s, "T213_homing", 40));
+  ASSERT_TRUE(reaches(s, "T213_homing", 40));
   uint8_t last = sw(s)->angle;
   for (int f = 0; f < 20; ++f) {
     step();
@@ -331,7 +331,7 @@ TEST_F(ShotTest, AShotWhoseCountdownsRunOutWhileHomingVanishesUnburst) {
   TASK* s = shotFrom(3);
   ASSERT_NE(s, nullptr);
   const TaskRef r = Task_ref(s);
-  ASSERT_TRUE(until(s, "T213_homing", 40));
+  ASSERT_TRUE(reaches(s, "T213_homing", 40));
   std::vector<std::string> seen;
   for (int f = 0; f < 200 && alive(r); ++f) {
     step();

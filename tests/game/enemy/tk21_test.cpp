@@ -190,7 +190,7 @@ TEST_F(VehicleTest, ARefusedSoldierLeavesTheWreckFreeToBurst) {
   Task_kill(a);
   // The soldier's reserve of 16 is not left, even as the death's blast ends.
   poolPressure(14);
-  ASSERT_TRUE(until(t, "Tk21_burst", 300)) << state(t);
+  ASSERT_TRUE(reaches(t, "Tk21_burst", 300)) << state(t);
   EXPECT_EQ(madeCount("Tk21_Hei_Task"), 0);
   EXPECT_EQ(vw(t)->soldierPresent, 0);
   releasePool();
@@ -204,7 +204,7 @@ TEST_F(VehicleMendTest, ADeathWithoutItsSoldierCallStillBursts) {
   TASK* a = kill(t, 1);
   run(2);
   Task_kill(a);
-  ASSERT_TRUE(until(t, "Tk21_burst", 300)) << state(t);
+  ASSERT_TRUE(reaches(t, "Tk21_burst", 300)) << state(t);
   run(100);
   EXPECT_EQ(items(), 1);
 }
@@ -256,7 +256,7 @@ TEST_F(SoldierTest21, EachBehaviourFiresOrFleesAsItSays) {
     EXPECT_EQ(s->objectId, 0x0c) << "a common soldier now";
     EXPECT_EQ(vw(vehicle_)->soldierPresent, 0);
     EXPECT_EQ(madeCount("Tk21_Missail_Task") - before, r.missiles);
-    EXPECT_TRUE(until(vehicle_, "Tk21_burst", 100)) << "the wreck waited for him";
+    EXPECT_TRUE(reaches(vehicle_, "Tk21_burst", 100)) << "the wreck waited for him";
     Task_kill(vehicle_);
     Task_kill(s);
     run(2);
@@ -321,7 +321,7 @@ TEST_F(SoldierTest21, AKilledSoldierDropsTheLauncherHeHolds) {
     const int loaded = madeCount("Tk21_Atm_Task"), empty = madeCount("Tk21_No_Atm_Task");
     TASK* s = soldierOf(std::string(r.when) == "Tk21_hei_climb_out" ? 0 : 1);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(until(s, r.when, 100));
+    ASSERT_TRUE(reaches(s, r.when, 100));
     TASK* a = attacker(Int16of(s->posLink->absX), 0, {-4, 0, 8, 80}, 1, 50, 2, 1);
     run(3);
     Task_kill(a);

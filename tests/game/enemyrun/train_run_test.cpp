@@ -42,7 +42,7 @@ std::string tables() {
   s.scripts[25] = std::vector<std::string>(164, "hold");
   // Bank 25 has no damage-box sets on this disc: the soldier's scripts
   // select none.
-  for (const auto& [bank, rows] : enemy_test::laterScripts())
+  for (const auto& [bank, rows] : enemy_test::minerScripts())
     if (s.scripts.count(bank))
       for (const auto& [n, text] : rows)
         s.scripts[bank][n] = bank == 25 && text.rfind("hitbox 1 ", 0) == 0 ? text.substr(9) : text;

@@ -181,7 +181,7 @@ TEST_F(WorldTest, TheDiscWritersClassThreeCellsAreSolidGroundOfThatClass) {
   // A class-3 patch beside plain ground, the map's left edge at x 64 and its
   // top at y 160.
   kz6test::ProgDataFixture f;
-  f.stages = {{"Collision_Map_Table", "1 1 \"..\" \"%#\""}, {"Layer_Script_Table", "0 4 10  1 0 1 1 1 0  0xFFFF"}};
+  f.stages = {{"Collision_Map_Table", "1 1 \"..\" \"$#\""}, {"Layer_Script_Table", "0 4 10  1 0 1 1 1 0  0xFFFF"}};
   ASSERT_EQ(f.install(), "");
   Layer_map_set(Layer_get(0), Layer_script(1).bytes + 8, 0, 4, 10);
   for (const auto& [x, cls] : {std::pair{66, 1}, std::pair{76, 0}}) {

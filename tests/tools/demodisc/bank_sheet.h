@@ -4,6 +4,7 @@
 // foot).
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -78,17 +79,26 @@ inline std::vector<int> shown(const demodisc::DrawnBank& bank, const std::vector
   return cells;
 }
 
-// A palette row's colours as 0x00BBGGRR.
+// A 15-bit colour as 0x00BBGGRR.
+inline uint32_t colourOf(int v) {
+  auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
+  return ch(0) << 16 | ch(5) << 8 | ch(10);
+}
+
+// A palette row's colours.
 inline std::vector<uint32_t> palette(const std::string& row) {
   std::istringstream in(row);
   int bank = 0, number = 0;
   in >> bank >> number;
   std::vector<uint32_t> colours;
-  for (std::string c; in >> c;) {
-    const int v = std::stoi(c, nullptr, 0);
-    auto ch = [&](int shift) { return static_cast<uint32_t>(((v >> shift) & 31) * 255 / 31); };
-    colours.push_back(ch(0) << 16 | ch(5) << 8 | ch(10));
-  }
+  for (std::string c; in >> c;) colours.push_back(colourOf(std::stoi(c, nullptr, 0)));
+  return colours;
+}
+
+// A run-time palette's colours.
+inline std::vector<uint32_t> palette(const std::array<uint16_t, 16>& row) {
+  std::vector<uint32_t> colours;
+  for (uint16_t v : row) colours.push_back(colourOf(v));
   return colours;
 }
 

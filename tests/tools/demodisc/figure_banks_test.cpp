@@ -16,6 +16,7 @@
 #include "tests/tools/demodisc/bank_sheet.h"
 #include "tools/demodisc/bank_art.h"
 #include "tools/demodisc/edition.h"
+#include "tools/demodisc/foot_art.h"
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
@@ -87,8 +88,9 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
       {demodisc::kBatBank, props.at(demodisc::kBatBank), tk01_test::batBank97()},
       {demodisc::kShieldBank, banks.at(demodisc::kShieldBank), tk01_test::shieldBank77()},
   };
+  // Past a fixture's animations its bank holds the support soldiers'.
   for (const auto& l : later) {
-    ASSERT_EQ(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
+    ASSERT_GE(l.drawn.animations.size(), l.fixture.size()) << "bank " << l.bank;
     for (size_t n = 0; n < l.fixture.size(); ++n)
       EXPECT_EQ(timeline(l.drawn.animations[n]), fromFixture(l.fixture[n])) << "bank " << l.bank << " animation " << n;
   }
@@ -100,8 +102,9 @@ TEST_F(FigureBanks, SoldierPrisonerAndLaterSoldierScriptsKeepTheirEvents) {
         << "bank 25 animation " << n;
   }
   // The damage-box sets the scripts name are the ones the tests use.
-  ASSERT_EQ(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
-  for (size_t k = 0; k < soldier.hitDefs.size(); ++k) EXPECT_EQ(soldier.hitDefs[k], tk01_test::soldierHitRows()[k]);
+  ASSERT_GE(soldier.hitDefs.size(), tk01_test::soldierHitRows().size());
+  for (size_t k = 0; k < tk01_test::soldierHitRows().size(); ++k)
+    EXPECT_EQ(soldier.hitDefs[k], tk01_test::soldierHitRows()[k]);
   EXPECT_EQ(prisoner.hitDefs, tk01_test::prisonerHitRows());
 }
 
@@ -313,6 +316,57 @@ TEST_F(FigureBanks, SheetOfFrames) {
   lift = 4;
   draw(player, blue, shown(player, {36, 37, 38, 39, 40, 41}, 16));
   kz6test::expectGoldenPicture("tests/tools/demodisc", "figure_sheet", sheet.pixels(), sheet.width(), sheet.height());
+}
+
+// The foot soldiers' sheet: the bazooka soldier standing, running, walking,
+// kneeling, lying, jumping, turning; his barrel by elevation and his shots
+// along each aim; the paratrooper hanging and firing down, the thrown
+// bazooka; the arm gunner and his arm; the grenadier and the shield soldier
+// with the shield by pose; their shell, bullet, grenade, smoke and flash.
+TEST_F(FigureBanks, FootSoldiersSheet) {
+  demodisc_test::FrameSheet f(16, 7);
+  using demodisc_test::palette;
+  using demodisc_test::shown;
+  const std::map<int, DrawnBank> props = demodisc::makePropBanks();
+  const std::map<int, DrawnBank> banks = demodisc::makeSoldierBanks();
+  const DrawnBank& bazooka = props.at(demodisc::kBazookaBank);
+  const DrawnBank& soldier = banks.at(demodisc::kSoldierBank);
+  const std::vector<uint32_t> dressed = palette(soldier.palettes.at(0));
+  f.draw(bazooka, dressed, shown(bazooka, {2, 3, 5, 12, 18, 24, 30}, 16));
+  f.row(1);
+  f.draw(bazooka, dressed, shown(bazooka, {41}, 16));
+  f.row(2);
+  f.draw(bazooka, dressed, shown(bazooka, {48, 50, 52, 54, 56, 58, 60, 62, 64, 15, 19}, 16));
+  f.row(3);
+  f.draw(bazooka, dressed, shown(bazooka, {68, 73, 75, 77, 79, 81, 105}, 16));
+  f.row(4);
+  const DrawnBank& arm = props.at(demodisc::kArmGunBank);
+  const std::vector<uint32_t> armColours = palette(arm.palettes.at(0));
+  f.draw(arm, armColours, shown(arm, {3, 2, 5}, 6));
+  for (int pose : {0, 16, 18}) {
+    const int at = f.slot;
+    f.draw(arm, armColours, shown(arm, {3}, 1));
+    f.slot = at;
+    f.draw(arm, armColours, {shown(arm, {7}, 20).at(static_cast<size_t>(pose))});
+  }
+  f.row(5);
+  f.draw(soldier, dressed, shown(soldier, {179, 180, 182, 183, 184}, 8));
+  const DrawnBank& shield = banks.at(demodisc::kShieldBank);
+  const std::vector<uint32_t> shieldColours = palette(shield.palettes.at(0));
+  for (const auto& [body, plate] : std::vector<std::pair<int, int>>{{65, 82}, {70, 75}, {73, 79}, {78, 81}}) {
+    const int at = f.slot;
+    f.draw(shield, shieldColours, shown(shield, {body}, 1));
+    f.slot = at;
+    f.draw(shield, shieldColours, shown(shield, {plate}, 1));
+  }
+  f.draw(shield, shieldColours, shown(shield, {84}, 2));
+  f.row(6);
+  f.lift = 32;
+  const std::vector<uint32_t> glow = palette(bazooka.palettes.at(0));
+  f.draw(props.at(22), glow, shown(props.at(22), {57, 63, 66}, 6));
+  f.draw(props.at(23), glow, shown(props.at(23), {5}, 4));
+  f.draw(props.at(24), glow, shown(props.at(24), {83, 85}, 3));
+  kz6test::expectGoldenPicture("tests/tools/demodisc", "foot_sheet", f.pixels(), f.width(), f.height());
 }
 
 }  // namespace

@@ -284,6 +284,10 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
       {"a jet without its pilot", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose pilot's bank 39 is not on its players' "
        "list"},
+      // A support soldier binds the bank of his kind, his first word.
+      {"an arm gunner on the ground", "eset_0201.bin",
+       "wait 0\n  spawn id=0x84 flags=3 x=200 y=200 params=5\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x84, whose bank 90 is not on its bank list"},
   };
   for (const Case& c : cases) {
     const fs::path disc = damagedDisc([&c](auto& files) { files[c.table] = mkdisc::writeEset(c.events, c.table); });

@@ -8,6 +8,7 @@
 #include "game/data/eset_check.h"
 #include "game/data/objset.h"
 #include "game/data/stage_data.h"
+#include "game/later_enemy/ouen_hei.h"
 #include "game/world/boss_stand_in.h"
 
 namespace disccheck {
@@ -30,23 +31,38 @@ struct Placed {
 // The built objects that bind stage banks, as their code binds them.
 const std::vector<Placed>& placed() {
   static const std::vector<Placed> rows = {
-      {0x00, 0x01, {71}},   // the player tanks
-      {0x03, 0x04, {71}},   // and those facing left
-      {0x05, 0x05, {72}},   // the player jet
-      {0x17, 0x19, {91}},   // the rifle soldiers
-      {0x2a, 0x2e, {77}},   // the shield soldiers
-      {0x2f, 0x32, {97}},   // the bats and their pots
-      {0x4b, 0x50, {82}},   // the missile carts
-      {0x58, 0x5a, {81}},   // the armed vehicles
-      {0x61, 0x62, {79}},   // the gunners
-      {0x68, 0x69, {105}},  // the miners
-      {0xb3, 0xb3, {114}},  // the drilling machine
-      {0xbc, 0xbf, {69}},   // the prisoners and the ally
-      {0xc0, 0xc1, {69}},   // the item carriers
-      {0xcb, 0xcc, {128}},  // the wooden signs
-      {0xdf, 0xdf, {118}},  // the collapsing bridge
+      {0x00, 0x01, {71}},      // the player tanks
+      {0x03, 0x04, {71}},      // and those facing left
+      {0x05, 0x05, {72}},      // the player jet
+      {0x17, 0x19, {91}},      // the rifle soldiers
+      {0x1a, 0x29, {80}},      // the bazooka soldiers and the paratroopers
+      {0x2a, 0x2e, {77}},      // the shield soldiers
+      {0x2f, 0x32, {97}},      // the bats and their pots
+      {0x4b, 0x50, {82}},      // the missile carts
+      {0x58, 0x5a, {81}},      // the armed vehicles
+      {0x61, 0x62, {79}},      // the gunners
+      {0x63, 0x65, {88}},      // the drones
+      {0x66, 0x67, {87}},      // the flying gunners
+      {0x68, 0x69, {105}},     // the miners
+      {0x6d, 0x70, {92}},      // the Gatling soldiers
+      {0x7a, 0x7b, {108}},     // the Ogroas
+      {0x7c, 0x7c, {111}},     // the Ogrob
+      {0x88, 0x8a, {100}},     // the laser satellites
+      {0x93, 0x93, {70, 88}},  // the captive alien and its escort
+      {0xb3, 0xb3, {114}},     // the drilling machine
+      {0xbc, 0xbf, {69}},      // the prisoners and the ally
+      {0xc0, 0xc1, {69}},      // the item carriers
+      {0xcb, 0xcc, {128}},     // the wooden signs
+      {0xdf, 0xdf, {118}},     // the collapsing bridge
   };
   return rows;
+}
+
+// The support soldiers bind the bank of their kind (their first word).
+constexpr uint16_t kSupportSoldier = 0x84;
+std::vector<int> supportBanks(int kind) {
+  if (kind < 0 || kind >= later_enemy::kOuenHeiKinds) return {};
+  return {later_enemy::Ouen_hei_kind(kind).bank};
 }
 
 std::string hex(uint16_t id) {
@@ -87,19 +103,25 @@ std::vector<std::string> checkBankLists(const std::function<const std::vector<ui
       const std::vector<uint8_t>* bytes = *name ? table(name) : nullptr;
       if (!bytes) continue;
       std::set<uint16_t> ids;
+      std::set<std::pair<uint16_t, int>> withWord;
       SpawnFault why{};
       // A table the event check refuses is that check's fault.
-      if (!Spawn_table_fault(bytes->data(), static_cast<uint32_t>(bytes->size()), &why, &ids)) continue;
+      if (!Spawn_table_fault(bytes->data(), static_cast<uint32_t>(bytes->size()), &why, &ids, &withWord)) continue;
       if (checked) ++*checked;
       const int background = ownList ? area.backgroundArea : 0;
       const OBJECT_SET_ROW* list = background + 1 < kObjStageLists ? Object_Stage_Lists[background + 1] : nullptr;
       const std::string where = std::string(name) + " (stage " + std::to_string(record) + " area " + std::to_string(i) +
                                 ", background area " + std::to_string(background) + ")";
+      auto need = [&](uint16_t id, int bank) {
+        if (bank >= kFirstStageBank && !listed(list, bank))
+          faults.push_back(where + " places " + hex(id) + ", whose bank " + std::to_string(bank) +
+                           " is not on its bank list");
+      };
+      for (const auto& [id, word] : withWord)
+        if (id == kSupportSoldier)
+          for (int bank : supportBanks(word)) need(id, bank);
       for (uint16_t id : ids) {
-        for (int bank : placedBanks(id))
-          if (bank >= kFirstStageBank && !listed(list, bank))
-            faults.push_back(where + " places " + hex(id) + ", whose bank " + std::to_string(bank) +
-                             " is not on its bank list");
+        for (int bank : placedBanks(id)) need(id, bank);
         const OBJECT_SET_ROW* players = background < kObjPlayerLists ? Object_Player_Lists[background] : nullptr;
         if (id == kJetId && !listed(players, kPilotBank))
           faults.push_back(where + " places " + hex(id) + ", whose pilot's bank " + std::to_string(kPilotBank) +

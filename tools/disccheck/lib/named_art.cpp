@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/alien/alien_hooks.h"
 #include "game/boss/boss_hooks.h"
 #include "game/core/anim_call.h"
 #include "game/core/palette.h"
@@ -51,7 +52,11 @@ const std::vector<NamedAnimations>& namedAnimations() {
                  span(60, 63),
                  span(68, 70),
                  {72}})},
-      {70, {50}},
+      // The rescued prisoner's picture of the last stage's result; the
+      // captive alien's capsules by kind, their opening and remains, the
+      // rope, the alien's stand, walk, turn, jump, rescue and calls, its
+      // saucer and beams.
+      {70, join({span(1, 7), span(9, 24), {26}, span(29, 39), {42, 43, 46, 47, 50}})},
       // The GO sign's kinds, the captions and markers.
       {21, join({{0}, span(2, 8), span(10, 14), {17, 18, 21, 22}, span(31, 34), {37}})},
       // The common soldiers: moves, attacks, cover, ladder, flight, deaths;
@@ -110,6 +115,30 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {22, {2, 3, 4, 5, 6, 9, 11}},
       {23, {8}},
       {24, {2, 10, 11, 93}},
+      // The bazooka soldiers and the paratroopers: stand, run, walk, kneel,
+      // lie, jump, turn, the bazooka raised, fired along each aim and
+      // lowered, the drop, the parachute's sway and fire, the bazooka thrown
+      // down; their parachute; the shell and the back-blast.
+      {80, join({span(2, 6),
+                 {10},
+                 span(12, 20),
+                 {24, 25, 26, 30, 31, 35, 36, 38, 39, 41, 43},
+                 span(48, 56),
+                 span(58, 64),
+                 {68},
+                 span(73, 82),
+                 {104, 105}})},
+      {1, span(25, 36)},
+      {22, {57}},
+      {23, {5}},
+      // The support soldiers: the grenadier's stand, hop, walk, throw; the
+      // shield soldier's, his pistol and bash, his shield by pose; the arm
+      // gunner and his arm; their grenade, bullet, flash and spent case.
+      {25, {179, 180, 182, 183, 184, 187}},
+      {77, {65, 67, 68, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84}},
+      {90, {2, 3, 5, 7, 8}},
+      {22, {63, 66}},
+      {24, {83, 85}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -178,6 +207,68 @@ const std::vector<NamedAnimations>& namedAnimations() {
                   span(122, 125)})},
       {23, {20}},
       {24, {108, 109, 135}},
+      // The Gatling soldier: run, crouch, the leap's flight, fall and
+      // landing, halt, guard, the gun raised and lowered, steps, crouched,
+      // the turns, aim, hold, fire, recovery; his bullet, its sparks and the
+      // spent case.
+      {92, span(2, 19)},
+      {22, {44}},
+      {24, {79, 80, 142}},
+      // The drones' flight and death, their bullet, glitters and splash.
+      {88, {2, 3, 4}},
+      {22, {47}},
+      {24, {56, 58, 59}},
+      // The laser satellite and its beams.
+      {100, {2}},
+      {22, {92, 93}},
+      // The flying gunners' flight and turns in both looks, their guns'
+      // flash and bullet.
+      {87, {3, 21, 22, 40, 58, 59}},
+      {24, {62, 63}},
+      {22, {50}},
+      // The Ogro: idles, walk, turn, steps back and hops, leaps, vault,
+      // fall and landing; its deaths, the burnt and the flung; its parts;
+      // the spit and the claw; curled, pouncing, spinning and rolling; the
+      // larvae; the thrown bodies; the bounces' flash and dust.
+      {26, join({{1},
+                 span(3, 9),
+                 span(11, 28),
+                 span(30, 38),
+                 span(40, 42),
+                 {44},
+                 span(46, 50),
+                 span(52, 53),
+                 span(55, 60),
+                 span(62, 65),
+                 span(67, 70),
+                 {72}})},
+      // The Ogroa on the floor and the ceiling: stand, walk, turn, attack,
+      // hops and leaps, the turn-over, the deaths and bursts; the bubble
+      // and its pop, the eye and its splash; the thrown bodies.
+      {108, join({span(1, 5),
+                  span(7, 9),
+                  span(11, 14),
+                  span(16, 18),
+                  span(20, 22),
+                  {25, 26, 28, 30},
+                  span(33, 35),
+                  span(42, 45)})},
+      // The Ogrob: stand, walk, hop, turn, its deaths and parts; its gun
+      // and fire; the acid drops, large and small, their hops and bursts;
+      // the shells and their trails; the foot parts.
+      {111, join({span(1, 4),
+                  {6},
+                  span(8, 11),
+                  span(13, 14),
+                  span(16, 22),
+                  span(24, 28),
+                  span(30, 31),
+                  {33, 35},
+                  span(38, 43)})},
+      // The escort, its bullet, muzzle flash and impact.
+      {88, {5}},
+      {22, {47}},
+      {24, {59, 60}},
   };
   return table;
 }
@@ -230,7 +321,22 @@ const std::vector<int>& namedPalettes() {
       754, 972, 773, 975, 840, 534, 978, 871, 536, 538,
       // The gunner's rows (normal, warp, burst), flash and flung body;
       // the shots in flight and bursting.
-      192, 392, 2143, 2152, 2155, 2154, 195, 395, 2144, 2178, 2130, 193, 393, 194, 394};
+      192, 392, 2143, 2152, 2155, 2154, 195, 395, 2144, 2178, 2130, 193, 393, 194, 394,
+      // The Gatling soldier and his fire; the drones by variant, far off,
+      // their shots, splash and glitter; the satellite, its flash and beam;
+      // the gunners' looks, leaders and flashes.
+      2202, 2203, 35, 210, 214, 212, 388, 389, 390, 2191, 254, 2329, 2331, 2330, 2377, 2336, 2335, 2655, 2588, 2657,
+      2587, 2656,
+      // The aliens: the Ogroas' bubbles and flash; the Ogrob's body, gun,
+      // acid, flashes, bursts, shells and debris; the Ogro's burnt body,
+      // larva, flashes and dust; the captive alien, its capsule and saucer;
+      // the escort and its shots.
+      4202, 4203, 4215, 4216, 4217, 4218, 4219, 4220, 4221, 4222, 4223, 4225, 4226, 4227, 4228, 4234, 4311, 4313, 4314,
+      210, 213, 2190,
+      // The bazooka soldiers, the paratroopers, the shell, the back-blast;
+      // the arm gunner, his flash, the shield soldier's flash, the bullets
+      // and cases.
+      5308, 5309, 891, 5153, 479, 2739, 908, 35};
   return palettes;
 }
 
@@ -350,6 +456,7 @@ void registerCalls() {
     soldier::Soldier_hooks_install();
     enemy::Enemy_hooks_install();
     enemy_vehicle::Enemy_vehicle_hooks_install();
+    alien::Alien_hooks_install();
     later_enemy::Later_enemy_hooks_install();
     boss::Boss_hooks_install();
     Anim_call_table_init();

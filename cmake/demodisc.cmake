@@ -18,7 +18,8 @@ add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/alien_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/foot_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/miner_art.cpp
-               ${CMAKE_SOURCE_DIR}/tools/demodisc/later_art.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/later_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/tank_art.cpp)
 target_link_libraries(demodisc_lib PUBLIC mkdisc_lib glue)
 add_executable(demodisc_content ${CMAKE_SOURCE_DIR}/tools/demodisc/content.cpp)
 target_link_libraries(demodisc_content PRIVATE demodisc_lib PkgConfig::PNG)

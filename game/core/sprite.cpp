@@ -13,6 +13,8 @@
 
 uint32_t Frame_draw_calls = 0;
 
+uint16_t Draw_mode = 0;
+
 namespace {
 
 SPRITE_ENTRY gEntries[kSpriteEntries];
@@ -55,6 +57,7 @@ uint8_t Sprite_entry_add(uint16_t bank, uint16_t tile, bool screenFixed, uint8_t
   e.bank = static_cast<int16_t>(bank);
   e.tile = tile;
   e.palette = palette;
+  e.additive = (Draw_mode & 0xFF00) == kDrawAdditive ? 1 : 0;
   std::memcpy(e.v, q, sizeof q);
   if (Sprite_bank_grouped(bank))
     for (KitVertex& c : e.v) {
@@ -144,7 +147,9 @@ void Sprite_list_draw() {
     if (v[0].z != 1.0f)
       for (KitVertex& c : v) c.z = 1.0f / c.z;
     ++Frame_draw_calls;
+    if (e.additive) njSetBlendFactor(1, 5);
     njDrawTextureEx(v, 4, 255);
+    if (e.additive) njSetBlendFactor(1, 6);
   }
 }
 

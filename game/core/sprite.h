@@ -27,7 +27,13 @@ struct SPRITE_ENTRY {
   // or end edge); the grouped banks' become coordinates when added, the
   // others' when drawn.
   KitVertex v[4];
+  uint8_t additive;  // added while the draw mode's top byte was 0xC0
 };
+
+// The blend of the sprites added from now on: top byte 0xC0 adds them to
+// what lies below; anything else draws them as usual.
+extern uint16_t Draw_mode;
+constexpr uint16_t kDrawAdditive = 0xC000;
 
 // 255 when added, 0 when dropped (off screen, or the list is full).
 uint8_t Sprite_entry_add(uint16_t bank, uint16_t tile, bool screenFixed, uint8_t palette, const KitVertex v[4],

@@ -68,6 +68,10 @@ TASK* Enemy_drop_item(TASK* task, const uint16_t words[7], int16_t dx, int16_t d
 
 TASK* Enemy_item_make(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy) {
   if (words[0] == 0) return &DummyTask;
+  return Enemy_item_make_any(task, words, dx, dy);
+}
+
+TASK* Enemy_item_make_any(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy) {
   TASK* item = Task_make(&Object_Parent, Item_Task, 64, "Item_Task");
   if (item == &DummyTask) return item;
   for (int i = 0; i < 7; ++i) reinterpret_cast<uint16_t*>(item->work)[i] = words[i];

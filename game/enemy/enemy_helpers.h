@@ -47,6 +47,9 @@ void Enemy_off_screen_end(TASK* task, const int16_t box[4]);
 TASK* Enemy_drop_item(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy);
 // The same item made on every call (a task that drops one per arming).
 TASK* Enemy_item_make(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy);
+// The same with kind 0 made too (Item_Task ends it at once), for a family
+// whose design makes it.
+TASK* Enemy_item_make_any(TASK* task, const uint16_t words[7], int16_t dx, int16_t dy);
 
 // The effect's task function; a name the effect table does not hold is fatal.
 TaskFn Enemy_effect(const char* name);

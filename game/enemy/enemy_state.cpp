@@ -44,7 +44,7 @@ void traceFields(TASK* task, std::string& out) {
   if (f->fields) f->fields(task, out);
 }
 
-constexpr int kMostFolders = 16;
+constexpr int kMostFolders = 32;
 void (*gFolderCalls[kMostFolders])() = {};
 int gFolders = 0;
 void (*gEarlierCalls)() = nullptr;

@@ -23,6 +23,8 @@
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/enemy_helpers.h"
 #include "game/enemy/enemy_state.h"
+#include "game/enemy_vehicle/tk250.h"
+#include "game/enemy_vehicle/tk51.h"
 #include "game/enemy_vehicle/tk61.h"
 #include "game/world/effect_bursts.h"
 #include "game/world/effects.h"
@@ -1393,6 +1395,8 @@ void Enemy_vehicle_hooks_install() {
   gFallHandle = Rush_row_register(&gFallRow);
   Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
   Tk61_hooks_install();
+  Tk51_install();
+  Tk250_install();
 }
 
 void Tk254_reset_notes() { gStepNoted = false; }

@@ -425,6 +425,11 @@ void Player_entry_seat(TASK* task) {
 // ---- entry points ----
 
 void Player_entry_point_set(int n, int32_t x, int32_t y) { gEntryPoints[n & 1] = EntryPoint{x, y}; }
+void Player_entry_point_x_set(int n, int32_t x) { gEntryPoints[n & 1].x = x; }
+void Player_entry_point_get(int n, int32_t* x, int32_t* y) {
+  *x = gEntryPoints[n & 1].x;
+  *y = gEntryPoints[n & 1].y;
+}
 void Player_entry_points_clear() { gEntryPoints[0] = gEntryPoints[1] = EntryPoint{0, 0}; }
 
 // ---- walk-ins ----

@@ -40,6 +40,9 @@ void Player_entry_saved(TASK* task);
 
 // ---- the set pieces' entry points (16.16 map position; 0, 0 unset) ----
 void Player_entry_point_set(int n, int32_t x, int32_t y);
+// Only x; the point's y kept.
+void Player_entry_point_x_set(int n, int32_t x);
+void Player_entry_point_get(int n, int32_t* x, int32_t* y);
 void Player_entry_points_clear();
 
 // ---- walk-ins ----

@@ -221,6 +221,12 @@ void CANN_FIRE_TASK(TASK* t) {
 
 void Tank_cannon_fire(TASK* vehicle, uint8_t bombKind, int16_t muzzleX, int16_t muzzleY, uint16_t angle, uint8_t pose,
                       int8_t exact) {
+  Tank_cannon_fire_carry(vehicle, bombKind, muzzleX, muzzleY, angle, pose, exact, vehicle->posLink->vx,
+                         vehicle->posLink->vy);
+}
+
+void Tank_cannon_fire_carry(TASK* vehicle, uint8_t bombKind, int16_t muzzleX, int16_t muzzleY, uint16_t angle,
+                            uint8_t pose, int8_t exact, int32_t carryX, int32_t carryY) {
   TASK* flash = Task_make(vehicle, CANN_FIRE_TASK, 16, "CANN_FIRE_TASK");
   if (flash != &DummyTask) {
     CANN_FIRE_WORK* f = Task_work<CANN_FIRE_WORK>(flash);
@@ -241,8 +247,8 @@ void Tank_cannon_fire(TASK* vehicle, uint8_t bombKind, int16_t muzzleX, int16_t 
   SHELL_WORK* w = work(shell);
   shell->attackFlags = static_cast<uint8_t>(vehicle->attackFlags & 3);
   w->angle = static_cast<uint16_t>(angle + ((vehicle->drawFlags & kMirrored) ? 0x8000 : 0));
-  w->carryX = vehicle->posLink->vx;
-  w->carryY = vehicle->posLink->vy;
+  w->carryX = carryX;
+  w->carryY = carryY;
   Map_probe_move(vehicle, shell, 255, muzzleX, muzzleY);
   Pos_update(shell);
 }

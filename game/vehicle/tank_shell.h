@@ -47,5 +47,9 @@ void CANN_FIRE_TASK(TASK* task);
 // body angle (8.8); pose and exact the tank's variables for the flash.
 void Tank_cannon_fire(TASK* vehicle, uint8_t bombKind, int16_t muzzleX, int16_t muzzleY, uint16_t angle, uint8_t pose,
                       int8_t exact);
+// The same from a gun that stands on its vehicle: the normal shell carries
+// (carryX, carryY), the velocity of the vehicle that moves the gun.
+void Tank_cannon_fire_carry(TASK* vehicle, uint8_t bombKind, int16_t muzzleX, int16_t muzzleY, uint16_t angle,
+                            uint8_t pose, int8_t exact, int32_t carryX, int32_t carryY);
 
 }  // namespace vehicle

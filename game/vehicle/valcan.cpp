@@ -323,7 +323,7 @@ void VEHICLE_VALCAN_TASK(TASK* t) {
   TASK* vehicle = Vehicle_linked(w->vehicle);
   GUN_MOUNT* m = mountOf(t);
   if (!vehicle || !m || (vehicle->drawFlags2 & kKilled) || m->mode == kGunDetach) return detach(t);
-  t->drawFlags = static_cast<uint8_t>((t->drawFlags & ~kMirrored) | (vehicle->drawFlags & kMirrored));
+  t->drawFlags = static_cast<uint8_t>((t->drawFlags & ~kMirrored) | ((vehicle->drawFlags ^ w->against) & kMirrored));
   if (m->mode == kGunHidden) return;
   if (m->angle >= 0) {
     w->angle = w->target = static_cast<uint16_t>(m->angle * 4096);

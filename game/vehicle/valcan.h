@@ -45,7 +45,7 @@ struct VALCAN_WORK {
   // Ours: the vehicle whose block this is, the start, the flash asked for.
   uint8_t started;
   uint8_t flashNext;
-  uint8_t spare1;
+  uint8_t against;  // 1: drawn mirrored against its vehicle's facing
   TaskRef vehicle;
 };
 static_assert(offsetof(VALCAN_WORK, fired) == 11 && offsetof(VALCAN_WORK, sparkLock) == 24);

@@ -7,9 +7,14 @@
 #include "game/player/player_trace.h"
 #include "game/player/player_weapons.h"
 #include "game/player/player_work.h"
+#include "game/vehicle/ass.h"
 #include "game/vehicle/hary.h"
+#include "game/vehicle/mole.h"
+#include "game/vehicle/proto.h"
 #include "game/vehicle/ptank.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/roots.h"
+#include "game/vehicle/rover.h"
 #include "game/vehicle/vehicle_trace.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/item_links.h"
@@ -59,9 +64,12 @@ void registerAnimCalls() {
   Anim_call_register(20, kOwnerVehicles, "Ptank_mount_set_filled", 2, Ptank_mount_set_filled);
   Anim_call_register(21, kOwnerVehicles, "Ptank_mount_set_filled2", 2, Ptank_mount_set_filled);
   Anim_call_register(22, kOwnerVehicles, "Ptank_zoom_by_pose", 0, Ptank_zoom_by_pose);
+  Anim_call_register(28, kOwnerVehicles, "Proto_cannon_shot", 0, Proto_cannon_shot);
   Anim_call_register(30, kOwnerVehicles, "Hary_anchor_set", 2, Hary_anchor_set);
   Anim_call_register(31, kOwnerVehicles, "Hary_anchor_by_sprite", 2, Hary_anchor_by_sprite);
   Anim_call_register(32, kOwnerVehicles, "HATCH_EFCT_TASK", 0, Hary_hatch_effect);
+  Anim_call_register(33, kOwnerVehicles, "Rover_cannon_shot", 0, Rover_cannon_shot);
+  Anim_call_register(34, kOwnerVehicles, "Vehicle_nop", 0, [](TASK*, AnimOperands&) {});
 }
 
 struct Kind {
@@ -69,7 +77,9 @@ struct Kind {
   TaskFn task;
 };
 constexpr Kind kKinds[] = {
-    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task}, {0x04, Ptank_L_HP_Task}, {0x05, Hary_Task},
+    {0x00, Ptank_Task}, {0x01, Ptank_HP_Task}, {0x03, Ptank_L_Task},    {0x04, Ptank_L_HP_Task},
+    {0x05, Hary_Task},  {0x06, Proto_Task},    {0x07, Ass_Task},        {0x08, Rover_Task},
+    {0x09, Mole_Task},  {0x0a, Roots_Task},    {0xe2, Mole_Crane_Task},
 };
 
 }  // namespace
@@ -97,9 +107,19 @@ void Vehicle_hooks_install() {
   Debug_enemy_register(14, Ptank_Task);
   Debug_enemy_register(4, Ptank_HP_Task);
   Debug_enemy_register(3, Hary_Task);
+  Debug_enemy_register(11, Mole_Task);
+  Debug_enemy_register(12, Mole_Crane_Task);
+  Debug_enemy_register(13, Roots_Task);
+  Debug_enemy_register(15, Proto_Task);
+  Debug_enemy_register(16, Ass_Task);
+  Debug_enemy_register(17, Rover_Task);
   player::Player_entry_register(player::kEntryFirst, kTankRideKind, Ptank_ride_Task);
   player::Player_entry_register(player::kEntryFirst, kJetRideKind, Hary_ride_Task);
   player::Player_entry_register(player::kEntryAlt, kJetRideKind, Hary_land_Task);
+  player::Player_entry_register(player::kEntryFirst, kProtoRideKind, Proto_ride_Task);
+  player::Player_entry_register(player::kEntryFirst, kMoleRideKind, Mole_ride_Task);
+  player::Player_entry_register(player::kEntryAlt, kMoleRideKind, Mole_shaft_ride_Task);
+  player::Player_entry_register(player::kEntryFirst, kRootsRideKind, Roots_ride_Task);
   if (gCoreHooks.Anim_calls_register != registerAnimCalls) gEarlierAnimCalls = gCoreHooks.Anim_calls_register;
   gCoreHooks.Anim_calls_register = registerAnimCalls;
 }

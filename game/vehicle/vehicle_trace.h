@@ -1,6 +1,6 @@
 // The vehicles' lines of --player-trace, after the players':
 //   F V name step x y vx vy df sf anim hp rider
-// one per live task of the tank, the jet and their weapons that has noted a
+// one per live task of the player machines and their weapons that has noted a
 // step (name the vehicle's or the task's, step the state last entered, positions and speeds
 // 16.16 in hex, df and sf the draw flags, hp its hit points, rider the
 // player number riding it, 1 or 2, or 0 for none).

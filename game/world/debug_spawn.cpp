@@ -72,13 +72,13 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Ibox_Task", nullptr, {E}},                                                   // 37
     {"Ibox2_Task", nullptr, {E}},                                                  // 38
     {"Wood_Yajirusi_Task", nullptr, {E}},                                          // 39
-    {"Tk51p_Task", nullptr, {E}},                                                  // 40
-    {"Tk52_Task", nullptr, {E}},                                                   // 41
+    {"Tk51p_Task", nullptr, {0, 0, 1, E}},                                         // 40
+    {"Tk52_Task", nullptr, {0, 1, 1, E}},                                          // 41
     {"Tk61a_Task", nullptr, {1, 1, 1, 1, 1, E}},                                   // 42
     {"Tk61ff_Task", nullptr, {144, 1, 1, 1, 1, E}},                                // 43
     {"Tk62a_Task", nullptr, {144, 1, 1, 1, 1, E}},                                 // 44
     {"Tk75_Task", nullptr, {E}},                                                   // 45
-    {"Tk250_Task", nullptr, {E}},                                                  // 46
+    {"Tk250_Task", nullptr, {256, 0, 32, 144, 0, 0, E}},                           // 46
     {"Tk254a_Task", nullptr, {128, 0, 0, 0, 1, 128, E}},                           // 47
     {"Tk254b_Task", nullptr, {128, 0, 0, 10, 1, 144, E}},                          // 48
     {"Tk254c_Task", nullptr, {128, 1, 5, 0, E}},                                   // 49
@@ -132,10 +132,10 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Ouen_Korosu_Tama_Task", nullptr, {0, 256, 10, E}},                           // 97
     {"Tk345c_Task", nullptr, {E}},                                                 // 98
     {"Tk13_Task", nullptr, {E}},                                                   // 99
-    {"Tk252_00_Task", nullptr, {E}},                                               // 100
-    {"Tk252_45_Task", nullptr, {E}},                                               // 101
-    {"Tk252_00n45_Task", nullptr, {E}},                                            // 102
-    {"Tk252_Search_Task", nullptr, {E}},                                           // 103
+    {"Tk252_00_Task", nullptr, {1, 100, 150, E}},                                  // 100
+    {"Tk252_45_Task", nullptr, {1, 100, 150, E}},                                  // 101
+    {"Tk252_00n45_Task", nullptr, {1, 100, 150, E}},                               // 102
+    {"Tk252_Search_Task", nullptr, {0, 100, 400, E}},                              // 103
     {"Tk304_a_Task", nullptr, {E}},                                                // 104
     {"Tk304_b_Task", nullptr, {E}},                                                // 105
     {"Tk304_c_Task", nullptr, {E}},                                                // 106
@@ -149,7 +149,7 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Big_Taru_Task", nullptr, {E}},                                               // 114
     {"Wine_Taru_a_Task", nullptr, {E}},                                            // 115
     {"Drum_Ship_Task", nullptr, {E}},                                              // 116
-    {"Tk251m_Task", nullptr, {E}},                                                 // 117
+    {"Tk251m_Task", nullptr, {0, 256, 1, 64, 384, E}},                             // 117
     {"Tk331sz_Task", nullptr, {4, 512, 128, 32, E}},                               // 118
     {"Ogroa_Task", nullptr, {0, 24, 24, 0, 0, E}},                                 // 119
     {"Ogroa_Gold_Task", nullptr, {0, 0, 0, 0, E}},                                 // 120

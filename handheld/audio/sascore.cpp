@@ -175,7 +175,9 @@ int sceSasCore(int16_t* out) {
   Core& c = core();
   if (!c.initialised) return kSasErrorNotInitialised;
   if (!out) return kSasErrorArgument;
-  int32_t sum[PSP_SAS_GRAIN_MAX * 2] = {};
+  // Only the grain's sums are read; zeroing all of them cost a 16 KB store a call.
+  int32_t sum[PSP_SAS_GRAIN_MAX * 2];
+  std::fill_n(sum, c.grain * 2, 0);
   for (int i = 0; i < c.voiceCount; ++i) {
     Voice& v = c.voices[i];
     if (v.phase != Phase::Off) mixVoice(v, sum, c.grain);

@@ -420,7 +420,7 @@ class DecodedTexels {
 // triangleRow's spans row after row from the first: each edge's bound is a
 // quotient whose numerator moves by the same amount every row, kept with its
 // remainder instead of divided anew. Edges bound the left end, the right
-// end, or (level ones) the rows.
+// end, or (level ones) the rows; those of no slope bound every row alike.
 class TriangleRows {
  public:
   explicit TriangleRows(const TriangleSetup& t) : lo_(t.px0), hi_(t.px1) {
@@ -433,27 +433,53 @@ class TriangleRows {
         continue;
       }
       // ceilDiv(threshold - c, k) is -floorDiv(c - threshold, k).
-      Bound& b = k > 0 ? left_[lefts_++] : right_[rights_++];
+      Bound b;
       b.d = k > 0 ? k : -k;
       b.q = floorDiv(num, b.d);
       b.r = num - b.q * b.d;
       b.dq = floorDiv(step, b.d);
       b.dr = step - b.dq * b.d;
+      if (b.dq == 0 && b.dr == 0) {
+        if (k > 0) {
+          lo_ = std::max(lo_, -b.q);
+        } else {
+          hi_ = std::min(hi_, b.q);
+        }
+      } else if (k > 0) {
+        left_[lefts_++] = b;
+      } else {
+        right_[rights_++] = b;
+      }
     }
   }
 
-  // The next row's first pixel and pixels (0 for none).
-  void next(int& x, int& n) {
-    int64_t lo = lo_, hi = hi_;
-    for (int i = 0; i < lefts_; ++i) lo = std::max(lo, -left_[i].step());
-    for (int i = 0; i < rights_; ++i) hi = std::min(hi, right_[i].step());
-    bool empty = false;
+  // Each row's first pixel and pixels (0 for none), rows of them from the
+  // first; covered: the pixels of all, widest: of the longest.
+  void all(int32_t* xs, int32_t* ns, int rows, uint64_t& covered, int& widest) {
+    // The rows the level edges leave, first .. last - 1.
+    int64_t first = 0, last = rows;
     for (int i = 0; i < levels_; ++i) {
-      empty = empty || level_[i].num < 0;
-      level_[i].num += level_[i].step;
+      const Level& l = level_[i];
+      if (l.step > 0) {
+        if (l.num < 0) first = std::max(first, ceilDiv(-l.num, l.step));
+      } else if (l.step < 0) {
+        last = std::min(last, l.num < 0 ? 0 : floorDiv(l.num, -l.step) + 1);
+      } else if (l.num < 0) {
+        last = 0;
+      }
     }
-    x = static_cast<int>(lo);
-    n = empty || lo > hi ? 0 : static_cast<int>(hi - lo + 1);
+    Rows r{xs, ns, rows, first, last};
+    switch (lefts_ * 4 + rights_) {
+      case 1 * 4 + 1: fill<1, 1>(r); break;
+      case 2 * 4 + 1: fill<2, 1>(r); break;
+      case 1 * 4 + 2: fill<1, 2>(r); break;
+      case 0 * 4 + 1: fill<0, 1>(r); break;
+      case 1 * 4 + 0: fill<1, 0>(r); break;
+      case 0 * 4 + 0: fill<0, 0>(r); break;
+      default: fill<-1, -1>(r); break;
+    }
+    covered = r.covered;
+    widest = r.widest;
   }
 
  private:
@@ -474,6 +500,35 @@ class TriangleRows {
   struct Level {
     int64_t num, step;
   };
+  struct Rows {
+    int32_t* xs;
+    int32_t* ns;
+    int rows;
+    int64_t first, last;
+    uint64_t covered = 0;
+    int widest = 0;
+  };
+
+  // L and R: the bounds that move on each side (-1: as many as there are).
+  template <int L, int R>
+  void fill(Rows& out) {
+    constexpr int kMost = 3;
+    int nl = L >= 0 ? L : lefts_, nr = R >= 0 ? R : rights_;
+    Bound left[kMost], right[kMost];
+    for (int i = 0; i < nl; ++i) left[i] = left_[i];
+    for (int i = 0; i < nr; ++i) right[i] = right_[i];
+    for (int row = 0; row < out.rows; ++row) {
+      int64_t lo = lo_, hi = hi_;
+      for (int i = 0; i < nl; ++i) lo = std::max(lo, -left[i].step());
+      for (int i = 0; i < nr; ++i) hi = std::min(hi, right[i].step());
+      int n = row < out.first || row >= out.last || lo > hi ? 0 : static_cast<int>(hi - lo + 1);
+      out.xs[row] = static_cast<int32_t>(lo);
+      out.ns[row] = n;
+      out.covered += static_cast<uint64_t>(n);
+      out.widest = std::max(out.widest, n);
+    }
+  }
+
   Bound left_[3], right_[3];
   Level level_[3];
   int lefts_ = 0, rights_ = 0, levels_ = 0;
@@ -931,15 +986,7 @@ void FastRasterizer::Impl::triangle(const ScreenVertex& a, const ScreenVertex& b
   auto* ns = arena.make<int32_t>(rows);
   uint64_t covered = 0;
   int widest = 0;
-  TriangleRows spans(t);
-  for (int py = t.py0; py <= t.py1; ++py) {
-    int x, n;
-    spans.next(x, n);
-    xs[py - t.py0] = x;
-    ns[py - t.py0] = n;
-    covered += static_cast<uint64_t>(n);
-    widest = std::max(widest, n);
-  }
+  TriangleRows(t).all(xs, ns, static_cast<int>(rows), covered, widest);
   if (covered == 0) return;
   fragments += covered;
   tr->x = xs;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "handheld/ge/fastjob.h"
 #include "handheld/ge/spans.h"
@@ -18,17 +21,16 @@ using namespace rastermath;
 
 const SpanKernels& kernels() { return spanKernels(); }
 
-// Calls f(y) for the rows y0 <= y < y1 the band owns.
+// Calls f(y) for the rows y0 <= y < y1 the band owns. One band owns one
+// stripe of all rows: f is called from one place, to be inlined there.
 template <class F>
 void forRows(const Band& b, int y0, int y1, F f) {
-  if (b.count == 1) {
-    for (int y = y0; y < y1; ++y) f(y);
-    return;
-  }
-  int stripe = y0 / b.rows;
+  constexpr int kAllRows = 1 << 30;
+  int rows = b.count == 1 ? kAllRows : b.rows;
+  int stripe = y0 / rows;
   stripe += ((b.index - stripe % b.count) + b.count) % b.count;
-  for (; stripe * b.rows < y1; stripe += b.count) {
-    int lo = std::max(y0, stripe * b.rows), hi = std::min(y1, (stripe + 1) * b.rows);
+  for (; stripe * rows < y1; stripe += b.count) {
+    int lo = std::max(y0, stripe * rows), hi = std::min(y1, (stripe + 1) * rows);
     for (int y = lo; y < hi; ++y) f(y);
   }
 }
@@ -606,7 +608,7 @@ const uint32_t* texelRow(const Job& j, const TextureState& t, int y, int lo, int
 // The texels of a triangle's span as sampleSpan gives them for
 // triangleTexCoords' coordinates, into s.texel.
 // Of an affine triangle's row from pixel x: its texture coordinates.
-RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
+inline __attribute__((always_inline)) RowCoords rowCoords(const TriangleSetup& ts, int x, int py) {
   const Plane* p = ts.plane;
   double fx = x + 0.5 - ts.fx0, fy = py + 0.5 - ts.fy0;
   RowCoords c{p[kS].start(fx, fy), p[kS].stepX(), p[kT].start(fx, fy), p[kT].stepX(), 1.0f, ts.perspective};
@@ -653,26 +655,53 @@ bool columnsOf(RowSample& r, const RowCoords& c, int last, int& lo, int& hi) {
   return tameSteps(std::max(std::fabs(a), std::fabs(b)), std::fabs(c.ds * (c.perspective ? c.invQ : 1.0f) * r.scaleU));
 }
 
-// Of a row of one v (rowV, single): the texel rows it samples, for kernels
-// that read pixels 0 .. last.
-RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c, int last, Scratch& s) {
-  const TriangleJob& tj = *j.tri;
+// A row's coordinates stored word by word: copied whole, the flag and the
+// float beside it were put together through memory, and read back as one
+// word the processor cannot forward from the two stores (a stall a row).
+inline __attribute__((always_inline)) void putCoords(RowCoords& to, const RowCoords& c) {
+  to.s0 = c.s0;
+  to.ds = c.ds;
+  to.t0 = c.t0;
+  to.dt = c.dt;
+  to.invQ = c.invQ;
+  to.perspective = c.perspective;
+}
+
+// Of a row of one v (rowV, single) at coordinates c: the texel rows it
+// samples, ya and yb, and the weight of the second (linear).
+struct RowsOfV {
+  int ya, yb;
+  uint32_t fy;
+};
+// Always inlined: returned through memory, its three words were stored apart
+// and read back as one, which the processor cannot forward (a stall a row).
+inline __attribute__((always_inline)) RowsOfV rowsOfV(const TriangleJob& tj, const TextureState& t,
+                                                      const RowCoords& c) {
   float v = c.t0 + 0.0f * c.dt;
   if (c.perspective) v *= c.invQ;
   const TexLevel& l = t.level[tj.level];
-  RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
   // A scale of 1 leaves v as it is.
   float sv = v * tj.scaleV;
-  int ya, yb;
-  if (tj.linear) {
-    float vv = sv - 0.5f;
-    int y0 = floorToInt(vv);
-    r.fy = fraction256(vv, y0);
-    ya = wrap(y0, l.height, t.clampV);
-    yb = wrap(y0 + 1, l.height, t.clampV);
-  } else {
-    ya = yb = wrap(floorToInt(sv), l.height, t.clampV);
+  if (!tj.linear) {
+    int y = wrap(floorToInt(sv), l.height, t.clampV);
+    return {y, y, 0};
   }
+  float vv = sv - 0.5f;
+  int y0 = floorToInt(vv);
+  return {wrap(y0, l.height, t.clampV), wrap(y0 + 1, l.height, t.clampV), fraction256(vv, y0)};
+}
+
+// Of a row of one v (rowV, single): the texel rows it samples, for kernels
+// that read pixels 0 .. last.
+// Always inlined, for the reason of rowsOfV.
+inline __attribute__((always_inline)) RowSample rowSample(const Job& j, const TextureState& t, const RowCoords& c,
+                                                          int last, Scratch& s) {
+  const TriangleJob& tj = *j.tri;
+  const TexLevel& l = t.level[tj.level];
+  RowSample r{nullptr, nullptr, l.width, t.clampU, tj.linear, tj.scaleU, 0};
+  RowsOfV rv = rowsOfV(tj, t, c);
+  int ya = rv.ya, yb = rv.yb;
+  r.fy = rv.fy;
   if (tj.texels) {
     r.top = tj.texels + static_cast<size_t>(ya) * l.width;
     r.bottom = tj.texels + static_cast<size_t>(yb) * l.width;
@@ -729,6 +758,125 @@ uint32_t uniformColor(const Job& j, const TextureState& t, Scratch& s) {
   return s.texel[0];
 }
 
+// rowCoords and rowsOfV of a tame triangle's spans, whose first pixels and
+// rows are xs and ys: their coordinates and texel rows. Four rows at a time
+// where the processor has SSE2, lane by lane the same operations in the same
+// order: one row's chain of roundings is long, and rows of their own lanes
+// wait on no other.
+void tameRowsOf(const TriangleJob& tj, const TextureState& ts, const int* xs, const int* ys, int count,
+                ShadedSpan* spans) {
+  const TriangleSetup& t = tj.setup;
+  const TexLevel& l = ts.level[tj.level];
+  auto put = [&](ShadedSpan& span, const RowsOfV& rv) {
+    span.top = tj.texels + static_cast<size_t>(rv.ya) * l.width;
+    span.bottom = tj.texels + static_cast<size_t>(rv.yb) * l.width;
+    span.fy = rv.fy;
+  };
+  int i = 0;
+#if defined(__SSE2__)
+  const Plane* p = t.plane;
+  const __m128d half = _mm_set1_pd(0.5), fx0 = _mm_set1_pd(t.fx0), fy0 = _mm_set1_pd(t.fy0);
+  // An attribute's plane at the pixels' centres (Plane::start), two rows a half.
+  auto start = [&](const Plane& a, __m128d fxLo, __m128d fyLo, __m128d fxHi, __m128d fyHi) {
+    __m128d base = _mm_set1_pd(a.base), gx = _mm_set1_pd(a.gx), gy = _mm_set1_pd(a.gy);
+    __m128d lo = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(gx, fxLo)), _mm_mul_pd(gy, fyLo));
+    __m128d hi = _mm_add_pd(_mm_add_pd(base, _mm_mul_pd(gx, fxHi)), _mm_mul_pd(gy, fyHi));
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+  };
+  // floorToInt's clamps, then its floor.
+  auto floorOf = [](__m128 f) {
+    f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-16777216.0f)), _mm_set1_ps(16777216.0f));
+    __m128i v = _mm_cvttps_epi32(f);
+    return _mm_add_epi32(v, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(v), f)));
+  };
+  const float ds = p[kS].stepX(), dt = p[kT].stepX(), zdt = 0.0f * dt, zdq = 0.0f * p[kQ].stepX();
+  for (; i + 4 <= count; i += 4) {
+    const int* x = xs + i;
+    const int* y = ys + i;
+    auto centre = [&](int a, int b, __m128d at) {
+      return _mm_sub_pd(_mm_add_pd(_mm_set_pd(static_cast<double>(b), static_cast<double>(a)), half), at);
+    };
+    __m128d fxLo = centre(x[0], x[1], fx0), fxHi = centre(x[2], x[3], fx0);
+    __m128d fyLo = centre(y[0], y[1], fy0), fyHi = centre(y[2], y[3], fy0);
+    __m128 s0 = start(p[kS], fxLo, fyLo, fxHi, fyHi), t0 = start(p[kT], fxLo, fyLo, fxHi, fyHi);
+    __m128 invQ = _mm_set1_ps(1.0f);
+    if (t.perspective) invQ = _mm_div_ps(invQ, _mm_add_ps(start(p[kQ], fxLo, fyLo, fxHi, fyHi), _mm_set1_ps(zdq)));
+    __m128 v = _mm_add_ps(t0, _mm_set1_ps(zdt));
+    if (t.perspective) v = _mm_mul_ps(v, invQ);
+    __m128 sv = _mm_mul_ps(v, _mm_set1_ps(tj.scaleV));
+    alignas(16) float ls0[4], lt0[4], lq[4];
+    alignas(16) int32_t ly[4];
+    alignas(16) uint32_t lf[4] = {};
+    _mm_store_ps(ls0, s0);
+    _mm_store_ps(lt0, t0);
+    _mm_store_ps(lq, invQ);
+    if (tj.linear) {
+      __m128 vv = _mm_sub_ps(sv, _mm_set1_ps(0.5f));
+      __m128i y0 = floorOf(vv);
+      // fraction256: (vv - y0) * 256 held to 0 .. 255, NaN to 0.
+      __m128 d = _mm_mul_ps(_mm_sub_ps(vv, _mm_cvtepi32_ps(y0)), _mm_set1_ps(256.0f));
+      d = _mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), y0);
+      _mm_store_si128(reinterpret_cast<__m128i*>(lf), _mm_cvttps_epi32(d));
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(ly), floorOf(sv));
+    }
+    for (int k = 0; k < 4; ++k) {
+      ShadedSpan& span = spans[i + k];
+      span.c.s0 = ls0[k];
+      span.c.ds = ds;
+      span.c.t0 = lt0[k];
+      span.c.dt = dt;
+      span.c.invQ = lq[k];
+      span.c.perspective = t.perspective;
+      int ya = wrap(ly[k], l.height, ts.clampV);
+      int yb = tj.linear ? wrap(ly[k] + 1, l.height, ts.clampV) : ya;
+      put(span, RowsOfV{ya, yb, lf[k]});
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    RowCoords c = rowCoords(t, xs[i], ys[i]);
+    putCoords(spans[i].c, c);
+    put(spans[i], rowsOfV(tj, ts, c));
+  }
+}
+
+// The fused rows of a triangle whose rows all sample as RowSample::tame
+// says, from its texels decoded ahead: each row's span found apart from
+// the kernel's, which draws them together.
+void drawTameRows(const Job& j, const Band& band, Scratch& s, ShadedRow& shaded) {
+  const RenderState& rs = *j.rs;
+  const TriangleJob& tj = *j.tri;
+  const TriangleSetup& t = tj.setup;
+  const TextureState& ts = *j.ts;
+  const TexLevel& l = ts.level[tj.level];
+  shaded.sample = RowSample{tj.texels, tj.texels, l.width, ts.clampU, tj.linear, tj.scaleU, 0};
+  shaded.sample.tame = true;
+  shaded.sample.descending = tj.descending;
+  const SpanKernels& k = kernels();
+  auto* frame = reinterpret_cast<uint16_t*>(rs.frame);
+  int spans = 0;
+  int xs[Scratch::kSpans], ys[Scratch::kSpans];
+  auto drawSpans = [&] {
+    tameRowsOf(tj, ts, xs, ys, spans, s.spans);
+    k.shadeRows5650(shaded, s.spans, spans);
+    spans = 0;
+  };
+  forRows(band, t.py0, t.py1 + 1, [&](int py) {
+    int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
+    if (n <= 0) return;
+    xs[spans] = x;
+    ys[spans] = py;
+    ShadedSpan& span = s.spans[spans++];
+    span.n = n;
+    span.row = frame + static_cast<size_t>(py) * rs.frameStride + x;
+    span.zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+    if (spans == Scratch::kSpans) drawSpans();
+  });
+  if (spans > 0) drawSpans();
+}
+
 void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   const RenderState& rs = *j.rs;
   const TriangleJob& tj = *j.tri;
@@ -745,7 +893,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
   // function that modulates and at one depth.
   const SpanKernels& k = kernels();
   ShadedRow shaded;
-  bool fused = !rs.clearMode && !constant && ts && k.shadeRow5650 && tj.affine && tj.rowV && tj.single &&
+  bool fused = !rs.clearMode && !constant && ts && k.shadeRows5650 && tj.affine && tj.rowV && tj.single &&
                t.colorConst && (!tj.depths || tj.zConst) && fragments.tested(shaded.tests, shaded.over) &&
                (ts->function == tfx::kModulate || functionIsIdentity(*ts, t.constColor)) && !ts->doubling;
   if (fused) {
@@ -755,6 +903,17 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     shaded.tests.depth = shaded.tests.depth && tj.depths;
     shaded.z = tj.zValue;
   }
+  if (fused && tj.texels && tj.tame) {
+    drawTameRows(j, band, s, shaded);
+    return;
+  }
+  // Fused rows go to the kernel together while they sample alike; one by
+  // one when their texel rows are decoded into the band's few (texelRow).
+  int spans = 0;
+  auto drawSpans = [&] {
+    if (spans > 0) k.shadeRows5650(shaded, s.spans, spans);
+    spans = 0;
+  };
   forRows(band, t.py0, t.py1 + 1, [&](int py) {
     int x = tj.x[py - t.py0], n = tj.n[py - t.py0];
     if (n <= 0) return;
@@ -772,13 +931,25 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
       return;
     }
     if (fused) {
+      ShadedSpan& span = s.spans[spans];
       RowCoords c = rowCoords(t, x, py);
+      putCoords(span.c, c);
       // The kernel reads sixteen pixels at least.
-      shaded.sample = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
-      uint16_t* row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
-      prefetchRowsBelow(rs, reinterpret_cast<uint8_t*>(row), n);
-      uint16_t* zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
-      k.shadeRow5650(shaded, c, row, zrow, n);
+      RowSample r = rowSample(j, *ts, c, std::max(n, 16) - 1, s);
+      if (spans > 0 && (r.tame != shaded.sample.tame || r.descending != shaded.sample.descending)) {
+        ShadedSpan next = span;
+        drawSpans();
+        s.spans[0] = next;
+      }
+      shaded.sample = r;
+      ShadedSpan& at = s.spans[spans++];
+      at.top = r.top;
+      at.bottom = r.bottom;
+      at.fy = r.fy;
+      at.n = n;
+      at.row = reinterpret_cast<uint16_t*>(rs.frame) + static_cast<size_t>(py) * rs.frameStride + x;
+      at.zrow = shaded.tests.depth ? rs.depth + static_cast<size_t>(py) * rs.depthStride + x : nullptr;
+      if (!tj.texels || spans == Scratch::kSpans) drawSpans();
       return;
     }
     if (!t.colorConst) triangleColors(t, x, py, n, s.color);
@@ -794,6 +965,7 @@ void drawTriangle(const Job& j, const Band& band, Scratch& s) {
     }
     fragments.write(py, x, n, out, z, s.pass);
   });
+  drawSpans();
 }
 
 }  // namespace

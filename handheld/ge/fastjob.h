@@ -147,6 +147,9 @@ struct Scratch {
     uint32_t texel[kMaxWidth + kRowPad];
   } texelRows[3];
   int nextTexelRow = 0;
+  // A triangle's rows for shadeRows5650.
+  static constexpr int kSpans = 32;
+  ShadedSpan spans[kSpans];
 };
 
 void draw(const Job& job, const Band& band, Scratch& s);

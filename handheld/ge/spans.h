@@ -69,16 +69,29 @@ struct FragmentTests {
   uint16_t* zrow = nullptr;
 };
 
-// A row of a triangle drawn in one pass into 5650, as sampleRow, the
-// texture function, tested5650 draw it: texels along a row of one v, then
+// Rows of a triangle drawn in one pass into 5650, as sampleRow, the texture
+// function, tested5650 draw them: texels along a row of one v, then
 // (modulate) modulated by one fragment colour, never doubled, then tested
 // against one depth z for every fragment and stored.
 struct ShadedRow {
-  RowSample sample;
+  RowSample sample;  // top, bottom, fy: each span's
   bool modulate = false, rgba = true, over = false;
   uint32_t color = 0;
-  FragmentTests tests;  // z: unused
+  FragmentTests tests;  // z, zrow: unused
   uint16_t z = 0;
+};
+
+// One of those rows: its coordinates, the texel rows it samples (as
+// RowSample's top, bottom and fy; bottom too when fy is 0), and its n
+// pixels from row, their depths from zrow (when tests.depth).
+struct ShadedSpan {
+  RowCoords c;
+  const uint32_t* top;
+  const uint32_t* bottom;
+  uint32_t fy;
+  int n;
+  uint16_t* row;
+  uint16_t* zrow;
 };
 
 struct SpanKernels {
@@ -122,9 +135,9 @@ struct SpanKernels {
   void (*over5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int skipAtOrBelow, int n);
   // replace5650 or over5650 (over) of the fragments that pass the tests.
   void (*tested5650)(uint16_t* row, const uint32_t* color, const FragmentTests& t, bool over, int n);
-  // n pixels of a row from its first, whose coordinates are c's. Null: the
-  // table has none (the parts above then draw it).
-  void (*shadeRow5650)(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n);
+  // The spans of rows, one after another. Null: the table has none (the
+  // parts above then draw them).
+  void (*shadeRows5650)(const ShadedRow& r, const ShadedSpan* spans, int count);
   // Twice source alpha against twice its complement.
   void (*doubleOver5650)(uint16_t* row, const uint32_t* color, const uint8_t* pass, int n);
   // The game's sprite: rows of 8-bit texels shown through their palette

@@ -310,30 +310,43 @@ void sampleLevelAvx2(const SampleLevel& l, bool linear, const float* u, const fl
 // clamped or all inside the level, or else clamped or repeated.
 enum Columns { kTameClamped, kTameInside, kClamped, kRepeated };
 
-// Eight texels of a row of one v at columns u (level 0), set up once a row.
+// Eight colours as two words a pixel (spans_impl.h).
+struct Halves {
+  P16 e, o;
+};
+
+// Eight texels of a row of one v at columns u (level 0), set up once a row
+// (or once for rows of one triangle, then its texel rows each row).
 template <bool Linear, bool Bottom, int Mode>
 struct RowSampler {
   const int* top;
   const int* bottom;
   int width;
-  bool descending;
+  bool descending, scaled;
   __m256 scale, half, most;
   __m256i one, seven, fy;
   P16 wt, wb;
 
   explicit RowSampler(const RowSample& r)
-      : top(reinterpret_cast<const int*>(r.top)),
-        bottom(reinterpret_cast<const int*>(r.bottom)),
-        width(r.width),
+      : width(r.width),
         descending(r.descending),
+        // A scale of 1 leaves u as it is.
+        scaled(r.scaleU != 1.0f),
         scale(_mm256_set1_ps(r.scaleU)),
         half(_mm256_set1_ps(0.5f)),
         most(_mm256_set1_ps(255.0f)),
         one(_mm256_set1_epi32(1)),
-        seven(_mm256_set1_epi32(7)),
-        fy(_mm256_set1_epi32(static_cast<int>(r.fy))),
-        wt(P16{} + static_cast<uint16_t>(256 - r.fy)),
-        wb(P16{} + static_cast<uint16_t>(r.fy)) {}
+        seven(_mm256_set1_epi32(7)) {
+    rows(r.top, r.bottom, r.fy);
+  }
+
+  KZ6_INLINE void rows(const uint32_t* t, const uint32_t* b, uint32_t weight) {
+    top = reinterpret_cast<const int*>(t);
+    bottom = reinterpret_cast<const int*>(b);
+    fy = _mm256_set1_epi32(static_cast<int>(weight));
+    wt = P16{} + static_cast<uint16_t>(256 - weight);
+    wb = P16{} + static_cast<uint16_t>(weight);
+  }
 
   static constexpr bool kTame = Mode == kTameClamped || Mode == kTameInside;
 
@@ -353,7 +366,7 @@ struct RowSampler {
   KZ6_INLINE Window window(__m256 u) const {
     Window w;
     w.done = true;
-    __m256 su = _mm256_mul_ps(u, scale);
+    __m256 su = scaled ? _mm256_mul_ps(u, scale) : u;
     if constexpr (!Linear) {
       __m256i x = kTame ? _mm256_cvttps_epi32(_mm256_floor_ps(su)) : floorToInt8(su);
       w.texels = _mm256_i32gather_epi32(top, column(x), 4);
@@ -408,8 +421,9 @@ struct RowSampler {
     return _mm256_testz_si256((__m256i)(w.a | w.b), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
   }
 
-  KZ6_INLINE __m256i texels(const Window& w) const {
-    if (w.done) return w.texels;
+  // The eight texels as their halves: red and blue (e), green and alpha (o).
+  KZ6_INLINE Halves split(const Window& w) const {
+    if (w.done) return {(P16)even((U32)w.texels), (P16)odd((U32)w.texels)};
     // The rows weighed first, texel by texel: the same integer sums as the
     // columns first (lerp4 rounds only at the end), in 16-bit halves.
     P16 ve = (P16)(even(w.a) << 8), vo = (P16)(odd(w.a) << 8);
@@ -419,15 +433,23 @@ struct RowSampler {
     }
     auto pick = [](P16 v, __m256i o) { return (P16)_mm256_permutevar8x32_epi32((__m256i)v, o); };
     P16 fw = (P16)halves((U32)w.fx), gw = (P16)(0x01000100u - (U32)fw);
-    return (__m256i)join(weigh(pick(ve, w.oa), gw, pick(ve, w.ob), fw), weigh(pick(vo, w.oa), gw, pick(vo, w.ob), fw));
+    return {weigh(pick(ve, w.oa), gw, pick(ve, w.ob), fw), weigh(pick(vo, w.oa), gw, pick(vo, w.ob), fw)};
+  }
+
+  KZ6_INLINE __m256i texels(const Window& w) const {
+    if (w.done) return w.texels;
+    Halves h = split(w);
+    return (__m256i)join(h.e, h.o);
   }
 
   KZ6_INLINE __m256i operator()(__m256 u) const { return texels(window(u)); }
 };
 
-// Calls body with the row's sampler type: filter, bottom row and columns.
+// Calls body with the row's sampler type: filter, bottom row and columns;
+// anyWeight: with the bottom row whatever the row's weight fy (for rows of
+// a triangle, each of its own).
 template <class Body>
-KZ6_INLINE void withSampler(const RowSample& r, Body body) {
+KZ6_INLINE void withSampler(const RowSample& r, Body body, bool anyWeight = false) {
   auto columns = [&](auto linear, auto bottom) {
     constexpr bool L = decltype(linear)::value, B = decltype(bottom)::value;
     if (r.tame) {
@@ -446,7 +468,7 @@ KZ6_INLINE void withSampler(const RowSample& r, Body body) {
   using No = std::integral_constant<bool, false>;
   if (!r.linear) {
     columns(No{}, No{});
-  } else if (r.fy == 0) {
+  } else if (r.fy == 0 && !anyWeight) {
     columns(Yes{}, No{});
   } else {
     columns(Yes{}, Yes{});
@@ -599,34 +621,60 @@ struct TestMasks {
     r = _mm256_or_si256(r, _mm256_and_si256(_mm256_andnot_si256(eqs, ges), gt));
     return _mm256_or_si256(r, _mm256_andnot_si256(ges, lt));
   }
+  // The same of lanes below 2^15 (alphas), where a signed test serves.
+  KZ6_INLINE __m256i holdsSmall(__m256i a, __m256i b) const {
+    return kind == kAbove ? _mm256_cmpgt_epi16(a, b) : holds(a, b);
+  }
 };
 
 // Where planar() puts pixel k of sixteen: 0-3, 8-11, 4-7, 12-15.
 KZ6_INLINE __m256i planarLanes() { return _mm256_setr_epi16(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15); }
 
-// A triangle's row in one pass, with every choice but the sampler's and the
-// blend made into data: no test is an "always" one and a depth written
-// nowhere, no perspective a q of 1, the texture shown as it is a modulation
-// by white (both exact).
+// planar() of sixteen pixels given as the halves of pixels 0-7 and 8-15.
+KZ6_INLINE Planar planar(const Halves& h0, const Halves& h1) {
+  // Each 128-bit lane's low halves of its words first, then the high ones.
+  const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12, 13,
+                                         2, 3, 6, 7, 10, 11, 14, 15);
+  __m256i e0 = _mm256_shuffle_epi8((__m256i)h0.e, split), e1 = _mm256_shuffle_epi8((__m256i)h1.e, split);
+  __m256i o0 = _mm256_shuffle_epi8((__m256i)h0.o, split), o1 = _mm256_shuffle_epi8((__m256i)h1.o, split);
+  return {_mm256_unpacklo_epi64(e0, e1), _mm256_unpacklo_epi64(o0, o1), _mm256_unpackhi_epi64(e0, e1),
+          _mm256_unpackhi_epi64(o0, o1)};
+}
+
+// Triangles' rows in one pass, with every choice but the sampler's and the
+// blend made into data: no test is an "always" one, no perspective a q of
+// 1. Products by 255 are left out: div255(255 * c) is c.
 template <bool Over, class Sampler>
 class RowShader {
  public:
-  RowShader(const Sampler& sample, const ShadedRow& r, const RowCoords& c)
+  RowShader(const Sampler& sample, const ShadedRow& r)
       : sample_(sample),
         lane_(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7)),
-        s0v_(_mm256_set1_ps(c.s0)),
-        dsv_(_mm256_set1_ps(c.ds)),
-        qv_(_mm256_set1_ps(c.perspective ? c.invQ : 1.0f)),
-        fe_(U32{} + (r.modulate ? r.color & kLow : kLow)),
-        fo_(U32{} + (r.modulate ? (r.color >> 8) & kLow : kLow)),
-        keep_(U32{} + (r.rgba ? 0xFFFFFFFFu : 0x0000FFFFu)),
+        fr_(_mm256_set1_epi16(static_cast<int16_t>(r.color & 0xFF))),
+        fg_(_mm256_set1_epi16(static_cast<int16_t>((r.color >> 8) & 0xFF))),
+        fb_(_mm256_set1_epi16(static_cast<int16_t>((r.color >> 16) & 0xFF))),
+        fa_(_mm256_set1_epi16(static_cast<int16_t>(r.modulate ? r.color >> 24 : 255))),
         alpha_(r.tests.alpha ? r.tests.alphaFunc : test::kAlways),
         alphaMask_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaMask))),
         alphaRef_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.alphaRef))),
-        depth_(r.tests.depth ? r.tests.depthFunc : test::kAlways),
-        write_(_mm256_set1_epi16(static_cast<int16_t>(r.tests.depth && r.tests.depthWrite ? -1 : 0))),
+        depth_(r.tests.depthFunc),
         z_(_mm256_set1_epi16(static_cast<int16_t>(r.z))),
+        // The texture shown as it is a modulation by white.
+        colored_(r.modulate && (r.color & 0xFFFFFF) != 0xFFFFFF),
+        alphaTimes_(r.rgba && r.modulate && (r.color >> 24) != 255),
+        ownAlpha_(!r.rgba),
+        depthTested_(r.tests.depth),
+        depthWritten_(r.tests.depth && r.tests.depthWrite),
         skipClear_(r.rgba && r.tests.alpha && !holdsFor(r.tests.alphaFunc, 0, static_cast<int>(r.tests.alphaRef))) {}
+
+  // A row's coordinates.
+  KZ6_INLINE void row(const RowCoords& c) {
+    s0v_ = _mm256_set1_ps(c.s0);
+    dsv_ = _mm256_set1_ps(c.ds);
+    qv_ = _mm256_set1_ps(c.invQ);
+    // A q of 1 leaves u as it is.
+    perspective_ = c.perspective && c.invQ != 1.0f;
+  }
 
   // Sixteen pixels from i, into out and zout, the first `skip` of them left
   // as they are; of the halves of eight, First to Last sampled (a half not
@@ -639,107 +687,149 @@ class RowShader {
     // Pixels of no alpha that the alpha test drops are left as they are,
     // their depths too.
     if (skipClear_ && (First > 0 || sample_.clear(w[0])) && (Last < 1 || sample_.clear(w[1]))) return;
-    __m256i texel[2];
-    if constexpr (First == 0) texel[0] = texels(w[0]);
-    if constexpr (Last == 1) texel[1] = texels(w[1]);
-    if constexpr (First == 1) texel[0] = texel[1];
-    if constexpr (Last == 0) texel[1] = texel[0];
-    Planar px = planar(texel[0], texel[1]);
-    __m256i keep = alpha_.holds(_mm256_and_si256(px.a, alphaMask_), alphaRef_);
+    Halves h[2];
+    if constexpr (First == 0) h[0] = sample_.split(w[0]);
+    if constexpr (Last == 1) h[1] = sample_.split(w[1]);
+    if constexpr (First == 1) h[0] = h[1];
+    if constexpr (Last == 0) h[1] = h[0];
+    Planar px = planar(h[0], h[1]);
+    shade(px);
+    __m256i keep = alpha_.holdsSmall(_mm256_and_si256(px.a, alphaMask_), alphaRef_);
     if (skip)
       keep =
           _mm256_and_si256(keep, _mm256_cmpgt_epi16(planarLanes(), _mm256_set1_epi16(static_cast<int16_t>(skip - 1))));
-    // In the order planar() leaves the pixels.
-    __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
-    keep = _mm256_and_si256(keep, depth_.holds(z_, have));
-    __m256i z = _mm256_blendv_epi8(have, z_, _mm256_and_si256(keep, write_));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout), _mm256_permute4x64_epi64(z, kOrder));
+    if (depthTested_) {
+      // In the order planar() leaves the pixels.
+      __m256i have = _mm256_permute4x64_epi64(load256(zout), kOrder);
+      keep = _mm256_and_si256(keep, depth_.holds(z_, have));
+      if (depthWritten_)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zout),
+                            _mm256_permute4x64_epi64(_mm256_blendv_epi8(have, z_, keep), kOrder));
+    }
     group5650<Over>(out, px, keep);
   }
 
+  bool depthTested() const { return depthTested_; }
+  bool depthWritten() const { return depthWritten_; }
+
  private:
-  // Eight texels from pixel i through the texture function: modulate
-  // (textureConst), alpha the fragment's unless rgba.
   // u at pixels i ..: (s0 + i * ds) * invQ, each step rounded as the
   // reference's.
   KZ6_INLINE __m256 uOf(int i) const {
-    return _mm256_mul_ps(
-        _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_)), qv_);
+    __m256 u = _mm256_add_ps(s0v_, _mm256_mul_ps(_mm256_add_ps(lane_, _mm256_set1_ps(static_cast<float>(i))), dsv_));
+    return perspective_ ? _mm256_mul_ps(u, qv_) : u;
   }
 
-  KZ6_INLINE __m256i texels(const typename Sampler::Window& w) const {
-    __m256i c = sample_.texels(w);
-    P16 te = (P16)even((U32)c), to = (P16)odd((U32)c);
-    U32 re = (U32)div255(te * (P16)fe_), ro = (U32)div255(to * (P16)fo_);
-    // Green, and alpha too if rgba, from the product; else the fragment's.
-    ro = (ro & keep_) | (fo_ & ~keep_);
-    return (__m256i)join((P16)re, (P16)ro);
+  // The texture function (textureConst's modulate): alpha the fragment's
+  // unless rgba.
+  KZ6_INLINE void shade(Planar& px) const {
+    if (colored_) {
+      px.r = (__m256i)div255((P16)_mm256_mullo_epi16(px.r, fr_));
+      px.g = (__m256i)div255((P16)_mm256_mullo_epi16(px.g, fg_));
+      px.b = (__m256i)div255((P16)_mm256_mullo_epi16(px.b, fb_));
+    }
+    if (alphaTimes_) px.a = (__m256i)div255((P16)_mm256_mullo_epi16(px.a, fa_));
+    if (ownAlpha_) px.a = fa_;
   }
 
   const Sampler& sample_;
   __m256 lane_, s0v_, dsv_, qv_;
-  U32 fe_, fo_, keep_;
+  __m256i fr_, fg_, fb_, fa_;
   TestMasks alpha_;
   __m256i alphaMask_, alphaRef_;
   TestMasks depth_;
-  __m256i write_, z_;
-  bool skipClear_;
+  __m256i z_;
+  bool perspective_ = false;
+  bool colored_, alphaTimes_, ownAlpha_, depthTested_, depthWritten_, skipClear_;
 };
 
 template <bool Over, class Sampler>
-void shadeRowAs(const Sampler& sample, const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
-  const RowShader<Over, Sampler> shade(sample, r, c);
-  // A row tested against no depth tests one nowhere (of this thread's, as
-  // the test stores it back).
-  static thread_local uint16_t nowhere[1024 + 16];
-  bool depth = r.tests.depth;
-  uint16_t* z = depth ? zrow : nowhere;
+KZ6_INLINE void shadeSpan(const RowShader<Over, Sampler>& shade, uint16_t* row, uint16_t* zrow, int n) {
   int i = 0;
-  for (; i + 16 <= n; i += 16) shade.template sixteen<0, 1>(i, row + i, z + i, 0);
+  for (; i + 16 <= n; i += 16) shade.template sixteen<0, 1>(i, row + i, zrow + i, 0);
   if (i == n) return;
   if (n >= 16) {
     // The last sixteen again, those already drawn left as they are.
     int skip = 16 - (n - i);
     if (skip >= 8) {
-      shade.template sixteen<1, 1>(n - 16, row + n - 16, z + n - 16, skip);
+      shade.template sixteen<1, 1>(n - 16, row + n - 16, zrow + n - 16, skip);
     } else {
-      shade.template sixteen<0, 1>(n - 16, row + n - 16, z + n - 16, skip);
+      shade.template sixteen<0, 1>(n - 16, row + n - 16, zrow + n - 16, skip);
     }
     return;
   }
   // A row of fewer: on copies, of which only its own are put back.
   uint16_t pr[16] = {}, pz[16] = {};
   copyShort(pr, row, n);
-  if (depth) copyShort(pz, zrow, n);
+  if (shade.depthTested()) copyShort(pz, zrow, n);
   if (n > 8) {
     shade.template sixteen<0, 1>(0, pr, pz, 0);
   } else {
     shade.template sixteen<0, 0>(0, pr, pz, 0);
   }
   copyShort(row, pr, n);
-  if (depth && r.tests.depthWrite) copyShort(zrow, pz, n);
+  if (shade.depthWritten()) copyShort(zrow, pz, n);
 }
 
-void shadeRow5650Avx2(const ShadedRow& r, const RowCoords& c, uint16_t* row, uint16_t* zrow, int n) {
-  withSampler(r.sample, [&](const auto& sample) {
-    if (r.over) {
-      shadeRowAs<true>(sample, r, c, row, zrow, n);
-    } else {
-      shadeRowAs<false>(sample, r, c, row, zrow, n);
+template <bool Over, class Sampler>
+void shadeRowsAs(const Sampler& first, const ShadedRow& r, const ShadedSpan* spans, int count) {
+  // A copy of its own, which no store of pixels can be taken to change.
+  Sampler sample = first;
+  RowShader<Over, Sampler> shade(sample, r);
+  for (int k = 0; k < count; ++k) {
+    const ShadedSpan& span = spans[k];
+    // Rows two on, in the screen's memory, asked for ahead.
+    if (k + 2 < count) {
+      const ShadedSpan& ahead = spans[k + 2];
+      for (int at = 0; at < ahead.n; at += 32) __builtin_prefetch(ahead.row + at, 1);
+      __builtin_prefetch(ahead.row + ahead.n - 1, 1);
     }
-  });
+    sample.rows(span.top, span.bottom, span.fy);
+    shade.row(span.c);
+    // A row tested against no depth is given one it never reads.
+    shadeSpan(shade, span.row, shade.depthTested() ? span.zrow : span.row, span.n);
+  }
+}
+
+void shadeRows5650Avx2(const ShadedRow& r, const ShadedSpan* spans, int count) {
+  withSampler(
+      r.sample,
+      [&](const auto& sample) {
+        if (r.over) {
+          shadeRowsAs<true>(sample, r, spans, count);
+        } else {
+          shadeRowsAs<false>(sample, r, spans, count);
+        }
+      },
+      true);
 }
 
 }  // namespace
 
 extern const SpanKernels kKernels;
 const SpanKernels kKernels = {
-    KZ6_SPAN_NAME,    sampleLevelAvx2, lookup8Avx2,         decode16,
-    texCoords,        sampleRowAvx2,   filterRow,           filterColumns,
-    textureConst,     alphaTest,       depthTest,           replace8888,
-    over8888,         replace5650Avx2, over5650Avx2,        tested5650Avx2,
-    shadeRow5650Avx2, doubleOver5650,  indexedRows5650Avx2, planes5650,
-    fill32,           fill16,
+    KZ6_SPAN_NAME,
+    sampleLevelAvx2,
+    lookup8Avx2,
+    decode16,
+    texCoords,
+    sampleRowAvx2,
+    filterRow,
+    filterColumns,
+    textureConst,
+    alphaTest,
+    depthTest,
+    replace8888,
+    over8888,
+    replace5650Avx2,
+    over5650Avx2,
+    tested5650Avx2,
+    shadeRows5650Avx2,
+    doubleOver5650,
+    indexedRows5650Avx2,
+    planes5650,
+    fill32,
+    fill16,
 };
 
 }  // namespace hh::ge::avx2

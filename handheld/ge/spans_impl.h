@@ -649,12 +649,17 @@ template <class T, class V>
 void fill(T* p, T keep, T put, int n) {
   constexpr int k = kBytes / sizeof(T);
   int i = 0;
+  // A row of k or more ends on its last k again: a pixel filled twice is
+  // filled alike, (p & keep | put) & keep | put being p & keep | put.
   if (keep == 0) {
     V v = V{} + put;
     for (; i + k <= n; i += k) store(p + i, v);
+    if (i < n && n >= k) store(p + n - k, v);
   } else {
     for (; i + k <= n; i += k) store(p + i, (load<V>(p + i) & keep) | put);
+    if (i < n && n >= k) store(p + n - k, (load<V>(p + n - k) & keep) | put);
   }
+  if (n >= k) return;
   for (; i < n; ++i) p[i] = static_cast<T>((p[i] & keep) | put);
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "handheld/host/host.h"
 #include "handheld/kernel/state.h"
@@ -133,7 +134,7 @@ bool Kernel::anyAlive() const {
 
 // ---- handing the CPU over ----
 
-void Kernel::schedule(Lock& lk) {
+void Kernel::schedule(Lock& lk, bool thenWait) {
   for (;;) {
     if (ending) {
       current = nullptr;
@@ -149,7 +150,7 @@ void Kernel::schedule(Lock& lk) {
       }
       it->second.pop_front();
       if (it->second.empty()) ready.erase(it);
-      handTo(next);
+      handTo(next, thenWait);
       return;
     }
     idle(lk);
@@ -176,9 +177,12 @@ const cpu_set_t& processCpus() {
 }
 #endif
 
-// True when t's host thread now wakes on this core only.
+// True when t's host thread now wakes on this core only. A process held to
+// one core has nowhere else to wake it: two system calls a switch saved.
 bool pinToThisCpu(Thread* t) {
 #ifdef __linux__
+  static const bool oneCpu = CPU_COUNT(&processCpus()) <= 1;
+  if (oneCpu) return false;
   int cpu = sched_getcpu();
   if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &processCpus())) return false;
   cpu_set_t one;
@@ -199,16 +203,28 @@ void unpinSelf() {
 
 }  // namespace
 
-void Kernel::handTo(Thread* next) {
+void Kernel::handTo(Thread* next, bool thenWait) {
   if (next != lastRan) ++switches;
   lastRan = next;
   next->state = ThreadState::Running;
   current = next;
   if (next != tlsThread && next->host.joinable() && !next->hostFinished) next->pinned = pinToThisCpu(next);
-  next->cv.notify_one();
+  if (thenWait) {
+    wakeNext = next;
+  } else {
+    next->cv.notify_one();
+  }
 }
 
 void Kernel::waitCpu(Lock& lk, Thread* t) {
+  // Woken under the lock, the next thread would often run only to wait for
+  // it, and hand the CPU back: two more switches. (Thread records live as
+  // long as the session, so it is there to be woken.)
+  if (Thread* next = std::exchange(wakeNext, nullptr)) {
+    lk.unlock();
+    next->cv.notify_one();
+    lk.lock();
+  }
   t->cv.wait(lk, [&] { return current == t; });
   if (t->pinned) {
     t->pinned = false;
@@ -229,7 +245,7 @@ void Kernel::preemptIfNeeded(Lock& lk, Thread* t) {
   if (!top || *top >= t->priority) return;
   t->state = ThreadState::Ready;
   ready[t->priority].push_front(t);
-  schedule(lk);
+  schedule(lk, true);
   waitCpu(lk, t);
   unwindIfNeeded(t);
 }
@@ -239,7 +255,7 @@ void Kernel::yield(Lock& lk, Thread* t) {
   auto top = topReadyPriority();
   if (!top || *top > t->priority) return;
   makeReady(t);
-  schedule(lk);
+  schedule(lk, true);
   waitCpu(lk, t);
   unwindIfNeeded(t);
 }
@@ -269,7 +285,7 @@ int Kernel::block(Lock& lk, WaitFrame& f, std::optional<uint64_t> deadline) {
     }
     if (f.done) return f.result;
     t->state = ThreadState::Waiting;
-    schedule(lk);
+    schedule(lk, true);
     waitCpu(lk, t);
     unwindIfNeeded(t);
   }

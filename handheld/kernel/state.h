@@ -182,6 +182,9 @@ class Kernel {
 
   // ---- CPU ----
   Thread* current = nullptr;  // the thread whose host thread may execute
+  // Handed the CPU by a thread about to wait for it again, and woken by that
+  // thread's waitCpu once the lock is free (only ever set while it is held).
+  Thread* wakeNext = nullptr;
   std::map<int, std::deque<Thread*>> ready;
   std::vector<std::unique_ptr<Thread>> allThreads;
   bool interruptsSuspended = false;
@@ -218,8 +221,9 @@ class Kernel {
   std::optional<int> topReadyPriority() const;
   bool anyAlive() const;
   // Gives the CPU to the best ready thread, running the idle loop meanwhile.
-  void schedule(Lock& lk);
-  void handTo(Thread* next);
+  // thenWait: the caller goes on to waitCpu with the lock still held.
+  void schedule(Lock& lk, bool thenWait = false);
+  void handTo(Thread* next, bool thenWait = false);
   void waitCpu(Lock& lk, Thread* t);
   void unwindIfNeeded(Thread* t);
   void preemptIfNeeded(Lock& lk, Thread* t);

@@ -43,7 +43,7 @@ int terminate(SceUID id, bool deleteAfter) {
   t->deleteAtEnd = deleteAfter;
   k.removeReady(t);
   t->returnTo = me;
-  k.handTo(t);
+  k.handTo(t, true);
   k.waitCpu(lk, me);
   k.unwindIfNeeded(me);
   k.switchPoint(lk);

@@ -61,10 +61,11 @@ std::string machineFight(int from, int to) {
   return pad;
 }
 
-// The arena entered at once: the helicopters come at about flip 450, the
-// machine at about 650, which is down by 4,700 (the armed vehicle's wreck
-// stands before it); mission 2's banner is made by flip 5,400.
-constexpr int kArenaFrames = 5400;
+// The arena entered at once: the helicopters and the tank come at about
+// flip 450, the machine at about 650, which is down before its stage result
+// at about 4,800 (the armed vehicle's wreck stands before it); mission 2's
+// banner is made by flip 5,200.
+constexpr int kArenaFrames = 5200;
 
 // The menu's presses, then right held with square every 12 flips and cross
 // with it every 96 (jumps onto the ledges), and once at the pit's edge,
@@ -130,6 +131,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0xbd\n",
                            "Spawning enemy: 0x84\n",
                            "Spawning enemy: 0x84\n",
+                           "Spawning enemy: 0x46\n",
                            "Spawning enemy: 0x1a\n",
                            "Spawning enemy: 0x28\n",
                            "Spawning enemy: 0x10\n",
@@ -153,6 +155,7 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
                            "Spawning enemy: 0x58\n",
                            "Spawning enemy: 0x51\n",
                            "Spawning enemy: 0x53\n",
+                           "Spawning enemy: 0x3b\n",
                            "Spawning enemy: 0xb3\n",
                            "STAGE_BONUS_TASK : player 1 ",
                            "Starting music 15_stgclear_22k.at3\n",
@@ -261,7 +264,7 @@ TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
        {"ADXF_LoadPartitionNw : KZ6_0102.afs as id 0\n", "Starting music 03_stg1_2_22k.at3\n",
         "gsFsOpen : eset_0102.bin\n", "Spawning enemy: 0xc\n", "Spawning enemy: 0x14\n", "Spawning enemy: 0xd1\n",
         "Spawning enemy: 0xb\n", "Spawning enemy: 0x16\n", "Spawning enemy: 0x58\n", "Spawning enemy: 0x51\n",
-        "Spawning enemy: 0x53\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
+        "Spawning enemy: 0x53\n", "Spawning enemy: 0x3b\n", "Spawning enemy: 0xb3\n", "STAGE_BONUS_TASK : player 1 ",
         "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = run.out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;

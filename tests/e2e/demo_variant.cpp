@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,29 @@ std::vector<std::string> fields(const std::string& line) {
   return f;
 }
 
+std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(part) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> vehicleSteps(const std::string& trace, const std::string& name) {
+  std::vector<std::string> steps;
+  for (const std::string& line : linesWith(trace, " V " + name + " ")) {
+    const std::vector<std::string> f = fields(line);
+    if (f.size() > 3 && std::find(steps.begin(), steps.end(), f[3]) == steps.end()) steps.push_back(f[3]);
+  }
+  return steps;
+}
+
+std::string startedPad(const std::vector<std::pair<int, std::string>>& rows) {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
+  for (const auto& [f, b] : rows) pad += std::to_string(f) + " " + b + "\n";
+  return pad;
+}
+
 std::string scratchDir(const std::string& name) {
   gCleanup.paths.push_back(makeTempDir(name));
   return gCleanup.paths.back();
@@ -210,6 +234,14 @@ std::string writeStageDisc(const std::string& name, const StageTexts& texts) {
     changes.push_back({"file " + file + " < content/game/" + file, "eset " + file + " < " + d + "/" + file + ".txt"});
   }
   return writeVariant(name + "-disc", changes);
+}
+
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) out.push_back(line);
+  return out;
 }
 
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,

@@ -52,6 +52,14 @@ std::string withTableBody(const std::string& text, const std::string& name, cons
 
 // The words of a trace line.
 std::vector<std::string> fields(const std::string& line);
+// The lines of a text that hold `part`.
+std::vector<std::string> linesWith(const std::string& text, const std::string& part);
+// The steps a vehicle's trace lines (`F V name step ...`) name, each once in
+// order of first appearance.
+std::vector<std::string> vehicleSteps(const std::string& trace, const std::string& name);
+// A pad script: START and the choice confirmed, then (frame, buttons) rows,
+// each held until the next.
+std::string startedPad(const std::vector<std::pair<int, std::string>>& rows);
 
 // A fresh folder for a disc's texts, removed when the test binary ends.
 std::string scratchDir(const std::string& name);
@@ -89,6 +97,9 @@ struct TracedRun {
 };
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
                          const std::vector<std::string>& more = {});
+
+// The lines of a run's output that start with `start`, in order.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start);
 
 // The PNG at path, a picture at all, matches tests/e2e's golden picture
 // `golden`.

@@ -180,6 +180,22 @@ std::string footSoldierHitRows() {
   return soldierHitRows() + enemy_test::kSupportBodyRow + "\n" + enemy_test::kSupportShieldRow + "\n";
 }
 
+std::map<int, std::vector<std::string>> tankBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24}) {
+    banks[bank] = soldierBank(bank);
+    const std::vector<std::string> ending = enemy_test::enemyBanks()[bank];
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = ending[n];
+    for (size_t n = banks[bank].size(); n < 60; ++n) banks[bank].push_back(ending[n]);
+  }
+  // The cannon ball's roll.
+  banks[22][20] = enemy_test::enemyBanks()[22][20];
+  banks[78] = enemy_test::enemyBanks()[78];
+  banks[83] = enemy_test::enemyBanks()[83];
+  return banks;
+}
+
 std::vector<std::string> prisonerBank() {
   std::vector<std::string> s(69, "hold");
   for (const auto& [n, text] : tk01_test::prisonerBank69()) s[n] = text;

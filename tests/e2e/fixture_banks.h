@@ -61,6 +61,9 @@ std::map<int, std::vector<std::string>> minerBanks();
 std::map<int, std::vector<int>> minerHitSets();
 // ... and those rows.
 std::string minerHitRows();
+// The turret tank's (78) and the small cannon's (83) as the enemy tests
+// hold them, with banks 22-24's shells, balls and smokes.
+std::map<int, std::vector<std::string>> tankBanks();
 // Bank 69, the prisoners': its 69 animations (68 the stage result's picture) and its two damage-box
 // variants, rows `firstRow` and after of Hit_Def_Table...
 std::vector<std::string> prisonerBank();

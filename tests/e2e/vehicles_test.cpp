@@ -250,32 +250,6 @@ const std::string& disc() {
   return d;
 }
 
-// A pad script: START and the choice, then (frame, buttons) rows, each
-// held until the next.
-std::string padOf(const std::vector<std::pair<int, std::string>>& rows) {
-  std::string pad = "60 start\n66 -\n90 square\n96 -\n";
-  for (const auto& [f, b] : rows) pad += std::to_string(f) + " " + b + "\n";
-  return pad;
-}
-
-std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(part) != std::string::npos) out.push_back(line);
-  return out;
-}
-
-// The steps a vehicle line names, each once in order of first appearance.
-std::vector<std::string> stepsOf(const std::string& trace, const std::string& name) {
-  std::vector<std::string> steps;
-  for (const std::string& line : linesWith(trace, " V " + name + " ")) {
-    const std::vector<std::string> f = demo_variant::fields(line);
-    if (f.size() > 3 && std::find(steps.begin(), steps.end(), f[3]) == steps.end()) steps.push_back(f[3]);
-  }
-  return steps;
-}
-
 bool has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
@@ -283,7 +257,7 @@ bool has(const std::vector<std::string>& v, const std::string& s) {
 }  // namespace
 
 TEST(Vehicles, TheTankIsBoardedDrivenFiredJumpedKeptAndChargedIntoAWall) {
-  const std::string pad = padOf({
+  const std::string pad = demo_variant::startedPad({
       {150, "right"},
       {184, "cross"},
       {187, "-"},
@@ -313,23 +287,23 @@ TEST(Vehicles, TheTankIsBoardedDrivenFiredJumpedKeptAndChargedIntoAWall) {
                                << run.run.out.substr(run.run.out.size() > 3000 ? run.run.out.size() - 3000 : 0);
   EXPECT_NE(run.run.out.find("Spawning enemy: 0x0\n"), std::string::npos);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos);
-  const std::vector<std::string> tank = stepsOf(run.trace, "Ptank_Task");
+  const std::vector<std::string> tank = demo_variant::vehicleSteps(run.trace, "Ptank_Task");
   for (const char* s :
        {"Ptank_empty", "Ptank_boarding", "Ptank_hatch", "Ptank_idle", "Ptank_drive_plus", "Ptank_recoil",
         "Ptank_crouching", "Ptank_crouched", "Ptank_jump", "Ptank_airborne", "Ptank_landing"})
     EXPECT_TRUE(has(tank, s)) << s;
-  EXPECT_FALSE(linesWith(run.trace, " P 1 Player_ride ").empty());
-  EXPECT_FALSE(linesWith(run.trace, " V PTNK_SHELL_TASK ").empty()) << "the cannon fired";
-  EXPECT_FALSE(linesWith(run.trace, " V VEHICLE_VALCAN_TASK ").empty());
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " P 1 Player_ride ").empty());
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V PTNK_SHELL_TASK ").empty()) << "the cannon fired";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V VEHICLE_VALCAN_TASK ").empty());
   // In B the kept tank comes back under its rider, who charges it.
   EXPECT_TRUE(has(tank, "Ptank_charge"));
-  EXPECT_FALSE(linesWith(run.trace, " V TANK_EXP_TASK Tank_exp ").empty()) << "the charge blew it up";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V TANK_EXP_TASK Tank_exp ").empty()) << "the charge blew it up";
   kz6test::expectGoldenText("tests/e2e", "vehicles_tank_trace.txt", run.trace);
   kz6test::expectGoldenText("tests/e2e", "vehicles_tank_frames.log", run.frames);
 }
 
 TEST(Vehicles, TheJetIsBoardedFlownHoveredFiredLandedAndDived) {
-  const std::string pad = padOf({
+  const std::string pad = demo_variant::startedPad({
       {150, "right"},
       {192, "cross"},
       {195, "-"},
@@ -352,13 +326,13 @@ TEST(Vehicles, TheJetIsBoardedFlownHoveredFiredLandedAndDived) {
                                << run.run.out.substr(run.run.out.size() > 3000 ? run.run.out.size() - 3000 : 0);
   EXPECT_NE(run.run.out.find("Spawning enemy: 0x5\n"), std::string::npos);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos);
-  const std::vector<std::string> jet = stepsOf(run.trace, "Hary_Task");
+  const std::vector<std::string> jet = demo_variant::vehicleSteps(run.trace, "Hary_Task");
   for (const char* s :
        {"Hary_parked", "Hary_boarding", "Hary_take_off", "Hary_flying", "Hary_hovering", "Hary_landing", "Hary_dive"})
     EXPECT_TRUE(has(jet, s)) << s;
-  EXPECT_FALSE(linesWith(run.trace, " V MISSILE_TASK ").empty()) << "a missile";
-  EXPECT_FALSE(linesWith(run.trace, " V EXP_TASK Jet_exp ").empty()) << "the dive blew it up";
-  EXPECT_FALSE(linesWith(run.trace, " P 1 Player_ride ").empty());
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V MISSILE_TASK ").empty()) << "a missile";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " V EXP_TASK Jet_exp ").empty()) << "the dive blew it up";
+  EXPECT_FALSE(demo_variant::linesWith(run.trace, " P 1 Player_ride ").empty());
   kz6test::expectGoldenText("tests/e2e", "vehicles_jet_trace.txt", run.trace);
   kz6test::expectGoldenText("tests/e2e", "vehicles_jet_frames.log", run.frames);
 }

@@ -16,6 +16,7 @@
 #include "tools/demodisc/player_art.h"
 #include "tools/demodisc/prop_art.h"
 #include "tools/demodisc/soldier_art.h"
+#include "tools/demodisc/tank_art.h"
 #include "tools/demodisc/vehicle_art.h"
 #include "tools/mkdisc/lib/afs.h"
 #include "tools/mkdisc/lib/objbank.h"
@@ -172,6 +173,9 @@ DemoBanks makeDemoBanks() {
     addDrones(drawn[kDroneArtBank]);
     addLaterEffects(drawn[22], drawn[24]);
     drawn[kMachineBank] = makeMachineBank();
+    drawn[kTurretTankBank] = turretTankBank();
+    drawn[kCannonBank] = cannonBank();
+    addTankEffects(drawn);
   }
   std::string hitList;
   int hitRow = 0, hitDef = 0;

@@ -173,6 +173,10 @@ std::string groundTable(int m, const char* ending) {
   // signs: their bank, 128, is on no stage's bank list, so the game would
   // stop at the bank's error.)
   e.at(1100, spawn("0xbd", onMap(1400, kLow + 120), "0,1,1,-1,0,0,1"));
+  // A small cannon that backs in from the left behind the players and
+  // patrols the view's left side (screen x 40-120), firing after them; its
+  // wreck blows up.
+  e.at(1200, spawn("0x46", byView(-40), "0,0,40,120,0,0"));
   // Up the terraces: the third wave; a release object of coins (three,
   // flung upwards); the fourth wave with a bazooka.
   e.at(1500, spawn("0x10", byView(330), common(), 3) + spawn("0x0b", byView(360), walkIn(), 3));
@@ -415,14 +419,20 @@ std::string armedVehicle() { return spawn("0x58", byView(340), "0,0,2,0,0,0"); }
 // reach of its close attack when a player comes into the lock.
 std::string machineLock() { return spawn("0xb3", onMap(660, 200), "") + "  lock 420 back=0\n"; }
 
+// The arena's tank, with the helicopters' wave but in no group, so that the
+// wave's lock does not wait for it: a turret tank (pattern 1) driving in
+// from the right.
+std::string tank() { return spawn("0x3b", byView(340), "1,1,0"); }
+
 // The arena: two waves (an armed vehicle with the second), a gunship and a
-// line of five helicopters, then the drilling machine behind its lock.
+// line of five helicopters, a tank, then the drilling machine behind its
+// lock.
 std::string arenaTable() {
   Events e;
   e.at(0, spawn("0x0c", byView(320), common(), 1) + spawn("0x14", byView(290), grenadier(), 1));
   e.at(120, lockedUntilGone(200, 1) + spawn("0x0b", byView(330), walkIn(), 2) +
                 spawn("0x16", byView(360), bazooka(), 2) + armedVehicle() + lockedUntilGone(200, 2) +
-                spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) +
+                spawn("0x51", byView(330), gunship(), 3) + spawn("0x53", byView(340, 128), heliLine(), 3) + tank() +
                 lockedUntilGone(200, 3) + machineLock());
   return e.text("");
 }

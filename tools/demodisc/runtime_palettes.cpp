@@ -78,6 +78,14 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       figured(5308, figure({152, 120, 72}, {112, 96, 64}, {72, 56, 40})),
       figured(5309, figure({120, 136, 96}, {96, 104, 72}, {72, 56, 40})),
       ramped(5153, 208, 200, 184),
+      // The enemy tanks' smoke and shell (banks 23, 22); the small cannon
+      // (bank 83), its ball, smokes, cartridge and blast.
+      ramped(5211, 255, 208, 96),
+      ramped(5312, 112, 120, 88),
+      ramped(5203, 88, 88, 96),
+      ramped(5169, 184, 184, 176),
+      ramped(5170, 216, 176, 80),
+      ramped(5158, 255, 176, 64),
       // Bank 21's small vehicles of the stage result, the freed prisoners
       // flying to the tally, the entry's captions.
       ramped(5370, 144, 152, 104),

@@ -107,6 +107,22 @@ TEST_F(SpriteTest, APendingGroupSortsAmongItselfAtTheKeyItWasOpenedWith) {
   EXPECT_EQ(Sprite_entry(Sprite_order(1)).key, 7) << "the group's entries take its key";
 }
 
+// The draw mode's top byte 0xC0 marks the entries added meanwhile to be
+// added onto the picture; its low byte, and any other top byte, do not.
+TEST_F(SpriteTest, EntriesAddedInTheAdditiveDrawModeAreMarked) {
+  KitVertex v[4];
+  quad(v, 10, 10, 40, 40);
+  for (uint16_t mode : {0x0000, 0xC000, 0xC0FF, 0x8000, 0x00C0}) {
+    SCOPED_TRACE(mode);
+    Sprite_list_reset();
+    Draw_mode = mode;
+    ASSERT_EQ(Sprite_entry_add(5, 1, false, 0, v, false, 1), 255);
+    EXPECT_EQ(Sprite_entry(1).additive, (mode & 0xFF00) == 0xC000 ? 1 : 0);
+  }
+  Draw_mode = 0;
+  Sprite_list_reset();
+}
+
 TEST_F(SpriteTest, EntriesOffScreenOrPastTheLimitAreDropped) {
   KitVertex v[4];
   quad(v, -10, 10, -10, 400);

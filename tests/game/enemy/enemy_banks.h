@@ -3,7 +3,10 @@
 // at animation 2, the rotor at 4), bank 24's gun flash (46, calling row 139
 // on its second frame), spark (47) and shell (48), bank 22's bullet (44); the
 // other animations of banks 21-24 and 84 play one short frame and end. And
-// the demo disc's program-data rows the helicopters read.
+// the demo disc's program-data rows the helicopters read. Bank 78 (the
+// turret tank) drives and stands in loops; its other animations end after 8
+// ticks, the death after 20. Bank 83 (the small cannon) and 104 (the
+// missile launcher) as their calls need.
 #pragma once
 #include <map>
 #include <string>
@@ -42,6 +45,29 @@ inline std::map<int, std::vector<std::string>> enemyBanks() {
   banks[24][47] = "cell 4 2 0 0 wait 4 end";
   banks[24][48] = "loop 0 cell 4 3 0 0 wait 2 next";
   banks[22][44] = "loop 0 cell 4 0 0 0 wait 2 next";
+  // The turret tank's: driving and standing loop, the rest end.
+  banks[78] = std::vector<std::string>(110, "cell 4 0 0 0 wait 8 end");
+  for (int a : {3, 6, 9}) banks[78][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  banks[78][37] = "cell 4 0 0 0 wait 20 end";
+  // The small cannon's: its drives and idle loop; the turn flips it halfway,
+  // the fire shoots on its second frame, the wrecks drop their item (B after
+  // throwing its pieces); the cannon ball rolls in a loop.
+  banks[83] = std::vector<std::string>(40, "cell 4 0 0 0 wait 8 end");
+  for (int a : {4, 8, 11}) banks[83][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  banks[83][13] = "cell 4 0 0 0 wait 4 call 0 cell 4 1 0 0 wait 4 end";
+  banks[83][19] = "cell 4 0 0 0 wait 10 call 124 cell 4 1 0 0 wait 2 end";
+  banks[83][20] = "cell 4 0 0 0 wait 2 call 126 cell 4 1 0 0 wait 8 call 124 cell 4 2 0 0 wait 2 end";
+  banks[83][34] = "cell 4 0 0 0 wait 2 call 125 cell 4 1 0 0 wait 6 end";
+  banks[22][20] = "loop 0 cell 4 0 0 0 wait 2 next";
+  // The missile launcher's: idle and drives loop; the tube flash launches
+  // its missile on its first frame, the glows loop, the missile flies in a
+  // loop.
+  banks[104] = std::vector<std::string>(30, "cell 4 0 0 0 wait 8 end");
+  for (int a : {2, 3, 4, 5, 6, 7}) banks[104][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  banks[24].resize(240, "cell 4 0 0 0 wait 8 end");
+  for (int a : {227, 228}) banks[24][a] = "cell 4 0 0 0 wait 1 call 207 cell 4 1 0 0 wait 4 end";
+  for (int a = 229; a <= 236; ++a) banks[24][a] = "loop 0 cell 4 2 0 0 wait 2 next";
+  banks[22][108] = "loop 0 cell 4 0 0 0 wait 2 next";
   return banks;
 }
 

@@ -381,12 +381,8 @@ class EnemyTest : public soldier_test::SoldierTest {
     const TaskRef r = Task_ref(t);
     return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s.append(x).append(" ");
-    return s;
-  }
-  // The states the task is in after each frame, each once per entry.
+  // The states the task enters in order over at most `frames` frames, each
+  // once per entry, until it ends.
   std::vector<std::string> states(TASK* t, int frames) {
     const TaskRef r = Task_ref(t);
     std::vector<std::string> seen;
@@ -396,8 +392,18 @@ class EnemyTest : public soldier_test::SoldierTest {
     }
     return seen;
   }
-  static bool has(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
+  static bool has(const std::vector<std::string>& seen, const std::string& s) {
+    return std::find(seen.begin(), seen.end(), s) != seen.end();
+  }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s.append(x).append(" ");
+    return s;
+  }
+  // Runs until the task is in the state (true), at most `limit` frames.
+  bool until(TASK* t, const std::string& s, int limit) {
+    const TaskRef r = Task_ref(t);
+    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
   }
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }

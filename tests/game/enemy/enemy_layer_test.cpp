@@ -14,6 +14,8 @@
 #include "game/data/anim_calls.h"
 #include "game/enemy/enemy_anim.h"
 #include "game/enemy/geo_mirror.h"
+#include "game/enemy_vehicle/tk250.h"
+#include "game/enemy_vehicle/tk51.h"
 #include "game/enemy_vehicle/tk61.h"
 #include "game/later_enemy/ouen_baz.h"
 #include "game/later_enemy/ouen_hei.h"
@@ -21,6 +23,7 @@
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
 #include "game/later_enemy/tk213.h"
+#include "game/later_enemy/tk252.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
 #include "game/world/item.h"
@@ -366,6 +369,20 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                        {0x62, later_enemy::Tk213z_Task},   {0x68, later_enemy::Saikutu_A_Task},
                                        {0x69, later_enemy::Saikutu_B_Task}};
   built.insert(later.begin(), later.end());
+  for (const auto& [id, task] : std::map<int, TaskFn>{{0x3b, enemy_vehicle::Tk51_Task},
+                                                      {0x3c, enemy_vehicle::Tk51p_Task},
+                                                      {0x3d, enemy_vehicle::Tk51_Task},
+                                                      {0x3e, enemy_vehicle::Tk51_Task},
+                                                      {0x3f, enemy_vehicle::Tk51b_Task},
+                                                      {0x40, enemy_vehicle::Tk51b_Task},
+                                                      {0x41, enemy_vehicle::Tk51b_Task},
+                                                      {0x42, enemy_vehicle::Tk51b_Task},
+                                                      {0x46, enemy_vehicle::Tk250_Task},
+                                                      {0x47, later_enemy::Tk252_00_Task},
+                                                      {0x48, later_enemy::Tk252_45_Task},
+                                                      {0x49, later_enemy::Tk252_00n45_Task},
+                                                      {0x4a, later_enemy::Tk252_Search_Task}})
+    built[id] = task;
   std::vector<int> standIns;
   for (const auto& [first, last] : ranges)
     for (int id = first; id <= last; ++id) {
@@ -412,7 +429,14 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {89, later_enemy::Tk21b_Task, {0, 0, 2, 1, 4, 0}},
                       {90, later_enemy::Tk21c_Task, {1, 1, 2, 0, 4, 0}},
                       {96, later_enemy::Ouen_Hei_Task, {1, 5, 10, 100, 5, 0}},
-                      {97, later_enemy::Ouen_Korosu_Tama_Task, {0, 256, 10}}};
+                      {97, later_enemy::Ouen_Korosu_Tama_Task, {0, 256, 10}},
+
+                      {40, enemy_vehicle::Tk51p_Task, {0, 0, 1}},
+                      {46, enemy_vehicle::Tk250_Task, {256, 0, 32, 144, 0, 0}},
+                      {100, later_enemy::Tk252_00_Task, {1, 100, 150}},
+                      {101, later_enemy::Tk252_45_Task, {1, 100, 150}},
+                      {102, later_enemy::Tk252_00n45_Task, {1, 100, 150}},
+                      {103, later_enemy::Tk252_Search_Task, {0, 100, 400}}};
   for (const Row& r : rows) {
     EXPECT_EQ(Debug_enemy_task(r.row), r.task);
     std::vector<int16_t> words;
@@ -433,6 +457,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   for (uint32_t call = 151; call <= 182; call = call == 154 ? 171 : call + 1) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;
+  }
+  for (uint32_t call :
+       {enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall, enemy_vehicle::kCannonPiecesCall}) {
+    EXPECT_TRUE(Anim_call_built(call)) << call;
+    EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }
 }
 

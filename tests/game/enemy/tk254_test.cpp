@@ -40,16 +40,6 @@ class GunshipTest : public EnemyTest {
   static bool startsWith(const std::vector<std::string>& seen, const std::vector<std::string>& prefix) {
     return seen.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), seen.begin());
   }
-  static std::string joined(const std::vector<std::string>& v) {
-    std::string s;
-    for (const std::string& x : v) s += x + " ";
-    return s;
-  }
-  // Runs until the task is in the state (true), at most `limit` frames.
-  bool until(TASK* t, const std::string& s, int limit) {
-    const TaskRef r = Task_ref(t);
-    return runUntil([&] { return !alive(r) || state(t) == s; }, limit) >= 0 && alive(r) && state(t) == s;
-  }
   // The shot-down helicopter: its hit points to 0 by a hit of the players'.
   void shootDown(TASK* t) {
     attacker(Int16of(t->posLink->absX), Int16of(t->posLink->absY), {-4, -4, 8, 8}, 1, 9999, 2, 1);

@@ -53,21 +53,6 @@ class HaryTest : public VehicleTest {
     EXPECT_EQ(stepOf(t), "Hary_flying");
     return t;
   }
-  std::vector<std::string> run(TASK* t, uint16_t pad, int frames) {
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames; ++f) {
-      frame(pad);
-      const std::string s = stepOf(t);
-      if (seen.empty() || seen.back() != s) seen.push_back(s);
-    }
-    return seen;
-  }
-  static int alive(const char* name) {
-    int n = 0;
-    for (TASK* c = Object_Parent.next; c && c != &Player_Tasks[0]; c = c->next)
-      if (c->step != Task_idle && c->name && std::string(c->name) == name) ++n;
-    return n;
-  }
 };
 
 TEST_F(HaryTest, BoardingOpensTheHatchAndTakesOffIntoFlight) {

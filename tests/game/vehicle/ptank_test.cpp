@@ -55,22 +55,6 @@ class PtankTest : public VehicleTest {
     EXPECT_EQ(stepOf(t), "Ptank_idle");
     return t;
   }
-  // Frames with the pad; the steps the tank went through, each once.
-  std::vector<std::string> run(TASK* t, uint16_t pad, int frames) {
-    std::vector<std::string> seen;
-    for (int f = 0; f < frames; ++f) {
-      frame(pad);
-      const std::string s = stepOf(t);
-      if (seen.empty() || seen.back() != s) seen.push_back(s);
-    }
-    return seen;
-  }
-  static int children(const char* name) {
-    int n = 0;
-    for (TASK* c = Object_Parent.next; c && c != &Player_Tasks[0]; c = c->next)
-      if (c->step != Task_idle && c->name && std::string(c->name) == name) ++n;
-    return n;
-  }
   static TASK* spawn(TaskFn step, int16_t x, int16_t y, const char* name) {
     TASK* s = Task_make(&Object_Parent, step, 0, name);
     Pos_init(s->posLink, &Map_frame, x, y);
@@ -157,8 +141,8 @@ TEST_F(PtankTest, TheCannonFiresTheRecordsBombsEvery24FramesAndNothingWithout) {
   EXPECT_EQ(r.bombs, 10);
   EXPECT_EQ(run(t, kBomb, 1), std::vector<std::string>({"Ptank_recoil"}));
   EXPECT_EQ(r.bombs, 9);
-  EXPECT_EQ(children("PTNK_SHELL_TASK"), 1);
-  EXPECT_EQ(children("CANN_FIRE_TASK"), 1);
+  EXPECT_EQ(alive("PTNK_SHELL_TASK"), 1);
+  EXPECT_EQ(alive("CANN_FIRE_TASK"), 1);
   EXPECT_EQ(tw(t)->cooldown, 23) << "24, and this frame counted";
   // Pressed again and again: nothing until the cooldown has run.
   int fired = 0;
@@ -171,13 +155,13 @@ TEST_F(PtankTest, TheCannonFiresTheRecordsBombsEvery24FramesAndNothingWithout) {
   Pchr_ride_record(0)->bombKind = kBombHardShell;
   run(t, 0, 30);
   run(t, kBomb, 1);
-  EXPECT_EQ(children("PTNK_HARD_SHELL_TASK"), 1);
+  EXPECT_EQ(alive("PTNK_HARD_SHELL_TASK"), 1);
   // Without bombs the cannon stays silent.
   run(t, 0, 30);
   Pchr_ride_record(0)->bombs = 0;
-  const int shells = children("PTNK_SHELL_TASK") + children("PTNK_HARD_SHELL_TASK");
+  const int shells = alive("PTNK_SHELL_TASK") + alive("PTNK_HARD_SHELL_TASK");
   EXPECT_EQ(run(t, kBomb, 1), std::vector<std::string>({"Ptank_idle"}));
-  EXPECT_EQ(children("PTNK_SHELL_TASK") + children("PTNK_HARD_SHELL_TASK"), shells);
+  EXPECT_EQ(alive("PTNK_SHELL_TASK") + alive("PTNK_HARD_SHELL_TASK"), shells);
 }
 
 TEST_F(PtankTest, CrouchedItThrowsTheRidersGrenadesSixFramesApart) {
@@ -272,7 +256,7 @@ TEST_F(PtankTest, OutOfHitPointsItBurnsThenExplodesTakingItsRiderWhileTheTimeRun
     std::vector<std::string> seen = run(t, 0, 110);
     EXPECT_EQ(seen, std::vector<std::string>({"Ptank_hit", "Ptank_burning", "-"}));
     EXPECT_EQ(Vehicle_linked(ref), nullptr) << "the tank is gone";
-    EXPECT_EQ(children("TANK_EXP_TASK"), 1);
+    EXPECT_EQ(alive("TANK_EXP_TASK"), 1);
     frame();
     EXPECT_EQ(step().rfind(c.rider, 0), 0u) << step();
     TearDown();
@@ -298,7 +282,7 @@ TEST_F(PtankTest, ABurningTanksRiderMayJumpOutAndTheFireEndsIn96Frames) {
     ++frames;
   }
   EXPECT_LE(frames, 98);
-  EXPECT_EQ(children("TANK_EXP_TASK"), 1);
+  EXPECT_EQ(alive("TANK_EXP_TASK"), 1);
 }
 
 TEST_F(PtankTest, TheChargeThrowsTheRiderOutAndBlowsUpOnTheFirstThingItMeets) {

@@ -6,9 +6,18 @@
 
 #include <set>
 
+#include "game/core/anim_call.h"
 #include "game/core/frame.h"
+#include "game/vehicle/ass.h"
+#include "game/vehicle/mole.h"
+#include "game/vehicle/proto.h"
 #include "game/vehicle/ride.h"
+#include "game/vehicle/roots.h"
+#include "game/vehicle/rover.h"
+#include "game/vehicle/vehicle_hooks.h"
+#include "game/world/debug_spawn.h"
 #include "game/world/item_links.h"
+#include "game/world/spawn.h"
 #include "tests/game/vehicle/seat_fixture.h"
 
 namespace {
@@ -354,6 +363,31 @@ TEST_F(RideRecordTest, TheStatusShowsTheVehicleOnlyWhileItsRiderLives) {
   EXPECT_EQ(d.bombs, 10);
   EXPECT_EQ(d.bombKind, 4);
   EXPECT_EQ(d.shells, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The machines reach the game by their rows: the event tables' ids, the
+// debug list's rows, the animation calls.
+TEST(RideRegistrations, EveryMachineIsOnItsRows) {
+  vehicle::Vehicle_hooks_install();
+  struct Row {
+    uint16_t id;
+    int debugRow;
+    TaskFn task;
+  } rows[] = {
+      {0x06, 15, vehicle::Proto_Task}, {0x07, 16, vehicle::Ass_Task},   {0x08, 17, vehicle::Rover_Task},
+      {0x09, 11, vehicle::Mole_Task},  {0x0a, 13, vehicle::Roots_Task}, {0xe2, 12, vehicle::Mole_Crane_Task},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(Enemy_task_of(r.id), r.task);
+    EXPECT_EQ(Debug_enemy_task(r.debugRow), r.task);
+  }
+  Anim_call_table_init();
+  for (uint32_t call : {28u, 33u, 34u}) EXPECT_TRUE(Anim_call_built(call)) << call;
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // (the bullets), 18 and 21-24 (grenades, signs, shells and effects), 1 (the
 // hand), 27-32 (the riders) and 39-44 (the pilots), every animation holding
 // but those the tests script (below), the riders' climbing in (4 frames),
-// the mount and anchor records, and the call table filled. A frame is the
+// the mount and anchor records, and the call table filled; other machines'
+// banks come with their scripts (install's extra rows). A frame is the
 // terrain's services, the hit pages and one pass of the ring.
 #pragma once
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +75,8 @@ class VehicleTest : public seat_test::SeatTest {
   }
   void TearDown() override {
     for (int b : kBanks) Obj_bank_row_clear(b);
+    for (int b : extraBanks_) Obj_bank_row_clear(b);
+    extraBanks_.clear();
     Prog_data().clear();
     // The seat records as a fresh process has them: the own-bombs flag and
     // the exit's parameter outlive a ride.
@@ -86,9 +90,16 @@ class VehicleTest : public seat_test::SeatTest {
     // The riders climb in over 4 frames.
     for (int bank = 27; bank <= 32; ++bank)
       for (int a : {173, 174, 175}) scripts[bank][a] = "wait 8 end";
-    for (const auto& [bank, rows] : extra)
+    std::vector<int> banks(std::begin(kBanks), std::end(kBanks));
+    // Banks of other machines come with their scripts.
+    for (const auto& [bank, rows] : extra) {
+      if (std::find(banks.begin(), banks.end(), bank) == banks.end()) {
+        banks.push_back(bank);
+        extraBanks_.push_back(bank);
+      }
       for (const auto& [n, text] : rows) scripts[bank][n] = text;
-    for (int bank : kBanks) {
+    }
+    for (int bank : banks) {
       std::vector<std::string> s(200, "hold");
       for (const auto& [n, text] : scripts[bank]) s[n] = text;
       f.scripts[bank] = s;
@@ -97,7 +108,7 @@ class VehicleTest : public seat_test::SeatTest {
     f.mounts = "2 30 10 26 28 20\n2 22 10 18 28 12\n";
     for (int i = 0; i < 25; ++i) f.anchors += "6 26\n";
     ASSERT_EQ(f.install(), "");
-    banksLoaded(std::vector<int>(std::begin(kBanks), std::end(kBanks)));
+    banksLoaded(banks);
   }
   // One frame of the game with the player's pad held: the directions as
   // held, the buttons pressed in the frame they go down.
@@ -110,6 +121,23 @@ class VehicleTest : public seat_test::SeatTest {
     world_test::WorldTest::frameStart();
     Hit_frame();
     runPass();
+  }
+  // Frames with the pad; the steps the task went through, each once.
+  std::vector<std::string> run(TASK* t, uint16_t pad, int frames) {
+    std::vector<std::string> seen;
+    for (int f = 0; f < frames; ++f) {
+      frame(pad);
+      const std::string s = stepOf(t);
+      if (seen.empty() || seen.back() != s) seen.push_back(s);
+    }
+    return seen;
+  }
+  // The live tasks of that name.
+  static int alive(const char* name) {
+    int n = 0;
+    for (TASK* c = Object_Parent.next; c && c != &Player_Tasks[0]; c = c->next)
+      if (c->step != Task_idle && c->name && std::string(c->name) == name) ++n;
+    return n;
   }
   static std::string stepOf(const TASK* t) {
     const char* s = vehicle::Vehicle_step_of(t);
@@ -124,7 +152,21 @@ class VehicleTest : public seat_test::SeatTest {
     t->drawFlags |= 0x80;
     return t;
   }
+  // A machine standing on the floor at x as the spawner places it: its
+  // enemy id set.
+  static TASK* placed(TaskFn fn, int16_t x, const char* name, int16_t id) {
+    TASK* t = Task_make(&Object_Parent, fn, 0, name);
+    t->objectId = id;
+    Pos_init(t->posLink, &Map_frame, x, 8);
+    Pos_update(t);
+    t->drawFlags |= 0x80;
+    return t;
+  }
+  static bool live(const TASK* t) { return t->step != Task_idle; }
   static vehicle::PTANK_WORK* tw(TASK* t) { return Task_work<vehicle::PTANK_WORK>(t); }
+
+ private:
+  std::vector<int> extraBanks_;
 };
 
 }  // namespace vehicle_test

@@ -731,7 +731,9 @@ TEST_F(GeTest, SpritesReadingTheirOwnScreenDrawItInRowOrder) {
 // rows at whole and half pixels and texels, magnified as the game draws
 // them, mirrored, turned a quarter, of one texel; then a palette loaded anew
 // between two draws of one texture, an alpha test that changes from
-// primitive to primitive, the depth test on for one primitive of a list.
+// primitive to primitive, the depth test on for one primitive of a list;
+// shown as they are, modulated in alpha or in one channel only, with the
+// fragment's alpha.
 TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
   enum Then { kNothing, kPaletteAgain, kAlphaTests, kDepthOnce };
   struct Case {
@@ -740,6 +742,9 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
     bool mirrored, turned, oneTexel;
     float w;  // 0: through mode
     Then then;
+    uint32_t color = 0xFFC0C0C0u;  // the vertices'
+    bool rgba = true;              // the texture function's
+    bool repeatV = false;          // else clamped, as u always is
   };
   const Case kCases[] = {
       {"1:1 at whole pixels", 40.0f, 0.0f, 1.0f, false, false, false, 0, kNothing},
@@ -754,9 +759,16 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
       {"steps just inside eight columns", 40.25f, 0.0f, 7.0f / 5.9f, false, false, false, 0, kNothing},
       {"steps just outside", 40.25f, 0.0f, 7.0f / 6.0f, true, false, false, 2816.0f, kNothing},
       {"texels far beyond the edge", 40.0f, 99990.0f, 1.20625f, false, false, false, 0, kNothing},
+      // Rows above the first texel row floor below 0 and take the last ones.
+      {"texel rows repeated from above the first", 40.25f, -3.7f, 1.20625f, false, false, false, 2816.0f, kNothing,
+       0xFFC0C0C0u, true, true},
       {"a palette loaded anew", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kPaletteAgain},
       {"alpha tests that change", 40.5f, 0.5f, 1.20625f, false, false, false, 0, kAlphaTests},
       {"depth tested once", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kDepthOnce},
+      {"shown as they are", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kNothing, 0xFFFFFFFFu},
+      {"modulated in alpha", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kNothing, 0x80FFFFFFu},
+      {"modulated in blue", 40.5f, 0.5f, 1.20625f, false, false, false, 0, kDepthOnce, 0xFF40FFFFu},
+      {"the fragment's alpha", 41.8734f, 0.0f, 1.20625f, false, false, false, 2816.0f, kAlphaTests, 0x90FFFFFFu, false},
   };
   constexpr int kLog2 = 6, kSize = 1 << kLog2;
   std::mt19937 rng(73);
@@ -785,7 +797,7 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
       if (c.mirrored) std::swap(u0, u1);
       auto corner = [&](bool right, bool down) {
         bool alongU = c.turned ? down : right, alongV = c.turned ? right : down;
-        return StreamVertex{alongU ? u1 : u0,      alongV ? c.u0 + tx : c.u0, 0xFFC0C0C0u,
+        return StreamVertex{alongU ? u1 : u0,      alongV ? c.u0 + tx : c.u0, c.color,
                             x0 + (right ? wx : 0), y0 + (down ? wy : 0),      z};
       };
       drawRectangle(l,
@@ -800,8 +812,8 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
     l.texture(psm::kIndex8, texture, kLog2, kLog2, kSize);
     l.palette(palettes[0], psm::k8888, 32);
     l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
-    l.add(cmd::kTextureWrap, 1 | 1 << 8);
-    l.add(cmd::kTextureFunction, tfx::kModulate | 1 << 8);
+    l.add(cmd::kTextureWrap, c.repeatV ? 1 : 1 | 1 << 8);
+    l.add(cmd::kTextureFunction, tfx::kModulate | (c.rgba ? 1 << 8 : 0));
     l.add(cmd::kBlendEnable, 1);
     l.add(cmd::kAlphaTestEnable, 1);
     l.add(cmd::kAlphaTest, test::kGreater | 60 << 8 | 0xFF << 16);
@@ -846,6 +858,53 @@ TEST_F(GeTest, PagesDrawTheReferenceBytesWhereShortcutsWouldBreak) {
             << c.name << ", " << threads << " bands, " << tables[k]->name;
     }
     hh::ge::selectSpanKernels(nullptr);
+  }
+  hh::ge::configureRaster({false, 1});
+}
+
+// Triangles whose spans the fast path finds in its own way, each drawn by
+// both rasterizers on one and four bands: level and upright edges through
+// pixel centres and between them (the top-left rule), either winding,
+// slivers with rows of no pixel, one between centres, others reaching past
+// the scissor.
+TEST_F(GeTest, TriangleSpansAreTheReferenceSpans) {
+  struct Case {
+    const char* name;
+    float x[3], y[3];
+  };
+  const Case kCases[] = {
+      {"level top, upright left, at centres", {10.5f, 10.5f, 80.5f}, {10.5f, 60.5f, 10.5f}},
+      {"the other half of that rectangle", {80.5f, 10.5f, 80.5f}, {10.5f, 60.5f, 60.5f}},
+      {"level bottom at whole pixels", {40, 5, 90}, {65, 110, 110}},
+      {"upright right between centres", {150, 150, 110.3f}, {20.25f, 70.75f, 45}},
+      {"level top wound the other way", {120.5f, 150.5f, 180.5f}, {100.5f, 140.5f, 100.5f}},
+      {"a sliver", {200.5f, 200.6f, 200.4f}, {10, 100, 150}},
+      {"between pixel centres", {300.6f, 300.9f, 300.6f}, {10.6f, 10.6f, 10.9f}},
+      {"tall and thin", {400, 401, 399.5f}, {0, 271, 271}},
+      {"past the scissor", {-50, 530, 100}, {-30, 100, 310}},
+      {"upright at a centre on the right", {250.5f, 250.5f, 220}, {150, 200.5f, 175}},
+  };
+  List l;
+  screen(l);
+  clear(l, 0xFF000000, 0x500, 0);
+  l.add(cmd::kScissorStart, 2 | 3 << 10);
+  l.add(cmd::kScissorEnd, 470u | 265u << 10);
+  uint32_t color = 0xFF102030u;
+  for (const Case& c : kCases) {
+    color = color * 1664525u + 1013904223u;
+    std::vector<ThroughColorVertex> v;
+    for (int i = 0; i < 3; ++i) v.push_back({color | 0xFF000000u, c.x[i], c.y[i], 0});
+    l.draw(prim::kTriangles, kThroughColorType, v);
+  }
+  l.end();
+  std::vector<uint8_t> before(hh::mem::kVramSize, 0);
+  uint64_t wantFragments = 0, fragments = 0;
+  std::vector<uint8_t> want = drawWith({true, 1}, l.address(), before, wantFragments);
+  ASSERT_GT(wantFragments, 0u);
+  for (int threads : {1, 4}) {
+    EXPECT_EQ(firstDifference(want, drawWith({false, threads}, l.address(), before, fragments)), "")
+        << threads << " bands";
+    EXPECT_EQ(fragments, wantFragments) << threads << " bands";
   }
   hh::ge::configureRaster({false, 1});
 }

@@ -116,6 +116,59 @@ TEST_F(Scheduler, WokenHigherPriorityThreadRunsBeforeTheSignallerGoesOn) {
             (Lines{"0 main signals", "0 high woke", "0 main after signal", "0 peer runs", "0 main after yield"}));
 }
 
+// Hand-overs one after another, the CPU often handed back before the host
+// thread that gave it has gone to sleep, among threads that end as soon as
+// they run: no switch is lost and each lands in its order.
+constexpr int kRounds = 2000;
+std::vector<int> gOrder;
+SceUID gPing, gPong;
+
+TEST_F(Scheduler, QuickHandOversLoseNoSwitchAndKeepTheirOrder) {
+  gOrder.clear();
+  int status = hh::kernel::run(kt::bounded(), [] {
+    gPing = sceKernelCreateSema("ping", 0, 0, 1, nullptr);
+    gPong = sceKernelCreateSema("pong", 0, 0, 1, nullptr);
+    SceUID other = sceKernelCreateThread(
+        "other",
+        [](SceSize, void*) {
+          for (int i = 0; i < kRounds; ++i) {
+            sceKernelWaitSema(gPing, 1, nullptr);
+            gOrder.push_back(2 * i + 1);
+            sceKernelSignalSema(gPong, 1);
+          }
+          return 0;
+        },
+        0x20, 0x1000, 0, nullptr);
+    sceKernelStartThread(other, 0, nullptr);
+    for (int i = 0; i < kRounds; ++i) {
+      gOrder.push_back(2 * i);
+      sceKernelSignalSema(gPing, 1);
+      sceKernelWaitSema(gPong, 1, nullptr);
+      if (i % 100 == 0) {
+        // Of a higher priority: runs at its start and ends at once.
+        SceUID brief = sceKernelCreateThread(
+            "brief",
+            [](SceSize, void*) {
+              gOrder.push_back(-1);
+              return 0;
+            },
+            0x10, 0x1000, 0, nullptr);
+        sceKernelStartThread(brief, 0, nullptr);
+        sceKernelDeleteThread(brief);
+      }
+    }
+    sceKernelWaitThreadEnd(other, nullptr);
+  });
+  EXPECT_EQ(status, 0);
+  std::vector<int> expected;
+  for (int i = 0; i < kRounds; ++i) {
+    expected.push_back(2 * i);
+    expected.push_back(2 * i + 1);
+    if (i % 100 == 0) expected.push_back(-1);
+  }
+  EXPECT_EQ(gOrder, expected);
+}
+
 TEST_F(Scheduler, EqualPrioritiesKeepTheirOrder) {
   int status = hh::kernel::run(kt::bounded(), [] {
     static const char* names[] = {"X", "Y", "Z"};

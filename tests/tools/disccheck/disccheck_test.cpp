@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 #include "game/core/anim_call.h"
@@ -186,74 +187,99 @@ std::string withAnimation(std::string banks, int bank, int n, const std::string&
   return banks.substr(0, at) + row + banks.substr(banks.find('\n', at));
 }
 
-TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
+// A copy of the demo disc with one mission rule broken: the checker with the
+// mission's rules names the fault, and the same disc passes without them.
+// `fault` and the change may name the first routine nobody registers as %u.
+struct MissionCase {
+  const char* name;
+  std::function<std::string(std::string, uint32_t)> change;
+  std::string fault;
+  std::string text = "content/banks.txt";
+};
+void PrintTo(const MissionCase& c, std::ostream* os) { *os << c.name; }
+
+// Palette i of a run-time palette file's block in the description.
+std::function<std::string(std::string, uint32_t)> runtimeCleared(const std::string& file, int i) {
+  return [file, i](std::string d, uint32_t) {
+    size_t at = d.find("palette " + file + "\n");
+    for (int k = 0; k <= i; ++k) at = d.find('\n', at) + 1;
+    return d.substr(0, at) + "  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" + d.substr(d.find('\n', at));
+  };
+}
+
+std::string withUnbuilt(std::string text, uint32_t unbuilt) {
+  const size_t at = text.find("%u");
+  return at == std::string::npos ? text : text.replace(at, 2, std::to_string(unbuilt));
+}
+
+// Each copy is its own test, so the copies are written and checked side by
+// side.
+class MissionRules : public testing::TestWithParam<MissionCase> {};
+
+TEST_P(MissionRules, TheMissionsAnimationsCallsAndPalettesAreChecked) {
+  const MissionCase& c = GetParam();
   // The checker fills the call table as the game does: a routine with no
   // operands that nothing registers is one a script may not call.
   ASSERT_EQ(joined(disccheck::checkDisc(KZ6_DEMO_DISC, nullptr, true)), "");
   uint32_t unbuilt = 0;
   while (unbuilt < kAnimCalls && (Anim_call_built(unbuilt) || Anim_call_operand_bytes(unbuilt) != 0)) ++unbuilt;
   ASSERT_LT(unbuilt, static_cast<uint32_t>(kAnimCalls));
-  struct Case {
-    const char* what;
-    std::function<std::string(std::string)> change;
-    std::string fault;
-    std::string text = "content/banks.txt";
-  };
-  // Palette i of a run-time palette file's block in the description.
-  auto runtimeCleared = [](const std::string& file, int i) {
-    return [file, i](std::string d) {
-      size_t at = d.find("palette " + file + "\n");
-      for (int k = 0; k <= i; ++k) at = d.find('\n', at) + 1;
-      return d.substr(0, at) + "  0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0" + d.substr(d.find('\n', at));
-    };
-  };
-  const std::vector<Case> cases = {
-      {"the carrier's hand-over emptied", [](std::string b) { return withAnimation(b, 69, 62, "null"); },
-       "bank 69 animation 62 (an object plays it) does not exist"},
-      {"a soldier's knife drawing nothing", [](std::string b) { return withAnimation(b, 25, 70, "wait 8 end"); },
-       "bank 25 animation 70 (an object plays it) draws nothing"},
-      {"a crate drawing a cell its bank lacks",
-       [](std::string b) { return withAnimation(b, 6, 2, "cell 4 999 0 0 hold"); },
-       "bank 6 animation 2 (an object plays it) draws cell 999, which its bank leaves empty"},
-      {"the first player's standing legs emptied", [](std::string b) { return withAnimation(b, 27, 0, "null"); },
-       "bank 27 animation 0 (character 0's motion"},
-      {"a call of a routine nobody registers",
-       [unbuilt](std::string b) {
-         return withAnimation(b, 128, 0, "call " + std::to_string(unbuilt) + " cell 4 0 0 0 hold");
-       },
-       "bank 128 animation 0 calls routine " + std::to_string(unbuilt) + ", which no built part registers"},
-      // The vehicles' calls name rows of their tables: the tank's mount
-      // records, the jet's anchor records (by the tilt sprite, 25 rows on).
-      {"the tank standing on a mount record the table lacks",
-       [](std::string b) { return withAnimation(b, 71, 75, "call 19 0 4 cell 4 0 0 0 hold"); },
-       "bank 71 animation 75 names mount record 4, which Mount_Record_Table lacks"},
-      {"the jet flying by anchor records past the table's end",
-       [](std::string b) { return withAnimation(b, 72, 10, "loop 0 call 31 0 1 cell 4 0 0 0 wait 4 next"); },
-       "bank 72 animation 10 names anchor records 1-25, which Anchor_Record_Table lacks"},
-      {"the second player's ejected pilot emptied", [](std::string b) { return withAnimation(b, 40, 2, "null"); },
-       "bank 40 animation 2 (character 1 ejected) does not exist"},
-      {"the soldiers' palette gone",
-       [](std::string b) {
-         const size_t at = b.find("\n1 14 ");
-         return b.substr(0, at) + b.substr(b.find('\n', at + 1));
-       },
-       "palette 526 shows 0 colours"},
-      // The run-time palettes come from the loose files, 16 colours a
-      // palette from the file's start.
-      {"the rescued prisoner's colours gone", runtimeCleared("obj_pal01.dat", 216), "palette 4312 shows 0 colours",
-       "demodisc.txt"},
-      {"the vehicle signs' colours gone", runtimeCleared("obj_pal03.dat", 255), "palette 5375 shows 0 colours",
-       "demodisc.txt"},
-  };
-  for (const Case& c : cases) {
-    const fs::path dir = discWithBanks(c.change, c.text);
-    const std::string faults = joined(disccheck::checkDisc((dir / "disc").string(), nullptr, true));
-    EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << ":\n" << faults;
-    // The rules are the mission's: the same disc passes without them.
-    EXPECT_EQ(joined(disccheck::checkDisc((dir / "disc").string())), "") << c.what;
-    fs::remove_all(dir);
-  }
+  const fs::path dir = discWithBanks([&](std::string text) { return c.change(std::move(text), unbuilt); }, c.text);
+  const std::string faults = joined(disccheck::checkDisc((dir / "disc").string(), nullptr, true));
+  const std::string fault = withUnbuilt(c.fault, unbuilt);
+  EXPECT_NE(faults.find(fault), std::string::npos) << fault << ":\n" << faults;
+  // The rules are the mission's: the same disc passes without them.
+  EXPECT_EQ(joined(disccheck::checkDisc((dir / "disc").string())), "");
+  fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DiscCheck, MissionRules,
+    testing::Values(MissionCase{"TheCarriersHandOverEmptied",
+                                [](std::string b, uint32_t) { return withAnimation(b, 69, 62, "null"); },
+                                "bank 69 animation 62 (an object plays it) does not exist"},
+                    MissionCase{"ASoldiersKnifeDrawingNothing",
+                                [](std::string b, uint32_t) { return withAnimation(b, 25, 70, "wait 8 end"); },
+                                "bank 25 animation 70 (an object plays it) draws nothing"},
+                    MissionCase{"ACrateDrawingACellItsBankLacks",
+                                [](std::string b, uint32_t) { return withAnimation(b, 6, 2, "cell 4 999 0 0 hold"); },
+                                "bank 6 animation 2 (an object plays it) draws cell 999, which its bank leaves empty"},
+                    MissionCase{"TheFirstPlayersStandingLegsEmptied",
+                                [](std::string b, uint32_t) { return withAnimation(b, 27, 0, "null"); },
+                                "bank 27 animation 0 (character 0's motion"},
+                    MissionCase{"ACallOfARoutineNobodyRegisters",
+                                [](std::string b, uint32_t unbuilt) {
+                                  return withAnimation(b, 128, 0, withUnbuilt("call %u cell 4 0 0 0 hold", unbuilt));
+                                },
+                                "bank 128 animation 0 calls routine %u, which no built part registers"},
+                    // The vehicles' calls name rows of their tables: the tank's mount
+                    // records, the jet's anchor records (by the tilt sprite, 25 rows on).
+                    MissionCase{"TheTankStandingOnAMountRecordTheTableLacks",
+                                [](std::string b, uint32_t) {
+                                  return withAnimation(b, 71, 75, "call 19 0 4 cell 4 0 0 0 hold");
+                                },
+                                "bank 71 animation 75 names mount record 4, which Mount_Record_Table lacks"},
+                    MissionCase{"TheJetFlyingByAnchorRecordsPastTheTablesEnd",
+                                [](std::string b, uint32_t) {
+                                  return withAnimation(b, 72, 10, "loop 0 call 31 0 1 cell 4 0 0 0 wait 4 next");
+                                },
+                                "bank 72 animation 10 names anchor records 1-25, which Anchor_Record_Table lacks"},
+                    MissionCase{"TheSecondPlayersEjectedPilotEmptied",
+                                [](std::string b, uint32_t) { return withAnimation(b, 40, 2, "null"); },
+                                "bank 40 animation 2 (character 1 ejected) does not exist"},
+                    MissionCase{"TheSoldiersPaletteGone",
+                                [](std::string b, uint32_t) {
+                                  const size_t at = b.find("\n1 14 ");
+                                  return b.substr(0, at) + b.substr(b.find('\n', at + 1));
+                                },
+                                "palette 526 shows 0 colours"},
+                    // The run-time palettes come from the loose files, 16 colours a
+                    // palette from the file's start.
+                    MissionCase{"TheRescuedPrisonersColoursGone", runtimeCleared("obj_pal01.dat", 216),
+                                "palette 4312 shows 0 colours", "demodisc.txt"},
+                    MissionCase{"TheVehicleSignsColoursGone", runtimeCleared("obj_pal03.dat", 255),
+                                "palette 5375 shows 0 colours", "demodisc.txt"}),
+    [](const testing::TestParamInfo<MissionCase>& info) { return std::string(info.param.name); });
 
 // Every area streams the banks its objects bind and its stage's result
 // window shows: each copy's one table is written anew, and the fault names
@@ -262,7 +288,7 @@ TEST(DiscCheck, TheMissionsAnimationsCallsAndPalettesAreChecked) {
 // too, where the last result window's bank is missing (as every mission 5
 // area was before the last yard); its first area, the last yard, has no
 // prisoners' bank. A jet on the ground finds neither its bank nor, on the
-// ground's players' list, its pilot's.
+// ground's players' list, its pilot's; the rideable machines the same.
 TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
   struct Case {
     const char* what;
@@ -283,6 +309,13 @@ TEST(DiscCheck, EveryAreasObjectsAndResultWindowFindTheirBanksListed) {
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose bank 72 is not on its bank list"},
       {"a jet without its pilot", "eset_0201.bin", "wait 0\n  spawn id=0x05 flags=3 x=200 y=200 params=0\nframes 0\n",
        "eset_0201.bin (stage 1 area 0, background area 0) places 0x05, whose pilot's bank 39 is not on its players' "
+       "list"},
+      {"a donkey on the ground", "eset_0201.bin", "wait 0\n  spawn id=0x07 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x07, whose bank 74 is not on its bank list"},
+      {"a drill's crane on the ground", "eset_0201.bin", "wait 0\n  spawn id=0xe2 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0xe2, whose bank 76 is not on its bank list"},
+      {"a walker without its rider", "eset_0201.bin", "wait 0\n  spawn id=0x06 flags=3 x=200 y=200\nframes 0\n",
+       "eset_0201.bin (stage 1 area 0, background area 0) places 0x06, whose rider's bank 45 is not on its players' "
        "list"},
       // A support soldier binds the bank of his kind, his first word.
       {"an arm gunner on the ground", "eset_0201.bin",

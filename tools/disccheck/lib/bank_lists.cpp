@@ -34,6 +34,10 @@ const std::vector<Placed>& placed() {
       {0x00, 0x01, {71}},      // the player tanks
       {0x03, 0x04, {71}},      // and those facing left
       {0x05, 0x05, {72}},      // the player jet
+      {0x06, 0x06, {73}},      // the walker
+      {0x07, 0x08, {74}},      // the donkey and its cart
+      {0x09, 0x09, {76}},      // the drill
+      {0x0a, 0x0a, {75}},      // the giant robot
       {0x17, 0x19, {91}},      // the rifle soldiers
       {0x1a, 0x29, {80}},      // the bazooka soldiers and the paratroopers
       {0x2a, 0x2e, {77}},      // the shield soldiers
@@ -54,6 +58,7 @@ const std::vector<Placed>& placed() {
       {0xc0, 0xc1, {69}},      // the item carriers
       {0xcb, 0xcc, {128}},     // the wooden signs
       {0xdf, 0xdf, {118}},     // the collapsing bridge
+      {0xe2, 0xe2, {76}},      // the drill's crane
   };
   return rows;
 }
@@ -71,10 +76,16 @@ std::string hex(uint16_t id) {
   return text;
 }
 
-// The jet's pilot is drawn from character 0's pilot bank plus the rider's
+// A rider is drawn from character 0's bank of its machine plus the rider's
 // character, which the area's players' list streams.
-constexpr uint16_t kJetId = 0x05;
-constexpr int kPilotBank = 39;
+struct RiderBank {
+  uint16_t id;
+  int bank;
+  const char* who;
+};
+constexpr RiderBank kRiderBanks[] = {
+    {0x05, 39, "pilot"}, {0x06, 45, "rider"}, {0x07, 51, "rider"}, {0x09, 57, "rider"}, {0x0a, 63, "rider"},
+};
 
 bool listed(const OBJECT_SET_ROW* list, int bank) {
   for (int r = 0; list && list[r].bank >= 0; ++r)
@@ -123,9 +134,10 @@ std::vector<std::string> checkBankLists(const std::function<const std::vector<ui
       for (uint16_t id : ids) {
         for (int bank : placedBanks(id)) need(id, bank);
         const OBJECT_SET_ROW* players = background < kObjPlayerLists ? Object_Player_Lists[background] : nullptr;
-        if (id == kJetId && !listed(players, kPilotBank))
-          faults.push_back(where + " places " + hex(id) + ", whose pilot's bank " + std::to_string(kPilotBank) +
-                           " is not on its players' list");
+        for (const RiderBank& r : kRiderBanks)
+          if (id == r.id && !listed(players, r.bank))
+            faults.push_back(where + " places " + hex(id) + ", whose " + r.who + "'s bank " + std::to_string(r.bank) +
+                             " is not on its players' list");
         // A boss clears the stage where it stands: the result window shows there.
         const bool clears = id >= kBossFirstEnemyId && id <= kBossLastEnemyId;
         const int result = record + 1 == kGameStages ? kLastResultBank : kResultBank;

@@ -139,6 +139,19 @@ const std::vector<NamedAnimations>& namedAnimations() {
       {90, {2, 3, 5, 7, 8}},
       {22, {63, 66}},
       {24, {83, 85}},
+      // The turret tank: driving, standing, starting and braking with and
+      // against its facing, the shot, the death; its turret by angle, hit
+      // and lowered; its shell and muzzle smoke.
+      {78, join({{3, 6, 9, 12, 15, 18, 21, 25, 37}, span(47, 62), {98, 102}})},
+      {22, {53}},
+      {23, {25}},
+      // The small cannon: its drives, stops, idle, turn, flinch, wrecks,
+      // pieces and shot; its ball falling, landing and rolling, the wreck's
+      // blast, the cartridge, the muzzle smoke and the wheels' sand.
+      {83, join({{3, 4, 5, 7, 8, 9, 11, 13, 17, 19, 20}, span(21, 30), {34}})},
+      {22, {18, 19, 20}},
+      {23, {36}},
+      {24, {17, 18, 19}},
       // The parachute and the thrown guns; the player's grenade.
       {1, {6, 7, 10, 19, 21, 22}},
       {18, {2}},
@@ -312,6 +325,9 @@ const std::vector<int>& namedPalettes() {
       // The helicopters, the line leader, their flashes; the guns'
       // flash, shell, spark and bullet.
       5313, 5314, 346, 347, 348, 2734, 5173, 5174, 5167, 5208,
+      // The turret tank's looks and flash, its smoke and shell; the small
+      // cannon's, its flash, ball, smokes, cartridge and blast.
+      555, 839, 774, 5153, 5211, 5312, 779, 5203, 5169, 5170, 5158,
       // The drilling machine's, its parts', shots' and effects', and its pebbles'.
       4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610,
       // The miners burnt, fallen apart, flashing, plain; the dynamite.

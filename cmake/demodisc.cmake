@@ -17,6 +17,7 @@ add_library(demodisc_lib STATIC ${CMAKE_SOURCE_DIR}/tools/demodisc/banks.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/vehicle_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/ride_art.cpp ${CMAKE_SOURCE_DIR}/tools/demodisc/boss_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/alien_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/foot_art.cpp
+               ${CMAKE_SOURCE_DIR}/tools/demodisc/miner_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/later_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/tank_art.cpp
                ${CMAKE_SOURCE_DIR}/tools/demodisc/craft_art.cpp)

@@ -259,5 +259,38 @@ enum LevelTableId : uint32_t {
   kTk75SalvosLevel = 207,
   kTk75BombHitPointsLevel = 208,
   kTk75FirstMissileLevel = 209,
-  kLevelTablesKnown = 210,
+  // the miners: hit points, dynamite sticks, the action period (percent),
+  // a stick's hit points
+  kSaikutuHitPointsLevel = 210,
+  kSaikutuDynamiteLevel = 211,
+  kSaikutuPeriodLevel = 212,
+  kSaikutuStickHitPointsLevel = 213,
+  // the armed vehicle: hit points, times in frames, the shell's speed
+  // (percent), shots a volley, the rev's cooldown and animation speed (a
+  // random pick)
+  kTk21HitPointsLevel = 214,
+  kTk21ReloadLevel = 215,
+  kTk21ShellSpeedLevel = 216,
+  kTk21VolleyLevel = 217,
+  kTk21ShotGapLevel = 218,
+  kTk21RevCooldownLevel = 219,
+  kTk21RevSpeedLevel = 220,
+  // the gunner: hit points, speeds in 1/256 pixel a frame, times in frames,
+  // shots a burst, the sight box (a random pick)
+  kTk213HitPointsLevel = 221,
+  kTk213WalkSpeedLevel = 222,
+  kTk213FireCooldownLevel = 223,
+  kTk213BurstLevel = 224,
+  kTk213ShotGapLevel = 225,
+  kTk213DescentSpeedLevel = 226,
+  kTk213DescentFireLevel = 227,
+  kTk213SightLevel = 228,
+  // the gunner's shots
+  kT213ShotHitPointsLevel = 229,
+  kT213ShotSpeedLevel = 230,
+  kT213StraightLevel = 231,
+  kT213HomingSpeedLevel = 232,
+  kT213HomingTimeLevel = 233,
+  kT213TurnLevel = 234,
+  kLevelTablesKnown = 235,
 };

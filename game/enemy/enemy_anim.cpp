@@ -11,7 +11,11 @@ namespace enemy {
 uint8_t Enemy_anime_exec(TASK* task, const AnimBinding& binding) {
   int32_t* vars = Game_Work.animeVars;
   const uint8_t count = binding.count < 4 ? binding.count : 4;
-  for (uint8_t i = 0; i < count; ++i) vars[binding.vars[i].var % kAnimeVars] = task->work[binding.vars[i].offset];
+  for (uint8_t i = 0; i < count; ++i) {
+    const AnimVar& v = binding.vars[i];
+    const uint8_t byte = task->work[v.offset];
+    vars[v.var % kAnimeVars] = v.signedByte ? int32_t{static_cast<int8_t>(byte)} : int32_t{byte};
+  }
   const bool drops = binding.damageVar >= 0 && binding.damageVar < kAnimeVars;
   if (drops) vars[binding.damageVar] = 1;
   const uint8_t ended = Anime_exec(task);

@@ -9,11 +9,12 @@ struct TASK;
 
 namespace enemy {
 
-// Work byte `offset` is variable `var` during the call (zero-extended in,
-// the low byte back out).
+// Work byte `offset` is variable `var` during the call (zero-extended in, or
+// sign-extended for a signed byte; the low byte back out).
 struct AnimVar {
   uint8_t var;
   uint8_t offset;
+  bool signedByte = false;
 };
 struct AnimBinding {
   AnimVar vars[4];

@@ -1,5 +1,5 @@
 // The enemy families' small helpers: screen positions and the view's edges,
-// the end of a task that has left the view, the item drop, named effects,
+// the facing, the end of a task that has left the view, the item drop, named effects,
 // flight rows, probes that leave the task as it was, palette cycling and
 // blinking, and the layer's sound, award and attack calls (which a test can
 // record).
@@ -25,6 +25,10 @@ int32_t View_right();
 int32_t View_bottom();
 int32_t View_top();
 int32_t View_centre_x();
+
+// Whether the task faces +x: its drawing is mirrored (drawFlags bit 0), the
+// art facing -x.
+inline bool Enemy_faces_right(const TASK* task) { return (task->drawFlags & 0x01) != 0; }
 
 // Both draw priorities.
 void Enemy_priority(TASK* task, uint16_t priority);

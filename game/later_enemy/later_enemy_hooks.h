@@ -1,9 +1,10 @@
-// The later enemies and set pieces: the Gatling soldier (0x6d-0x70), the
-// drones (0x63-0x65), the laser satellites (0x88-0x8a), the flying gunners
-// (0x66, 0x67), the support soldiers (0x84) and the missile launchers
-// (0x47-0x4a), with their debug rows and animation-call rows, registered
-// through the enemy layer. The ids of those not built yet still spawn the
-// spawn script's stand-in, which logs each once.
+// The later enemies and set pieces: the miners (0x68, 0x69), the armed
+// vehicle (0x58-0x5a), the gunner (0x61, 0x62), the Gatling soldier
+// (0x6d-0x70), the drones (0x63-0x65), the laser satellites (0x88-0x8a), the
+// flying gunners (0x66, 0x67), the support soldiers (0x84) and the missile
+// launchers (0x47-0x4a), with their debug rows and animation-call rows,
+// registered through the enemy layer. The ids of those not built yet still
+// spawn the spawn script's stand-in, which logs each once.
 #pragma once
 
 namespace later_enemy {

@@ -101,10 +101,10 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"Bird_A_Task", nullptr, {100, 200, E}},                                       // 66
     {"Bird_B_Task", nullptr, {0, 30, E}},                                          // 67
     {"Bird_D_Task", nullptr, {1, E}},                                              // 68
-    {"Saikutu_A_Task", nullptr, {E}},                                              // 69
-    {"Saikutu_A_Task", nullptr, {E}},                                              // 70
-    {"Saikutu_B_Task", nullptr, {E}},                                              // 71
-    {"Saikutu_B_Task", nullptr, {E}},                                              // 72
+    {"Saikutu_A_Task", nullptr, {0, -1, 3, 150, 100, 0, E}},                       // 69
+    {"Saikutu_A_Task", nullptr, {0, -1, 3, 150, 100, 0, -1, E}},                   // 70
+    {"Saikutu_B_Task", nullptr, {0, -1, 3, 100, 1, 0, 4, 200, 200, 0, E}},         // 71
+    {"Saikutu_B_Task", nullptr, {0, -1, -1, 40, 1, 0, 1, 200, 200, 0, E}},         // 72
     {"BPAlien_Task", nullptr, {E}},                                                // 73
     {"Needle_Task", nullptr, {E}},                                                 // 74
     {"Okera_A_Task", nullptr, {E}},                                                // 75
@@ -116,13 +116,13 @@ const DEBUG_ENEMY_ROW Debug_Enemy_List[kDebugEnemyRows + 1] = {
     {"FlyOgro_E_Task", nullptr, {E}},                                              // 81
     {"OuenShi_Up_Task", nullptr, {1, 1, E}},                                       // 82
     {"OuenBaz_Up_Task", nullptr, {1, E}},                                          // 83
-    {"Tk213_Task", nullptr, {E}},                                                  // 84
-    {"Tk213z_Task", nullptr, {E}},                                                 // 85
-    {"Tk213_Death_Fall_Task", nullptr, {E}},                                       // 86
+    {"Tk213_Task", nullptr, {0, 160, 0, 2, 1, 1, E}},                              // 84
+    {"Tk213z_Task", nullptr, {1, 160, 0, 2, 1, 0, E}},                             // 85
+    {"Tk213_Death_Fall_Task", nullptr, {1, 160, 0, 2, 1, 1, E}},                   // 86
     {"Tk00E_Donou_Task", nullptr, {E}},                                            // 87
-    {"Tk21a_Task", nullptr, {E}},                                                  // 88
-    {"Tk21b_Task", nullptr, {E}},                                                  // 89
-    {"Tk21c_Task", nullptr, {E}},                                                  // 90
+    {"Tk21a_Task", nullptr, {0, 1, 2, 0, 4, 0, E}},                                // 88
+    {"Tk21b_Task", nullptr, {0, 0, 2, 1, 4, 0, E}},                                // 89
+    {"Tk21c_Task", nullptr, {1, 1, 2, 0, 4, 0, E}},                                // 90
     {"Tk314a_Task", nullptr, {0, 2, 4, 1, E}},                                     // 91
     {"Tk314b_Task", nullptr, {0, 4, 0, 100, 0, E}},                                // 92
     {"Tk314x_Task", nullptr, {160, 1, 0, E}},                                      // 93

@@ -6,12 +6,13 @@
 // the wave's lock is over, the crate, the second wave, the carrier, the
 // hanging prisoner, two support soldiers, a bazooka soldier and a
 // paratrooper, the terraces' waves and the release object, the walk-in,
-// prone and hopping bazooka soldiers, the barricade and its group, the
-// ledge's prisoner and wall, the last waves and the exit; then the arena's
-// waves, its helicopters, the drilling machine, which the player stops
-// short of and shoots down, the stage result and mission 2's ground. Two
-// runs side by side show the same frames, those of the golden log. The
-// arena, entered at once, ends the mission too.
+// prone and hopping bazooka soldiers, the gunners (one descending with the
+// second wave, one at its post on the high stretch), the barricade and its
+// group, the ledge's prisoner and wall, the last waves and the exit; then the
+// arena's waves, its armed vehicle, its helicopters, the drilling machine,
+// which the player stops short of and shoots down, the stage result and
+// mission 2's ground. Two runs side by side show the same frames, those of
+// the golden log. The arena, entered at once, ends the mission too.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,14 +34,14 @@ namespace fs = std::filesystem;
 // The play starts at flip 600 (the character select's square at 545); the
 // player is at the pit's edge at flip 2,172 and in the arena by 2,940, where
 // it stops at 3,020; the bikes, the helicopters and the tank come, then the
-// drilling machine, at about 3,450, which is down by 6,540; mission 2's event
-// table opens by flip 6,920.
-// "MISSION 1 COMPLETE" stands whole at flip 6,720.
-constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 6980, kInPlay = 1000, kBanner = 6720;
+// drilling machine, at about 3,450, which is down by 7,590; mission 2's event
+// table opens by flip 7,960.
+// "MISSION 1 COMPLETE" stands whole at flip 7,760.
+constexpr int kPlay = 600, kPitJump = 2172, kFight = 3020, kFrames = 8020, kInPlay = 1000, kBanner = 7760;
 // The arena's tune plays until the machine's music; the result window
-// stands whole from flip 6,580 to 6,640, and the stage-clear fanfare sounds
-// from 6,650 until mission 2's ground.
-constexpr int kArena = 2960, kResult = 6600, kClear = 6650, kClearEnd = 6890;
+// stands whole from flip 7,620 to 7,660, and the stage-clear fanfare sounds
+// from 7,690 until mission 2's ground.
+constexpr int kArena = 2960, kResult = 7640, kClear = 7690, kClearEnd = 7930;
 
 // The fight from flip `from`: square pressed every 6 flips, facing right for
 // eight shots and left for eight (the machine's ram may carry the player
@@ -81,7 +82,7 @@ std::string padScript() {
 
 TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
 #ifdef KZ6_SANITIZED
-  GTEST_SKIP() << "6,980 flips twice, the machine's fight among them, are left to the plain build";
+  GTEST_SKIP() << "8,020 flips twice, the machine's fight among them, are left to the plain build";
 #endif
   const std::string dir = makeTempDir("demo-mission");
   std::ofstream(dir + "/pad.txt") << padScript();
@@ -111,51 +112,23 @@ TEST(DemoMission, TheMenusLeadIntoTheGroundWhoseEventsComeInOrder) {
   const std::string& out = first.out;
 
   size_t at = 0;
-  for (const char* line : {"Scene_exec : code 11 ",
-                           "Scene_exec : code 16 ",
-                           "Starting music 02_stg1_1_22k.at3\n",
-                           "gsFsOpen : eset_0101.bin\n",
-                           "Spawning enemy: 0xd8\n",
-                           "Spawning enemy: 0xd2\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xbc\n",
-                           "Spawning enemy: 0xd1\n",
-                           "Spawning enemy: 0xc9\n",
-                           "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xbc\n",
-                           "Spawning enemy: 0xc0\n",
-                           "Spawning enemy: 0xd1\n",
-                           "Spawning enemy: 0xbd\n",
-                           "Spawning enemy: 0x84\n",
-                           "Spawning enemy: 0x84\n",
-                           "Spawning enemy: 0x46\n",
-                           "Spawning enemy: 0x1a\n",
-                           "Spawning enemy: 0x28\n",
-                           "Spawning enemy: 0x10\n",
-                           "Spawning enemy: 0xc2\n",
-                           "Spawning enemy: 0x20\n",
-                           "Spawning enemy: 0x23\n",
-                           "Spawning enemy: 0x27\n",
-                           "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0xd9\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0xbf\n",
-                           "Spawning enemy: 0xd9\n",
-                           "Spawning enemy: 0xc\n",
-                           "Spawning enemy: 0x14\n",
-                           "Spawning enemy: 0xb\n",
-                           "Spawning enemy: 0x16\n",
-                           "Spawning enemy: 0xcd\n",
-                           "gsFsOpen : eset_0102.bin\n",
-                           "Spawning enemy: 0x51\n",
-                           "Spawning enemy: 0x53\n",
-                           "Spawning enemy: 0x3b\n",
-                           "Spawning enemy: 0xb3\n",
-                           "STAGE_BONUS_TASK : player 1 ",
-                           "Starting music 15_stgclear_22k.at3\n",
-                           "gsFsOpen : eset_0201.bin\n",
-                           "Spawning enemy: 0xd8\n"}) {
+  for (const char* line :
+       {"Scene_exec : code 11 ",      "Scene_exec : code 16 ",        "Starting music 02_stg1_1_22k.at3\n",
+        "gsFsOpen : eset_0101.bin\n", "Spawning enemy: 0xd8\n",       "Spawning enemy: 0xd2\n",
+        "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbc\n",       "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xc9\n",     "Spawning enemy: 0x14\n",       "Spawning enemy: 0x61\n",
+        "Spawning enemy: 0xbc\n",     "Spawning enemy: 0xc0\n",       "Spawning enemy: 0xd1\n",
+        "Spawning enemy: 0xbd\n",     "Spawning enemy: 0x84\n",       "Spawning enemy: 0x84\n",
+        "Spawning enemy: 0x46\n",     "Spawning enemy: 0x1a\n",       "Spawning enemy: 0x28\n",
+        "Spawning enemy: 0x10\n",     "Spawning enemy: 0xc2\n",       "Spawning enemy: 0x20\n",
+        "Spawning enemy: 0x23\n",     "Spawning enemy: 0x27\n",       "Spawning enemy: 0x16\n",
+        "Spawning enemy: 0x62\n",     "Spawning enemy: 0xd9\n",       "Spawning enemy: 0xb\n",
+        "Spawning enemy: 0xb\n",      "Spawning enemy: 0xbf\n",       "Spawning enemy: 0xd9\n",
+        "Spawning enemy: 0xc\n",      "Spawning enemy: 0x14\n",       "Spawning enemy: 0xb\n",
+        "Spawning enemy: 0x16\n",     "Spawning enemy: 0xcd\n",       "gsFsOpen : eset_0102.bin\n",
+        "Spawning enemy: 0x51\n",     "Spawning enemy: 0x53\n",       "Spawning enemy: 0x3b\n",
+        "Spawning enemy: 0xb3\n",     "STAGE_BONUS_TASK : player 1 ", "Starting music 15_stgclear_22k.at3\n",
+        "gsFsOpen : eset_0201.bin\n", "Spawning enemy: 0xd8\n"}) {
     const size_t next = out.find(line, at);
     ASSERT_NE(next, std::string::npos) << line << " after byte " << at;
     at = next + 1;
@@ -236,8 +209,8 @@ TEST(DemoMission, TheShotsCarryOverTheMusic) {
 }
 
 // The mission's second area, entered at once: the arena's page file and its
-// tune, its two waves behind the lock, the gunship and the line of
-// helicopters, the drilling machine shot down, the stage result and mission
+// tune, its two waves behind the lock with the armed vehicle, the gunship and
+// the line of helicopters, the drilling machine shot down, the stage result and mission
 // 2's ground with its banner.
 TEST(DemoMission, TheArenaEndsTheMissionAndTheNextOneStartsOnTheGround) {
 #ifdef KZ6_SANITIZED
@@ -288,7 +261,7 @@ std::string jumpingAlong(int frames) {
   return pad;
 }
 
-// A headless run of the default disc from `stage` with that pad, its output
+// A headless run of the default disc from `stage` with a pad, its output
 // and its player trace.
 struct Traced {
   Kz6Run run;
@@ -350,6 +323,29 @@ TEST(DemoMission, MissionFourOpensInAYardWhoseJetIsBoardedThenTheGroundFollows) 
   for (const Traced* t : {&yard, &ground})
     for (const char* fault : {"OBJSET ERROR", "ETBL", "not made"})
       EXPECT_EQ(t->run.out.find(fault), std::string::npos) << fault;
+}
+
+// The later enemies on their areas, each entered at once with the player
+// walking right and firing: the gunners on the ground (stage 0), the armed
+// vehicle in mission 3's arena (2), the miners in mission 4's third area,
+// their yard (3:2), each of their ids on the trace's enemy lines within 1,500
+// flips, nothing of theirs unbuilt or unstreamed.
+TEST(DemoMission, TheLaterEnemiesComeOnTheirAreas) {
+  std::string pad = "60 start\n66 -\n90 square\n96 -\n150 right\n";
+  for (int f = 196; f < 1500; f += 12)
+    pad += std::to_string(f) + " right+square\n" + std::to_string(f + 3) + " right\n";
+  struct Area {
+    const char* stage;
+    std::vector<const char*> ids;
+  };
+  for (const Area& a : {Area{"0", {"61", "62"}}, Area{"2", {"58"}}, Area{"3:2", {"68", "69"}}}) {
+    SCOPED_TRACE(a.stage);
+    const Traced t = tracedRun("demo-later", a.stage, pad, 1500);
+    ASSERT_EQ(t.run.status, 0) << t.run.err;
+    for (const char* fault : {"OBJSET ERROR", "not built"})
+      EXPECT_EQ(t.run.out.find(fault), std::string::npos) << fault;
+    for (const char* id : a.ids) EXPECT_TRUE(traced(t.trace, std::string(" E ") + id + " ")) << id;
+  }
 }
 
 // Mission 2's ground exits into its second area, the donkey's and the

@@ -106,6 +106,29 @@ std::map<int, std::vector<std::string>> laterEnemyBanks() {
   return banks;
 }
 
+std::map<int, std::vector<std::string>> minerBanks() {
+  std::map<int, std::vector<std::string>> banks;
+  for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);
+  // The explosions, sparks and debris end as the enemy tests' do.
+  for (int bank : {22, 23, 24})
+    for (size_t n = 0; n < banks[bank].size(); ++n)
+      if (banks[bank][n] == "hold") banks[bank][n] = enemy_test::enemyBanks()[bank][n];
+  for (int bank : {79, 81, 105}) banks[bank] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
+  for (const auto& [bank, rows] : enemy_test::minerScripts())
+    for (const auto& [n, text] : rows) banks[bank][n] = text;
+  // A gunner's collapse and burst shed its feelers too.
+  for (int n : {18, 19}) banks[79][n] = "cell 4 3 0 0 call 173 wait 40 end";
+  return banks;
+}
+
+std::map<int, std::vector<int>> minerHitSets() {
+  std::map<int, std::vector<int>> sets = soldierHitSets();
+  sets[105] = {static_cast<int>(tk01_test::soldierHitRows().size())};
+  return sets;
+}
+
+std::string minerHitRows() { return soldierHitRows() + enemy_test::minerHitRows()[0] + "\n"; }
+
 std::map<int, std::vector<std::string>> alienBanks() {
   std::map<int, std::vector<std::string>> banks;
   for (int bank : {22, 23, 24}) banks[bank] = soldierBank(bank);

@@ -51,6 +51,16 @@ std::map<int, std::vector<std::string>> footSoldierBanks();
 std::map<int, std::vector<int>> footSoldierHitSets();
 // ... and those rows.
 std::string footSoldierHitRows();
+// The miners', armed vehicle's and gunner's banks: 79, 81 and 105 as the
+// enemy tests hold them (the gunner's collapse and burst shedding feelers),
+// bank 25 with the vehicle's soldier, banks 22-24 as soldierBank gives them
+// with these families' animations and the explosions' ending...
+std::map<int, std::vector<std::string>> minerBanks();
+// ... bank 25's damage-box variants and the miner's, rows 0-9 of
+// Hit_Def_Table...
+std::map<int, std::vector<int>> minerHitSets();
+// ... and those rows.
+std::string minerHitRows();
 // The turret tank's (78) and the small cannon's (83) as the enemy tests
 // hold them, with banks 22-24's shells, balls and smokes.
 std::map<int, std::vector<std::string>> tankBanks();

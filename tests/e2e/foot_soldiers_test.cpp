@@ -59,20 +59,6 @@ std::string eventTable(const std::vector<Spawn>& spawns) {
   return t + "frames 0\n";
 }
 
-std::string spawnLine(int id) {
-  char line[32];
-  std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", id);
-  return line;
-}
-
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 struct Line {
   long frame;
   std::string id, state;
@@ -206,7 +192,7 @@ TEST(FootSoldiers, EachComesInOrderAndFightsTheSameTwice) {
       demo_variant::tracedStageRun(disc, "foot", padScript(phases, kFrames), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);
   std::vector<std::string> wanted;
-  for (const Spawn& sp : spawns) wanted.push_back(spawnLine(sp.id));
+  for (const Spawn& sp : spawns) wanted.push_back(spawnLines({sp.id}).front());
   EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), wanted);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank they bind was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
@@ -274,7 +260,7 @@ TEST(FootSoldiers, TheMachineAndArmGunnersOfArea20ShootSoldiersTheSameTwice) {
       disc, "foot-area20", padScript({{130, "-", false, false}}, kFrames), kFrames, {"--gpi", "0x1"});
   ASSERT_EQ(run.run.status, 0);
   std::vector<std::string> wanted;
-  for (const Spawn& sp : spawns) wanted.push_back(spawnLine(sp.id));
+  for (const Spawn& sp : spawns) wanted.push_back(spawnLines({sp.id}).front());
   EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), wanted);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "banks 90 and 92 were streamed";
   const std::vector<Line> lines = enemyLines(run.trace);

@@ -92,14 +92,6 @@ std::string padScript() {
   return pad;
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 struct Line {
   long frame;
   std::string id, state, text;

@@ -106,16 +106,6 @@ std::string padScript(int frames) {
   return pad;
 }
 
-std::vector<std::string> spawnLines(const std::vector<int>& ids) {
-  std::vector<std::string> lines;
-  for (int id : ids) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", id);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // A soldier line of the trace.
 struct Line {
   long frame;

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -25,6 +27,24 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 std::string readFile(const std::string& path) { return slurp(path); }
+
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> spawnLines(const std::vector<int>& ids) {
+  std::vector<std::string> lines;
+  for (int id : ids) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", id);
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 std::string makeTempDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("kz6-e2e-" + std::to_string(::getpid()) + "-" + name);

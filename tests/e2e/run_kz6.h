@@ -33,3 +33,7 @@ Kz6Run runKz6After(const std::string& prelude, const std::vector<std::string>& a
 // A fresh folder under the test's temporary directory.
 std::string makeTempDir(const std::string& name);
 std::string readFile(const std::string& path);
+// The lines of `text` that begin with `start`, in order.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& start);
+// The lines the game logs as it spawns the enemies of these ids, in order.
+std::vector<std::string> spawnLines(const std::vector<int>& ids);

@@ -122,6 +122,8 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
       const bool arena = (n == 0 && i == 1) || (n == 2 && i == 0), yard = n == 4 && (i == 0 || i == 6);
       const bool fourthYard = n == 3 && i == 0, aliens = (n == 4 && i == 4) || n == 9;
       const bool secondYard = n == 1 && i == 1, laterYard = n == 1 && i == 2, walkerYard = n == 2 && i == 2;
+      // Mission 4's third area is the miners' yard, drawn as the ground.
+      const bool miners = n == 3 && i == 2;
       EXPECT_EQ(a.backgroundArea, arena        ? 1
                                   : yard       ? 23
                                   : fourthYard ? 14
@@ -129,6 +131,7 @@ TEST(DemoStage, TheStageRecordsAreTheGamesOnTheMissionsGroundAndArena) {
                                   : secondYard ? 5
                                   : laterYard  ? 8
                                   : walkerYard ? 9
+                                  : miners     ? 4
                                                : 0);
       EXPECT_EQ(a.scrollScript, end                                                   ? kStageNone
                                 : arena || yard || aliens || secondYard || walkerYard ? 1

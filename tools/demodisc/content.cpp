@@ -410,7 +410,7 @@ std::string withYards(const std::string& description) {
   std::string files;
   for (const std::string yard :
        {demodisc::kYardPageFile, demodisc::kLastYardPageFile, demodisc::kLaterYardPageFile, demodisc::kAlienPageFile,
-        demodisc::kSecondYardPageFile, demodisc::kWalkerYardPageFile})
+        demodisc::kSecondYardPageFile, demodisc::kWalkerYardPageFile, demodisc::kMinersYardPageFile})
     files += "  file " + yard + " < content/game/" + yard + "\n";
   return description.substr(0, at + arena.size()) + files + description.substr(at + arena.size());
 }
@@ -496,6 +496,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, table] : stage.eventTables) save(out / "game" / name, table);
     save(out / "game/KZ6_0101.afs", stage.pageFile);
+    if (demodisc::mission()) save(out / "game" / demodisc::kMinersYardPageFile, stage.pageFile);
     save(out / "game/KZ6_MAPANM.afs", stage.animFile);
     save(out / "game/KZ6_MAPWRI.afs", stage.writeFile);
     save(out / "stage.txt", stage.tables);

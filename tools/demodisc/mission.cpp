@@ -81,6 +81,8 @@ std::string boss(int m) {
   std::snprintf(text, sizeof text, "  spawn id=0x%x\n", 0xb3 + m - 1);
   return text;
 }
+// Mission 4's way on from its ground to its third area, the miners' yard.
+const char* kYardExit = "  spawn id=0xcd flags=0 x=5250 y=352 params=3,-24,-32,48,192\n";
 
 // A first area's opening: the banner of mission m, the arrival point ((96,
 // 256) by the camera, moved 8 right, entering standing), the camera at most
@@ -132,6 +134,12 @@ void barricade(Events& e, const std::string& defenders) {
 // The steel wall (type 0) at the ledge's end, where the ground draws it.
 std::string steelWall() { return spawn("0xd9", onMap(3612, kLedgeTop), "0,0,0,-16,0,32,128,0,0"); }
 
+// The gunners' spawn words: the descent's layer option, home x and whether
+// it is a world x, palette row, gun kind, warp-in. One descends over the
+// view with wave g; one at its post on the high stretch, home at x.
+std::string descendingGunner(int g) { return spawn("0x61", byView(220, 250), "0,160,0,0,0,0", g); }
+std::string postGunner(int x) { return spawn("0x62", onMap(x + 40, kHigh + 8), "0," + std::to_string(x) + ",1,1,1,0"); }
+
 // The bazooka soldiers' spawn words: chasing or not (or the walk-in's goal,
 // a screen x), the engage box, the distance row.
 const char* bazookaChasing() { return "1,1,1"; }
@@ -182,6 +190,7 @@ std::string groundTable(int m, const char* ending) {
   e.at(1700, spawn("0x03", onMap(kSecondTankX, kTerraceAtTank), kEmptyTank));
   e.at(700, spawn("0x0d", byView(330), common(), 2) + spawn("0x14", byView(300), grenadier(), 2) +
                 spawn("0x0c", byView(360), common(), 2));
+  e.at(760, descendingGunner(2));
   e.at(820, spawn("0xbc", onMap(1120, kLow + 8), "0,0,1,18,0,0,1"));
   e.at(900, spawn("0xc0", onMap(1220, kLow + 8), "0,0,4,160,0"));
   e.at(1000, lockedUntilGone(1100, 2));
@@ -202,6 +211,7 @@ std::string groundTable(int m, const char* ending) {
   e.at(2400, lockedUntilGone(2500, 4));
   // On the high ground: group 7's barricade and two soldiers behind it.
   barricade(e, spawn("0x0b", onMap(3040, kHigh + 8), walkIn(), 7) + spawn("0x0b", onMap(3070, kHigh + 8), walkIn(), 7));
+  e.at(2620, postGunner(2900));
   // The ladder's ledge: a free prisoner with a weapon (kind 3) and, at the
   // ledge's end, a steel wall (type 0) whose fall clears its pages.
   e.at(2950, spawn("0xbf", onMap(3400, kLedgeTop + 8), "0,0,1,3,0,0,1"));
@@ -267,14 +277,21 @@ std::string craftYardTable() {
   return e.text(laterAreaOpening());
 }
 
-// Mission 3 in the arena (background area 1, whose list streams the bats):
-// a flock, shield and rifle soldiers, the pot bats, then the exit past the
+// The armed vehicle's spawn words: stationary, raised shells, its soldier's
+// behaviour (2: either), palette, item kind and parameter.
+// It is no wave's: the lock waits for the soldiers alone (its wreck stays
+// as ground).
+std::string armedVehicle() { return spawn("0x58", byView(340), "0,0,2,0,0,0"); }
+
+// Mission 3 in the arena (background area 1, whose list streams the bats
+// and the armed vehicle): a flock, shield and rifle soldiers with an armed
+// vehicle, the pot bats, then the exit past the
 // second area (the second attract demo's table) into the walker's yard.
 std::string thirdArenaTable() {
   Events e;
   e.at(40, spawn("0x2f", byView(200), "0,5,0", 1) + spawn("0xbc", onMap(300, kLow + 8), "0,0,1,1,0,0,1"));
   e.at(160, lockedUntilGone(200, 1) + spawn("0x2a", byView(330), shieldWalk(), 2) +
-                spawn("0x17", byView(360), rifle(), 2) + lockedUntilGone(200, 2));
+                spawn("0x17", byView(360), rifle(), 2) + armedVehicle() + lockedUntilGone(200, 2));
   e.at(300, spawn("0x32", byView(300, 190), "0,1", 3) + spawn("0x30", byView(250, 180), "0,3,1,0", 3) +
                 lockedUntilGone(400, 3) + spawn("0xcd", byView(kStandInExitX, kStandInExitY), "3,-24,-32,48,192"));
   return e.text(firstAreaOpening(3));
@@ -303,7 +320,8 @@ std::string fourthYardTable() {
 }
 
 // Mission 4's ground, its second area: shield soldiers, posted and walking
-// (one behind the barricade), beside the rifle soldiers and a cart.
+// (one behind the barricade), beside the rifle soldiers and a cart, then
+// its exit to the miners' yard.
 std::string fourthGroundTable() {
   Events e;
   e.at(160, spawn("0x2a", byView(330), shieldWalk(), 1) + spawn("0x0c", byView(360), common(), 1));
@@ -320,7 +338,31 @@ std::string fourthGroundTable() {
   e.at(3650, lockedUntilGone(3700, 4));
   e.at(4000, spawn("0x2a", byView(330), shieldWalk(), 5) + spawn("0x19", byView(360), riflePatrol(), 5));
   e.at(4500, lockedUntilGone(4700, 5));
-  e.at(4900, boss(4));
+  e.at(4900, kYardExit);
+  return e.text(laterAreaOpening());
+}
+
+// The miners' spawn words: period factor, stay, entry (A: 1 drop, 2 drop
+// and leap, 3 leap from behind the scenery; B: the throws), target or
+// preferred distance, ... (miner B: sticks, short period, its entry, leap
+// target and time).
+const char* minerDropped() { return "0,-1,1,100,0,0,0"; }
+const char* minerLeaping() { return "0,-1,2,180,100,30,0"; }
+const char* minerBehind() { return "0,-1,3,200,100,40,0"; }
+const char* minerPassive() { return "0,0,1,100,0,0,-1"; }
+const char* minerKeeping() { return "40,-1,2,120,2,0,1,0,0,0"; }
+const char* minerPosted() { return "40,400,0,60,0,0,2,0,0,0"; }
+
+// Mission 4's third area, the miners' yard (background area 4, drawn as
+// the ground; its list streams the miners): waves of miners, then the
+// mission's boss.
+std::string yardTable() {
+  Events e;
+  e.at(40, spawn("0x68", byView(300), minerDropped(), 1) + spawn("0x69", byView(20), minerKeeping(), 1));
+  e.at(160, lockedUntilGone(200, 1) + spawn("0x68", byView(310), minerLeaping(), 2) +
+                spawn("0x68", byView(330, 60), minerBehind(), 2) + lockedUntilGone(200, 2));
+  e.at(300, spawn("0x69", byView(10), minerPosted(), 3) + spawn("0x68", byView(300), minerPassive(), 3) +
+                lockedUntilGone(400, 3) + "  frames 60\n" + boss(4));
   return e.text(laterAreaOpening());
 }
 
@@ -525,6 +567,7 @@ std::string missionEventTable(int mission, int area) {
     }
   }
   if (mission == 1 && area == 2) return arenaTable();
+  if (mission == 4 && area == 3) return yardTable();
   if (mission == 3 && area == 2) return demoWavesTable();
   if (mission == 3 && area == 3) return walkerYardTable();
   if (mission == 2 && area == 2) return craftYardTable();

@@ -3,11 +3,13 @@
 // arena's waves and the drilling machine ("eset_0102.bin"), the later
 // missions' first areas, each with its banner, its own waves of the enemies
 // its area's bank list streams and its own boss's id at its end (2 on the
-// ground, 3 in the arena; mission 4's yard has a jet and an exit to the
-// ground, its second area, with its boss's id; mission 5's last yard an
-// exit to its fifth area, the aliens' ("eset_0505.bin"), with its boss's
-// id), the second demo's own waves ("eset_0302.bin"), and the two demos'
-// input streams, written from pad scripts.
+// ground, 3 in the arena, 5 in the last yard; mission 4's yard has a jet and
+// an exit to the ground, its second area, whose exit leads to the miners'
+// yard, its third, "eset_0403.bin", with the miners and its boss's id;
+// mission 5's last yard an exit to its fifth area, the aliens'
+// ("eset_0505.bin"), with its boss's id), the second demo's own waves
+// ("eset_0302.bin"), and the two demos' input streams, written from pad
+// scripts.
 #pragma once
 #include <string>
 

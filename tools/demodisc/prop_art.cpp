@@ -7,6 +7,7 @@
 #include "tools/demodisc/figure.h"
 #include "tools/demodisc/foot_art.h"
 #include "tools/demodisc/heli_art.h"
+#include "tools/demodisc/miner_art.h"
 #include "tools/demodisc/sheet.h"
 #include "tools/demodisc/soldier_art.h"
 
@@ -554,6 +555,7 @@ std::map<int, DrawnBank> makePropBanks() {
   banks[kBazookaBank] = bazookaBank();
   banks[kArmGunBank] = armGunBank();
   addFootParts(banks);
+  addMinerBanks(banks);
   return banks;
 }
 

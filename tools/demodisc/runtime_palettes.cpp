@@ -58,6 +58,15 @@ std::vector<RuntimePalette> missionRuntimePalettes() {
       figured(5284, figure({56, 48, 40}, {48, 40, 32}, {32, 28, 24})),
       // The bats (bank 97).
       ramped(5343, 136, 96, 144),
+      // The miners (bank 105; their own 4179 is the soldiers' above): burnt,
+      // fallen apart without gore, the flash, the dynamite's fuse colours,
+      // the plain death.
+      figured(4180, figure({56, 48, 40}, {48, 40, 32}, {32, 28, 24})),
+      figured(4181, figure({120, 104, 88}, {96, 80, 64}, {72, 56, 40})),
+      ramped(4182, 255, 255, 255),
+      ramped(4183, 255, 160, 64),
+      ramped(4184, 255, 96, 48),
+      figured(4185, figure({112, 104, 96}, {88, 80, 72}, {64, 56, 48})),
       // The gunships' body and rotor (bank 84); the gun's flash, shell and
       // spark (bank 24) and its bullet (bank 22).
       ramped(5313, 96, 112, 72),

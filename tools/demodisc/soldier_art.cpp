@@ -57,6 +57,55 @@ std::string withFrames(const std::string& script, const std::vector<int>& cells,
   return out;
 }
 
+// ---- poses ----
+
+namespace {
+constexpr double kPosePi = 3.14159265358979;
+}  // namespace
+
+Pose base(bool rifle) {
+  Pose p;
+  p.hipY = -17;
+  p.thigh[0] = 6, p.thigh[1] = -6, p.shin[0] = 0, p.shin[1] = -4;
+  if (rifle) {
+    p.arm[0] = 25, p.forearm[0] = 80, p.arm[1] = 20, p.forearm[1] = 70, p.gunAngle = 100;
+  } else {
+    p.gun = false, p.arm[0] = 10, p.forearm[0] = 20, p.arm[1] = -10, p.forearm[1] = 0;
+  }
+  return p;
+}
+Pose walking(Pose p, int k, int of, double stride, double lean) {
+  const double phase = 2 * kPosePi * k / of;
+  for (int leg = 0; leg < 2; ++leg) {
+    const double f = phase + leg * kPosePi;
+    p.thigh[leg] = stride * std::sin(f);
+    p.shin[leg] = p.thigh[leg] - 30 * (0.5 - 0.5 * std::cos(f + 0.6));
+  }
+  if (!p.gun) p.arm[0] = -stride * 0.8 * std::sin(phase), p.arm[1] = stride * 0.8 * std::sin(phase);
+  p.hipY = -17 + 0.8 * std::abs(std::cos(phase));
+  p.lean = lean;
+  return p;
+}
+Pose crouched(Pose p) {
+  p.hipY = -9, p.lean = 15;
+  p.thigh[0] = 75, p.shin[0] = -10, p.thigh[1] = 40, p.shin[1] = -60;
+  return p;
+}
+Pose kneeling(Pose p) {
+  p.hipY = -10, p.lean = 0;
+  p.thigh[0] = 80, p.shin[0] = 0, p.thigh[1] = 0, p.shin[1] = -90;
+  return p;
+}
+Pose armsUp(Pose p, double a) {
+  p.gun = false;
+  p.arm[0] = 150 + a, p.forearm[0] = 170 + a, p.arm[1] = 140 - a, p.forearm[1] = 165 - a;
+  return p;
+}
+Pose lying(Pose p, double roll, double crumple) {
+  p.roll = roll, p.crumple = crumple, p.gun = false;
+  return p;
+}
+
 namespace {
 
 constexpr int kColumns = 4, kRows = 4, kFeetX = 28, kFeetY = 60;
@@ -152,6 +201,14 @@ std::map<int, std::string> soldierScripts() {
   // The missile cart's driver: seated, bailing out.
   a[174] = once(-1, 8);
   a[175] = a[176] = once(-1, 20);
+  // The armed vehicle's soldier: out of the hatch (158), the launcher thrown
+  // away (159), aiming (160) and firing it (161, routine 181), and his
+  // deaths on the hatch (162, 163), blinking (routine 174).
+  a[158] = once(1, 24);
+  a[159] = once(1, 16);
+  a[160] = once(1, 20);
+  a[161] = "hitbox 1 cell 4 0 0 0 wait 8 call 181 wait 16 end";
+  a[162] = a[163] = "hitbox 1 cell 4 0 0 0 wait 16 call 174 wait 32 end";
   return a;
 }
 constexpr int kSoldierAnimations = 217;
@@ -196,51 +253,6 @@ std::map<int, std::string> prisonerScripts() {
 }
 constexpr int kPrisonerAnimations = 73;
 
-// ---- poses ----
-
-Pose base(bool rifle) {
-  Pose p;
-  p.hipY = -17;
-  p.thigh[0] = 6, p.thigh[1] = -6, p.shin[0] = 0, p.shin[1] = -4;
-  if (rifle) {
-    p.arm[0] = 25, p.forearm[0] = 80, p.arm[1] = 20, p.forearm[1] = 70, p.gunAngle = 100;
-  } else {
-    p.gun = false, p.arm[0] = 10, p.forearm[0] = 20, p.arm[1] = -10, p.forearm[1] = 0;
-  }
-  return p;
-}
-Pose walking(Pose p, int k, int of, double stride, double lean) {
-  const double phase = 2 * kPi * k / of;
-  for (int leg = 0; leg < 2; ++leg) {
-    const double f = phase + leg * kPi;
-    p.thigh[leg] = stride * std::sin(f);
-    p.shin[leg] = p.thigh[leg] - 30 * (0.5 - 0.5 * std::cos(f + 0.6));
-  }
-  if (!p.gun) p.arm[0] = -stride * 0.8 * std::sin(phase), p.arm[1] = stride * 0.8 * std::sin(phase);
-  p.hipY = -17 + 0.8 * std::abs(std::cos(phase));
-  p.lean = lean;
-  return p;
-}
-Pose crouched(Pose p) {
-  p.hipY = -9, p.lean = 15;
-  p.thigh[0] = 75, p.shin[0] = -10, p.thigh[1] = 40, p.shin[1] = -60;
-  return p;
-}
-Pose kneeling(Pose p) {
-  p.hipY = -10, p.lean = 0;
-  p.thigh[0] = 80, p.shin[0] = 0, p.thigh[1] = 0, p.shin[1] = -90;
-  return p;
-}
-Pose armsUp(Pose p, double a) {
-  p.gun = false;
-  p.arm[0] = 150 + a, p.forearm[0] = 170 + a, p.arm[1] = 140 - a, p.forearm[1] = 165 - a;
-  return p;
-}
-Pose lying(Pose p, double roll, double crumple) {
-  p.roll = roll, p.crumple = crumple, p.gun = false;
-  return p;
-}
-
 // What each animation of the soldiers' bank shows.
 enum class Look {
   kStand,
@@ -265,23 +277,24 @@ enum class Look {
 
 Look soldierLook(int a) {
   static const std::map<int, Look> looks = {
-      {0, Look::kWalk},     {1, Look::kStand},        {2, Look::kStand},    {3, Look::kCrouch},
-      {5, Look::kJump},     {6, Look::kJump},         {7, Look::kCrouch},   {8, Look::kCrouchThrow},
-      {9, Look::kThrow},    {10, Look::kCrouchThrow}, {11, Look::kShoot},   {12, Look::kThrow},
-      {13, Look::kShoot},   {14, Look::kCrouch},      {15, Look::kCrouch},  {17, Look::kIdle},
-      {18, Look::kIdle},    {19, Look::kIdle},        {20, Look::kIdle},    {23, Look::kTurn},
-      {24, Look::kTurn},    {26, Look::kAlert},       {28, Look::kCrouch},  {30, Look::kCrouch},
-      {31, Look::kStand},   {32, Look::kWalk},        {33, Look::kWalk},    {36, Look::kJump},
-      {40, Look::kJump},    {42, Look::kFlee},        {44, Look::kClimb},   {45, Look::kClimb},
-      {46, Look::kClimb},   {47, Look::kClimb},       {48, Look::kClimb},   {49, Look::kClimb},
-      {52, Look::kThrow},   {64, Look::kRun},         {65, Look::kJump},    {67, Look::kJump},
-      {68, Look::kKnife},   {70, Look::kKnife},       {72, Look::kTurn},    {73, Look::kAlert},
-      {74, Look::kShoot},   {75, Look::kWalk},        {76, Look::kTurn},    {190, Look::kStand},
-      {191, Look::kTurn},   {192, Look::kShoot},      {193, Look::kWalk},   {196, Look::kRun},
-      {198, Look::kCrouch}, {200, Look::kStand},      {201, Look::kShoot},  {206, Look::kCrouch},
-      {208, Look::kKnife},  {209, Look::kTurn},       {212, Look::kWalk},   {213, Look::kThrow},
-      {214, Look::kShoot},  {215, Look::kShoot},      {216, Look::kCrouch}, {174, Look::kCrouch},
-      {175, Look::kJump},   {176, Look::kJump},
+      {0, Look::kWalk},     {1, Look::kStand},        {2, Look::kStand},     {3, Look::kCrouch},
+      {5, Look::kJump},     {6, Look::kJump},         {7, Look::kCrouch},    {8, Look::kCrouchThrow},
+      {9, Look::kThrow},    {10, Look::kCrouchThrow}, {11, Look::kShoot},    {12, Look::kThrow},
+      {13, Look::kShoot},   {14, Look::kCrouch},      {15, Look::kCrouch},   {17, Look::kIdle},
+      {18, Look::kIdle},    {19, Look::kIdle},        {20, Look::kIdle},     {23, Look::kTurn},
+      {24, Look::kTurn},    {26, Look::kAlert},       {28, Look::kCrouch},   {30, Look::kCrouch},
+      {31, Look::kStand},   {32, Look::kWalk},        {33, Look::kWalk},     {36, Look::kJump},
+      {40, Look::kJump},    {42, Look::kFlee},        {44, Look::kClimb},    {45, Look::kClimb},
+      {46, Look::kClimb},   {47, Look::kClimb},       {48, Look::kClimb},    {49, Look::kClimb},
+      {52, Look::kThrow},   {64, Look::kRun},         {65, Look::kJump},     {67, Look::kJump},
+      {68, Look::kKnife},   {70, Look::kKnife},       {72, Look::kTurn},     {73, Look::kAlert},
+      {74, Look::kShoot},   {75, Look::kWalk},        {76, Look::kTurn},     {190, Look::kStand},
+      {191, Look::kTurn},   {192, Look::kShoot},      {193, Look::kWalk},    {196, Look::kRun},
+      {198, Look::kCrouch}, {200, Look::kStand},      {201, Look::kShoot},   {206, Look::kCrouch},
+      {208, Look::kKnife},  {209, Look::kTurn},       {212, Look::kWalk},    {213, Look::kThrow},
+      {214, Look::kShoot},  {215, Look::kShoot},      {216, Look::kCrouch},  {174, Look::kCrouch},
+      {175, Look::kJump},   {176, Look::kJump},       {158, Look::kClimb},   {159, Look::kThrow},
+      {160, Look::kShoot},  {161, Look::kShoot},      {162, Look::kDieBack}, {163, Look::kDieFront},
   };
   if (const auto f = looks.find(a); f != looks.end()) return f->second;
   if (a == 112 || a == 146) return Look::kBurn;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "tools/demodisc/figure.h"
 #include "tools/demodisc/items.h"
 
 namespace demodisc {
@@ -22,5 +23,15 @@ std::map<int, DrawnBank> makeSoldierBanks();
 // turn, so the calls, variables, damage-box sets and lengths stay where the
 // script has them. Cells of a pick take frames 0, 1, ... in order.
 std::string withFrames(const std::string& script, const std::vector<int>& cells, int step);
+
+// The soldiers' poses, which the other figures of the mission take too: a
+// stance (with a rifle or empty-handed), the k-th of `of` steps of a walk,
+// crouching, kneeling, the arms raised, lying.
+Pose base(bool rifle);
+Pose walking(Pose p, int k, int of, double stride, double lean);
+Pose crouched(Pose p);
+Pose kneeling(Pose p);
+Pose armsUp(Pose p, double a);
+Pose lying(Pose p, double roll, double crumple);
 
 }  // namespace demodisc

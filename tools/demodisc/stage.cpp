@@ -449,6 +449,9 @@ std::vector<StageRow> stageRows() {
   if (demodisc::mission()) {
     rows[3].areas[0] = {3, 3, 16, 0, 6, "4-01:YARD", 2, kYardArea};
     rows[3].areas[1].music = 6;
+    // Its third area is the miners' yard, drawn as the ground.
+    rows[3].areas[2].label = "4-03:YARD";
+    rows[3].areas[2].background = kMinersYardArea;
   }
   rows[4] = {0, mission(3, 3, {20, 21, 22, 23, 24, 25}, {2, 8, 8, 8, 8, 8})};
   // The alternative first area (area 0's table, revealed by a fade) and the
@@ -500,7 +503,8 @@ std::string stageTable() {
                                  "# 0 but the first mission's arena and mission 3's first area (background\n"
                                  "# area 1, script 1), mission 2's second area (its yard, background area\n"
                                  "# 5, script 1), mission 4's first area (its yard, background area 14,\n"
-                                 "# script 2), mission 5's first areas (the last yard, background area 23,\n"
+                                 "# script 2) and third (the miners' yard, background area 4, drawn as the\n"
+                                 "# ground), mission 5's first areas (the last yard, background area 23,\n"
                                  "# script 1) and its fifth (the aliens', background area 22, script 1).\n"
                                  "# The arena takes route point 1. Per area: close reveal script point\n"
                                  "# event start music \"label\" area.\n"
@@ -887,7 +891,8 @@ DemoStage makeDemoStage() {
   for (int a = 2; a < 24; ++a)
     t += (mission() && (a == kLastYardArea || a == kAlienArea || a == kSecondYardArea || a == kWalkerYardArea) ? area1
           : a == kYardArea || (mission() && a == kLaterYardArea)                                               ? yard
-                                                                 : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
+          : mission() && a == kMinersYardArea ? "0xFFFF \\\n  " + area0
+                                              : "0xFFFF 1 1 -2 1 1 -2 1 1 -2") +
          "\n";
   t += "[Bg_Area7_Table]\n";
   if (mission()) {

@@ -36,6 +36,11 @@ constexpr const char* kWalkerYardPageFile = "KZ6_0301.afs";
 // pilots, drawn of its own.
 constexpr int kYardArea = 14;
 constexpr const char* kYardPageFile = "KZ6_0401.afs";
+// Mission 4's third area, the miners' yard: background area 4, whose bank list
+// streams the miners' bank, drawn as the ground (its page file is the
+// ground's under the area's own name).
+constexpr int kMinersYardArea = 4;
+constexpr const char* kMinersYardPageFile = "KZ6_0201.afs";
 // Mission 2's yard of the later enemies: background area 8, whose bank
 // list streams their banks (87, 88, 92, 100) beside the players' own (area
 // 6 streams the same list but its players' list the sky forms, which the

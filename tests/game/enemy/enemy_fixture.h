@@ -39,6 +39,7 @@
 #include "game/soldier/soldier_trace.h"
 #include "game/world/geo_obj.h"
 #include "game/world/hits.h"
+#include "game/world/level.h"
 #include "game/world/spawn.h"
 #include "tests/game/enemy/enemy_banks.h"
 #include "tests/game/enemy/foot_banks.h"
@@ -68,6 +69,24 @@ inline void attackerStep(TASK* t) {
   Attacker* a = Task_work<Attacker>(t);
   Pos_update(t);
   if (a->age++ % (a->period ? a->period : 1) == 0 && Hit_attack(t, &a->def)) ++a->hits;
+}
+
+// A difficulty table as the design prints it: rows by key (the first key at
+// or below the difficulty), eight one-player columns each, then the
+// two-player rows where they differ; a percentage reads in 256ths; a random
+// pick's columns name groups, whose values are listed by group number.
+struct LevelRows {
+  uint32_t id;
+  std::vector<int> keys;
+  std::vector<std::vector<int>> one, two;
+  bool percent = false;
+  std::vector<std::vector<int>> groups = {};
+};
+// "a b c..." repeating the last value up to eight columns.
+inline std::vector<int> cols(std::initializer_list<int> v) {
+  std::vector<int> out(v);
+  while (out.size() < 8) out.push_back(out.back());
+  return out;
 }
 
 class EnemyTest : public soldier_test::SoldierTest {
@@ -105,9 +124,9 @@ class EnemyTest : public soldier_test::SoldierTest {
     SoldierTest::TearDown();
   }
 
-  // The helicopters' banks, the later enemies' and the foot soldiers', with
-  // banks 25 and the soldiers' other bank holding what the foot soldiers do
-  // not give. Bank 92 is both the Gatling soldier's and a support soldier
+  // The helicopters' banks, the later enemies', the foot soldiers' and the
+  // miners', with banks 25 and the soldiers' other bank holding what the
+  // foot soldiers do not give. Bank 92 is both the Gatling soldier's and a support soldier
   // kind's: the Gatling soldier's own rows stand, the rest are the foot
   // soldiers'.
   static std::map<int, std::vector<std::string>> testBanks() {
@@ -127,6 +146,17 @@ class EnemyTest : public soldier_test::SoldierTest {
     }
     for (const auto& [bank, rows] : footPartScripts())
       for (const auto& [n, text] : rows) banks[bank][n] = text;
+    // The miners', vehicle's and gunner's banks; the items' banks long
+    // enough for every item they drop.
+    for (int b : {79, 81, 105}) banks[b] = std::vector<std::string>(72, "cell 4 0 0 0 wait 8 end");
+    for (int b : {2, 3}) banks[b].resize(std::max<size_t>(banks[b].size(), 100), "hold");
+    for (const auto& [bank, rows] : minerScripts()) {
+      std::vector<std::string>& b = banks[bank];
+      for (const auto& [n, text] : rows) {
+        if (b.size() <= static_cast<size_t>(n)) b.resize(static_cast<size_t>(n) + 1, "hold");
+        b[static_cast<size_t>(n)] = text;
+      }
+    }
     return banks;
   }
   void installBanks() {
@@ -134,8 +164,18 @@ class EnemyTest : public soldier_test::SoldierTest {
     f.levels = demoSection("Level_Table");
     f.motionScripts = demoSection("Motion_Script_Table");
     f.scripts = testBanks();
-    f.hitSets = footHitSets();
+    for (const auto& [bank, rows] : scriptChanges_)
+      for (const auto& [n, text] : rows) f.scripts[bank][n] = text;
+    // The foot soldiers' damage-box rows, then the miners' after them.
     f.hitDefs = footHitRows();
+    for (const std::string& row : minerHitRows()) f.hitDefs += row + "\n";
+    f.hitSets = footHitSets();
+    for (const auto& [bank, sets] : minerHitSets(2)) {
+      std::vector<int>& own = f.hitSets[bank];
+      own.resize(std::max(own.size(), sets.size()));
+      for (size_t n = 0; n < sets.size(); ++n)
+        if (bank != 25 || n > 0) own[n] = sets[n];
+    }
     ASSERT_EQ(f.install(), "");
     for (const auto& [bank, scripts] : f.scripts) {
       Obj_bank_row_clear(bank);
@@ -190,6 +230,12 @@ class EnemyTest : public soldier_test::SoldierTest {
     fillers_.clear();
   }
   void watch(std::function<void()> check) { watchdog_ = std::move(check); }
+  // A watchdog that fails the frame the pool comes within 16 records of
+  // running dry; `most` keeps the most records in use at once (from 0).
+  void watchPool(int& most) {
+    most = 0;
+    watchPoolUse(most);
+  }
   // The soaks' watch: the most records in use so far, the pool never dry.
   void watchPoolUse(int& most) {
     watch([&most] {
@@ -256,6 +302,41 @@ class EnemyTest : public soldier_test::SoldierTest {
       step();
     }
     return done() ? limit : -1;
+  }
+
+  // Each table read through Level_value by task t at every difficulty, level
+  // column and player count, against its rows; a random pick draws 200
+  // times and must give its group's values, all of them.
+  void expectLevelRows(TASK* t, const std::vector<LevelRows>& tables) {
+    for (const LevelRows& table : tables) {
+      for (int players = 1; players <= 2; ++players) {
+        playerAt(0, 0, 0);
+        if (players == 2)
+          playerAt(1, 0, 0);
+        else
+          playerOut(1);
+        for (uint8_t d = 0; d < 8; ++d) {
+          difficulty(d);
+          size_t row = 0;
+          for (size_t i = 0; i < table.keys.size(); ++i)
+            if (table.keys[i] <= d) row = i;
+          const std::vector<int>& values = players == 2 && !table.two.empty() ? table.two[row] : table.one[row];
+          for (uint8_t c = 0; c < 8; ++c) {
+            t->levelColumn = c;
+            const std::string why = "table " + std::to_string(table.id) + " difficulty " + std::to_string(d) +
+                                    " column " + std::to_string(c) + " players " + std::to_string(players);
+            if (table.groups.empty()) {
+              EXPECT_EQ(Level_value(t, table.id), table.percent ? values[c] * 256 / 100 : values[c]) << why;
+              continue;
+            }
+            const std::vector<int>& g = table.groups[static_cast<size_t>(values[c])];
+            std::set<int> drawn;
+            for (int n = 0; n < 200; ++n) drawn.insert(Level_value(t, table.id));
+            EXPECT_EQ(drawn, std::set<int>(g.begin(), g.end())) << why;
+          }
+        }
+      }
+    }
   }
 
   // ---- recorders ----
@@ -351,6 +432,8 @@ class EnemyTest : public soldier_test::SoldierTest {
   static int16_t sx(const TASK* t) { return enemy::Screen_x(t); }
   static int16_t sy(const TASK* t) { return enemy::Screen_y(t); }
 
+  // Scripts a test gives in place of the banks' own, before SetUp.
+  std::map<int, std::map<int, std::string>> scriptChanges_;
   std::vector<TaskRef> fillers_;
   std::function<void()> watchdog_;
   std::set<TaskRef> seen_;

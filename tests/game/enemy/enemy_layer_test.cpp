@@ -26,6 +26,9 @@
 #include "game/later_enemy/ouen_baz.h"
 #include "game/later_enemy/ouen_hei.h"
 #include "game/later_enemy/ouen_shi.h"
+#include "game/later_enemy/saikutu.h"
+#include "game/later_enemy/tk21.h"
+#include "game/later_enemy/tk213.h"
 #include "game/later_enemy/tk252.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
@@ -366,6 +369,12 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                             enemy_vehicle::Tk62_Task_29};
   for (int id = 0x1a; id <= 0x29; ++id) built[id] = bazooka[id - 0x1a];
   built[0x84] = later_enemy::Ouen_Hei_Task;
+  // The miners, the armed vehicle and the gunner.
+  const std::map<int, TaskFn> later = {{0x58, later_enemy::Tk21a_Task},    {0x59, later_enemy::Tk21b_Task},
+                                       {0x5a, later_enemy::Tk21c_Task},    {0x61, later_enemy::Tk213_Task},
+                                       {0x62, later_enemy::Tk213z_Task},   {0x68, later_enemy::Saikutu_A_Task},
+                                       {0x69, later_enemy::Saikutu_B_Task}};
+  built.insert(later.begin(), later.end());
   for (const auto& [id, task] : std::map<int, TaskFn>{{0x3b, enemy_vehicle::Tk51_Task},
                                                       {0x3c, enemy_vehicle::Tk51p_Task},
                                                       {0x3d, enemy_vehicle::Tk51_Task},
@@ -439,8 +448,18 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {42, enemy_vehicle::Tk61a_Task, {1, 1, 1, 1, 1}},
                       {43, enemy_vehicle::Tk61ff_Task, {144, 1, 1, 1, 1}},
                       {44, enemy_vehicle::Tk62a_Task, {144, 1, 1, 1, 1}},
+                      {69, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0}},
+                      {70, later_enemy::Saikutu_A_Task, {0, -1, 3, 150, 100, 0, -1}},
+                      {71, later_enemy::Saikutu_B_Task, {0, -1, 3, 100, 1, 0, 4, 200, 200, 0}},
+                      {72, later_enemy::Saikutu_B_Task, {0, -1, -1, 40, 1, 0, 1, 200, 200, 0}},
                       {82, later_enemy::OuenShi_Up_Task, {1, 1}},
                       {83, later_enemy::OuenBaz_Up_Task, {1}},
+                      {84, later_enemy::Tk213_Task, {0, 160, 0, 2, 1, 1}},
+                      {85, later_enemy::Tk213z_Task, {1, 160, 0, 2, 1, 0}},
+                      {86, later_enemy::Tk213_Death_Fall_Task, {1, 160, 0, 2, 1, 1}},
+                      {88, later_enemy::Tk21a_Task, {0, 1, 2, 0, 4, 0}},
+                      {89, later_enemy::Tk21b_Task, {0, 0, 2, 1, 4, 0}},
+                      {90, later_enemy::Tk21c_Task, {1, 1, 2, 0, 4, 0}},
                       {96, later_enemy::Ouen_Hei_Task, {1, 5, 10, 100, 5, 0}},
                       {97, later_enemy::Ouen_Korosu_Tama_Task, {0, 256, 10}},
 
@@ -472,6 +491,12 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
   for (uint32_t row : {115u, 116u, 117u, 170u, 187u, 188u, 189u, 190u, 191u, 192u, 193u, 194u, 195u}) {
     EXPECT_TRUE(Anim_call_built(row)) << row;
     EXPECT_EQ(Anim_call_operand_bytes(row), row == 193 ? 1 : 0) << row;
+  }
+  // The miners', vehicle's and gunner's rows: 154 with its signed byte, the
+  // rest bare.
+  for (uint32_t call = 151; call <= 182; call = call == 154 ? 171 : call + 1) {
+    EXPECT_TRUE(Anim_call_built(call)) << call;
+    EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;
   }
   for (uint32_t call :
        {enemy_vehicle::kGunCall, enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall,

@@ -134,19 +134,6 @@ TEST(Tk254Rules, AHeadingGivesItsBodyFrameAndFacingAndASpeedItsTilt) {
   for (const Tilt& t : tilts) EXPECT_EQ(Tk254_tilt(t.vx, t.max), t.tilt) << t.vx;
 }
 
-// The design's tables, keys 0, 2, 4 and 6 unless said otherwise (eight
-// one-player columns, then the two-player columns where they differ).
-struct Table {
-  uint32_t id;
-  std::vector<int> keys;
-  std::vector<std::vector<int>> one, two;  // by key
-};
-// "a b c..." repeating the last value up to eight.
-std::vector<int> cols(std::initializer_list<int> v) {
-  std::vector<int> out(v);
-  while (out.size() < 8) out.push_back(out.back());
-  return out;
-}
 std::vector<int> plus40(std::vector<int> v) {
   v[0] += 40;
   v[1] += 40;
@@ -157,9 +144,11 @@ std::vector<int> column3(int value, std::vector<int> base) {
   return base;
 }
 
-std::vector<Table> designTables() {
+// The design's tables, keys 0, 2, 4 and 6 unless said otherwise (eight
+// one-player columns, then the two-player columns where they differ).
+std::vector<LevelRows> designTables() {
   const std::vector<int> k = {0, 2, 4, 6};
-  std::vector<Table> t;
+  std::vector<LevelRows> t;
   t.push_back({kTk254aHitPointsLevel,
                k,
                {cols({200, 200, 200, 200, 150}), cols({280, 280, 200, 300, 200}), cols({320, 320, 400, 400, 250}),
@@ -220,27 +209,7 @@ class Tk254LevelTest : public EnemyTest {};
 
 TEST_F(Tk254LevelTest, EveryTableReadsTheDesignsValuesAtEveryDifficultyColumnAndPlayerCount) {
   TASK* t = mover(0, 0);
-  for (const Table& table : designTables()) {
-    for (int players = 1; players <= 2; ++players) {
-      playerAt(0, 0, 0);
-      if (players == 2)
-        playerAt(1, 0, 0);
-      else
-        playerOut(1);
-      for (uint8_t d = 0; d < 8; ++d) {
-        difficulty(d);
-        size_t row = 0;
-        for (size_t i = 0; i < table.keys.size(); ++i)
-          if (table.keys[i] <= d) row = i;
-        const std::vector<int>& values = players == 2 && !table.two.empty() ? table.two[row] : table.one[row];
-        for (uint8_t c = 0; c < 8; ++c) {
-          t->levelColumn = c;
-          EXPECT_EQ(Level_value(t, table.id), values[c])
-              << "table " << table.id << " difficulty " << int{d} << " column " << int{c} << " players " << players;
-        }
-      }
-    }
-  }
+  expectLevelRows(t, designTables());
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/common/wrap.h"
 #include "game/core/hooks.h"
 #include "game/core/scroll_layer.h"
 #include "game/data/script_data.h"
 #include "game/world/obj_move.h"
+#include "game/world/obj_service.h"
 #include "tests/game/world/world_fixture.h"
 #include "tests/support/progdata_fixture.h"
 
@@ -172,6 +174,22 @@ TEST_F(WorldTest, TheDiscWritersWaterCellsAreWater) {
   TASK* t = mover(px(66), px(159));
   ASSERT_EQ(Map_ground_below(t, -32), 1);
   EXPECT_EQ(Map_regs.distance, -7);  // 7 px down, through the water
+  world_test::clearLayer(0);
+}
+
+TEST_F(WorldTest, TheDiscWritersClassThreeCellsAreSolidGroundOfThatClass) {
+  // A class-3 patch beside plain ground, the map's left edge at x 64 and its
+  // top at y 160.
+  kz6test::ProgDataFixture f;
+  f.stages = {{"Collision_Map_Table", "1 1 \"..\" \"$#\""}, {"Layer_Script_Table", "0 4 10  1 0 1 1 1 0  0xFFFF"}};
+  ASSERT_EQ(f.install(), "");
+  Layer_map_set(Layer_get(0), Layer_script(1).bytes + 8, 0, 4, 10);
+  for (const auto& [x, cls] : {std::pair{66, 1}, std::pair{76, 0}}) {
+    TASK* t = mover(px(x), px(156));
+    Obj_drop_ground(t);
+    EXPECT_EQ(Int16of(t->posLink->absY), 152) << x << ": on the cell's top";
+    EXPECT_EQ(Obj_ground_class3(t), cls) << x;
+  }
   world_test::clearLayer(0);
 }
 

@@ -217,6 +217,10 @@ TEST(EsetWriter, SpawnWordsOutsideTheSafeFormsAreRefused) {
       {"id=0xdf params=2,1", nullptr},
       {"id=0xdf params=3,1", "spawn 0xDF: a bridge's type"},
       {"id=0xdf params=-1", "spawn 0xDF: a bridge's type"},
+      {"id=0x68 params=197,-1,3", nullptr},
+      {"id=0x69 params=0,-1,3", nullptr},
+      {"id=0x68 params=198,-1,3", "spawn 0x68: a miner's period factor"},
+      {"id=0x69 params=-1", "spawn 0x69: a miner's period factor"},
   };
   const auto dir = std::filesystem::temp_directory_path() / "kz6-eset-safe";
   std::filesystem::create_directories(dir);

@@ -47,8 +47,11 @@ const std::vector<Placed>& placed() {
       {0x45, 0x45, {85}},      // the propeller gunship
       {0x4b, 0x50, {82}},      // the missile carts
       {0x55, 0x57, {85}},      // the later propeller gunships
+      {0x58, 0x5a, {81}},      // the armed vehicles
+      {0x61, 0x62, {79}},      // the gunners
       {0x63, 0x65, {88}},      // the drones
       {0x66, 0x67, {87}},      // the flying gunners
+      {0x68, 0x69, {105}},     // the miners
       {0x6b, 0x6c, {98}},      // the motorcycles
       {0x6d, 0x70, {92}},      // the Gatling soldiers
       {0x71, 0x71, {98}},      // the motorcycle whose rider jumps off

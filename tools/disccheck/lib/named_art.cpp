@@ -99,6 +99,22 @@ const std::vector<NamedAnimations>& namedAnimations() {
       // spark and spent shell.
       {84, {2, 4}},
       {24, {46, 47, 48}},
+      // The miners: stand, walk, turn, air, land, swing, leap, throw, the
+      // stick, the deaths, stop, advance, back off, flinch.
+      {105, {0, 1, 2, 3, 5, 7, 8, 9, 12, 14, 35, 38, 40, 45, 57, 58, 59, 61, 68, 71}},
+      // The armed vehicle: drive, rev, halt, brakes and starts, the volley,
+      // the blast, its deaths and bursts; its soldier on the hatch.
+      {81, {2, 3, 4, 5, 6, 7, 9, 14, 21, 22, 23, 29, 30, 31, 32}},
+      {25, span(158, 163)},
+      // The gunner: warp-in, stand, walks, turn, the burst's stances and
+      // shots, crouch, air, its flash, landing, deaths, feelers.
+      {79, join({span(2, 8), span(10, 14), span(18, 22), {26, 27}})},
+      // Their effects: the shell, the missile's smoke, the launchers, the
+      // missile, the homing shot and its fading; its burst; the blood, the
+      // sparks, the muzzle smoke, the sand.
+      {22, {2, 3, 4, 5, 6, 9, 11}},
+      {23, {8}},
+      {24, {2, 10, 11, 93}},
       // The bazooka soldiers and the paratroopers: stand, run, walk, kneel,
       // lie, jump, turn, the bazooka raised, fired along each aim and
       // lowered, the drop, the parachute's sway and fire, the bazooka thrown
@@ -363,6 +379,14 @@ const std::vector<int>& namedPalettes() {
       555, 839, 774, 5153, 5211, 5312, 779, 5203, 5169, 5170, 5158,
       // The drilling machine's, its parts', shots' and effects', and its pebbles'.
       4608, 4609, 4610, 4611, 4612, 4613, 4614, 4615, 4616, 4617, 4618, 4619, 4620, 4621, 4622, 4623, 2610,
+      // The miners burnt, fallen apart, flashing, plain; the dynamite.
+      4180, 4181, 4182, 4183, 4184, 4185,
+      // The armed vehicle's two looks and flash; its shell, sparks and
+      // the missile's three, its smoke, the launchers.
+      754, 972, 773, 975, 840, 534, 978, 871, 536, 538,
+      // The gunner's rows (normal, warp, burst), flash and flung body;
+      // the shots in flight and bursting.
+      192, 392, 2143, 2152, 2155, 2154, 195, 395, 2144, 2178, 2130, 193, 393, 194, 394,
       // The Gatling soldier and his fire; the drones by variant, far off,
       // their shots, splash and glitter; the satellite, its flash and beam;
       // the gunners' looks, leaders and flashes.

@@ -151,6 +151,10 @@ void safeWords(int64_t id, const std::vector<int64_t>& words) {
     case 0xDF:
       if (word(0) < 0 || word(0) > 2) fail(object + "a bridge's type (word 0) is 0-2");
       break;
+    case 0x68:  // the miners: at 130 % a larger period factor wraps its period
+    case 0x69:
+      if (word(0) < 0 || word(0) > 197) fail(object + "a miner's period factor (word 0) is 0-197");
+      break;
     default: break;
   }
 }

@@ -42,8 +42,9 @@ void listRow(TableOut& out, const std::vector<uint8_t>& entries, uint32_t count)
 
 // ---- Collision_Map_Table ----
 // The art's characters, the shapes they stand for, the cells' class (4
-// water: an empty cell the game's water tests look for) and layer (1: a
-// floor that movers of layer 0 alone pass through).
+// water: an empty cell the game's water tests look for; 3 the ground some
+// enemies park or hold still on) and layer (1: a floor that movers of layer 0
+// alone pass through).
 struct ArtCell {
   char ch;
   uint8_t shape;
@@ -51,8 +52,8 @@ struct ArtCell {
   uint8_t layer;
 };
 constexpr ArtCell kArt[] = {
-    {'.', 88, 0, 0}, {'#', 93, 0, 0}, {'_', 89, 0, 0},  {'^', 90, 0, 0}, {'-', 91, 0, 0},
-    {'=', 92, 0, 0}, {'/', 60, 0, 0}, {'\\', 61, 0, 0}, {'~', 88, 4, 0}, {'%', 93, 0, 1},
+    {'.', 88, 0, 0}, {'#', 93, 0, 0},  {'_', 89, 0, 0}, {'^', 90, 0, 0}, {'-', 91, 0, 0}, {'=', 92, 0, 0},
+    {'/', 60, 0, 0}, {'\\', 61, 0, 0}, {'~', 88, 4, 0}, {'%', 93, 0, 1}, {'$', 93, 3, 0},
 };
 
 void collisionRow(RowReader& in, TableOut& out) {
@@ -71,7 +72,7 @@ void collisionRow(RowReader& in, TableOut& out) {
       const ArtCell* cell = nullptr;
       for (const ArtCell& a : kArt)
         if (art[r][c] == a.ch) cell = &a;
-      if (!cell) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\ ~ %)");
+      if (!cell) in.fail(std::string("'") + art[r][c] + "' is no cell of the art (. # _ ^ - = / \\ ~ % $)");
       put16(cells, static_cast<uint16_t>(cell->layer << 14 | cell->cls << 8 | ((cell->shape - 88) & 0xFF)));
     }
   out.put16(w);

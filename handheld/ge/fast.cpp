@@ -419,7 +419,9 @@ class DecodedTexels {
   }
 
  private:
-  static constexpr size_t kEntries = 32;
+  // A stage cycles through some 40-60 textures a frame, most of them loaded
+  // in turn at a few addresses: fewer entries decode them all every frame.
+  static constexpr size_t kEntries = 64;
   Compared& compared_;
   std::vector<std::unique_ptr<E>> entries_;
   uint64_t uses_ = 0;

@@ -33,6 +33,18 @@ uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 
 bool sideInRange(int side) { return side >= 1 && side <= kMaxPvrSide; }
 
+struct TwiddleTable {
+  uint32_t at[kTwiddleTableSize];
+  TwiddleTable() { buildTwiddleTable(at); }
+};
+
+// Built once: the stage's tiles are untwiddled thousands of times a level,
+// and building the table cost far more than a small tile's texels.
+const uint32_t* twiddleTable() {
+  static const TwiddleTable table;
+  return table.at;
+}
+
 }  // namespace
 
 void buildTwiddleTable(uint32_t table[kTwiddleTableSize]) {
@@ -65,8 +77,7 @@ bool readPvrChunkHeader(const void* data, size_t size, PvrChunkHeader* out) {
 
 void decodeVqToIndexed8(uint8_t* indices, uint32_t* palette, const uint8_t* indexData, const uint16_t* codebook,
                         int width, int height, int pixelFormat) {
-  uint32_t table[kTwiddleTableSize];
-  buildTwiddleTable(table);
+  const uint32_t* table = twiddleTable();
   for (int e = 0; e < kVqPaletteEntries; ++e) {
     uint32_t r = 0, g = 0, b = 0, a = 0;
     for (int t = 0; t < 4; ++t) {
@@ -105,8 +116,7 @@ void decodeVqTexture(uint8_t* indices, uint8_t* palette, const void* vqData, siz
 }
 
 void untwiddle4bit(uint8_t* out, const uint8_t* data, int width, int height) {
-  uint32_t table[kTwiddleTableSize];
-  buildTwiddleTable(table);
+  const uint32_t* table = twiddleTable();
   const size_t rowBytes = static_cast<size_t>(width / 2);
   for (int y = 0; y < height; y += 2) {
     uint8_t* upper = out + static_cast<size_t>(y) * rowBytes;

@@ -375,15 +375,23 @@ class DecodedTexels {
              ((serial != 0 && c.lutSerial == serial) || std::memcmp(c.lut, t.lut, sizeof c.lut) == 0);
     };
     Range bytes = rangeOf(l.data, textureLevelBytes(t.format, l.width, l.height, l.bufferWidth));
-    E* e = last && same(*last) ? last : nullptr;
+    // The game loads several textures in turn at one address: an entry is
+    // kept for each content, and the one whose bytes are there now is found
+    // (one compared in this span first, as its bytes cannot have changed).
+    auto checked = [&](const E& c) { return c.checked == compared_.span() && same(c); };
+    auto equal = [&](const E& c) { return same(c) && std::memcmp(c.bytes.data(), l.data, c.bytes.size()) == 0; };
+    E* e = last && checked(*last) ? last : nullptr;
     for (size_t i = 0; !e && i < entries_.size(); ++i)
-      if (same(*entries_[i])) e = entries_[i].get();
-    bool compared = e && e->checked == compared_.span();
-    if (!e || (!compared && std::memcmp(e->bytes.data(), l.data, e->bytes.size()) != 0)) {
-      if (!e && entries_.size() < kEntries) {
+      if (checked(*entries_[i])) e = entries_[i].get();
+    bool compared = e != nullptr;
+    if (!e && last && equal(*last)) e = last;
+    for (size_t i = 0; !e && i < entries_.size(); ++i)
+      if (entries_[i].get() != last && equal(*entries_[i])) e = entries_[i].get();
+    if (!e) {
+      if (entries_.size() < kEntries) {
         entries_.push_back(std::make_unique<E>());
         e = entries_.back().get();
-      } else if (!e) {
+      } else {
         e = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
               return a->used < b->used;
             })->get();
@@ -411,7 +419,9 @@ class DecodedTexels {
   }
 
  private:
-  static constexpr size_t kEntries = 32;
+  // A stage cycles through some 40-60 textures a frame, most of them loaded
+  // in turn at a few addresses: fewer entries decode them all every frame.
+  static constexpr size_t kEntries = 64;
   Compared& compared_;
   std::vector<std::unique_ptr<E>> entries_;
   uint64_t uses_ = 0;

@@ -515,6 +515,66 @@ TEST_F(GeTest, SpritesDrawnAgainFollowTheirTexelsAndPalettes) {
   }
 }
 
+// The game loads its textures in turn at one address, between lists: each
+// list draws what is there now (pages and sprites, through one palette),
+// never the decoded texels of an earlier content, nor of one that differs
+// from it in the last texel only.
+TEST_F(GeTest, TexturesLoadedInTurnAtOneAddressDrawWhatIsThereNow) {
+  constexpr int kLog2 = 5, kSize = 1 << kLog2;
+  std::mt19937 rng(11);
+  auto contents = [&] {
+    std::vector<uint8_t> t(kSize * kSize);
+    for (uint8_t& b : t) b = static_cast<uint8_t>(rng());
+    return t;
+  };
+  std::vector<std::vector<uint8_t>> art = {contents(), contents()};
+  art.push_back(art[0]);
+  art[2].back() ^= 0x55;
+  std::vector<uint32_t> entries(256);
+  for (uint32_t i = 0; i < 256; ++i)
+    entries[i] = (static_cast<uint32_t>(rng()) & 0xFFFFFF) | (i % 5 ? 0xFFu : 0u) << 24;
+  uint32_t palette = arenaCopy(entries.data(), 1024);
+  uint32_t texture = arenaCopy(art[0].data(), art[0].size());
+  auto* texels = static_cast<uint8_t*>(hh::mem::ptr(texture, art[0].size()));
+
+  List l;
+  screen(l);
+  spriteState(l);
+  l.add(cmd::kAlphaTestEnable, 1);
+  l.add(cmd::kAlphaTest, test::kGreater | 0xFF << 16);
+  l.palette(palette, psm::k8888, 32);
+  l.texture(psm::kIndex8, texture, kLog2, kLog2, kSize);
+  sprite32(l, 300, 200);
+  l.add(cmd::kTextureFilter, tfx::kLinear | tfx::kLinear << 8);
+  l.add(cmd::kTextureWrap, 1 | 1 << 8);
+  auto corner = [](float u, float v, float x, float y) { return StreamVertex{u, v, 0xFFFFFFFFu, x, y, 0}; };
+  const float s = kSize, x0 = 41.8734f, y0 = 20.25f, w = kSize * 1.20625f;
+  drawRectangle(l,
+                {corner(0, 0, x0, y0), corner(0, s, x0, y0 + w), corner(s, 0, x0 + w, y0), corner(s, 0, x0 + w, y0),
+                 corner(0, s, x0, y0 + w), corner(s, s, x0 + w, y0 + w)},
+                0, kLog2, kLog2);
+  l.end();
+
+  // Content by content, the screen after each list.
+  const int kOrder[] = {0, 1, 0, 2, 1, 2, 0};
+  auto drawInTurn = [&](const RasterConfig& c) {
+    std::memset(hh::mem::ptr(hh::mem::kVramBase, hh::mem::kVramSize), 0, hh::mem::kVramSize);
+    hh::ge::reset();
+    hh::ge::configureRaster(c);
+    std::vector<uint8_t> screens;
+    for (int k : kOrder) {
+      std::copy(art[k].begin(), art[k].end(), texels);
+      hh::ge::run(l.address());
+      auto* frame = static_cast<uint8_t*>(hh::mem::ptr(hh::mem::kVramBase + kFrame0, 512 * 272 * 2));
+      screens.insert(screens.end(), frame, frame + 512 * 272 * 2);
+    }
+    return screens;
+  };
+  std::vector<uint8_t> want = drawInTurn({true, 1});
+  for (int threads : {1, 4}) EXPECT_EQ(firstDifference(want, drawInTurn({false, threads})), "") << threads << " bands";
+  hh::ge::configureRaster({false, 1});
+}
+
 // Through-mode sprites, the 2D drawing's vertex types and others, read
 // straight from their vertices: the same bytes as when the general decoder
 // reads them through an index.

@@ -5,6 +5,7 @@
 #include "game/later_enemy/ouen_baz.h"
 #include "game/later_enemy/ouen_hei.h"
 #include "game/later_enemy/ouen_shi.h"
+#include "game/later_enemy/tk251.h"
 #include "game/later_enemy/tk252.h"
 #include "game/later_enemy/tk314.h"
 #include "game/later_enemy/tk331.h"
@@ -51,6 +52,7 @@ void Later_enemy_hooks_install() {
   Debug_enemy_register(83, OuenBaz_Up_Task);
   Debug_enemy_register(97, Ouen_Korosu_Tama_Task);
   enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+  Tk251_install();
   Tk252_install();
 }
 

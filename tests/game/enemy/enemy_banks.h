@@ -73,6 +73,8 @@ inline std::map<int, std::vector<std::string>> enemyBanks() {
   // missiles light their engines on their second frame and fly in a loop.
   banks[103] = std::vector<std::string>(30, "cell 4 0 0 0 wait 8 end");
   for (int a : {10, 12, 16, 18, 20, 22}) banks[103][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  // The skid outlasts the stop from top speed: the brake waits for both.
+  banks[103][14] = "cell 4 0 0 0 wait 24 end";
   banks[24].resize(243, "cell 4 0 0 0 wait 8 end");
   for (int a : {240, 242}) banks[24][a] = "cell 4 0 0 0 wait 2 call 206 loop 0 cell 4 1 0 0 wait 4 next";
   return banks;

@@ -258,7 +258,7 @@ TEST_F(Tk251Test, AWreckOfKind0BlowsUpAndAStandingWreckStaysSolidUntilItLeavesTh
     TASK* t = jeep(0xa6, 200, {0, 256, 1, 64, 384});
     run(2);
     TASK* shot = bodyShot(t);
-    ASSERT_TRUE(until(t, "Tk251_destroyed", 10));
+    ASSERT_TRUE(until(t, "Tk251_destroyed", 60));
     Task_kill(shot);
     const TaskRef ref = Task_ref(t);
     EXPECT_GE(runUntil([&] { return !alive(ref); }, 200), 0);
@@ -278,7 +278,7 @@ TEST_F(Tk251Test, AWreckOfKind0BlowsUpAndAStandingWreckStaysSolidUntilItLeavesTh
   TASK* t = jeep(0xa6, 200, {1, 256, 1, 64, 384});
   run(2);
   TASK* shot = bodyShot(t);
-  ASSERT_TRUE(until(t, "Tk251_destroyed", 10));
+  ASSERT_TRUE(until(t, "Tk251_destroyed", 60));
   Task_kill(shot);
   step();
   EXPECT_EQ(geoSlotsUsed(), 1);

@@ -54,6 +54,8 @@ const RIDE_BOX kJeepRide{1, 28, {-32, -8, 56, 40}};
 const RIDE_BOX kPotRide{1, 14, {-24, 38, 28, 8}};
 const int16_t kOut[4] = {-48, -16, 96, 64};
 const HIT_BOX kNear{-80, -8, 160, 88}, kWide{-320, -128, 640, 256}, kTarget{-160, -128, 320, 352};
+// The jeep, its pot and its missiles carry their hit points on their lines.
+const EnemyFamily kFamily{true, nullptr};
 
 constexpr uint8_t E = 88, T = 92, S = 93, L = 60, R = 61;
 constinit Geo_shape<6, 3> gWreck({L, T, T, R, E, E,  //
@@ -413,6 +415,7 @@ void start(TASK* t, int16_t mode) {
   w->near = 0;
   w->rideFree = 0;
   w->anims = kJeepAnims;
+  Enemy_family_set(t, &kFamily);
   Enemy_priority(t, kPriority);
   t->hitPoints = static_cast<int16_t>(level(t, kTk251HitPointsLevel));
   t->hitDef = &kJeepBox;
@@ -535,6 +538,7 @@ void missileStart(TASK* t, bool b) {
   TK251_MISSILE_WORK* w = Task_work<TK251_MISSILE_WORK>(t);
   TASK_POS& p = *t->posLink;
   TASK* jeep = Task_parent_alive(t) ? t->parent : t;
+  Enemy_family_set(t, &kFamily);
   Obj_set(t, 24);
   Anime_set(t, b ? 242 : 240, 256);
   *w = {};
@@ -619,6 +623,7 @@ void Tk251_mpot_task(TASK* t) {
   Obj_at_parent(t, 0, 0);
   w->anims = kPotAnims;
   w->state = -1;
+  Enemy_family_set(t, &kFamily);
   t->hitPoints = 50;
   Pal_set(t, 28, 0);
   t->hitDef = &kPotBox;

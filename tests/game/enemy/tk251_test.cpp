@@ -140,6 +140,34 @@ TEST_F(Tk251Test, AVolleyIsMissileAThenBEachHarmlessWhileArming) {
   enemy::Enemy_record_stop();
 }
 
+TEST_F(Tk251Test, AMissileBlowsUpAtAWallAndOneThatLeavesTheViewEndsQuietly) {
+  struct Row {
+    bool wall;
+    int bombs;
+  };
+  for (const Row& r : {Row{true, 1}, Row{false, 0}}) {
+    SCOPED_TRACE(r.wall ? "wall" : "open");
+    // The floor, and a wall at screen x 152 to 160, 96 px high.
+    world_test::setLayerCells(0, 0, 0, 400, 12, [&](int c, int row) -> uint16_t {
+      return row == 0 || (r.wall && c == (kCamX + 152) / 8) ? 5 : 0;
+    });
+    playerOut(0);
+    enemy::Enemy_record_start();
+    TASK* t = jeep(0xa6, 300, {0, 256, 1, 64, 384});
+    ASSERT_GE(runUntil([&] { return !live("Tk251_msil_a_task").empty(); }, 300), 0);
+    const TaskRef missile = Task_ref(live("Tk251_msil_a_task").front());
+    const int bombs = madeCount("Tk251_misl_bomb_task");
+    EXPECT_GE(runUntil([&] { return !alive(missile); }, 300), 0);
+    EXPECT_EQ(madeCount("Tk251_misl_bomb_task") - bombs, r.bombs);
+    const std::vector<int> s = sounds();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 62), r.bombs);
+    enemy::Enemy_record_stop();
+    Task_kill(t);
+    killAll();
+    run(2);
+  }
+}
+
 TEST_F(Tk251Test, ThePotShotAwayBlowsUpTheMissilesInFlightAndTheJeepPatrols) {
   playerOut(0);
   TASK* t = jeep(0xa6, 200, {0, 256, 1, 64, 300});

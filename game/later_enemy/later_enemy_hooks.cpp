@@ -8,6 +8,7 @@
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
 #include "game/later_enemy/tk213.h"
+#include "game/later_enemy/tk251.h"
 #include "game/later_enemy/tk252.h"
 #include "game/later_enemy/tk314.h"
 #include "game/later_enemy/tk331.h"
@@ -72,6 +73,7 @@ void registerCalls() {
 void Later_enemy_hooks_install() {
   Tk21_install();
   enemy::Enemy_folder_install(kKinds, sizeof kKinds / sizeof kKinds[0], registerCalls);
+  Tk251_install();
   Tk252_install();
   for (const DebugRow& r : kDebugRows) Debug_enemy_register(r.row, r.task);
 }

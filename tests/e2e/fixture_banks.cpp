@@ -197,6 +197,17 @@ std::map<int, std::vector<std::string>> tankBanks() {
   return banks;
 }
 
+std::map<int, std::vector<std::string>> launcherBanks() {
+  std::map<int, std::vector<std::string>> banks = tankBanks();
+  const auto test = enemy_test::enemyBanks();
+  // Bank 24 as far as the tube flashes' and the missiles' animations.
+  for (size_t n = banks[24].size(); n < test.at(24).size(); ++n) banks[24].push_back(test.at(24)[n]);
+  banks[22][108] = test.at(22)[108];
+  banks[103] = test.at(103);
+  banks[104] = test.at(104);
+  return banks;
+}
+
 std::map<int, std::vector<std::string>> enemyCraftBanks() {
   std::map<int, std::vector<std::string>> banks;
   for (int bank : {22, 23, 24, 25}) banks[bank] = soldierBank(bank);

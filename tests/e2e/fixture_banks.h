@@ -64,6 +64,9 @@ std::string minerHitRows();
 // The turret tank's (78) and the small cannon's (83) as the enemy tests
 // hold them, with banks 22-24's shells, balls and smokes.
 std::map<int, std::vector<std::string>> tankBanks();
+// The same with the launchers' and jeeps' banks 104 and 103 and their
+// effects in banks 22 and 24, as the enemy tests hold them.
+std::map<int, std::vector<std::string>> launcherBanks();
 // The bikes', fan units', gunships' and birds' banks: 98, 86, 85 and 127 as
 // the enemy tests hold them, with banks 22-25 as soldierBank gives them (the
 // effects' animations ending, bank 24 long enough for theirs) plus these

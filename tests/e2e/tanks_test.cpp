@@ -5,10 +5,13 @@
 // (bank 83) a small cannon. Player 1 joins, walks right and fires. Each
 // spawn is logged in order and no bank is missing; the trace shows a tank's
 // volley, a tank destroyed and its turret thrown, 0x3d firing in place and
-// 0x3e silent, the chasers driving, the cannon's ball and its wreck; two
-// runs side by side give the same trace and frames, both golden.
+// 0x3e silent, the chasers driving, the cannon's ball and its wreck. Area 4
+// (banks 104 and 103) brings the launchers 0x47-0x4a and the jeeps
+// 0xa6-0xa9: a launcher's six-missile volley, the jeeps' volleys and
+// patrol. Two runs side by side give the same trace and frames, all golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -149,6 +152,35 @@ TEST(Tanks, TheSmallCannonPatrolsFiresRollingBallsAndLeavesItsWreckTheSameTwice)
   EXPECT_TRUE(has(ball, "ballFall") && has(ball, "ballRoll")) << joined(ball);
   kz6test::expectGoldenText("tests/e2e", "cannon_trace.txt", run.trace);
   kz6test::expectGoldenText("tests/e2e", "cannon_frames.log", run.frames);
+}
+
+TEST(Tanks, TheLaunchersAndMissileJeepsComeInOrderAndFireTheSameTwice) {
+  // Launchers: range in screen x from 100 to 150 (or 100 to 400); jeeps:
+  // the wreck that blows up, the stop at 256, the ram, the patrol bounds.
+  const std::vector<Spawn> spawns = {
+      {0x47, "1,100,150", 200},      {0x48, "1,100,150", 200},      {0x49, "1,100,150", 200},
+      {0x4a, "0,100,400", 200},      {0xa6, "0,256,1,64,384", 200}, {0xa7, "0,256,1,64,384", 200},
+      {0xa8, "0,200,1,64,300", 200}, {0xa9, "0,256,1,64,250", 0},
+  };
+  constexpr int kFrames = 1900;
+  const std::string disc = soldier_disc::write(
+      {"launcher-disc", rampGround, "1-01:LAUNCHERS", fixture_banks::launcherBanks(), {}, "", eventTable(spawns), 4});
+  const demo_variant::TracedRun run =
+      demo_variant::tracedStageRun(disc, "launchers", padScript(kFrames), kFrames, {"--gpi", "0x1"});
+  ASSERT_EQ(run.run.status, 0);
+  expectSpawned(run.run.out, spawns);
+  // (Missiles' lines: the launchers' carry id 0, the jeeps' their jeep's.)
+  EXPECT_TRUE(has(statesOf(run.trace, "0"), "missileStep"));
+  const std::vector<std::string> launcher = statesOf(run.trace, "47");
+  for (const char* s : {"Tk252_load", "Tk252_fire"}) EXPECT_TRUE(has(launcher, s)) << s << ": " << joined(launcher);
+  const std::vector<std::string> jeep = statesOf(run.trace, "A6");
+  for (const char* s : {"Tk251_drive", "Tk251_brake", "Tk251_halt", "Tk251_raise", "Tk251_aim", "Tk251_launch",
+                        "missileStep", "Tk251_destroyed"})
+    EXPECT_TRUE(has(jeep, s)) << s << ": " << joined(jeep);
+  const std::vector<std::string> patrol = statesOf(run.trace, "A9");
+  EXPECT_GE(std::count(patrol.begin(), patrol.end(), "Tk251_drive"), 2) << joined(patrol);
+  kz6test::expectGoldenText("tests/e2e", "launchers_trace.txt", run.trace);
+  kz6test::expectGoldenText("tests/e2e", "launchers_frames.log", run.frames);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // the demo disc's program-data rows the helicopters read. Bank 78 (the
 // turret tank) drives and stands in loops; its other animations end after 8
 // ticks, the death after 20. Bank 83 (the small cannon) and 104 (the
-// missile launcher) as their calls need.
+// missile launcher) as their calls need; 103 (the missile jeep) loops
+// where it stands or drives.
 #pragma once
 #include <map>
 #include <string>
@@ -68,6 +69,14 @@ inline std::map<int, std::vector<std::string>> enemyBanks() {
   for (int a : {227, 228}) banks[24][a] = "cell 4 0 0 0 wait 1 call 207 cell 4 1 0 0 wait 4 end";
   for (int a = 229; a <= 236; ++a) banks[24][a] = "loop 0 cell 4 2 0 0 wait 2 next";
   banks[22][108] = "loop 0 cell 4 0 0 0 wait 2 next";
+  // The missile jeep's: drive, halt and aim loop, the rest end; its
+  // missiles light their engines on their second frame and fly in a loop.
+  banks[103] = std::vector<std::string>(30, "cell 4 0 0 0 wait 8 end");
+  for (int a : {10, 12, 16, 18, 20, 22}) banks[103][a] = "loop 0 cell 4 0 0 0 wait 4 next";
+  // The skid outlasts the stop from top speed: the brake waits for both.
+  banks[103][14] = "cell 4 0 0 0 wait 24 end";
+  banks[24].resize(243, "cell 4 0 0 0 wait 8 end");
+  for (int a : {240, 242}) banks[24][a] = "cell 4 0 0 0 wait 2 call 206 loop 0 cell 4 1 0 0 wait 4 next";
   return banks;
 }
 

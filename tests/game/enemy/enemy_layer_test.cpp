@@ -29,6 +29,7 @@
 #include "game/later_enemy/saikutu.h"
 #include "game/later_enemy/tk21.h"
 #include "game/later_enemy/tk213.h"
+#include "game/later_enemy/tk251.h"
 #include "game/later_enemy/tk252.h"
 #include "game/world/debug_spawn.h"
 #include "game/world/effects.h"
@@ -387,7 +388,11 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                                                       {0x47, later_enemy::Tk252_00_Task},
                                                       {0x48, later_enemy::Tk252_45_Task},
                                                       {0x49, later_enemy::Tk252_00n45_Task},
-                                                      {0x4a, later_enemy::Tk252_Search_Task}})
+                                                      {0x4a, later_enemy::Tk252_Search_Task},
+                                                      {0xa6, later_enemy::Tk251m_Task},
+                                                      {0xa7, later_enemy::Tk251m_Stand_Task},
+                                                      {0xa8, later_enemy::Tk251m_React_Task},
+                                                      {0xa9, later_enemy::Tk251m_Patrol_Task}})
     built[id] = task;
   for (const auto& [id, task] : std::map<int, TaskFn>{{0x45, enemy_vehicle::Tk75_Task},
                                                       {0x55, enemy_vehicle::Tk75b_Task},
@@ -469,6 +474,7 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
                       {101, later_enemy::Tk252_45_Task, {1, 100, 150}},
                       {102, later_enemy::Tk252_00n45_Task, {1, 100, 150}},
                       {103, later_enemy::Tk252_Search_Task, {0, 100, 400}},
+                      {117, later_enemy::Tk251m_Task, {0, 256, 1, 64, 384}},
                       {51, enemy_vehicle::Tk271_Task, {20, 0, 1536, 4, 240, 4, 5, 1, 128, 1, 1}},
                       {52, enemy_vehicle::Tk33_Task, {0, 0, 2, 0, 2}},
                       {61, enemy_vehicle::Tk255_Task, {50, 150, 0, 5}},
@@ -498,9 +504,9 @@ TEST_F(LayerTest, EachIdOfTheFamiliesSpawnsItsTaskOrLogsThatItIsNotBuilt) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), call == 154 ? 1 : 0) << call;
   }
-  for (uint32_t call :
-       {enemy_vehicle::kGunCall, enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall,
-        enemy_vehicle::kCannonPiecesCall, 127u, 128u, 141u, 142u, 143u, 144u, 145u, 146u, 147u, 148u, 149u, 150u}) {
+  for (uint32_t call : {enemy_vehicle::kGunCall, enemy_vehicle::kCannonItemCall, enemy_vehicle::kCannonShotCall,
+                        enemy_vehicle::kCannonPiecesCall, later_enemy::kIgniteCall, 127u, 128u, 141u, 142u, 143u, 144u,
+                        145u, 146u, 147u, 148u, 149u, 150u}) {
     EXPECT_TRUE(Anim_call_built(call)) << call;
     EXPECT_EQ(Anim_call_operand_bytes(call), 0) << call;
   }

@@ -98,24 +98,7 @@ std::string padScript() {
   return pad;
 }
 
-struct Line {
-  long frame;
-  std::string id, state, text;
-};
-std::vector<Line> enemyLines(const std::string& trace) {
-  std::vector<Line> out;
-  std::istringstream in(trace);
-  for (std::string text; std::getline(in, text);) {
-    std::istringstream fields(text);
-    Line l{};
-    std::string kind;
-    fields >> l.frame >> kind >> l.id >> l.state;
-    if (kind != "E") continue;
-    l.text = text;
-    out.push_back(l);
-  }
-  return out;
-}
+using Line = EnemyLine;
 
 TEST(Aliens, EachComesInOrderTheAlienIsRescuedAndEscortsTheSameTwice) {
   const std::string disc =

@@ -236,14 +236,6 @@ std::string writeStageDisc(const std::string& name, const StageTexts& texts) {
   return writeVariant(name + "-disc", changes);
 }
 
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) out.push_back(line);
-  return out;
-}
-
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
                          const std::vector<std::string>& more) {
   std::string dirs[2];

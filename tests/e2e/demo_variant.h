@@ -98,9 +98,6 @@ struct TracedRun {
 TracedRun tracedStageRun(const std::string& disc, const std::string& name, const std::string& pad, int frames,
                          const std::vector<std::string>& more = {});
 
-// The lines of a run's output that start with `start`, in order.
-std::vector<std::string> linesStarting(const std::string& text, const std::string& start);
-
 // The PNG at path, a picture at all, matches tests/e2e's golden picture
 // `golden`.
 void expectShot(const std::string& path, const std::string& golden);

@@ -174,7 +174,7 @@ std::string runArea(int area, const std::vector<Spawn>& spawns, const std::vecto
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawned);
+  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawned);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank they bind was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
   const std::vector<std::string> seen = states(run.trace);

@@ -59,25 +59,7 @@ std::string eventTable(const std::vector<Spawn>& spawns) {
   return t + "frames 0\n";
 }
 
-struct Line {
-  long frame;
-  std::string id, state;
-  unsigned stateFlags;
-};
-std::vector<Line> enemyLines(const std::string& trace) {
-  std::vector<Line> out;
-  std::istringstream in(trace);
-  for (std::string text; std::getline(in, text);) {
-    std::istringstream fields(text);
-    Line l{};
-    std::string kind, x, y, vx, vy, df, sf;
-    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx >> vy >> df >> sf;
-    if (kind != "E") continue;
-    l.stateFlags = static_cast<unsigned>(std::stoul(sf, nullptr, 16));
-    out.push_back(l);
-  }
-  return out;
-}
+using Line = EnemyLine;
 // The states an id's lines enter, in order, each once per entry.
 std::vector<std::string> statesOf(const std::vector<Line>& lines, const std::string& id) {
   std::vector<std::string> seen;

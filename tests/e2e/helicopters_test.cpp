@@ -62,28 +62,7 @@ std::string padScript() {
   return pad;
 }
 
-struct Line {
-  long frame;
-  std::string id, state;
-  int32_t vx = 0;
-  int hp = -1;
-};
-std::vector<Line> enemyLines(const std::string& trace) {
-  std::vector<Line> out;
-  std::istringstream in(trace);
-  for (std::string text; std::getline(in, text);) {
-    std::istringstream fields(text);
-    Line l{};
-    std::string kind, x, y, vx;
-    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx;
-    if (kind != "E") continue;
-    l.vx = static_cast<int32_t>(std::stoul(vx, nullptr, 16));
-    const size_t hp = text.find(" hp ");
-    l.hp = hp == std::string::npos ? -1 : std::stoi(text.substr(hp + 4));
-    out.push_back(l);
-  }
-  return out;
-}
+using Line = EnemyLine;
 
 // The states an id's lines enter, in order, each once per entry (the first
 // task of the id on the lines, or all of them when `all`).
@@ -119,8 +98,8 @@ TEST(Helicopters, EachComesInOrderFightsFallsAndLoopsTheSameTwice) {
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawned);
-  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "enemy 0x52: word 1 = 7 out of range").size(), 1u);
+  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawned);
+  EXPECT_EQ(linesStarting(run.run.out, "enemy 0x52: word 1 = 7 out of range").size(), 1u);
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank a helicopter binds was streamed";
   EXPECT_EQ(run.run.out.find("not built"), std::string::npos);
 

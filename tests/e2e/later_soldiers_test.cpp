@@ -106,29 +106,8 @@ std::string padScript(int frames) {
   return pad;
 }
 
-// A soldier line of the trace.
-struct Line {
-  long frame;
-  std::string id, state;
-  int32_t x, y, vx, vy;
-};
-std::vector<Line> soldierLines(const std::string& trace) {
-  std::vector<Line> out;
-  std::istringstream in(trace);
-  for (std::string text; std::getline(in, text);) {
-    std::istringstream fields(text);
-    Line l{};
-    std::string kind, x, y, vx, vy;
-    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx >> vy;
-    if (kind != "E") continue;
-    l.x = static_cast<int32_t>(std::stoul(x, nullptr, 16));
-    l.y = static_cast<int32_t>(std::stoul(y, nullptr, 16));
-    l.vx = static_cast<int32_t>(std::stoul(vx, nullptr, 16));
-    l.vy = static_cast<int32_t>(std::stoul(vy, nullptr, 16));
-    out.push_back(l);
-  }
-  return out;
-}
+// The trace's enemy lines.
+using Line = EnemyLine;
 
 TEST(LaterSoldiers, EachIdSpawnsInOrderAndClimbsFlocksBrakesAndFiresTheSameTwice) {
   const demo_variant::TracedRun run = demo_variant::tracedStageRun(writeDisc("later-disc", runSpawns()), "later",
@@ -136,10 +115,10 @@ TEST(LaterSoldiers, EachIdSpawnsInOrderAndClimbsFlocksBrakesAndFiresTheSameTwice
   ASSERT_EQ(run.run.status, 0);
   std::vector<int> ids;
   for (const Spawn& s : runSpawns()) ids.push_back(s.id);
-  EXPECT_EQ(demo_variant::linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids));
+  EXPECT_EQ(linesStarting(run.run.out, "Spawning enemy"), spawnLines(ids));
   EXPECT_EQ(run.run.out.find("OBJSET ERROR"), std::string::npos) << "every bank a soldier binds was streamed";
 
-  const std::vector<Line> lines = soldierLines(run.trace);
+  const std::vector<Line> lines = enemyLines(run.trace);
   std::map<std::pair<std::string, std::string>, long> first;
   for (const Line& l : lines) first.emplace(std::make_pair(l.id, l.state), l.frame);
   const auto at = [&](const std::string& id, const std::string& state) {
@@ -278,8 +257,8 @@ TEST(LaterSoldiers, EachOutOfRangeSpawnWordIsNotedOnceAndTheRunGoesOn) {
       const Kz6Run& r = k ? two : one;
       SCOPED_TRACE(c.name);
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(demo_variant::linesStarting(r.out, "Spawning enemy"), spawnLines({c.spawn.id, c.spawn.id}));
-      EXPECT_EQ(demo_variant::linesStarting(r.out, c.note).size(), 1u);
+      EXPECT_EQ(linesStarting(r.out, "Spawning enemy"), spawnLines({c.spawn.id, c.spawn.id}));
+      EXPECT_EQ(linesStarting(r.out, c.note).size(), 1u);
     }
   }
 }

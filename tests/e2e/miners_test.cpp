@@ -126,23 +126,8 @@ std::vector<int> ids(const std::vector<Spawn>& spawns) {
   return out;
 }
 
-// An enemy line of the trace: frame, id, state.
-struct Line {
-  long frame;
-  std::string id, state;
-};
-std::vector<Line> enemyLines(const std::string& trace) {
-  std::vector<Line> out;
-  std::istringstream in(trace);
-  for (std::string text; std::getline(in, text);) {
-    std::istringstream fields(text);
-    Line l{};
-    std::string kind;
-    fields >> l.frame >> kind >> l.id >> l.state;
-    if (kind == "E") out.push_back(l);
-  }
-  return out;
-}
+// The trace's enemy lines.
+using Line = EnemyLine;
 long firstFrame(const std::vector<Line>& lines, const std::string& state, const std::string& id = "") {
   for (const Line& l : lines)
     if (l.state == state && (id.empty() || l.id == id)) return l.frame;

@@ -46,6 +46,31 @@ std::vector<std::string> spawnLines(const std::vector<int>& ids) {
   return lines;
 }
 
+std::vector<EnemyLine> enemyLines(const std::string& trace) {
+  auto hex = [](const std::string& word) {
+    return word.empty() ? 0u : static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+  };
+  std::vector<EnemyLine> out;
+  std::istringstream in(trace);
+  for (std::string text; std::getline(in, text);) {
+    std::istringstream fields(text);
+    EnemyLine l;
+    std::string kind, x, y, vx, vy, df, sf;
+    fields >> l.frame >> kind >> l.id >> l.state >> x >> y >> vx >> vy >> df >> sf;
+    if (kind != "E") continue;
+    l.x = static_cast<int32_t>(hex(x));
+    l.y = static_cast<int32_t>(hex(y));
+    l.vx = static_cast<int32_t>(hex(vx));
+    l.vy = static_cast<int32_t>(hex(vy));
+    l.stateFlags = hex(sf);
+    const size_t hp = text.find(" hp ");
+    if (hp != std::string::npos) l.hp = std::stoi(text.substr(hp + 4));
+    l.text = text;
+    out.push_back(l);
+  }
+  return out;
+}
+
 std::string makeTempDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("kz6-e2e-" + std::to_string(::getpid()) + "-" + name);
   std::filesystem::remove_all(dir);

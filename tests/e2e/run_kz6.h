@@ -1,6 +1,7 @@
 // Runs the kz6 binary and collects what it printed and its exit status.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,15 @@ std::string readFile(const std::string& path);
 std::vector<std::string> linesStarting(const std::string& text, const std::string& start);
 // The lines the game logs as it spawns the enemies of these ids, in order.
 std::vector<std::string> spawnLines(const std::vector<int>& ids);
+// An enemy line ("E") of a player trace: frame, id, state, the position and
+// velocity words, the state flags, the hit points its family notes (-1 for
+// none) and the whole line.
+struct EnemyLine {
+  long frame = 0;
+  std::string id, state;
+  int32_t x = 0, y = 0, vx = 0, vy = 0;
+  unsigned stateFlags = 0;
+  int hp = -1;
+  std::string text;
+};
+std::vector<EnemyLine> enemyLines(const std::string& trace);

@@ -99,7 +99,7 @@ void expectSpawned(const std::string& out, const std::vector<Spawn>& spawns) {
     std::snprintf(line, sizeof line, "Spawning enemy: 0x%x", s.id);
     spawned.push_back(line);
   }
-  EXPECT_EQ(demo_variant::linesStarting(out, "Spawning enemy"), spawned);
+  EXPECT_EQ(linesStarting(out, "Spawning enemy"), spawned);
   EXPECT_EQ(out.find("OBJSET ERROR"), std::string::npos) << "every bank a tank binds was streamed";
   EXPECT_EQ(out.find("not built"), std::string::npos);
 }

@@ -234,10 +234,6 @@ class EnemyTest : public soldier_test::SoldierTest {
   // running dry; `most` keeps the most records in use at once (from 0).
   void watchPool(int& most) {
     most = 0;
-    watchPoolUse(most);
-  }
-  // The soaks' watch: the most records in use so far, the pool never dry.
-  void watchPoolUse(int& most) {
     watch([&most] {
       const int used = kTaskPoolSize - Task_free_count;
       most = std::max(most, used);

@@ -353,7 +353,7 @@ TEST_F(Tk251Test, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
                     attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 7, 2)};
   int most = 0;
   std::set<int> ran;
-  watchPoolUse(most);
+  watchPool(most);
   int16_t camX = kCamX;
   for (int f = 0; f < 5000; ++f) {
     if (f % 200 == 0) {

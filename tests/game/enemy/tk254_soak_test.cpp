@@ -28,7 +28,7 @@ TEST_F(Tk254SoakTest, FiveThousandSeededFramesOfTheFourIdsEndWithThePoolWhole) {
   TASK* shots[2] = {attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 5, 1),
                     attacker(0, 0, {-16, 0, 32, 240}, 1, 12, 2, 7, 2)};
   int most = 0;
-  watchPoolUse(most);
+  watchPool(most);
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 400 == 0) {

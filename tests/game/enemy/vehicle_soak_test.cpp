@@ -47,7 +47,7 @@ TEST_F(VehicleSoakTest, FiveThousandSeededFramesOfEveryIdEndWithThePoolWhole) {
   TASK* shots[2] = {attacker(0, 0, {-16, 0, 200, 240}, 1, 4, 2, 5, 1),
                     attacker(0, 0, {-184, 0, 200, 240}, 9, 4, 2, 7, 2)};
   int most = 0;
-  watchPoolUse(most);
+  watchPool(most);
   int16_t camX = 1000;
   for (int f = 0; f < 5000; ++f) {
     if (f % 220 == 0) {
